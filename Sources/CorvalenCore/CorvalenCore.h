@@ -3,4 +3,8 @@
 // Everything of the pure core: layouts, window rules, commands, search and records.
 
 #include "CorvalenCore/Geometry.h"
+#include "CorvalenCore/Direction.h"
+#include "CorvalenCore/Enumeration.h"
+#include "CorvalenCore/SizeLimits.h"
 #include "CorvalenCore/StoredValues.h"
+#include "CorvalenCore/WindowBehavior.h"
