@@ -1,0 +1,120 @@
+#pragma once
+
+// The simulated desktop behind the platform stand-in, and its controls for tests and
+// the demo. Application code never includes this header: it talks to the desktop only
+// through the platform calls (Accessibility, the window list, Spaces, screens, running
+// applications, process focus).
+//
+// Setting up (a Desktop installs itself as the one the platform calls see, for its
+// lifetime; make one per test):
+//     Desktop desktop;
+//     uint32_t main = desktop.addDisplay({.name = "Studio", .frame = {0, 0, 2560, 1440}});
+//     desktop.addDisplay({.frame = {2560, 0, 1920, 1080}});     // to its right
+//     int32_t mail = desktop.launch({.bundleID = "com.apple.mail", .name = "Mail"});
+//     uint32_t w = desktop.openWindow(mail, {.frame = {0, 25, 900, 700}, .title = "Inbox"});
+// Display frames are bottom-left platform coordinates; window frames are the global
+// top-left coordinates Accessibility uses (origin at the first display's top left).
+//
+// Difficult applications:
+//     desktop.setLatency(mail, 0.05);          // every Accessibility call takes 50 ms
+//     desktop.setHung(mail, true);             // calls fail after the messaging timeout
+//     desktop.failObserverCreation(mail, true);
+//     desktop.refuseNotifications(mail, 3);    // first 3 registrations answer -25204
+//     desktop.failCalls({.pid = mail, .name = "AXSize", .code = -25200, .times = 1});
+//     WindowSpec{.quirks = {.minSize = CGSize{500, 400}, .keepsSize = false,
+//                           .writeDelay = 0.2, .staleReads = 1}}
+// Windows that act on their own: moveWindow (the application moves or resizes it),
+// closeWindow(w, /*notify*/ false), openWindows (a burst), setListed (drops out of
+// "AXWindows"), moveToSpaces, setMinimized, setFullScreen.
+//
+// Asserting what the system did: trail() lists every Accessibility call in order
+// (element, attribute or action, value, virtual time, queue label); writes(w) only the
+// attribute writes to window w.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Platform/Desktop/DesktopRecords.h"
+#include "Platform/Desktop/DesktopSpecs.h"
+
+namespace corvalen {
+
+namespace desktop {
+struct State;
+}
+
+class Desktop {
+public:
+    Desktop();
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // The desktop the platform calls see: the newest one alive, else an empty one.
+    static Desktop& current();
+    desktop::State& state() { return *state_; }
+
+    // Displays, in screen-list order; the first added is the primary one.
+    uint32_t addDisplay(DisplaySpec spec);
+    void removeDisplay(uint32_t display);
+    std::vector<uint64_t> spaces(uint32_t display) const;
+    uint64_t currentSpace(uint32_t display) const;
+    uint64_t addSpace(uint32_t display);
+    void switchSpace(uint32_t display, uint64_t space);
+
+    // Applications.
+    int32_t launch(AppSpec spec);
+    void finishLaunching(int32_t pid);
+    void quit(int32_t pid);
+    void hide(int32_t pid);
+    void unhide(int32_t pid);
+    void activate(int32_t pid);
+    int32_t frontmost() const;
+    // The process the system under test runs as.
+    void setOwnProcess(int32_t pid);
+
+    // How an application answers Accessibility.
+    void setLatency(int32_t pid, double seconds);
+    void setHung(int32_t pid, bool hung);
+    void failObserverCreation(int32_t pid, bool fails);
+    void refuseNotifications(int32_t pid, int tries);
+
+    // Windows, by window number.
+    uint32_t openWindow(int32_t pid, WindowSpec spec);
+    void closeWindow(uint32_t window, bool notify = true);
+    void moveWindow(uint32_t window, CGRect frame);
+    void setMinimized(uint32_t window, bool minimized);
+    void setFullScreen(uint32_t window, bool fullScreen);
+    void setTitle(uint32_t window, std::string title);
+    void setTabs(uint32_t window, int tabs);
+    void setQuirks(uint32_t window, WindowQuirks quirks);
+    void moveToSpaces(uint32_t window, std::set<uint64_t> spaces);
+    void setListed(uint32_t window, bool listed);
+    void setOrderedIn(uint32_t window, bool orderedIn);
+    void focus(uint32_t window);
+
+    // The private process calls: strip the table, refuse the front-process call with a
+    // non-zero code (0 accepts again), and read back every call made.
+    void removeFramework(std::string path);
+    void removeSymbol(std::string name);
+    void refuseFrontProcess(int32_t code);
+    std::vector<FocusCall> focusCalls() const;
+
+    // Reading back.
+    std::optional<WindowSpec> window(uint32_t window) const;
+    CGRect frame(uint32_t window) const;
+    bool isOnScreen(uint32_t window) const;
+    std::vector<uint32_t> windowNumbers(int32_t pid) const;
+    std::optional<uint32_t> focusedWindow(int32_t pid) const;
+
+private:
+    void flush();
+    std::unique_ptr<desktop::State> state_;
+    Desktop* previous_ = nullptr;
+};
+
+}  // namespace corvalen

@@ -1,0 +1,186 @@
+#include "Platform/Desktop/DesktopState.h"
+
+#include <algorithm>
+
+namespace corvalen::desktop {
+
+App* State::app(int32_t pid) {
+    auto found = apps.find(pid);
+    return found == apps.end() ? nullptr : &found->second;
+}
+
+Window* State::window(uint64_t serial) {
+    auto found = windows.find(serial);
+    return found == windows.end() ? nullptr : &found->second;
+}
+
+Window* State::windowNumbered(uint32_t number) {
+    auto found = windowByNumber.find(number);
+    return found == windowByNumber.end() ? nullptr : window(found->second);
+}
+
+App* State::app(const ProcessSerialNumber* psn) {
+    if (!psn || psn->highLongOfPSN != 0 || psn->lowLongOfPSN < psnBase) return nullptr;
+    App* found = app(static_cast<int32_t>(psn->lowLongOfPSN - psnBase));
+    return found && found->running ? found : nullptr;
+}
+
+Child* State::child(uint64_t serial) {
+    auto found = children.find(serial);
+    return found == children.end() ? nullptr : &found->second;
+}
+
+Display* State::display(uint32_t id) {
+    for (Display& display : displays)
+        if (display.id == id) return &display;
+    return nullptr;
+}
+
+CGRect State::topLeft(const CGRect& bottomLeft) const {
+    return {bottomLeft.minX(), primaryHeight() - bottomLeft.maxY(), bottomLeft.width(),
+            bottomLeft.height()};
+}
+
+CGRect State::bottomLeft(const CGRect& topLeftRect) const {
+    // The flip is its own inverse.
+    return topLeft(topLeftRect);
+}
+
+const Display* State::displayAt(CGPoint point) const {
+    for (const Display& display : displays)
+        if (topLeft(display.frame).contains(point)) return &display;
+    return displays.empty() ? nullptr : &displays.front();
+}
+
+std::set<uint64_t> State::shownSpaces() const {
+    std::set<uint64_t> shown;
+    for (const Display& display : displays) shown.insert(display.currentSpace);
+    return shown;
+}
+
+bool State::onShownSpace(const Window& window) const {
+    if (window.spec.spaces->empty()) return true;  // on every Space
+    for (const Display& display : displays)
+        if (window.spec.spaces->contains(display.currentSpace)) return true;
+    return false;
+}
+
+bool State::isOnScreen(const Window& window) const {
+    auto owner = apps.find(window.pid);
+    bool appShown = owner != apps.end() && owner->second.running && !owner->second.hidden;
+    return window.open && window.orderedIn && appShown && !window.spec.minimized &&
+           onShownSpace(window);
+}
+
+bool State::isListed(const Window& window) const {
+    return window.open && window.listed && (window.spec.minimized || onShownSpace(window));
+}
+
+std::vector<uint64_t> State::windowsOf(int32_t pid) const {
+    std::vector<uint64_t> serials;
+    for (uint64_t serial : zOrder)
+        if (windows.at(serial).pid == pid) serials.push_back(serial);
+    return serials;
+}
+
+uint64_t State::makeChild(Child child) {
+    child.serial = nextSerial++;
+    uint64_t serial = child.serial;
+    children.emplace(serial, std::move(child));
+    return serial;
+}
+
+// Buttons first, in the order a title bar shows them, then the tab group with one
+// tab per tab.
+void State::rebuildChildren(Window& window) {
+    for (uint64_t serial : window.children) {
+        if (Child* old = child(serial)) {
+            for (uint64_t tab : old->children) children.erase(tab);
+        }
+        children.erase(serial);
+    }
+    window.children.clear();
+    window.tabGroup = 0;
+    ElementKey parent{ElementKind::window, window.pid, window.serial};
+    auto button = [&](bool present, const char* subrole, bool enabled) {
+        if (!present) return;
+        window.children.push_back(makeChild({.pid = window.pid, .window = window.serial,
+                                             .parent = parent, .role = "AXButton",
+                                             .subrole = subrole, .enabled = enabled}));
+    };
+    const WindowButtons& buttons = window.spec.buttons;
+    button(buttons.close, "AXCloseButton", true);
+    button(buttons.minimize, "AXMinimizeButton", buttons.minimizeEnabled);
+    button(buttons.zoom, "AXZoomButton", true);
+    button(buttons.defaultButton, "AXDefaultButton", true);
+    button(buttons.cancelButton, "AXCancelButton", true);
+    if (window.spec.tabs <= 0) return;
+    window.tabGroup = makeChild(
+        {.pid = window.pid, .window = window.serial, .parent = parent, .role = "AXTabGroup"});
+    ElementKey group{ElementKind::child, window.pid, window.tabGroup};
+    std::vector<uint64_t> tabs;
+    for (int tab = 0; tab < window.spec.tabs; ++tab)
+        tabs.push_back(makeChild({.pid = window.pid, .window = window.serial,
+                                  .parent = group, .role = "AXRadioButton",
+                                  .subrole = "AXTabButton"}));
+    children.at(window.tabGroup).children = std::move(tabs);
+    window.children.push_back(window.tabGroup);
+}
+
+void State::raise(uint64_t serial) {
+    std::erase(zOrder, serial);
+    zOrder.insert(zOrder.begin(), serial);
+}
+
+// The application comes to the front with all its windows, keeping their order.
+void State::activate(App& target) {
+    if (target.hidden) {
+        target.hidden = false;
+        post({ElementKind::application, target.pid, 0}, "AXApplicationShown");
+    }
+    frontmost = target.pid;
+    std::vector<uint64_t> own = windowsOf(target.pid);
+    std::erase_if(zOrder, [&](uint64_t serial) { return windows.at(serial).pid == target.pid; });
+    zOrder.insert(zOrder.begin(), own.begin(), own.end());
+}
+
+void State::focusWindow(App& owner, uint64_t serial) {
+    if (owner.focusedWindow == serial) return;
+    owner.focusedWindow = serial;
+    if (Window* focused = window(serial)) postForWindow(*focused, "AXFocusedWindowChanged");
+}
+
+// The application's frontmost remaining window that is not minimized takes focus.
+void State::refocusAfterLosing(App& owner, uint64_t serial) {
+    if (owner.focusedWindow != serial) return;
+    owner.focusedWindow = 0;
+    for (uint64_t candidate : windowsOf(owner.pid)) {
+        const Window& next = windows.at(candidate);
+        if (candidate != serial && next.open && !next.spec.minimized) {
+            focusWindow(owner, candidate);
+            return;
+        }
+    }
+}
+
+void State::post(ElementKey element, std::string name) {
+    outbox.push_back({element, std::move(name)});
+}
+
+void State::postForWindow(const Window& target, std::string name) {
+    post({ElementKind::window, target.pid, target.serial}, std::move(name));
+}
+
+void deliverOutbox(State& state) {
+    std::vector<std::pair<std::function<void(const Notice&)>, Notice>> deliveries;
+    {
+        std::lock_guard lock(state.mutex);
+        for (const Notice& notice : state.outbox)
+            for (const Registration& registration : state.registrations)
+                if (registration.hears(notice)) deliveries.emplace_back(registration.deliver, notice);
+        state.outbox.clear();
+    }
+    for (auto& [deliver, notice] : deliveries) deliver(notice);
+}
+
+}  // namespace corvalen::desktop

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Desktop/Desktop.h"
+
+using namespace corvalen;
+
+namespace {
+
+struct DesktopTest : testing::Test {
+    Desktop desktop;
+    uint32_t left = 0, right = 0;
+    int32_t app = 0;
+
+    void SetUp() override {
+        left = desktop.addDisplay({.frame = {0, 0, 1440, 900}, .spaces = 2});
+        right = desktop.addDisplay({.frame = {1440, 0, 1920, 1080}});
+        app = desktop.launch({.bundleID = "com.example.editor", .name = "Editor"});
+    }
+};
+
+}  // namespace
+
+TEST_F(DesktopTest, OnScreenFollowsSpacesMinimizingAndHiding) {
+    uint32_t onLeft = desktop.openWindow(app, {.frame = {100, 100, 400, 300}});
+    uint32_t onRight = desktop.openWindow(app, {.frame = {1600, 100, 400, 300}});
+    EXPECT_EQ(desktop.window(onRight)->spaces, std::set{desktop.currentSpace(right)});
+    EXPECT_TRUE(desktop.isOnScreen(onLeft));
+
+    desktop.switchSpace(left, desktop.spaces(left)[1]);
+    EXPECT_FALSE(desktop.isOnScreen(onLeft));
+    EXPECT_TRUE(desktop.isOnScreen(onRight));
+    desktop.switchSpace(left, desktop.spaces(left)[0]);
+
+    desktop.setMinimized(onLeft, true);
+    EXPECT_FALSE(desktop.isOnScreen(onLeft));
+    desktop.hide(app);
+    EXPECT_FALSE(desktop.isOnScreen(onRight));
+    desktop.activate(app);
+    EXPECT_TRUE(desktop.isOnScreen(onRight));
+    EXPECT_EQ(desktop.frontmost(), app);
+
+    desktop.moveToSpaces(onRight, {});  // on every Space
+    desktop.switchSpace(left, desktop.spaces(left)[1]);
+    EXPECT_TRUE(desktop.isOnScreen(onRight));
+}
+
+TEST_F(DesktopTest, FocusPassesToTheFrontmostRemainingWindow) {
+    uint32_t first = desktop.openWindow(app, {.title = "first"});
+    uint32_t second = desktop.openWindow(app, {.title = "second"});
+    uint32_t third = desktop.openWindow(app, {.title = "third"});
+    EXPECT_EQ(desktop.focusedWindow(app), third);
+    EXPECT_EQ(desktop.windowNumbers(app), (std::vector{third, second, first}));
+
+    desktop.focus(first);
+    EXPECT_EQ(desktop.windowNumbers(app), (std::vector{first, third, second}));
+    desktop.setMinimized(third, true);
+    desktop.closeWindow(first);
+    EXPECT_EQ(desktop.focusedWindow(app), second);  // the minimized one is passed over
+    desktop.closeWindow(second, false);
+    EXPECT_EQ(desktop.focusedWindow(app), std::nullopt);
+    EXPECT_FALSE(desktop.window(second));
+    desktop.quit(app);
+    EXPECT_FALSE(desktop.window(third));
+    EXPECT_EQ(desktop.openWindow(app, {}), 0u);  // a quit application opens nothing
+}
+
+TEST_F(DesktopTest, UnpluggingGathersWindowsOnTheFirstDisplay) {
+    uint32_t window = desktop.openWindow(app, {.frame = {1600, 200, 400, 300}});
+    desktop.removeDisplay(right);
+    // The first display's visible frame starts below its 25 pt menu bar.
+    EXPECT_EQ(desktop.frame(window), (CGRect{0, 25, 400, 300}));
+    EXPECT_EQ(desktop.window(window)->spaces, std::set{desktop.currentSpace(left)});
+    EXPECT_TRUE(desktop.isOnScreen(window));
+}
