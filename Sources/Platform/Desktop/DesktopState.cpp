@@ -163,6 +163,64 @@ void State::refocusAfterLosing(App& owner, uint64_t serial) {
     }
 }
 
+namespace {
+
+CGSize clampedSize(CGSize size, const WindowQuirks& quirks) {
+    if (quirks.minSize) {
+        size.width = std::max(size.width, quirks.minSize->width);
+        size.height = std::max(size.height, quirks.minSize->height);
+    }
+    if (quirks.maxSize) {
+        size.width = std::min(size.width, quirks.maxSize->width);
+        size.height = std::min(size.height, quirks.maxSize->height);
+    }
+    return size;
+}
+
+CGPoint clampedOrigin(CGPoint origin, const std::optional<CGRect>& bounds) {
+    if (!bounds) return origin;
+    return {std::clamp(origin.x, bounds->minX(), bounds->maxX()),
+            std::clamp(origin.y, bounds->minY(), bounds->maxY())};
+}
+
+}  // namespace
+
+void State::writeFrame(Window& target, std::optional<CGPoint> origin, std::optional<CGSize> size,
+                       double now) {
+    settle(target, now);
+    const WindowQuirks& quirks = target.spec.quirks;
+    if (quirks.staleReads > 0) {
+        target.staleFrame = target.spec.frame;
+        target.staleReadsLeft = quirks.staleReads;
+    }
+    target.pending.push_back({now + quirks.writeDelay, origin, size});
+    settle(target, now);
+}
+
+void State::settle(Window& target, double now) {
+    while (!target.pending.empty() && target.pending.front().at <= now) {
+        PendingWrite write = target.pending.front();
+        target.pending.pop_front();
+        if (!target.open) continue;
+        const WindowQuirks& quirks = target.spec.quirks;
+        CGRect old = target.spec.frame;
+        if (write.size && !quirks.keepsSize)
+            target.spec.frame.size = clampedSize(*write.size, quirks);
+        if (write.origin) target.spec.frame.origin = clampedOrigin(*write.origin, quirks.originBounds);
+        if (old.origin != target.spec.frame.origin) postForWindow(target, "AXWindowMoved");
+        if (old.size != target.spec.frame.size) postForWindow(target, "AXWindowResized");
+    }
+}
+
+CGRect State::readFrame(Window& target, double now) {
+    settle(target, now);
+    if (target.staleReadsLeft > 0) {
+        --target.staleReadsLeft;
+        return target.staleFrame;
+    }
+    return target.spec.frame;
+}
+
 void State::post(ElementKey element, std::string name) {
     outbox.push_back({element, std::move(name)});
 }

@@ -84,6 +84,7 @@ struct Window {
     bool listed = true;  // listed in its application's "AXWindows"
     std::vector<uint64_t> children = {};  // buttons and the tab group, in order
     uint64_t tabGroup = 0;
+    std::deque<PendingWrite> pending = {};
     int staleReadsLeft = 0;
     CGRect staleFrame = {};
 };
@@ -184,6 +185,15 @@ struct State {
     void activate(App& app);
     void focusWindow(App& app, uint64_t serial);
     void refocusAfterLosing(App& app, uint64_t serial);
+    // A write of a window's origin or size as its application takes it: clamped to its
+    // limits, ignored for a size it keeps, and applied late when it applies writes late.
+    void writeFrame(Window& window, std::optional<CGPoint> origin, std::optional<CGSize> size,
+                    double now);
+    // Applies the late writes that are due by `now`.
+    void settle(Window& window, double now);
+    // The frame one read of position or size sees: the old one for a few reads after a write.
+    CGRect readFrame(Window& window, double now);
+
     void post(ElementKey element, std::string name);
     void postForWindow(const Window& window, std::string name);
 };
