@@ -252,13 +252,7 @@ uint32_t Desktop::openWindow(int32_t pid, WindowSpec spec) {
 void Desktop::closeWindow(uint32_t number, bool notify) {
     {
         std::lock_guard lock(state_->mutex);
-        auto& s = *state_;
-        Window* window = s.windowNumbered(number);
-        if (!window || !window->open) return;
-        window->open = false;
-        std::erase(s.zOrder, window->serial);
-        if (notify) s.postForWindow(*window, "AXUIElementDestroyed");
-        if (App* app = s.app(window->pid)) s.refocusAfterLosing(*app, window->serial);
+        if (Window* window = state_->windowNumbered(number)) state_->close(*window, notify);
     }
     flush();
 }
@@ -280,19 +274,7 @@ void Desktop::moveWindow(uint32_t number, CGRect frame) {
 void Desktop::setMinimized(uint32_t number, bool minimized) {
     {
         std::lock_guard lock(state_->mutex);
-        auto& s = *state_;
-        Window* window = s.windowNumbered(number);
-        if (!window || !window->open || window->spec.minimized == minimized) return;
-        window->spec.minimized = minimized;
-        App* app = s.app(window->pid);
-        if (minimized) {
-            s.postForWindow(*window, "AXWindowMiniaturized");
-            if (app) s.refocusAfterLosing(*app, window->serial);
-        } else {
-            s.postForWindow(*window, "AXWindowDeminiaturized");
-            s.raise(window->serial);
-            if (app) s.focusWindow(*app, window->serial);
-        }
+        if (Window* window = state_->windowNumbered(number)) state_->setMinimized(*window, minimized);
     }
     flush();
 }

@@ -221,6 +221,28 @@ CGRect State::readFrame(Window& target, double now) {
     return target.spec.frame;
 }
 
+void State::close(Window& target, bool notify) {
+    if (!target.open) return;
+    target.open = false;
+    std::erase(zOrder, target.serial);
+    if (notify) postForWindow(target, "AXUIElementDestroyed");
+    if (App* owner = app(target.pid)) refocusAfterLosing(*owner, target.serial);
+}
+
+void State::setMinimized(Window& target, bool minimized) {
+    if (!target.open || target.spec.minimized == minimized) return;
+    target.spec.minimized = minimized;
+    App* owner = app(target.pid);
+    if (minimized) {
+        postForWindow(target, "AXWindowMiniaturized");
+        if (owner) refocusAfterLosing(*owner, target.serial);
+        return;
+    }
+    postForWindow(target, "AXWindowDeminiaturized");
+    raise(target.serial);
+    if (owner) focusWindow(*owner, target.serial);
+}
+
 void State::post(ElementKey element, std::string name) {
     outbox.push_back({element, std::move(name)});
 }

@@ -185,6 +185,8 @@ struct State {
     void activate(App& app);
     void focusWindow(App& app, uint64_t serial);
     void refocusAfterLosing(App& app, uint64_t serial);
+    void close(Window& window, bool notify);
+    void setMinimized(Window& window, bool minimized);
     // A write of a window's origin or size as its application takes it: clamped to its
     // limits, ignored for a size it keeps, and applied late when it applies writes late.
     void writeFrame(Window& window, std::optional<CGPoint> origin, std::optional<CGSize> size,
