@@ -16,9 +16,6 @@
 
 namespace corvalen::desktop {
 
-using Attribute =
-    std::variant<std::string, bool, CGPoint, CGSize, ElementKey, std::vector<ElementKey>>;
-
 struct AttributeAnswer {
     AXError error = AXError::success;
     Attribute value = false;

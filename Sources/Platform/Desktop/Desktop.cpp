@@ -222,6 +222,29 @@ void Desktop::refuseNotifications(int32_t pid, int tries) {
     if (App* app = state_->app(pid)) app->notificationRefusals = tries;
 }
 
+void Desktop::failCalls(AXFailure failure) {
+    std::lock_guard lock(state_->mutex);
+    state_->failures.push_back(std::move(failure));
+}
+
+std::vector<AXCall> Desktop::trail() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->trail;
+}
+
+std::vector<AXCall> Desktop::writes(uint32_t window) const {
+    std::lock_guard lock(state_->mutex);
+    std::vector<AXCall> writes;
+    for (const AXCall& call : state_->trail)
+        if (call.kind == AXCallKind::setAttribute && call.window == window) writes.push_back(call);
+    return writes;
+}
+
+void Desktop::clearTrail() {
+    std::lock_guard lock(state_->mutex);
+    state_->trail.clear();
+}
+
 // --- Windows
 
 uint32_t Desktop::openWindow(int32_t pid, WindowSpec spec) {
@@ -356,6 +379,25 @@ std::vector<FocusCall> Desktop::focusCalls() const {
 }
 
 void Desktop::flush() { desktop::deliverOutbox(*state_); }
+
+uint64_t Desktop::addElement(int32_t pid, ElementSpec spec) {
+    std::lock_guard lock(state_->mutex);
+    auto& s = *state_;
+    App* app = s.app(pid);
+    desktop::Child* parent = s.child(spec.parent);
+    if (!app || !app->running || (spec.parent != 0 && (!parent || parent->pid != pid))) return 0;
+    ElementKey parentKey = parent ? ElementKey{ElementKind::child, pid, parent->serial}
+                                  : ElementKey{ElementKind::application, pid, 0};
+    uint64_t serial = s.makeChild({.pid = pid, .window = parent ? parent->window : 0,
+                                   .parent = parentKey, .role = spec.role,
+                                   .subrole = spec.subrole, .enabled = spec.enabled,
+                                   .frame = spec.frame});
+    if (parent)
+        parent->children.push_back(serial);
+    else
+        s.appChildren.push_back(serial);
+    return serial;
+}
 
 std::optional<WindowSpec> Desktop::window(uint32_t number) const {
     std::lock_guard lock(state_->mutex);

@@ -82,6 +82,12 @@ public:
     void setHung(int32_t pid, bool hung);
     void failObserverCreation(int32_t pid, bool fails);
     void refuseNotifications(int32_t pid, int tries);
+    void failCalls(AXFailure failure);
+
+    // Every Accessibility call made so far, in order; the attribute writes to one window.
+    std::vector<AXCall> trail() const;
+    std::vector<AXCall> writes(uint32_t window) const;
+    void clearTrail();
 
     // Windows, by window number.
     uint32_t openWindow(int32_t pid, WindowSpec spec);
@@ -103,6 +109,10 @@ public:
     void removeSymbol(std::string name);
     void refuseFrontProcess(int32_t code);
     std::vector<FocusCall> focusCalls() const;
+
+    // Parts of an application other than windows; answers the part's handle for
+    // `parent` of its own parts. 0 when the application is not running.
+    uint64_t addElement(int32_t pid, ElementSpec spec);
 
     // Reading back.
     std::optional<WindowSpec> window(uint32_t window) const;

@@ -89,4 +89,15 @@ struct WindowSpec {
     WindowQuirks quirks = {};
 };
 
+// A part of an application that is not a window: the Dock's lists and items, a menu
+// bar and its menus. `parent` 0 hangs it on the application itself.
+struct ElementSpec {
+    uint64_t parent = 0;
+    std::string role = "AXGroup";
+    std::optional<std::string> subrole = std::nullopt;
+    // Top-left coordinates; a part with a frame can be hit at a point.
+    std::optional<CGRect> frame = std::nullopt;
+    bool enabled = true;
+};
+
 }  // namespace corvalen

@@ -23,26 +23,6 @@
 
 namespace corvalen::desktop {
 
-// Which kind of thing an Accessibility element stands for.
-enum class ElementKind { systemWide, application, window, child };
-
-// The identity of an element: it never changes and is never reused, so an element
-// kept after its window closed still names that (gone) window.
-struct ElementKey {
-    ElementKind kind = ElementKind::systemWide;
-    int32_t pid = 0;
-    uint64_t serial = 0;
-
-    friend bool operator==(const ElementKey&, const ElementKey&) = default;
-};
-
-struct ElementKeyHash {
-    size_t operator()(const ElementKey& key) const {
-        return std::hash<uint64_t>()(key.serial * 8 + static_cast<uint64_t>(key.kind)) ^
-               std::hash<int32_t>()(key.pid);
-    }
-};
-
 struct Display {
     uint32_t id = 0;
     std::optional<std::string> uuid = {};
@@ -156,6 +136,10 @@ struct State {
     std::set<std::string> missingSymbols = {};
     int32_t frontProcessRefusal = 0;
     std::vector<FocusCall> focusCalls = {};
+
+    std::vector<AXCall> trail = {};
+    std::vector<AXFailure> failures = {};
+    double systemWideTimeout = 0;
 
     double primaryHeight() const { return displays.empty() ? 0 : displays.front().frame.height(); }
 
