@@ -2,7 +2,46 @@
 
 #include <cmath>
 
+#include "Platform/AppKit/Screens.h"
+#include "Platform/WindowServer/WindowServer.h"
+
 namespace corvalen {
+
+namespace {
+
+// A rectangle of the platform's bottom-left space in the global top-left one, where
+// `height` is the full height of the first screen.
+CGRect flipped(const CGRect& rect, CGFloat height) {
+    return {rect.minX(), height - (rect.minY() + rect.height()), rect.width(), rect.height()};
+}
+
+std::string uuidText(uint32_t id) {
+    CFTypeRef uuid = CGDisplayCreateUUIDFromDisplayID(id);
+    return uuid ? CFUUIDCreateString(uuid) : "display-" + std::to_string(id);
+}
+
+}  // namespace
+
+std::vector<Display> Display::current() {
+    std::vector<NSScreen> screens = NSScreen::screens();
+    if (screens.empty()) return {};
+    CGFloat height = screens.front().frame().height();
+    std::vector<Display> displays;
+    for (size_t index = 0; index < screens.size(); ++index) {
+        const NSScreen& screen = screens[index];
+        const CFTypeRef& number = screen.deviceDescription()["NSScreenNumber"];
+        if (CFGetTypeID(number) != CFNumberGetTypeID()) continue;
+        auto id = number.integer<uint32_t>();
+        if (!id) continue;
+        displays.push_back({.id = *id,
+                            .uuid = uuidText(*id),
+                            .name = screen.localizedName(),
+                            .frame = flipped(screen.frame(), height),
+                            .visible = flipped(screen.visibleFrame(), height),
+                            .isMain = index == 0});
+    }
+    return displays;
+}
 
 CGPoint Display::hidingSpot(const std::vector<Display>& displays) {
     if (displays.empty()) return {10000, 10000};

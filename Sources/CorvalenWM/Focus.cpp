@@ -4,7 +4,7 @@ namespace corvalen {
 
 template <class T, class Resolve>
 T FocusSymbols::get(Lazy<T>& lazy, Resolve resolve) {
-    std::call_once(lazy.once, [&] { lazy.value = resolve(); });
+    lazy.once.perform([&] { lazy.value = resolve(); });
     return lazy.value;
 }
 

@@ -5,9 +5,8 @@
 
 #include <array>
 #include <cstdint>
-#include <mutex>
-
-#include "Platform/ProcessFocus.h"
+#include "Platform/Dispatch/Once.h"
+#include "Platform/WindowServer/ProcessFocus.h"
 
 namespace corvalen {
 
@@ -23,7 +22,7 @@ public:
 private:
     template <class T>
     struct Lazy {
-        std::once_flag once;
+        DispatchOnce once;
         T value = nullptr;
     };
     template <class T, class Resolve>

@@ -2,6 +2,11 @@
 
 namespace corvalen {
 
+const Logger& log() {
+    static const Logger tiler("com.quarnevillet.corvalen", "tiler");
+    return tiler;
+}
+
 std::function<void(uint32_t, std::optional<CGRect>, bool)> settledHandler(
     std::weak_ptr<TilerServices> tiler) {
     return [tiler](uint32_t id, std::optional<CGRect> frame, bool) {

@@ -13,8 +13,13 @@
 #include <vector>
 
 #include "CorvalenCore/Geometry.h"
+#include "Platform/Log/Logger.h"
 
 namespace corvalen {
+
+// The one logger of the tiler and the window-system layer (category "tiler"), made on
+// first use.
+const Logger& log();
 
 class TilerServices {
 public:

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CorvalenWM/Focus.h"
-#include "Platform/Desktop/Desktop.h"
+#include "Platform/Controls/Desktop.h"
 
 using namespace corvalen;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Platform/Desktop/Desktop.h"
+#include "Platform/Controls/Desktop.h"
+#include "Platform/Controls/TestPlatform.h"
 
 using namespace corvalen;
 
@@ -71,4 +72,23 @@ TEST_F(DesktopTest, UnpluggingGathersWindowsOnTheFirstDisplay) {
     EXPECT_EQ(desktop.frame(window), (CGRect{0, 25, 400, 300}));
     EXPECT_EQ(desktop.window(window)->spaces, std::set{desktop.currentSpace(left)});
     EXPECT_TRUE(desktop.isOnScreen(window));
+}
+
+TEST(DesktopBursts, OpenOneWindowPerIntervalOnTheApplicationsOwnTime) {
+    TestPlatform platform;
+    Desktop desktop;
+    desktop.addDisplay({});
+    int32_t app = desktop.launch({.name = "Terminal"});
+    std::vector<uint32_t> numbers = desktop.openWindows(app, {{}, {}, {}}, 0.05);
+    ASSERT_EQ(numbers.size(), 3u);
+    EXPECT_TRUE(desktop.windowNumbers(app).empty());
+    platform.dispatch.runUntilIdle();
+    EXPECT_EQ(desktop.windowNumbers(app), (std::vector{numbers[2], numbers[1], numbers[0]}));
+    EXPECT_EQ(desktop.focusedWindow(app), numbers[2]);
+    // An application that quits mid-burst opens no more.
+    std::vector<uint32_t> late = desktop.openWindows(app, {{}, {}}, 1.0);
+    platform.dispatch.advance(0.5);
+    desktop.quit(app);
+    platform.dispatch.runUntilIdle();
+    EXPECT_FALSE(desktop.window(late[1]));
 }

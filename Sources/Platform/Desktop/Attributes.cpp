@@ -2,12 +2,23 @@
 
 #include <optional>
 
+#include "Platform/AX/AXValue.h"
+#include "Platform/AX/Accessibility.h"
+
 namespace corvalen::desktop {
 
 namespace {
 
-AttributeAnswer answer(Attribute value) { return {AXError::success, std::move(value)}; }
-AttributeAnswer failed(AXError error) { return {error, false}; }
+AttributeAnswer answer(CFTypeRef value) { return {AXError::success, std::move(value)}; }
+AttributeAnswer answer(ElementKey key) { return answer(AXUIElement::make(key).cfValue()); }
+AttributeAnswer answer(const std::vector<ElementKey>& keys) {
+    CFTypeRef::Array elements;
+    for (const ElementKey& key : keys) elements.push_back(AXUIElement::make(key).cfValue());
+    return answer(CFTypeRef(std::move(elements)));
+}
+AttributeAnswer answer(CGPoint point) { return answer(AXValueCreate(point)); }
+AttributeAnswer answer(CGSize size) { return answer(AXValueCreate(size)); }
+AttributeAnswer failed(AXError error) { return {error, nullptr}; }
 
 AttributeAnswer optionalText(const std::optional<std::string>& text) {
     return text ? answer(*text) : failed(AXError::noValue);
@@ -111,6 +122,8 @@ AttributeAnswer windowAttribute(State& state, Window& window, std::string_view n
 }
 
 AttributeAnswer childAttribute(State& state, Child& child, std::string_view name) {
+    if (auto custom = child.attributes.find(std::string(name)); custom != child.attributes.end())
+        return answer(custom->second);
     if (name == "AXRole") return answer(child.role);
     if (name == "AXSubrole") return optionalText(child.subrole);
     if (name == "AXEnabled") return answer(child.enabled);
@@ -125,22 +138,23 @@ AttributeAnswer childAttribute(State& state, Child& child, std::string_view name
 }
 
 AXError setWindowAttribute(State& state, Window& window, std::string_view name,
-                           const Attribute& value, double now) {
+                           const CFTypeRef& value, double now) {
     App* app = state.app(window.pid);
     if (name == "AXPosition") {
-        auto* point = std::get_if<CGPoint>(&value);
-        if (!point) return AXError::illegalArgument;
-        state.writeFrame(window, *point, std::nullopt, now);
+        CGPoint point;
+        if (!AXValueGetValue(value, point)) return AXError::illegalArgument;
+        state.writeFrame(window, point, std::nullopt, now);
         return AXError::success;
     }
     if (name == "AXSize") {
-        auto* size = std::get_if<CGSize>(&value);
-        if (!size) return AXError::illegalArgument;
+        CGSize size;
+        if (!AXValueGetValue(value, size)) return AXError::illegalArgument;
         if (!window.spec.resizable) return AXError::attributeUnsupported;
-        state.writeFrame(window, std::nullopt, *size, now);
+        state.writeFrame(window, std::nullopt, size, now);
         return AXError::success;
     }
-    auto* flag = std::get_if<bool>(&value);
+    std::optional<bool> flag =
+        CFGetTypeID(value) == CFBooleanGetTypeID() ? value.boolean() : std::nullopt;
     if (name == "AXMinimized" && flag) {
         state.setMinimized(window, *flag);
         return AXError::success;
@@ -156,13 +170,13 @@ AXError setWindowAttribute(State& state, Window& window, std::string_view name,
         window.spec.fullScreen = *flag;
         return AXError::success;
     }
-    return flag || !std::holds_alternative<bool>(value) ? AXError::attributeUnsupported
-                                                        : AXError::illegalArgument;
+    return AXError::attributeUnsupported;
 }
 
 AXError setApplicationAttribute(State& state, App& app, std::string_view name,
-                                const Attribute& value) {
-    auto* flag = std::get_if<bool>(&value);
+                                const CFTypeRef& value) {
+    std::optional<bool> flag =
+        CFGetTypeID(value) == CFBooleanGetTypeID() ? value.boolean() : std::nullopt;
     if (name != "AXFrontmost" && name != "AXHidden") return AXError::attributeUnsupported;
     if (!flag) return AXError::illegalArgument;
     if (name == "AXFrontmost" && *flag) state.activate(app);
@@ -240,7 +254,7 @@ AttributeAnswer copyAttribute(State& state, const ElementKey& element, std::stri
 }
 
 AXError setAttribute(State& state, const ElementKey& element, std::string_view name,
-                     const Attribute& value, double now) {
+                     const CFTypeRef& value, double now) {
     if (AXError error = reachability(state, element); error != AXError::success) return error;
     switch (element.kind) {
         case ElementKind::application:

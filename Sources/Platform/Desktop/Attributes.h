@@ -8,17 +8,16 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
-#include "Platform/AXError.h"
+#include "Platform/AX/AXError.h"
 #include "Platform/Desktop/DesktopState.h"
 
 namespace corvalen::desktop {
 
 struct AttributeAnswer {
     AXError error = AXError::success;
-    Attribute value = false;
+    CFTypeRef value = nullptr;
 };
 
 // Whether the element still stands for something that can answer.
@@ -27,7 +26,7 @@ AXError reachability(State& state, const ElementKey& element);
 AttributeAnswer copyAttribute(State& state, const ElementKey& element, std::string_view name,
                               double now);
 AXError setAttribute(State& state, const ElementKey& element, std::string_view name,
-                     const Attribute& value, double now);
+                     const CFTypeRef& value, double now);
 std::pair<AXError, bool> isAttributeSettable(State& state, const ElementKey& element,
                                              std::string_view name);
 AXError performAction(State& state, const ElementKey& element, std::string_view action);

@@ -72,7 +72,7 @@ AXError call(State& state, const CallRequest& request,
     if (hung || latency > timeout) {
         spend(timeout);
         failure = AXError::cannotComplete;
-    } else {
+    } else if (latency > 0) {
         spend(latency);
     }
     AXError result;
@@ -81,6 +81,7 @@ AXError call(State& state, const CallRequest& request,
         result = failure ? *failure : body(state, now());
         record.result = result;
         state.trail.push_back(std::move(record));
+        if (state.trail.size() > State::trailCapacity) state.trail.pop_front();
     }
     deliverOutbox(state);
     return result;

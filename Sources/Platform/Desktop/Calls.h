@@ -17,7 +17,7 @@ struct CallRequest {
     AXCallKind kind = AXCallKind::copyAttribute;
     ElementKey element = {};
     std::string name = {};
-    std::optional<Attribute> value = std::nullopt;
+    CFTypeRef value = nullptr;
     double timeout = 0;  // the element's own messaging timeout; 0 for the default
 };
 

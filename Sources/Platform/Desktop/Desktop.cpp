@@ -1,7 +1,8 @@
-#include "Platform/Desktop/Desktop.h"
+#include "Platform/Controls/Desktop.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 
 #include "Platform/Desktop/DesktopState.h"
@@ -16,6 +17,20 @@ using desktop::Window;
 namespace {
 
 std::atomic<Desktop*> installed{nullptr};
+
+// The canonical form of a UUID text; none for text that is no UUID.
+std::optional<std::string> canonicalUUID(const std::string& text) {
+    if (text.size() != 36) return std::nullopt;
+    std::string canonical = text;
+    for (size_t i = 0; i < canonical.size(); ++i) {
+        bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        char& c = canonical[i];
+        if (hyphen != (c == '-') || (!hyphen && !std::isxdigit(static_cast<unsigned char>(c))))
+            return std::nullopt;
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return canonical;
+}
 
 std::string madeUUID(uint32_t id) {
     char text[40];
@@ -32,7 +47,7 @@ CGRect defaultVisibleFrame(const CGRect& frame, bool primary) {
 
 }  // namespace
 
-Desktop::Desktop() : state_(std::make_unique<desktop::State>()) {
+Desktop::Desktop() : state_(std::make_shared<desktop::State>()) {
     previous_ = installed.exchange(this);
 }
 
@@ -55,12 +70,14 @@ uint32_t Desktop::addDisplay(DisplaySpec spec) {
         s.nextDisplayID = std::max(s.nextDisplayID, id + 1);
         desktop::Display display{
             .id = id,
-            .uuid = spec.hasUUID ? std::optional(spec.uuid.value_or(madeUUID(id))) : std::nullopt,
+            .uuid = spec.hasUUID ? canonicalUUID(spec.uuid.value_or(madeUUID(id))) : std::nullopt,
             .name = spec.name,
             .frame = spec.frame,
             .visibleFrame = spec.visibleFrame.value_or(
                 defaultVisibleFrame(spec.frame, s.displays.empty())),
-            .hasScreenNumber = spec.hasScreenNumber};
+            .screenNumber = !spec.hasScreenNumber ? nullptr
+                            : spec.screenNumber           ? spec.screenNumber
+                                                          : CFTypeRef(id)};
         for (int i = 0; i < std::max(spec.spaces, 1); ++i) display.spaces.push_back(s.nextSpace++);
         display.currentSpace = display.spaces.front();
         s.displays.push_back(std::move(display));
@@ -135,7 +152,9 @@ int32_t Desktop::launch(AppSpec spec) {
     s.apps[pid] = App{.pid = pid,
                       .spec = spec,
                       .finishedLaunching = spec.finishedLaunching,
-                      .latency = spec.latency};
+                      .latency = spec.latency,
+                      .queue = DispatchQueue("simulated." + spec.bundleID.value_or(spec.name) + "." +
+                                             std::to_string(pid))};
     return pid;
 }
 
@@ -227,9 +246,37 @@ void Desktop::failCalls(AXFailure failure) {
     state_->failures.push_back(std::move(failure));
 }
 
+void Desktop::setTrusted(bool trusted) {
+    std::lock_guard lock(state_->mutex);
+    state_->trusted = trusted;
+}
+
+int Desktop::trustPrompts() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->trustPrompts;
+}
+
+void Desktop::answerWindowServer(std::string call, std::optional<CFTypeRef> answer) {
+    std::lock_guard lock(state_->mutex);
+    if (answer)
+        state_->windowServerAnswers[call] = *answer;
+    else
+        state_->windowServerAnswers.erase(call);
+}
+
+void Desktop::patchWindowEntry(uint32_t number, std::string key, CFTypeRef value) {
+    std::lock_guard lock(state_->mutex);
+    if (Window* window = state_->windowNumbered(number)) window->entryPatches[key] = value;
+}
+
+void Desktop::setElementAttribute(uint64_t part, std::string name, CFTypeRef value) {
+    std::lock_guard lock(state_->mutex);
+    if (desktop::Child* child = state_->child(part)) child->attributes[name] = value;
+}
+
 std::vector<AXCall> Desktop::trail() const {
     std::lock_guard lock(state_->mutex);
-    return state_->trail;
+    return {state_->trail.begin(), state_->trail.end()};
 }
 
 std::vector<AXCall> Desktop::writes(uint32_t window) const {
@@ -251,25 +298,42 @@ uint32_t Desktop::openWindow(int32_t pid, WindowSpec spec) {
     uint32_t number = 0;
     {
         std::lock_guard lock(state_->mutex);
-        auto& s = *state_;
-        App* app = s.app(pid);
+        App* app = state_->app(pid);
         if (!app || !app->running) return 0;
-        if (!spec.spaces) {
-            const desktop::Display* under = s.displayAt({spec.frame.midX(), spec.frame.midY()});
-            spec.spaces = under ? std::set{under->currentSpace} : std::set<uint64_t>{};
-        }
-        number = s.nextWindowNumber++;
-        Window window{.serial = s.nextSerial++, .number = number, .pid = pid, .spec = spec};
-        s.rebuildChildren(window);
-        uint64_t serial = window.serial;
-        s.windows.emplace(serial, std::move(window));
-        s.windowByNumber[number] = serial;
-        s.zOrder.insert(s.zOrder.begin(), serial);
-        s.postForWindow(s.windows.at(serial), "AXWindowCreated");
-        if (!spec.minimized) s.focusWindow(*app, serial);
+        number = state_->nextWindowNumber++;
+        state_->open(*app, std::move(spec), number);
     }
     flush();
     return number;
+}
+
+// The numbers are taken now, so a test can name the windows before they exist.
+std::vector<uint32_t> Desktop::openWindows(int32_t pid, std::vector<WindowSpec> specs,
+                                           double interval) {
+    std::vector<uint32_t> numbers;
+    std::optional<DispatchQueue> queue;
+    {
+        std::lock_guard lock(state_->mutex);
+        App* app = state_->app(pid);
+        if (!app || !app->running) return {};
+        for (size_t i = 0; i < specs.size(); ++i) numbers.push_back(state_->nextWindowNumber++);
+        queue = app->queue;
+    }
+    std::weak_ptr<desktop::State> weak = state_;
+    for (size_t i = 0; i < specs.size(); ++i) {
+        queue->asyncAfter(DispatchTime::now() + interval * static_cast<double>(i),
+                          [weak, pid, spec = specs[i], number = numbers[i]] {
+                              auto state = weak.lock();
+                              if (!state) return;
+                              {
+                                  std::lock_guard lock(state->mutex);
+                                  App* app = state->app(pid);
+                                  if (app && app->running) state->open(*app, spec, number);
+                              }
+                              desktop::deliverOutbox(*state);
+                          });
+    }
+    return numbers;
 }
 
 void Desktop::closeWindow(uint32_t number, bool notify) {
@@ -397,6 +461,20 @@ uint64_t Desktop::addElement(int32_t pid, ElementSpec spec) {
     else
         s.appChildren.push_back(serial);
     return serial;
+}
+
+std::optional<AXUIElement> Desktop::windowElement(uint32_t number) const {
+    std::lock_guard lock(state_->mutex);
+    Window* window = state_->windowNumbered(number);
+    if (!window) return std::nullopt;
+    return AXUIElement::make({ElementKind::window, window->pid, window->serial});
+}
+
+std::optional<AXUIElement> Desktop::partElement(uint64_t part) const {
+    std::lock_guard lock(state_->mutex);
+    desktop::Child* child = state_->child(part);
+    if (!child) return std::nullopt;
+    return AXUIElement::make({ElementKind::child, child->pid, child->serial});
 }
 
 std::optional<WindowSpec> Desktop::window(uint32_t number) const {

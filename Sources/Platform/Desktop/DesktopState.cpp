@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Platform/Clock.h"
+
 namespace corvalen::desktop {
 
 App* State::app(int32_t pid) {
@@ -194,7 +196,23 @@ void State::writeFrame(Window& target, std::optional<CGPoint> origin, std::optio
         target.staleReadsLeft = quirks.staleReads;
     }
     target.pending.push_back({now + quirks.writeDelay, origin, size});
-    settle(target, now);
+    if (quirks.writeDelay <= 0) {
+        settle(target, now);
+        return;
+    }
+    App* owner = app(target.pid);
+    if (!owner || !owner->queue) return;
+    std::weak_ptr<State> weak = weak_from_this();
+    uint64_t serial = target.serial;
+    owner->queue->asyncAfter(DispatchTime::now() + quirks.writeDelay, [weak, serial] {
+        auto state = weak.lock();
+        if (!state) return;
+        {
+            std::lock_guard lock(state->mutex);
+            if (Window* window = state->window(serial)) state->settle(*window, CACurrentMediaTime());
+        }
+        deliverOutbox(*state);
+    });
 }
 
 void State::settle(Window& target, double now) {
@@ -219,6 +237,21 @@ CGRect State::readFrame(Window& target, double now) {
         return target.staleFrame;
     }
     return target.spec.frame;
+}
+
+void State::open(App& owner, WindowSpec spec, uint32_t number) {
+    if (!spec.spaces) {
+        const Display* under = displayAt({spec.frame.midX(), spec.frame.midY()});
+        spec.spaces = under ? std::set{under->currentSpace} : std::set<uint64_t>{};
+    }
+    Window window{.serial = nextSerial++, .number = number, .pid = owner.pid, .spec = spec};
+    rebuildChildren(window);
+    uint64_t serial = window.serial;
+    windows.emplace(serial, std::move(window));
+    windowByNumber[number] = serial;
+    zOrder.insert(zOrder.begin(), serial);
+    postForWindow(windows.at(serial), "AXWindowCreated");
+    if (!spec.minimized) focusWindow(owner, serial);
 }
 
 void State::close(Window& target, bool notify) {

@@ -18,8 +18,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Platform/Desktop/DesktopRecords.h"
-#include "Platform/Desktop/DesktopSpecs.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+
+#include "Platform/Controls/DesktopRecords.h"
+#include "Platform/Controls/DesktopSpecs.h"
 
 namespace corvalen::desktop {
 
@@ -31,7 +33,7 @@ struct Display {
     CGRect visibleFrame = {};  // bottom-left platform coordinates
     std::vector<uint64_t> spaces = {};
     uint64_t currentSpace = 0;
-    bool hasScreenNumber = true;
+    CFTypeRef screenNumber = nullptr;  // in the screen's description; null leaves it out
 };
 
 struct App {
@@ -45,6 +47,8 @@ struct App {
     bool observerCreationFails = false;
     int notificationRefusals = 0;
     uint64_t focusedWindow = 0;  // window serial, 0 for none
+    // The application's own main thread, where it applies late writes.
+    std::optional<DispatchQueue> queue = {};
 };
 
 // A frame change an application answered but applies later.
@@ -67,6 +71,8 @@ struct Window {
     std::deque<PendingWrite> pending = {};
     int staleReadsLeft = 0;
     CGRect staleFrame = {};
+    // Keys of its window-list description replaced, or removed where null.
+    std::map<std::string, CFTypeRef> entryPatches = {};
 };
 
 // An element that is neither an application nor a window: buttons, tab groups and
@@ -81,6 +87,7 @@ struct Child {
     bool enabled = true;
     std::vector<uint64_t> children = {};
     std::optional<CGRect> frame = {};  // top-left, for hit-testing and "AXPosition"/"AXSize"
+    std::map<std::string, CFTypeRef> attributes = {};  // answered before any built-in one
 };
 
 struct Notice {
@@ -107,7 +114,7 @@ struct Registration {
 // Process serial numbers are the pid above this base, so neither passes for the other.
 inline constexpr uint32_t psnBase = 0x10000;
 
-struct State {
+struct State : std::enable_shared_from_this<State> {
     std::mutex mutex = {};
 
     std::vector<Display> displays = {};  // screen-list order; the first is primary
@@ -137,9 +144,15 @@ struct State {
     int32_t frontProcessRefusal = 0;
     std::vector<FocusCall> focusCalls = {};
 
-    std::vector<AXCall> trail = {};
+    // The newest calls; older ones drop out so that a long demo stays small.
+    static constexpr size_t trailCapacity = 100'000;
+    std::deque<AXCall> trail = {};
     std::vector<AXFailure> failures = {};
     double systemWideTimeout = 0;
+    // Standing answers of window-server calls, by the call's name.
+    std::map<std::string, CFTypeRef> windowServerAnswers = {};
+    bool trusted = true;
+    int trustPrompts = 0;
 
     double primaryHeight() const { return displays.empty() ? 0 : displays.front().frame.height(); }
 
@@ -169,6 +182,8 @@ struct State {
     void activate(App& app);
     void focusWindow(App& app, uint64_t serial);
     void refocusAfterLosing(App& app, uint64_t serial);
+    // A new window of the application in front of all others, with the number given.
+    void open(App& app, WindowSpec spec, uint32_t number);
     void close(Window& window, bool notify);
     void setMinimized(Window& window, bool minimized);
     // A write of a window's origin or size as its application takes it: clamped to its

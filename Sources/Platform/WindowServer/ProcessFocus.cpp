@@ -1,10 +1,10 @@
-#include "Platform/ProcessFocus.h"
+#include "Platform/WindowServer/ProcessFocus.h"
 
 #include <cstring>
 #include <mutex>
 #include <string>
 
-#include "Platform/Desktop/Desktop.h"
+#include "Platform/Controls/Desktop.h"
 #include "Platform/Desktop/DesktopState.h"
 
 namespace corvalen {

@@ -1,5 +1,7 @@
 #pragma once
 
+// TEST CONTROL: not for application code.
+//
 // What tests and the demo describe when they furnish the simulated desktop:
 // displays, applications and windows, and the ways real applications misbehave.
 
@@ -9,10 +11,10 @@
 #include <string>
 
 #include "CorvalenCore/Geometry.h"
+#include "Platform/AppKit/RunningApplications.h"
+#include "Platform/Foundation/CFType.h"
 
 namespace corvalen {
-
-enum class ActivationPolicy { regular, accessory, prohibited };
 
 struct DisplaySpec {
     std::string name = "Built-in Display";
@@ -24,10 +26,13 @@ struct DisplaySpec {
     std::optional<CGRect> visibleFrame = std::nullopt;
     // Absent: the next free number from 1.
     std::optional<uint32_t> id = std::nullopt;
-    // Absent: one is made from the number. A display without one is made with hasUUID false.
+    // Absent: one is made from the number. A display without one is made with hasUUID
+    // false; text that is no UUID counts as none.
     std::optional<std::string> uuid = std::nullopt;
     bool hasUUID = true;
-    // False leaves "NSScreenNumber" out of the screen's device description.
+    // "NSScreenNumber" in the screen's device description: null for the display's
+    // number; hasScreenNumber false leaves it out.
+    CFTypeRef screenNumber = nullptr;
     bool hasScreenNumber = true;
     int spaces = 1;
 };
@@ -35,7 +40,7 @@ struct DisplaySpec {
 struct AppSpec {
     std::optional<std::string> bundleID = std::nullopt;
     std::string name = "App";
-    ActivationPolicy policy = ActivationPolicy::regular;
+    NSApplicationActivationPolicy policy = NSApplicationActivationPolicy::regular;
     std::optional<std::string> bundlePath = std::nullopt;
     // Absent: the next free number from 501.
     std::optional<int32_t> pid = std::nullopt;

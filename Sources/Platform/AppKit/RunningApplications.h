@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Desktop/DesktopSpecs.h"
 
 namespace corvalen {
 
-using NSApplicationActivationPolicy = ActivationPolicy;
+enum class NSApplicationActivationPolicy { regular, accessory, prohibited };
 
 class NSRunningApplication {
 public:

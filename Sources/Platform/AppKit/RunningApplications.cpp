@@ -1,8 +1,8 @@
-#include "Platform/RunningApplications.h"
+#include "Platform/AppKit/RunningApplications.h"
 
 #include <mutex>
 
-#include "Platform/Desktop/Desktop.h"
+#include "Platform/Controls/Desktop.h"
 #include "Platform/Desktop/DesktopState.h"
 
 namespace corvalen {
@@ -48,7 +48,7 @@ std::optional<std::string> NSRunningApplication::bundlePath() const {
 }
 
 NSApplicationActivationPolicy NSRunningApplication::activationPolicy() const {
-    return read(pid_, ActivationPolicy::prohibited, [](const desktop::App& app) { return app.spec.policy; });
+    return read(pid_, NSApplicationActivationPolicy::prohibited, [](const desktop::App& app) { return app.spec.policy; });
 }
 
 bool NSRunningApplication::isTerminated() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+// TEST CONTROL: not for application code.
+//
 // The simulated desktop behind the platform stand-in, and its controls for tests and
 // the demo. Application code never includes this header: it talks to the desktop only
 // through the platform calls (Accessibility, the window list, Spaces, screens, running
@@ -38,8 +40,9 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Desktop/DesktopRecords.h"
-#include "Platform/Desktop/DesktopSpecs.h"
+#include "Platform/AX/Accessibility.h"
+#include "Platform/Controls/DesktopRecords.h"
+#include "Platform/Controls/DesktopSpecs.h"
 
 namespace corvalen {
 
@@ -57,6 +60,7 @@ public:
     // The desktop the platform calls see: the newest one alive, else an empty one.
     static Desktop& current();
     desktop::State& state() { return *state_; }
+    std::shared_ptr<desktop::State> sharedState() { return state_; }
 
     // Displays, in screen-list order; the first added is the primary one.
     uint32_t addDisplay(DisplaySpec spec);
@@ -83,14 +87,21 @@ public:
     void failObserverCreation(int32_t pid, bool fails);
     void refuseNotifications(int32_t pid, int tries);
     void failCalls(AXFailure failure);
+    // Whether the user allowed Accessibility, and how often the system was asked to prompt.
+    void setTrusted(bool trusted);
+    int trustPrompts() const;
 
-    // Every Accessibility call made so far, in order; the attribute writes to one window.
+    // Every Accessibility call made so far (the newest 100,000), in order; the attribute
+    // writes to one window.
     std::vector<AXCall> trail() const;
     std::vector<AXCall> writes(uint32_t window) const;
     void clearTrail();
 
     // Windows, by window number.
     uint32_t openWindow(int32_t pid, WindowSpec spec);
+    // A burst: the application opens one window every `interval` seconds, starting now,
+    // on its own queue. Answers the numbers the windows will have.
+    std::vector<uint32_t> openWindows(int32_t pid, std::vector<WindowSpec> specs, double interval);
     void closeWindow(uint32_t window, bool notify = true);
     void moveWindow(uint32_t window, CGRect frame);
     void setMinimized(uint32_t window, bool minimized);
@@ -110,9 +121,22 @@ public:
     void refuseFrontProcess(int32_t code);
     std::vector<FocusCall> focusCalls() const;
 
+    // The window server: a standing answer for one of its calls, by the call's name
+    // ("CGWindowListCopyWindowInfo", "CGSCopyManagedDisplaySpaces", ...; a null value
+    // answers nothing, no value goes back to the desktop's own answer), and a key of a
+    // window's description replaced (a null value removes it).
+    void answerWindowServer(std::string call, std::optional<CFTypeRef> answer);
+    void patchWindowEntry(uint32_t window, std::string key, CFTypeRef value);
+
     // Parts of an application other than windows; answers the part's handle for
     // `parent` of its own parts. 0 when the application is not running.
     uint64_t addElement(int32_t pid, ElementSpec spec);
+    // An attribute of a part, answered before its built-in ones ("AXURL", "AXTitle", ...).
+    void setElementAttribute(uint64_t part, std::string name, CFTypeRef value);
+
+    // Elements as the Accessibility interface would hand them out, made without a call.
+    std::optional<AXUIElement> windowElement(uint32_t window) const;
+    std::optional<AXUIElement> partElement(uint64_t part) const;
 
     // Reading back.
     std::optional<WindowSpec> window(uint32_t window) const;
@@ -123,7 +147,7 @@ public:
 
 private:
     void flush();
-    std::unique_ptr<desktop::State> state_;
+    std::shared_ptr<desktop::State> state_;
     Desktop* previous_ = nullptr;
 };
 

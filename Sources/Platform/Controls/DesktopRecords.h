@@ -1,5 +1,7 @@
 #pragma once
 
+// TEST CONTROL: not for application code.
+//
 // What the simulated desktop records of the calls made to it, for tests to assert,
 // and the failures tests arrange.
 
@@ -7,12 +9,12 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "CorvalenCore/Geometry.h"
-#include "Platform/AXError.h"
-#include "Platform/ProcessFocus.h"
+#include "Platform/AX/AXError.h"
+#include "Platform/Foundation/CFType.h"
+#include "Platform/WindowServer/ProcessFocus.h"
 
 namespace corvalen {
 
@@ -38,10 +40,6 @@ struct ElementKeyHash {
     }
 };
 
-// An attribute's value as the simulated applications hold it.
-using Attribute =
-    std::variant<std::string, bool, CGPoint, CGSize, ElementKey, std::vector<ElementKey>>;
-
 }  // namespace desktop
 
 enum class AXCallKind {
@@ -65,8 +63,12 @@ struct AXCall {
     uint32_t window = 0;  // the number of the window the element belongs to, 0 for none
     std::string element = {};  // "app 501", "window 104", "window 104 AXCloseButton", ...
     std::string name = {};     // attribute, action or notification
-    std::optional<desktop::Attribute> value = std::nullopt;  // what was written
+    CFTypeRef value = nullptr;  // what was written
     AXError result = AXError::success;
+
+    // The written value as geometry, when it was a point or a size.
+    std::optional<CGPoint> point() const;
+    std::optional<CGSize> size() const;
 };
 
 // Calls that fail on demand: every field that is set must match. The call takes the
