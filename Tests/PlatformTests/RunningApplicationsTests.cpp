@@ -12,7 +12,7 @@ TEST(RunningApplications, FollowTheDesktopLiveAndOutliveTheirProcess) {
     Desktop desktop;
     int32_t finder = desktop.launch({.bundleID = "com.apple.finder", .name = "Finder",
                                      .bundlePath = "/System/Library/CoreServices/Finder.app"});
-    int32_t dock = desktop.launch({.bundleID = "com.apple.dock", .name = "Dock",
+    desktop.launch({.bundleID = "com.apple.dock", .name = "Dock",
                                    .policy = NSApplicationActivationPolicy::accessory});
     int32_t starting = desktop.launch({.name = "Helper", .finishedLaunching = false});
     desktop.setOwnProcess(starting);
