@@ -111,6 +111,12 @@ TEST_F(Observers, AStartingApplicationRefusesRegistrationsThenAccepts) {
     EXPECT_EQ(add(appElement, "AXWindowCreated"), AXError::cannotComplete);
     EXPECT_EQ(add(appElement, "AXWindowCreated"), AXError::success);
 
+    // Creating into a slot that holds an observer releases the old one.
+    ASSERT_EQ(AXObserverCreate(app, listen, &observer), AXError::success);
+    desktop.openWindow(app, {});
+    platform.dispatch.runUntilIdle();
+    EXPECT_TRUE(heard.empty());
+
     desktop.failObserverCreation(app, true);
     std::optional<AXObserver> failed;
     EXPECT_EQ(AXObserverCreate(app, listen, &failed), AXError::failure);

@@ -89,12 +89,17 @@ AXError AXUIElementSetMessagingTimeout(const AXUIElement& element, float seconds
 AXError AXUIElementCopyAttributeValue(const AXUIElement& element, std::string_view attribute,
                                       CFTypeRef* value) {
     if (!value) return AXError::illegalArgument;
-    return desktop::call(desktopState(), request(AXCallKind::copyAttribute, element, attribute),
-                         [&](State& state, double now) {
-                             auto answer = desktop::copyAttribute(state, element.key(), attribute, now);
-                             if (answer.error == AXError::success) *value = std::move(answer.value);
-                             return answer.error;
-                         });
+    CFTypeRef copied;
+    AXError error = desktop::call(
+        desktopState(), request(AXCallKind::copyAttribute, element, attribute),
+        [&](State& state, double now) {
+            auto answer = desktop::copyAttribute(state, element.key(), attribute, now);
+            copied = std::move(answer.value);
+            return answer.error;
+        });
+    // Handed over only now: the value it replaces is released outside the desktop's lock.
+    if (error == AXError::success) *value = std::move(copied);
+    return error;
 }
 
 AXError AXUIElementSetAttributeValue(const AXUIElement& element, std::string_view attribute,
@@ -128,13 +133,15 @@ AXError AXUIElementPerformAction(const AXUIElement& element, std::string_view ac
 AXError AXUIElementCopyElementAtPosition(const AXUIElement& application, float x, float y,
                                          std::optional<AXUIElement>* element) {
     if (!element) return AXError::illegalArgument;
-    return desktop::call(
-        desktopState(), request(AXCallKind::elementAtPosition, application),
-        [&](State& state, double) {
-            auto [error, key] = desktop::elementAtPosition(state, {x, y});
-            if (error == AXError::success) *element = AXUIElement::make(key);
-            return error;
-        });
+    ElementKey hit;
+    AXError error = desktop::call(desktopState(), request(AXCallKind::elementAtPosition, application),
+                                  [&](State& state, double) {
+                                      auto [found, key] = desktop::elementAtPosition(state, {x, y});
+                                      hit = key;
+                                      return found;
+                                  });
+    if (error == AXError::success) *element = AXUIElement::make(hit);
+    return error;
 }
 
 AXError _AXUIElementGetWindow(const AXUIElement& element, uint32_t* windowID) {
@@ -194,23 +201,26 @@ AXError AXObserverCreate(int32_t pid, AXObserverCallback callback,
     std::shared_ptr<desktop::State> desktop = owner.sharedState();
     auto element = AXUIElementCreateApplication(pid);
     static std::atomic<uint64_t> nextObserver{1};
-    return desktop::call(*desktop, request(AXCallKind::createObserver, element),
-                         [&](desktop::State& s, double) {
-                             desktop::App* app = s.app(pid);
-                             if (!app || !app->running) return AXError::illegalArgument;
-                             if (app->observerCreationFails) return AXError::failure;
-                             auto state = std::make_shared<AXObserver::State>();
-                             state->id = nextObserver++;
-                             state->pid = pid;
-                             state->callback = callback;
-                             state->desktop = desktop;
-                             std::weak_ptr<AXObserver::State> weak = state;
-                             state->source.emplace([weak] {
-                                 if (auto alive = weak.lock()) AXObserver::State::perform(alive);
-                             });
-                             *observer = AXObserver(state);
-                             return AXError::success;
-                         });
+    AXError error = desktop::call(*desktop, request(AXCallKind::createObserver, element),
+                                  [&](desktop::State& s, double) {
+                                      desktop::App* app = s.app(pid);
+                                      if (!app || !app->running) return AXError::illegalArgument;
+                                      return app->observerCreationFails ? AXError::failure
+                                                                        : AXError::success;
+                                  });
+    if (error != AXError::success) return error;
+    auto state = std::make_shared<AXObserver::State>();
+    state->id = nextObserver++;
+    state->pid = pid;
+    state->callback = callback;
+    state->desktop = desktop;
+    std::weak_ptr<AXObserver::State> weak = state;
+    state->source.emplace([weak] {
+        if (auto alive = weak.lock()) AXObserver::State::perform(alive);
+    });
+    // An observer this one replaces unregisters itself, which takes the desktop's lock.
+    *observer = AXObserver(state);
+    return AXError::success;
 }
 
 AXError AXObserverAddNotification(const AXObserver& observer, const AXUIElement& element,

@@ -65,6 +65,8 @@ std::optional<uint64_t> buttonWithSubrole(State& state, const Window& window,
     return std::nullopt;
 }
 
+bool isBoolean(const CFTypeRef& value) { return CFGetTypeID(value) == CFBooleanGetTypeID(); }
+
 bool isFocusedWindow(State& state, const Window& window) {
     App* app = state.app(window.pid);
     return app && app->focusedWindow == window.serial;
@@ -153,21 +155,21 @@ AXError setWindowAttribute(State& state, Window& window, std::string_view name,
         state.writeFrame(window, std::nullopt, size, now);
         return AXError::success;
     }
-    std::optional<bool> flag =
-        CFGetTypeID(value) == CFBooleanGetTypeID() ? value.boolean() : std::nullopt;
-    if (name == "AXMinimized" && flag) {
-        state.setMinimized(window, *flag);
+    if (!isBoolean(value)) return AXError::attributeUnsupported;
+    bool flag = value == CFTypeRef(true);
+    if (name == "AXMinimized") {
+        state.setMinimized(window, flag);
         return AXError::success;
     }
-    if ((name == "AXMain" || name == "AXFocused") && flag) {
-        if (*flag && app) {
+    if (name == "AXMain" || name == "AXFocused") {
+        if (flag && app) {
             state.raise(window.serial);
             state.focusWindow(*app, window.serial);
         }
         return AXError::success;
     }
-    if (name == "AXFullScreen" && flag) {
-        window.spec.fullScreen = *flag;
+    if (name == "AXFullScreen") {
+        window.spec.fullScreen = flag;
         return AXError::success;
     }
     return AXError::attributeUnsupported;
@@ -175,16 +177,15 @@ AXError setWindowAttribute(State& state, Window& window, std::string_view name,
 
 AXError setApplicationAttribute(State& state, App& app, std::string_view name,
                                 const CFTypeRef& value) {
-    std::optional<bool> flag =
-        CFGetTypeID(value) == CFBooleanGetTypeID() ? value.boolean() : std::nullopt;
     if (name != "AXFrontmost" && name != "AXHidden") return AXError::attributeUnsupported;
-    if (!flag) return AXError::illegalArgument;
-    if (name == "AXFrontmost" && *flag) state.activate(app);
-    if (name == "AXHidden" && *flag != app.hidden) {
-        app.hidden = *flag;
-        if (*flag && state.frontmost == app.pid) state.frontmost = 0;
+    if (!isBoolean(value)) return AXError::illegalArgument;
+    bool flag = value == CFTypeRef(true);
+    if (name == "AXFrontmost" && flag) state.activate(app);
+    if (name == "AXHidden" && flag != app.hidden) {
+        app.hidden = flag;
+        if (flag && state.frontmost == app.pid) state.frontmost = 0;
         state.post({ElementKind::application, app.pid, 0},
-                   *flag ? "AXApplicationHidden" : "AXApplicationShown");
+                   flag ? "AXApplicationHidden" : "AXApplicationShown");
     }
     return AXError::success;
 }

@@ -30,10 +30,9 @@ public:
 };
 
 // A standing answer a test arranged for this call, if any.
-std::optional<CFTypeRef> arranged(State& state, const char* call) {
+const CFTypeRef* arranged(State& state, const char* call) {
     auto found = state.windowServerAnswers.find(call);
-    if (found == state.windowServerAnswers.end()) return std::nullopt;
-    return found->second;
+    return found == state.windowServerAnswers.end() ? nullptr : &found->second;
 }
 
 CFTypeRef describe(const State& state, const Window& window) {
@@ -140,7 +139,8 @@ CFTypeRef CGSCopySpacesForWindows(CGSConnectionID connection, int mask, const CF
             if (mask & (shown.contains(space) ? 1 : 2)) found.insert(space);
     }
     CFTypeRef::Array spaces;
-    for (uint64_t space : found) spaces.push_back(space);
+    spaces.reserve(found.size());
+    for (uint64_t space : found) spaces.emplace_back(space);
     return spaces;
 }
 
