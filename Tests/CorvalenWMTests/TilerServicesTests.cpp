@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CorvalenWM/TilerServices.h"
+#include "Platform/Controls/RecordedLog.h"
 
 using namespace corvalen;
 
@@ -56,4 +57,16 @@ TEST(TilerServiceHandlers, DoNothingOnceTheTilerIsGone) {
     pick(2);
     rest(3);
     EXPECT_TRUE(watch.expired());  // no handler kept it alive
+}
+
+TEST(TilerLog, WritesUnderTheTilerCategoryOfTheAppsSubsystem) {
+    RecordedLog recorded;
+    EXPECT_EQ(&log(), &log());
+    log().error("window %u (%{public}s) didn't move", 7u, std::string("com.example.editor"));
+    auto entries = recorded.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].subsystem, "com.quarnevillet.corvalen");
+    EXPECT_EQ(entries[0].category, "tiler");
+    EXPECT_EQ(entries[0].level, OSLogType::error);
+    EXPECT_EQ(entries[0].composedMessage, "window 7 (com.example.editor) didn't move");
 }
