@@ -123,6 +123,25 @@ TEST(DeterministicDispatch, BlockingCallsDelayOnlyTheirOwnLane) {
     EXPECT_EQ(mainRan, 10'000.75);
 }
 
+TEST(DeterministicDispatch, GlobalQueueTasksRunSideBySide) {
+    DeterministicDispatch dispatch;
+    std::vector<double> delivered;
+    for (int scan = 0; scan < 3; ++scan)
+        DispatchQueue::global(DispatchQoS::userInitiated).async([&] {
+            spendTime(1.0);
+            DispatchQueue::main().async([&] { delivered.push_back(CACurrentMediaTime()); });
+        });
+    dispatch.runUntilIdle();
+    EXPECT_EQ(delivered, (std::vector<double>{10'001, 10'001, 10'001}));
+
+    // A poll that never ends is reported, not followed forever.
+    std::function<void()> poll = [&] { DispatchQueue::main().asyncAfter(DispatchTime::now() + 1.0, poll); };
+    poll();
+    EXPECT_FALSE(dispatch.runUntilIdle(30));
+    EXPECT_EQ(dispatch.now(), 10'031);
+    EXPECT_EQ(dispatch.pendingCount(), 1u);
+}
+
 TEST(DeterministicDispatch, SyncWaitsForEarlierWorkAndTakesItsTime) {
     DeterministicDispatch dispatch;
     DispatchQueue app("app");

@@ -190,3 +190,43 @@ TEST(RealDispatch, LoggingFromManyThreadsLosesNothing) {
     EXPECT_TRUE(dispatch.runMainUntil([&] { return done; }));
     EXPECT_EQ(log.messages("tiler").size(), 800u);
 }
+
+TEST(RealDispatch, ShuttingDownStopsThreadsAndDropsQueuedWork) {
+    std::atomic<bool> lateRan{false};
+    std::atomic<bool> mainRan{false};
+    std::atomic<bool> threadEnded{false};
+    {
+        RealDispatch dispatch;
+        DispatchQueue queue("queue");
+        // Work that holds its own queue, pending at shutdown: dropping it must free both.
+        queue.asyncAfter(DispatchTime::now() + 60.0, [queue, &lateRan] { lateRan = true; });
+        DispatchQueue::main().async([&] { mainRan = true; });
+        auto timer = DispatchSource::makeTimerSource(queue);
+        timer.schedule(DispatchTime::now() + 60.0, DispatchTimeInterval::seconds(1));
+        timer.setEventHandler([timer] {});
+        timer.resume();
+        DispatchSemaphore running(0);
+        Thread loopOwner([&] {
+            running.signal();
+            RunLoop::current().run();  // never stopped: the shutdown must end it
+            threadEnded = true;
+        });
+        loopOwner.start();
+        running.wait();
+        timer.cancel();
+    }
+    EXPECT_FALSE(lateRan);
+    EXPECT_FALSE(mainRan) << "nobody ran the main loop";
+    EXPECT_TRUE(threadEnded);
+}
+
+TEST(RealDispatchDeathTest, SyncOntoTheRunningQueueIsReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            RealDispatch dispatch;
+            DispatchQueue queue("queue");
+            queue.sync([&] { queue.sync([] {}); });
+        },
+        "deadlock");
+}

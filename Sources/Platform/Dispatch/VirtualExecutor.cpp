@@ -12,10 +12,12 @@ constexpr int64_t never = std::numeric_limits<int64_t>::min();
 
 }  // namespace
 
+// Kept small, because lanes hold them in heaps that move them about; the work itself
+// stays put.
 struct VirtualExecutor::Task {
     int64_t deadline;
     uint64_t sequence;
-    Work work;
+    std::unique_ptr<Work> work;
 };
 
 struct VirtualExecutor::Lane {
@@ -172,7 +174,7 @@ void VirtualExecutor::submit(const std::shared_ptr<DispatchTarget>& target, Work
     auto lane = laneFor(target);
     int64_t at = std::max(deadline.value_or(never), currentTime());
     if (!work.repeating) ++oneShots;
-    Task task{at, sequence++, std::move(work)};
+    Task task{at, sequence++, std::make_unique<Work>(std::move(work))};
     bool becomesHead = lane->tasks.empty() || later(lane->tasks.front(), task);
     lane->tasks.push_back(std::move(task));
     std::push_heap(lane->tasks.begin(), lane->tasks.end(), [](const Task& a, const Task& b) { return later(a, b); });
@@ -200,14 +202,14 @@ bool VirtualExecutor::step(int64_t limit) {
         std::pop_heap(tasks.begin(), tasks.end(), taskOrder);
         Task task = std::move(tasks.back());
         tasks.pop_back();
-        if (!task.work.repeating) --oneShots;
-        if (task.work.isCancelled()) {
+        if (!task.work->repeating) --oneShots;
+        if (task.work->isCancelled()) {
             schedule(entry.lane);
-            task.work.skip();
+            task.work->skip();
             continue;
         }
         lastStart = std::max(lastStart, entry.start);
-        execute(entry.lane, entry.start, task.work);
+        execute(entry.lane, entry.start, *task.work);
         return true;
     }
     return false;
@@ -266,11 +268,11 @@ void VirtualExecutor::dropCancelled() {
     std::vector<Work> dropped;
     for (const auto& lane : lanesWithWork()) {
         auto cancelled = std::partition(lane->tasks.begin(), lane->tasks.end(),
-                                        [](const Task& task) { return !task.work.isCancelled(); });
+                                        [](const Task& task) { return !task.work->isCancelled(); });
         if (cancelled == lane->tasks.end()) continue;
         for (auto task = cancelled; task != lane->tasks.end(); ++task) {
-            if (!task->work.repeating) --oneShots;
-            dropped.push_back(std::move(task->work));
+            if (!task->work->repeating) --oneShots;
+            dropped.push_back(std::move(*task->work));
         }
         lane->tasks.erase(cancelled, lane->tasks.end());
         std::make_heap(lane->tasks.begin(), lane->tasks.end(), [](const Task& a, const Task& b) { return later(a, b); });
