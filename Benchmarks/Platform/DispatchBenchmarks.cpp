@@ -64,7 +64,8 @@ void logLine(benchmark::State& state) {
     DeterministicDispatch dispatch;
     const Logger log("com.quarnevillet.corvalen", "tiler");
     uint32_t window = 0;
-    for (auto _ : state) log.log("window %u (%{public}s) arrives where its app put it", ++window, "com.apple.Safari");
+    for (auto _ : state)
+        log.log("window %u (%{public}s) arrives where its app put it", ++window, "com.apple.Safari");
 }
 BENCHMARK(logLine);
 

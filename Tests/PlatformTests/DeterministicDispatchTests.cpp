@@ -20,7 +20,8 @@ struct Trace {
         return [this, label] { note(label); };
     }
     void note(const std::string& label) {
-        events.push_back(label + "@" + std::to_string(CACurrentMediaTime() - VirtualExecutor::startTime).substr(0, 5));
+        events.push_back(label + "@" +
+                         std::to_string(CACurrentMediaTime() - VirtualExecutor::startTime).substr(0, 5));
     }
 };
 
@@ -102,8 +103,10 @@ TEST(DeterministicDispatch, BlockingCallsDelayOnlyTheirOwnLane) {
         DispatchQueue::main().async([&] { handedOver = CACurrentMediaTime(); });
     });
     hung.async([&] { secondRead = CACurrentMediaTime(); });
-    DispatchQueue::main().asyncAfter(DispatchTime::now() + 0.1, [&] { mainTimes.push_back(CACurrentMediaTime()); });
-    DispatchQueue::main().asyncAfter(DispatchTime::now() + 0.3, [&] { mainTimes.push_back(CACurrentMediaTime()); });
+    DispatchQueue::main().asyncAfter(DispatchTime::now() + 0.1,
+                                     [&] { mainTimes.push_back(CACurrentMediaTime()); });
+    DispatchQueue::main().asyncAfter(DispatchTime::now() + 0.3,
+                                     [&] { mainTimes.push_back(CACurrentMediaTime()); });
 
     dispatch.advance(0.3);
     EXPECT_EQ(mainTimes, (std::vector<double>{10'000.1, 10'000.3}));
@@ -288,7 +291,8 @@ TEST(DeterministicDispatch, GroupsNotifyOnceEmpty) {
         spendTime(0.3);
         order.push_back("second");
     });
-    group.notify(DispatchQueue::main(), [&] { order.push_back("notified@" + std::to_string(CACurrentMediaTime())); });
+    group.notify(DispatchQueue::main(),
+                 [&] { order.push_back("notified@" + std::to_string(CACurrentMediaTime())); });
     dispatch.runUntilIdle();
     EXPECT_EQ(order, (std::vector<std::string>{"first", "second"})) << "one enter is still open";
     DispatchQueue::main().async([&] { group.leave(); });
@@ -393,8 +397,11 @@ std::vector<std::string> randomWorkload(unsigned seed) {
         if (depth < 3) {
             auto& queue = queues[random() % queues.size()];
             int child = static_cast<int>(random() % 1000);
-            if (random() % 2) queue.async([&task, child, depth] { task(child, depth + 1); });
-            else queue.asyncAfter(DispatchTime::now() + (random() % 50) / 100.0, [&task, child, depth] { task(child, depth + 1); });
+            if (random() % 2)
+                queue.async([&task, child, depth] { task(child, depth + 1); });
+            else
+                queue.asyncAfter(DispatchTime::now() + (random() % 50) / 100.0,
+                                 [&task, child, depth] { task(child, depth + 1); });
         }
     };
     for (int id = 0; id < 300; ++id) {

@@ -37,7 +37,8 @@ TEST(LogFormat, RendersEverySpecifierAsThePlatformDoes) {
     EXPECT_EQ(render("use all displays: %{bool}d", true), "use all displays: true");
     EXPECT_EQ(render("close: front %{public}s (tracked: %{bool}d)", "Mail", false),
               "close: front Mail (tracked: false)");
-    EXPECT_EQ(render("%{public}s handled in %.*f ms", "focus(left)", 2, 1.23456), "focus(left) handled in 1.23 ms");
+    EXPECT_EQ(render("%{public}s handled in %.*f ms", "focus(left)", 2, 1.23456),
+              "focus(left) handled in 1.23 ms");
     EXPECT_EQ(render("took its tile after %.*f s", 2, 0.005), "took its tile after 0.01 s");
     EXPECT_EQ(render("%.*f|%.3f|%f", -1, 0.5, 2.0, 1), "0.500000|2.000|1.000000");
     EXPECT_EQ(render("%d %i %ld %lld", -5, 12, int64_t{-9'000'000'000}, 3LL), "-5 12 -9000000000 3");
@@ -45,7 +46,8 @@ TEST(LogFormat, RendersEverySpecifierAsThePlatformDoes) {
     EXPECT_EQ(render("%u %d %lu", -1, int64_t{4'294'967'297}, uint64_t{18'446'744'073'709'551'615u}),
               "4294967295 1 18446744073709551615");
     EXPECT_EQ(render("started with %ld displays", std::size_t{2}), "started with 2 displays");
-    EXPECT_EQ(render("%{private}d and %{public}s", 5, static_cast<const char*>(nullptr)), "<private> and (null)");
+    EXPECT_EQ(render("%{private}d and %{public}s", 5, static_cast<const char*>(nullptr)),
+              "<private> and (null)");
     EXPECT_EQ(render("%{public, bool}d", 2), "true");
     EXPECT_EQ(render("100%% of %u", 3u), "100% of 3");
     // A hostile text is shown, never interpreted.
@@ -72,7 +74,8 @@ TEST(LogStore, RecordsLinesWithTimeCategoryAndLevel) {
     EXPECT_EQ(all[1].category, "timeback");
     EXPECT_EQ(all[1].level, OSLogType::error);
     EXPECT_EQ(all[1].date, VirtualExecutor::startDate + 1.5);
-    EXPECT_EQ(log.messages("tiler"), (std::vector<std::string>{"started with 2 displays, space 1", "not ours", "detail"}));
+    EXPECT_EQ(log.messages("tiler"),
+              (std::vector<std::string>{"started with 2 displays, space 1", "not ours", "detail"}));
 
     // Read back as the diagnostics do: one subsystem, from a date on.
     LogReading reading = LogStore::shared().read(VirtualExecutor::startDate + 1, "com.quarnevillet.corvalen");
@@ -92,8 +95,10 @@ TEST(LogStore, AFloodOfLinesNeverPushesTheErrorsOut) {
     RecordedLog log;
     const Logger tiler("com.quarnevillet.corvalen", "tiler");
     tiler.error("window %u didn't move", 1u);
-    for (std::size_t line = 0; line < LogStore::capacity + 10; ++line) tiler.log("line %ld", static_cast<long>(line));
-    for (std::size_t line = 0; line < LogStore::errorCapacity; ++line) tiler.fault("fault %ld", static_cast<long>(line));
+    for (std::size_t line = 0; line < LogStore::capacity + 10; ++line)
+        tiler.log("line %ld", static_cast<long>(line));
+    for (std::size_t line = 0; line < LogStore::errorCapacity; ++line)
+        tiler.fault("fault %ld", static_cast<long>(line));
     tiler.error("window %u didn't move", 2u);
 
     auto errors = log.messages(OSLogType::error);

@@ -103,8 +103,8 @@ TEST(RealDispatch, SourceTimerRepeatsOnItsQueueUntilCancelled) {
     std::atomic<int> ticks{0};
     std::atomic<bool> wrongQueue{false};
     auto timer = DispatchSource::makeTimerSource(animator);
-    timer.schedule(DispatchTime::now() + DispatchTimeInterval::milliseconds(2), DispatchTimeInterval::milliseconds(2),
-                   DispatchTimeInterval::milliseconds(1));
+    timer.schedule(DispatchTime::now() + DispatchTimeInterval::milliseconds(2),
+                   DispatchTimeInterval::milliseconds(2), DispatchTimeInterval::milliseconds(1));
     timer.setEventHandler([&] {
         if (!animator.isCurrent()) wrongQueue = true;
         if (++ticks == 5) timer.cancel();

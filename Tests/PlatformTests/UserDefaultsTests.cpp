@@ -114,7 +114,8 @@ TEST(UserDefaults, ForeignDomainsAreSeparateAndNamesCannotEscape) {
     EXPECT_EQ(UserDefaults::standard().persistentDomain("com.apple.dock"),
               (CFTypeRef::Dictionary{{"orientation", "left"}}));
     EXPECT_EQ(UserDefaults::standard().persistentDomain("com.trusvaneko.vormik"), std::nullopt);
-    for (const char* hostile : {"", "../settings", "a/b", ".hidden"}) EXPECT_FALSE(UserDefaults::suite(hostile)) << hostile;
+    for (const char* hostile : {"", "../settings", "a/b", ".hidden"})
+        EXPECT_FALSE(UserDefaults::suite(hostile)) << hostile;
 
     // What a property list cannot hold is refused, with a logged error, and nothing changes.
     UserDefaults::standard().set(7, "layouts");
@@ -153,12 +154,13 @@ TEST(UserDefaultsFiles, EveryKindRoundTripsThroughTheFile) {
     EXPECT_FALSE(CFNumberIsFloatType((*read)["workspaceCount"]));
     EXPECT_TRUE(CFNumberIsFloatType((*read)["wholeFloat"]));
 
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(folder.file("com.quarnevillet.corvalen.json").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder.path)) names.push_back(entry.path().filename());
-    EXPECT_EQ(names, (std::vector<std::string>{"com.quarnevillet.corvalen.json"})) << "no temporary file is left";
+    EXPECT_EQ(names, (std::vector<std::string>{"com.quarnevillet.corvalen.json"}))
+        << "no temporary file is left";
 }
 
 TEST(UserDefaultsFiles, ACorruptFileIsKeptAsideAndReadAsEmpty) {
@@ -204,6 +206,8 @@ TEST(UserDefaultsFiles, TheApplicationFolderFollowsXDGConfigHome) {
     ::setenv("XDG_CONFIG_HOME", "relative", 1);
     EXPECT_EQ(DefaultsStore::applicationFolder().filename(), "corvalen");
     EXPECT_EQ(DefaultsStore::applicationFolder().parent_path().filename(), ".config");
-    if (saved) ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
+    if (saved)
+        ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
