@@ -7,4 +7,5 @@
 #include "CorvalenCore/Enumeration.h"
 #include "CorvalenCore/SizeLimits.h"
 #include "CorvalenCore/StoredValues.h"
+#include "CorvalenCore/Text.h"
 #include "CorvalenCore/WindowBehavior.h"
