@@ -3,6 +3,7 @@
 // Everything of the pure core: layouts, window rules, commands, search and records.
 
 #include "CorvalenCore/Geometry.h"
+#include "CorvalenCore/Calendar.h"
 #include "CorvalenCore/Direction.h"
 #include "CorvalenCore/Enumeration.h"
 #include "CorvalenCore/SizeLimits.h"

@@ -7,6 +7,10 @@
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
 #include <unicode/normalizer2.h>
+#include <unicode/numberformatter.h>
+#include <unicode/regex.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
@@ -15,6 +19,16 @@
 namespace corvalen::text {
 
 namespace {
+
+icu::StringPiece piece(std::string_view utf8) {
+    return {utf8.data(), static_cast<int32_t>(utf8.size())};
+}
+
+std::string toUTF8(const icu::UnicodeString& text) {
+    std::string result;
+    text.toUTF8String(result);
+    return result;
+}
 
 bool isASCII(std::string_view utf8) {
     return std::all_of(utf8.begin(), utf8.end(),
@@ -106,8 +120,7 @@ std::string mapped(std::string_view utf8, CaseMapping mapping) {
     icu::StringByteSink<std::string> sink(&result, static_cast<int32_t>(utf8.size()));
     UErrorCode status = U_ZERO_ERROR;
     // The empty locale is the root locale: no Turkish dotless i, no Lithuanian accents.
-    mapping("", 0, icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())), sink,
-            nullptr, status);
+    mapping("", 0, piece(utf8), sink, nullptr, status);
     return U_SUCCESS(status) ? result : std::string(utf8);
 }
 
@@ -232,8 +245,7 @@ std::string folded(std::string_view utf8) {
     const icu::Normalizer2* compose = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status)) return lowercased(utf8);
 
-    icu::UnicodeString text =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(piece(utf8));
     // Folding first: it can itself produce marks ("ǰ" folds to "j" and a caron).
     text.foldCase(U_FOLD_CASE_DEFAULT);
     icu::UnicodeString decomposed = decompose->normalize(text, status);
@@ -244,10 +256,64 @@ std::string folded(std::string_view utf8) {
         i += U16_LENGTH(c);
     }
     icu::UnicodeString recomposed = compose->normalize(bare, status);
-    if (U_FAILURE(status)) return lowercased(utf8);
-    std::string result;
-    recomposed.toUTF8String(result);
-    return result;
+    return U_SUCCESS(status) ? toUTF8(recomposed) : lowercased(utf8);
+}
+
+struct Regex::Compiled {
+    std::unique_ptr<icu::RegexPattern> pattern;
+};
+
+std::optional<Regex> Regex::make(std::string_view pattern) {
+    UParseError where;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexPattern> compiled(
+        icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(piece(pattern)), 0, where, status));
+    if (U_FAILURE(status) || !compiled) return std::nullopt;
+    return Regex(std::make_shared<const Compiled>(Compiled{std::move(compiled)}));
+}
+
+std::string Regex::replacingMatches(std::string_view utf8, std::string_view replacement) const {
+    const icu::UnicodeString input = icu::UnicodeString::fromUTF8(piece(utf8));
+    const icu::UnicodeString literal = icu::UnicodeString::fromUTF8(piece(replacement));
+    UErrorCode status = U_ZERO_ERROR;
+    // A matcher per call: the compiled pattern is shared, a matcher holds its input.
+    std::unique_ptr<icu::RegexMatcher> matcher(compiled->pattern->matcher(input, status));
+    if (U_FAILURE(status)) return std::string(utf8);
+    icu::UnicodeString result;
+    int32_t copied = 0;
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        int32_t start = matcher->start(status);
+        result.append(input, copied, start - copied).append(literal);
+        copied = matcher->end(status);
+    }
+    if (U_FAILURE(status)) return std::string(utf8);
+    result.append(input, copied, input.length() - copied);
+    return toUTF8(result);
+}
+
+std::string formattedDate(double date, std::string_view pattern, std::string_view timeZoneIdentifier) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(icu::UnicodeString::fromUTF8(piece(pattern)),
+                                 icu::Locale("en_US_POSIX"), status);
+    if (U_FAILURE(status)) return {};
+    format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(piece(timeZoneIdentifier))));
+    icu::UnicodeString result;
+    format.format(date * 1000, result);
+    return toUTF8(result);
+}
+
+std::string systemTimeZoneIdentifier() {
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+    icu::UnicodeString id;
+    return zone ? toUTF8(zone->getID(id)) : "UTC";
+}
+
+std::string formattedInteger(int64_t value, std::string_view locale) {
+    icu::Locale chosen = locale.empty() ? icu::Locale::getDefault() : icu::Locale(std::string(locale).c_str());
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString text =
+        icu::number::NumberFormatter::withLocale(chosen).formatInt(value, status).toString(status);
+    return U_SUCCESS(status) ? toUTF8(text) : std::to_string(value);
 }
 
 }  // namespace corvalen::text

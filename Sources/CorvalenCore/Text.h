@@ -9,6 +9,8 @@
 // All functions are safe to call from several threads at once.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,5 +53,33 @@ std::string uppercased(std::string_view utf8);
 // Case- and diacritic-insensitive form for comparing: case folded, accents and
 // other non-spacing marks removed, recomposed. "Café" and "CAFE" both give "cafe".
 std::string folded(std::string_view utf8);
+
+// A compiled regular expression in ICU syntax (lookbehind included). Copies share
+// the compiled form, which any number of threads may use at once.
+class Regex {
+public:
+    // Absent when the pattern is not a valid expression.
+    static std::optional<Regex> make(std::string_view pattern);
+
+    // `utf8` with every match replaced by `replacement`, taken literally.
+    std::string replacingMatches(std::string_view utf8, std::string_view replacement) const;
+
+private:
+    struct Compiled;
+    explicit Regex(std::shared_ptr<const Compiled> compiled) : compiled(std::move(compiled)) {}
+    std::shared_ptr<const Compiled> compiled;
+};
+
+// `date` (seconds since 1970) written with a fixed date pattern ("yyyy-MM-dd HH:mm")
+// in the "en_US_POSIX" locale, so neither the user's language nor calendar changes
+// it, in the time zone with this identifier (an unknown one is UTC).
+std::string formattedDate(double date, std::string_view pattern, std::string_view timeZoneIdentifier);
+
+// The identifier of the system's time zone, such as "Europe/Berlin".
+std::string systemTimeZoneIdentifier();
+
+// A whole number with the grouping separators of a locale ("1,234" in "en_US",
+// "1.234" in "de_DE"); the empty locale means the user's.
+std::string formattedInteger(int64_t value, std::string_view locale = {});
 
 }  // namespace corvalen::text

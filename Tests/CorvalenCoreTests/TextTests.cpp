@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CorvalenCore/Calendar.h"
 #include "CorvalenCore/Text.h"
 
 using namespace corvalen;
@@ -82,14 +83,52 @@ TEST(TextCase, MapsFullyWithoutLocaleAndFoldsAccents) {
     EXPECT_EQ(text::folded("\u00F8"), "\u00F8");  // a letter of its own, not an accented o
 }
 
-TEST(TextThreads, IteratorsArePerThread) {
-    const string sample = "ca\u0301fe\u0301 \U0001F1E9\U0001F1EA na\u0308ive";
+TEST(TextThreads, SharedPatternsCalendarsAndIteratorsServeSeveralThreads) {
+    const string sample = "ca\u0301fe\u0301 \U0001F1E9\U0001F1EA na\u0308ive 42";
+    const auto digits = *text::Regex::make("[0-9]+");
+    const Calendar berlin = *Calendar::inTimeZone("Europe/Berlin");
     vector<std::thread> threads;
-    vector<size_t> counts(4);
-    for (size_t t = 0; t < counts.size(); ++t)
+    vector<int> failures(4);
+    for (size_t t = 0; t < failures.size(); ++t)
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 200; ++i) counts[t] += text::characterCount(sample);
+            for (int i = 0; i < 200; ++i) {
+                failures[t] += text::characterCount(sample) != 15;
+                failures[t] += digits.replacingMatches(sample, "#").ends_with("#") ? 0 : 1;
+                failures[t] += berlin.day(1772667000) != Calendar::Day{2026, 3, 5};
+            }
         });
     for (auto& thread : threads) thread.join();
-    for (size_t count : counts) EXPECT_EQ(count, 200u * 12u);
+    EXPECT_EQ(failures, vector<int>(4, 0));
+}
+
+TEST(TextRegex, ReplacesLiterallyWithLookbehind) {
+    auto path = text::Regex::make(R"((?<![\w.:])~?/[^\s/]\S*)");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->replacingMatches("open ~/a/b and x/y and /tmp/z", "<path>"),
+              "open <path> and x/y and <path>");
+    // Replacement text is literal: no "$1" or backslash templates.
+    auto digits = text::Regex::make("[0-9]+");
+    ASSERT_TRUE(digits);
+    EXPECT_EQ(digits->replacingMatches("a1b22c", "$0\\"), "a$0\\b$0\\c");
+    EXPECT_EQ(digits->replacingMatches("\u201Cn\u00E4\u201D 7", "#"), "\u201Cn\u00E4\u201D #");
+    // Empty matches advance instead of looping.
+    auto nothing = text::Regex::make("x*");
+    ASSERT_TRUE(nothing);
+    EXPECT_EQ(nothing->replacingMatches("ab", "-"), "-a-b-");
+    EXPECT_FALSE(text::Regex::make("(unclosed"));
+}
+
+TEST(TextFormatting, DatesUseTheFixedLocaleAndGivenZone) {
+    const double evening = 1796424420;  // 2026-12-04 22:47 UTC
+    const char* pattern = "yyyy-MM-dd HH:mm ZZZZZ";
+    EXPECT_EQ(text::formattedDate(evening, pattern, "Europe/Berlin"), "2026-12-04 23:47 +01:00");
+    EXPECT_EQ(text::formattedDate(evening, pattern, "UTC"), "2026-12-04 22:47 Z");
+    EXPECT_EQ(text::formattedDate(evening, pattern, "America/St_Johns"), "2026-12-04 19:17 -03:30");
+    EXPECT_EQ(text::formattedDate(evening, pattern, "No/Such_Zone"), "2026-12-04 22:47 Z");
+    EXPECT_FALSE(text::systemTimeZoneIdentifier().empty());
+
+    EXPECT_EQ(text::formattedInteger(1234567, "en_US"), "1,234,567");
+    EXPECT_EQ(text::formattedInteger(1234567, "de_DE"), "1.234.567");
+    EXPECT_EQ(text::formattedInteger(-41, "en_US"), "-41");
+    EXPECT_EQ(text::formattedInteger(INT64_MIN, "en_US"), "-9,223,372,036,854,775,808");
 }
