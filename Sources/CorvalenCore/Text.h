@@ -18,6 +18,10 @@
 
 namespace corvalen::text {
 
+// Whether every byte is ASCII, so that bytes are characters (but for "\r\n",
+// which is one character) and case mapping is per byte.
+bool isASCII(std::string_view utf8);
+
 // The user-perceived characters of a text, in order.
 std::vector<std::string> characters(std::string_view utf8);
 
@@ -25,6 +29,9 @@ std::vector<std::string> characters(std::string_view utf8);
 std::vector<std::string_view> characterViews(std::string_view utf8);
 
 size_t characterCount(std::string_view utf8);
+
+// The first user-perceived character of a text; empty for an empty text.
+std::string_view firstCharacter(std::string_view utf8);
 
 // Whether a user-perceived character starts at byte offset `offset` of `utf8`
 // (the start and the end of the text both count).

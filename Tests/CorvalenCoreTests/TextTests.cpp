@@ -18,6 +18,13 @@ TEST(TextCharacters, AreUserPerceivedCharacters) {
               (vector<string>{"x", decomposedE, family, flag}));
     EXPECT_EQ(text::characterCount(""), 0u);
     EXPECT_EQ(text::characterCount("caf" + decomposedE), 4u);
+    EXPECT_EQ(text::characters("\u03B1\u03B2\r\n\u1100\u1161\uAC00"),
+              (vector<string>{"\u03B1", "\u03B2", "\r\n", "\u1100\u1161", "\uAC00"}));
+    EXPECT_EQ(text::firstCharacter(decomposedE + "x"), decomposedE);
+    EXPECT_EQ(text::firstCharacter("\r\nx"), "\r\n");
+    EXPECT_EQ(text::firstCharacter(""), "");
+    EXPECT_TRUE(text::isASCII("plain\r\n"));
+    EXPECT_FALSE(text::isASCII("caf\u00E9"));
     // Ill-formed bytes are characters of their own, never read past the end.
     EXPECT_EQ(text::characterCount("a\xC3"), 2u);
     EXPECT_EQ(text::characterCount("\xFF\xFE"), 2u);
@@ -30,6 +37,9 @@ TEST(TextCharacters, PrefixesAndSearchRespectCharacterBoundaries) {
     EXPECT_FALSE(text::startsWith(decomposedE + "t", "e"));
     EXPECT_FALSE(text::startsWith("a\r\n", "a\r"));
     EXPECT_TRUE(text::startsWith(decomposedE + "t", decomposedE));
+    EXPECT_TRUE(text::startsWith("\u03B1\u03B2", "\u03B1"));
+    EXPECT_FALSE(text::startsWith("\u1100\u1161", "\u1100"));
+    EXPECT_FALSE(text::startsWith("\U0001F1E9\U0001F1EA", "\U0001F1E9"));
 
     EXPECT_EQ(text::characterIndexOf("safari", "ari"), 3u);
     EXPECT_EQ(text::characterIndexOf("\u00FCber ari", "ari"), 5u);
