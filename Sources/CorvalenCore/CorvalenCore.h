@@ -12,6 +12,7 @@
 #include "CorvalenCore/SizeLimits.h"
 #include "CorvalenCore/StoredValues.h"
 #include "CorvalenCore/Summon.h"
+#include "CorvalenCore/SupportSummary.h"
 #include "CorvalenCore/Text.h"
 #include "CorvalenCore/TimeBack.h"
 #include "CorvalenCore/TimeBackFile.h"
