@@ -238,13 +238,6 @@ bool startsWith(std::string_view utf8, std::string_view prefix) {
     return utf8.starts_with(prefix) && isCharacterBoundary(utf8, prefix.size());
 }
 
-std::optional<size_t> characterIndexOf(std::string_view utf8, std::string_view part) {
-    for (size_t at = utf8.find(part); at != std::string_view::npos; at = utf8.find(part, at + 1))
-        if (isCharacterBoundary(utf8, at) && isCharacterBoundary(utf8, at + part.size()))
-            return characterCount(utf8.substr(0, at));
-    return std::nullopt;
-}
-
 bool isLetter(std::string_view character) {
     if (character.empty()) return false;
     if (character.size() == 1 && isASCII(character)) {

@@ -41,10 +41,6 @@ bool isCharacterBoundary(std::string_view utf8, size_t offset);
 // of an "é" spelled as "e" and a combining accent.
 bool startsWith(std::string_view utf8, std::string_view prefix);
 
-// The index, counted in characters, of the first place where `part` occurs in
-// `utf8` as whole characters; absent when it does not. An empty part is at 0.
-std::optional<size_t> characterIndexOf(std::string_view utf8, std::string_view part);
-
 // Properties of one user-perceived character, judged by its first code point as
 // the platform's character properties are. An empty text has none of them.
 bool isLetter(std::string_view character);      // Alphabetic

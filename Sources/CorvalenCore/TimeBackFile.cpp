@@ -25,13 +25,19 @@ public:
     }
 };
 
-// A random (version 4) UUID in its upper-case text form.
+// A random (version 4) UUID in its upper-case text form. The generator is
+// seeded once per thread from the system's entropy: opening that source for
+// every write cost more than the write.
 std::string randomUUID() {
-    std::random_device source;
+    thread_local std::mt19937_64 source = [] {
+        std::random_device entropy;
+        std::seed_seq seed{entropy(), entropy(), entropy(), entropy()};
+        return std::mt19937_64(seed);
+    }();
     std::array<uint8_t, 16> bytes{};
-    for (size_t i = 0; i < bytes.size(); i += 4) {
-        uint32_t word = source();
-        for (size_t k = 0; k < 4; ++k) bytes[i + k] = uint8_t(word >> (8 * k));
+    for (size_t i = 0; i < bytes.size(); i += 8) {
+        uint64_t word = source();
+        for (size_t k = 0; k < 8; ++k) bytes[i + k] = uint8_t(word >> (8 * k));
     }
     bytes[6] = uint8_t((bytes[6] & 0x0F) | 0x40);
     bytes[8] = uint8_t((bytes[8] & 0x3F) | 0x80);

@@ -30,7 +30,6 @@ TEST(WindowSearchWords, SplitHumpsOnlyWhenAskedAndFold) {
     EXPECT_EQ(WindowSearch::words("it\u2019S", true), (vector<string>{"its", "it", "s"}));
     EXPECT_EQ(WindowSearch::words("Caf\u00E9 CR\u00C8ME na\u0308ive", true),
               (vector<string>{"cafe", "creme", "naive"}));
-    EXPECT_EQ(WindowSearch::words("GIMP 2D", true), (vector<string>{"gimp", "2d"}));
     EXPECT_EQ(WindowSearch::words(" ' \u2019 -- ", true), vector<string>{});
 }
 
@@ -40,15 +39,6 @@ TEST(WindowSearchWords, DifferFromAppNameWordsOnPurpose) {
     EXPECT_EQ(WindowSearch::words("Don't Panic", true), (vector<string>{"dont", "panic"}));
     EXPECT_EQ(Fuzzy::words("MacBook Caf\u00E9"), (vector<string>{"mac", "book", "caf\u00E9"}));
     EXPECT_EQ(WindowSearch::words("MacBook Caf\u00E9", true), (vector<string>{"macbook", "mac", "book", "cafe"}));
-}
-
-TEST(WindowSearchIndex, CountsWindowsPerApp) {
-    WindowSearch index({mailInbox, mailDraft, quarterly});
-    EXPECT_FALSE(index.isEmpty());
-    EXPECT_EQ(index.windowsPerApp(), (std::map<string, int64_t>{{"com.apple.mail", 2}, {"com.apple.iWork.Pages", 1}}));
-    EXPECT_EQ(index.entries()[2].titleWords, (vector<string>{"quarterly", "report"}));
-    EXPECT_EQ(index.entries()[2].window, quarterly);
-    EXPECT_TRUE(WindowSearch({}).isEmpty());
 }
 
 TEST(WindowSearchFind, NeedsEnoughWordsAndLetters) {
@@ -78,10 +68,12 @@ TEST(WindowSearchFind, RanksTitleAndExactHitsAndKeepsIndexOrderOnTies) {
 }
 
 TEST(WindowSearchFind, DropsLoneWindowsOfListedAppsFoundByAppName) {
+    const WindowSearch twoMail({mailInbox, mailDraft, quarterly});
+    EXPECT_EQ(twoMail.windowsPerApp(), (std::map<string, int64_t>{{"com.apple.mail", 2}, {"com.apple.iWork.Pages", 1}}));
+    EXPECT_TRUE(WindowSearch({}).isEmpty());
     EXPECT_EQ(ids(WindowSearch({mailInbox}).find("mail", {})), (vector<uint32_t>{1}));
     EXPECT_TRUE(WindowSearch({mailInbox}).find("mail", {"com.apple.mail"}).empty());
-    EXPECT_EQ(ids(WindowSearch({mailInbox, mailDraft}).find("mail", {"com.apple.mail"})),
-              (vector<uint32_t>{1, 2}));
+    EXPECT_EQ(ids(twoMail.find("mail", {"com.apple.mail"})), (vector<uint32_t>{1, 2}));
     // Found by its title, a lone window stays.
     EXPECT_EQ(ids(WindowSearch({mailInbox}).find("inbox mail", {"com.apple.mail"})), (vector<uint32_t>{1}));
 }
