@@ -32,22 +32,23 @@ bool isSpace(std::string_view c) { return text::isWhitespace(c); }
 // follows a lowercase one.
 template <class Sequence, class Emit>
 void splitWords(const Sequence& characters, Emit emit) {
-    std::optional<size_t> start;
+    constexpr size_t none = SIZE_MAX;
+    size_t start = none;
     bool previousIsLower = false;
     for (size_t i = 0; i < characters.size(); ++i) {
         const auto& character = characters[i];
         if (!isWordCharacter(character)) {
-            if (start) emit(*start, i);
-            start.reset();
-        } else if (!start) {
+            if (start != none) emit(start, i);
+            start = none;
+        } else if (start == none) {
             start = i;
         } else if (previousIsLower && isUpper(character)) {
-            emit(*start, i);
+            emit(start, i);
             start = i;
         }
         previousIsLower = isLower(character);
     }
-    if (start) emit(*start, characters.size());
+    if (start != none) emit(start, characters.size());
 }
 
 template <class Sequence>
