@@ -18,3 +18,4 @@
 #include "CorvalenCore/Keymap.h"
 #include "CorvalenCore/ShiftTapChord.h"
 #include "CorvalenCore/BrowserScript.h"
+#include "CorvalenCore/CheatSheetSearch.h"
