@@ -15,9 +15,8 @@ constexpr CGEventFlags nonCoalesced = 0x100;
 Keymap twentyOverrides() {
     Keymap keymap;
     for (std::size_t i = 0; i < 20; ++i)
-        keymap.overrides[allCases<Command>()[i]] = {.key = KeyBinding::Key::code(int64_t(i)),
-                                                    .option = true,
-                                                    .control = true};
+        keymap.overrides[allCases<Command>()[i]] = {
+            .key = KeyBinding::Key::code(int64_t(i)), .option = true, .control = true};
     return keymap;
 }
 
@@ -30,9 +29,7 @@ void lookup(benchmark::State& state, const Keymap& keymap, int64_t key, CGEventF
         benchmark::DoNotOptimize(keymap.command(key, flags, workspaceKeys, defaultWorkspaces));
 }
 
-void BM_KeymapTypingDefaults(benchmark::State& state) {
-    lookup(state, Keymap{}, 0, nonCoalesced);
-}
+void BM_KeymapTypingDefaults(benchmark::State& state) { lookup(state, Keymap{}, 0, nonCoalesced); }
 BENCHMARK(BM_KeymapTypingDefaults);
 
 void BM_KeymapTypingTwentyOverrides(benchmark::State& state) {

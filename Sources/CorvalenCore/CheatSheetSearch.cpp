@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <numeric>
 #include <cstdint>
 #include <functional>
+#include <numeric>
 #include <span>
 #include <unordered_map>
 
@@ -35,8 +35,8 @@ private:
     static constexpr std::size_t packed = 7;
 
     static uint64_t keyOf(std::string_view text) {
-        if (text.size() > packed)
-            return std::hash<std::string_view>{}(text) | uint64_t{0xFF} << 56;
+        if (text.size() == 1) return uint64_t{1} << 56 | static_cast<unsigned char>(text[0]);
+        if (text.size() > packed) return std::hash<std::string_view>{}(text) | uint64_t{0xFF} << 56;
         uint64_t key = uint64_t{text.size()} << 56;
         for (std::size_t i = 0; i < text.size(); ++i)
             key |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
@@ -65,7 +65,7 @@ std::vector<Character> charactersOf(std::string_view utf8) {
 }
 
 constexpr std::array<std::string_view, 14> symbols{"⌘", "⇧", "⌥", "⌃", "←", "→", "↑",
-                                                    "↓", "↩", "⌫", "+", "=", "−", "?"};
+                                                   "↓", "↩", "⌫", "+", "=", "−", "?"};
 
 // The score of a word equal to a token, which no other rule reaches.
 constexpr int exactScore = 6;
@@ -119,75 +119,65 @@ void forEachWord(Characters characters, OnWord onWord, OnLetter onLetter) {
 // The replacement words of each alias, cut into characters once.
 const std::vector<Spelling>* aliasSpellings(std::string_view word) {
     struct Table {
+        // Spellings point into these character lists, whose storage stays put.
         std::vector<std::vector<Character>> characters;
         std::unordered_map<std::string_view, std::vector<Spelling>> spellings;
+        std::size_t longest = 0;
     };
     static const Table table = [] {
         Table made;
-        made.characters.reserve(40);  // one per replacement: never moves once spelled
-        for (const auto& [alias, replacements] : aliases())
+        for (const auto& [alias, replacements] : aliases()) {
+            made.longest = std::max(made.longest, alias.size());
             for (const std::string& replacement : replacements)
                 made.spellings[alias].emplace_back(
                     made.characters.emplace_back(charactersOf(replacement)));
+        }
         return made;
     }();
+    // Most words are longer than any alias, and need no hashing.
+    if (word.size() > table.longest) return nullptr;
     auto found = table.spellings.find(word);
     return found == table.spellings.end() ? nullptr : &found->second;
 }
 
-// The words a row is found by, with the lower-cased texts they point into.
-class RowTokens {
+// Cuts texts into tokens: a text's words with all their aliases, and its letters
+// and numbers run together when longer than three characters. One cutter serves
+// many texts in turn and keeps its buffers.
+class Tokenizer {
 public:
-    RowTokens(const std::string& first, const std::vector<std::string>& rest) {
-        std::vector<std::size_t> ends;
-        ends.reserve(rest.size() + 1);
-        lowered = text::lowercased(first);
-        ends.push_back(lowered.size());
-        for (const std::string& text : rest) {
-            lowered += text::lowercased(text);
-            ends.push_back(lowered.size());
-        }
-        // Only now, with every text in place, may anything point into them.
-        characters.reserve(lowered.size());
-        std::vector<std::size_t> starts{0};
-        std::size_t offset = 0;
-        for (std::size_t end : ends) {
-            for (std::string_view character :
-                 text::characterViews(std::string_view(lowered).substr(offset, end - offset)))
-                characters.emplace_back(character);
-            starts.push_back(characters.size());
-            offset = end;
-        }
-        compacts.reserve(characters.size());  // never moves while tokens point into it
-        all.reserve(characters.size());
-        for (std::size_t i = 0; i + 1 < starts.size(); ++i)
-            add(Characters(characters).subspan(starts[i], starts[i + 1] - starts[i]));
-    }
-    RowTokens(const RowTokens&) = delete;
-    RowTokens& operator=(const RowTokens&) = delete;
-
-    std::vector<Spelling> all;
-
-private:
-    // One text's words with their aliases, and its letters and numbers run together.
-    void add(Characters text) {
-        std::size_t compactStart = compacts.size();
+    // The tokens of `text`; they point into this cutter and last until its next use.
+    const std::vector<Spelling>& tokens(std::string_view text) {
+        lowered = text::lowercased(text);
+        std::vector<std::string_view> views = text::characterViews(lowered);
+        characters.clear();
+        for (std::string_view view : views) characters.emplace_back(view);
+        compact.clear();
+        compact.reserve(characters.size());  // never moves while a token points into it
+        all.clear();
+        bool aliased = false;
         forEachWord(
-            text,
-            [this](Characters word) {
-                if (auto replacements = aliasSpellings(textOf(word)))
+            characters,
+            [this, &aliased](Characters word) {
+                auto replacements = aliasSpellings(textOf(word));
+                aliased = replacements != nullptr;
+                if (aliased)
                     all.insert(all.end(), replacements->begin(), replacements->end());
                 else
                     all.emplace_back(word);
             },
-            [this](const Character& letter) { compacts.push_back(letter); });
-        if (compacts.size() - compactStart > 3)
-            all.emplace_back(Characters(compacts).subspan(compactStart));
+            [this](const Character& letter) { compact.push_back(letter); });
+        // A text of nothing but letters and numbers is one word, already a token
+        // unless an alias replaced it.
+        bool repeatsTheWord = compact.size() == characters.size() && !aliased;
+        if (compact.size() > 3 && !repeatsTheWord) all.emplace_back(compact);
+        return all;
     }
 
+private:
     std::string lowered;
     std::vector<Character> characters;
-    std::vector<Character> compacts;
+    std::vector<Character> compact;
+    std::vector<Spelling> all;
 };
 
 // Levenshtein distance over characters, one row per character of `a`.
@@ -269,6 +259,40 @@ int bestScore(const Spelling& word, const std::vector<Spelling>& tokens) {
     return best;
 }
 
+// Each query word's best score in each distinct text of the rows. Rows share
+// many texts (the Workspace commands share their keywords), so each text is cut
+// into tokens and scored once per search.
+class TextScores {
+public:
+    explicit TextScores(const std::vector<std::string>& queryWords) {
+        for (const std::string& word : queryWords) wordCharacters.push_back(charactersOf(word));
+        for (const std::vector<Character>& characters : wordCharacters)
+            words.emplace_back(characters);
+    }
+
+    std::size_t wordCount() const { return words.size(); }
+
+    // Raises each word's score in `best` to its best score in `text`.
+    void raise(std::vector<int>& best, const std::string& text) {
+        auto [found, isNew] = offsets.try_emplace(text, scores.size());
+        if (isNew) {
+            const std::vector<Spelling>& tokens = tokenizer.tokens(text);
+            for (const Spelling& word : words) scores.push_back(bestScore(word, tokens));
+        }
+        for (std::size_t i = 0; i < best.size(); ++i)
+            best[i] = std::max(best[i], scores[found->second + i]);
+    }
+
+private:
+    std::vector<std::vector<Character>> wordCharacters;
+    std::vector<Spelling> words;
+    Tokenizer tokenizer;
+    // Where each text's scores start in `scores`, by views into the rows, which
+    // outlive the search.
+    std::unordered_map<std::string_view, std::size_t> offsets;
+    std::vector<int> scores;
+};
+
 struct Ranked {
     std::size_t position = 0;
     int total = 0;
@@ -276,15 +300,17 @@ struct Ranked {
 };
 
 // A hit in the title or key caps counts one more than in the group or keywords.
-Ranked rank(const CheatEntry& entry, std::size_t position,
-            const std::vector<std::vector<Character>>& words) {
-    RowTokens title(entry.title, entry.keys);
-    RowTokens group(entry.group, entry.keywords);
+Ranked rank(const CheatEntry& entry, std::size_t position, TextScores& scores) {
+    std::vector<int> inTitle(scores.wordCount(), 0);
+    scores.raise(inTitle, entry.title);
+    for (const std::string& key : entry.keys) scores.raise(inTitle, key);
+    std::vector<int> inGroup(scores.wordCount(), 0);
+    scores.raise(inGroup, entry.group);
+    for (const std::string& keyword : entry.keywords) scores.raise(inGroup, keyword);
+
     Ranked ranked{.position = position, .full = true};
-    for (const std::vector<Character>& characters : words) {
-        Spelling word(characters);
-        int inTitle = bestScore(word, title.all);
-        int wordScore = std::max(bestScore(word, group.all), inTitle > 0 ? inTitle + 1 : 0);
+    for (std::size_t i = 0; i < inTitle.size(); ++i) {
+        int wordScore = std::max(inGroup[i], inTitle[i] > 0 ? inTitle[i] + 1 : 0);
         ranked.total += wordScore;
         ranked.full = ranked.full && wordScore >= 1;
     }
@@ -335,9 +361,9 @@ const std::map<std::string, std::vector<std::string>, std::less<>>& aliases() {
 
 const std::set<std::string, std::less<>>& stopwords() {
     static const std::set<std::string, std::less<>> words{
-        "a",   "an", "the", "to",   "my", "it",   "its",  "is",     "how",  "do",
-        "does", "i", "can", "make", "of", "for",  "on",   "in",     "with", "and",
-        "me",  "this", "that", "please", "want", "way", "be", "by", "from"};
+        "a",    "an",   "the",  "to",     "my",   "it",  "its", "is", "how",  "do",
+        "does", "i",    "can",  "make",   "of",   "for", "on",  "in", "with", "and",
+        "me",   "this", "that", "please", "want", "way", "be",  "by", "from"};
     return words;
 }
 
@@ -361,10 +387,11 @@ std::vector<std::string> normalizedWords(std::string_view query) {
 }
 
 std::vector<std::string> tokens(const std::vector<std::string>& texts) {
-    if (texts.empty()) return {};
-    RowTokens row(texts.front(), std::vector(texts.begin() + 1, texts.end()));
+    Tokenizer tokenizer;
     std::vector<std::string> found;
-    for (const Spelling& token : row.all) found.push_back(joined(token.characters));
+    for (const std::string& text : texts)
+        for (const Spelling& token : tokenizer.tokens(text))
+            found.push_back(joined(token.characters));
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
@@ -387,13 +414,12 @@ int score(std::string_view word, std::string_view token) {
 Result search(std::string_view query, const std::vector<CheatEntry>& entries) {
     std::vector<std::string> queryWords = normalizedWords(query);
     if (queryWords.empty()) return {entries, false};
-    std::vector<std::vector<Character>> words;
-    for (const std::string& word : queryWords) words.push_back(charactersOf(word));
+    TextScores scores(queryWords);
 
     std::vector<Ranked> full;
     std::vector<Ranked> partial;
     for (std::size_t position = 0; position < entries.size(); ++position) {
-        Ranked ranked = rank(entries[position], position, words);
+        Ranked ranked = rank(entries[position], position, scores);
         if (ranked.full)
             full.push_back(ranked);
         else if (ranked.total >= 1)

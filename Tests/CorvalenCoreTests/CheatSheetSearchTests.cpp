@@ -96,7 +96,7 @@ TEST(CheatSheetSearch, WordScoresTakeTheFirstRuleThatApplies) {
     EXPECT_EQ(score("wrkspace", "workspace"), 3);
     EXPECT_EQ(score("tidyy", "tidy"), 3);
     EXPECT_EQ(score("shrnk", "shrink"), 3);
-    EXPECT_EQ(score("shrk", "shrink"), 1);  // two edits are too many for four letters
+    EXPECT_EQ(score("shrk", "shrink"), 1);          // two edits are too many for four letters
     EXPECT_EQ(score("wrkspacee", "workspace"), 3);  // two edits from eight letters on
     EXPECT_EQ(score("bigr", "bigger"), 1);
     EXPECT_EQ(score("bgr", "background"), 0);
@@ -117,8 +117,8 @@ TEST(CheatSheetSearch, TitleAndKeyHitsOutrankGroupAndKeywordHits) {
     for (auto id = found.begin(); id != focusLeft; ++id) EXPECT_TRUE(id->starts_with("move"));
 
     // "Space" on a key cap scores one more than the keyword "workspace".
-    Result space = search("space", {row("keyword", {"workspace"}),
-                                    {.id = "keycap", .keys = {"⇧", "then", "Space"}}});
+    Result space = search(
+        "space", {row("keyword", {"workspace"}), {.id = "keycap", .keys = {"⇧", "then", "Space"}}});
     EXPECT_EQ(ids(space), (Words{"keycap", "keyword"}));
 
     EXPECT_EQ(ids(search("⌘⇧←", rows))[0], "moveLeft");

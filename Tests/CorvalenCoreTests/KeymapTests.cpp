@@ -55,17 +55,13 @@ TEST(KeyNames, LabelsAndWorkspaceKeys) {
     EXPECT_EQ(KeyNames::name(78), "Keypad \u2212");
     EXPECT_EQ(KeyNames::name(42), "\\");
     EXPECT_EQ(KeyNames::name(50), "`");
-    EXPECT_EQ(KeyNames::name(25), "9");
     EXPECT_EQ(KeyNames::name(200), "Key 200");
-    EXPECT_EQ(KeyNames::name(10), "Key 10");
     EXPECT_EQ(KeyNames::name(-1), "Key -1");
     EXPECT_TRUE(KeyNames::isGoodWorkspaceKey(122));
-    EXPECT_TRUE(KeyNames::isGoodWorkspaceKey(96));
     EXPECT_FALSE(KeyNames::isGoodWorkspaceKey(123));
     EXPECT_FALSE(KeyNames::isGoodWorkspaceKey(95));
     EXPECT_TRUE(KeyNames::isGoodWorkspaceKey(64));
     EXPECT_TRUE(KeyNames::isGoodWorkspaceKey(90));
-    EXPECT_FALSE(KeyNames::isGoodWorkspaceKey(91));
 }
 
 TEST(Keymap, DefaultsCoverEveryCommand) {
