@@ -101,11 +101,6 @@ Command goTo(int space) { return workspaceCommand(Command::workspace1, space); }
 Command moveTo(int space) { return workspaceCommand(Command::moveToWorkspace1, space); }
 
 std::string title(Command command) {
-    if (auto space = workspace(command)) {
-        std::string number = std::to_string(*space + 1);
-        if (isMoveTo(command)) return "Move the window to Workspace " + number + " and go with it";
-        return "Go to Workspace " + number;
-    }
     switch (command) {
         case Command::focusLeft: return "Focus the window to the left";
         case Command::focusRight: return "Focus the window to the right";
@@ -125,8 +120,11 @@ std::string title(Command command) {
             return "Hide: put the window out of sight, still open (Summon brings it back)";
         case Command::summon: return "Summon: open an app, window or website";
         case Command::cheatSheet: return "Open this Cheat Sheet";
-        default: return {};
+        default: break;
     }
+    std::string number = std::to_string(*workspace(command) + 1);
+    if (isMoveTo(command)) return "Move the window to Workspace " + number + " and go with it";
+    return "Go to Workspace " + number;
 }
 
 std::string_view group(Command command) {
