@@ -30,11 +30,6 @@ std::string toUTF8(const icu::UnicodeString& text) {
     return result;
 }
 
-bool isASCII(std::string_view utf8) {
-    return std::all_of(utf8.begin(), utf8.end(),
-                       [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
-}
-
 bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 char asciiLower(char byte) { return byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte; }
@@ -86,6 +81,37 @@ private:
     icu::BreakIterator* iterator;
 };
 
+// Whether a code point neither joins nor extends its neighbours: no mark, joiner,
+// Hangul jamo, regional indicator or prepended sign. Between two such code
+// points lies a character boundary, but for a carriage return and its line feed.
+bool standsAlone(UChar32 c) {
+    switch (u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+        case U_GCB_OTHER:
+        case U_GCB_CONTROL:
+        case U_GCB_CR:
+        case U_GCB_LF: return true;
+        default: return false;
+    }
+}
+
+// The byte ranges of the code points of a text in which every code point stands
+// alone (with "\r\n" as one), or none when some does not or a byte is ill-formed.
+template <class Visit>
+bool forEachLoneCodePoint(std::string_view utf8, Visit visit) {
+    const auto size = static_cast<int32_t>(utf8.size());
+    for (int32_t at = 0; at < size;) {
+        UChar32 c = 0;
+        U8_NEXT(utf8.data(), at, size, c);
+        if (c < 0 || !standsAlone(c)) return false;
+    }
+    for (size_t start = 0; start < utf8.size();) {
+        size_t end = utf8.substr(start, 2) == "\r\n" ? start + 2 : start + firstCodePoint(utf8.substr(start)).length;
+        visit(start, end);
+        start = end;
+    }
+    return true;
+}
+
 // Calls `visit(start, end)` for each character's byte range, in order.
 template <class Visit>
 void forEachCharacter(std::string_view utf8, Visit visit) {
@@ -97,6 +123,8 @@ void forEachCharacter(std::string_view utf8, Visit visit) {
         }
         return;
     }
+    // Checking first is cheaper than the break iterator's rules for most texts.
+    if (forEachLoneCodePoint(utf8, visit)) return;
     CharacterWalk walk(utf8);
     if (icu::BreakIterator* iterator = walk.get()) {
         int32_t start = iterator->first();
@@ -126,18 +154,32 @@ std::string mapped(std::string_view utf8, CaseMapping mapping) {
 
 // Shared by isUppercase and isLowercase: a character is in a case when it has the
 // case property outright, or when mapping it to that case leaves it unchanged
-// while mapping it to the other case does not.
-bool isInCase(std::string_view character, UProperty caseProperty, std::string (*toSameCase)(std::string_view),
-              std::string (*toOtherCase)(std::string_view)) {
+// while it is cased or mapping it to the other case changes it.
+struct CaseTest {
+    UProperty caseProperty;
+    UProperty changesToSameCase;
+    UProperty changesToOtherCase;
+    std::string (*toSameCase)(std::string_view);
+    std::string (*toOtherCase)(std::string_view);
+};
+
+bool isInCase(std::string_view character, const CaseTest& test) {
     CodePoint first = firstCodePoint(character);
-    bool single = first.length == character.size();
-    if (single && u_hasBinaryProperty(first.value, caseProperty)) return true;
-    if (toSameCase(character) != character) return false;
-    return (single && u_hasBinaryProperty(first.value, UCHAR_CASED)) ||
-           toOtherCase(character) != character;
+    // One code point: its properties say the same as its mappings, without mapping.
+    if (first.length == character.size())
+        return u_hasBinaryProperty(first.value, test.caseProperty) ||
+               (!u_hasBinaryProperty(first.value, test.changesToSameCase) &&
+                (u_hasBinaryProperty(first.value, UCHAR_CASED) ||
+                 u_hasBinaryProperty(first.value, test.changesToOtherCase)));
+    return test.toSameCase(character) == character && test.toOtherCase(character) != character;
 }
 
 }  // namespace
+
+bool isASCII(std::string_view utf8) {
+    return std::all_of(utf8.begin(), utf8.end(),
+                       [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
 
 std::vector<std::string_view> characterViews(std::string_view utf8) {
     std::vector<std::string_view> views;
@@ -162,6 +204,16 @@ size_t characterCount(std::string_view utf8) {
     return count;
 }
 
+std::string_view firstCharacter(std::string_view utf8) {
+    if (utf8.size() < 2 || isCharacterBoundary(utf8, 1)) return utf8.substr(0, 1);
+    CharacterWalk walk(utf8);
+    if (icu::BreakIterator* iterator = walk.get()) {
+        int32_t end = iterator->following(0);
+        return utf8.substr(0, end == icu::BreakIterator::DONE ? utf8.size() : size_t(end));
+    }
+    return utf8.substr(0, firstCodePoint(utf8).length);
+}
+
 bool isCharacterBoundary(std::string_view utf8, size_t offset) {
     if (offset == 0 || offset >= utf8.size()) return offset == 0 || offset == utf8.size();
     if (isContinuationByte(utf8[offset])) return false;
@@ -169,6 +221,13 @@ bool isCharacterBoundary(std::string_view utf8, size_t offset) {
     auto after = static_cast<unsigned char>(utf8[offset]);
     // Two ASCII characters always part, except a carriage return and its line feed.
     if (before < 0x80 && after < 0x80) return !(before == '\r' && after == '\n');
+    int32_t at = static_cast<int32_t>(offset);
+    UChar32 next = 0, previous = 0;
+    U8_NEXT(utf8.data(), at, static_cast<int32_t>(utf8.size()), next);
+    at = static_cast<int32_t>(offset);
+    U8_PREV(utf8.data(), 0, at, previous);
+    if (next >= 0 && previous >= 0 && standsAlone(next) && standsAlone(previous))
+        return !(previous == '\r' && next == '\n');
     CharacterWalk walk(utf8);
     if (icu::BreakIterator* iterator = walk.get())
         return iterator->isBoundary(static_cast<int32_t>(offset));
@@ -177,13 +236,6 @@ bool isCharacterBoundary(std::string_view utf8, size_t offset) {
 
 bool startsWith(std::string_view utf8, std::string_view prefix) {
     return utf8.starts_with(prefix) && isCharacterBoundary(utf8, prefix.size());
-}
-
-std::optional<size_t> characterIndexOf(std::string_view utf8, std::string_view part) {
-    for (size_t at = utf8.find(part); at != std::string_view::npos; at = utf8.find(part, at + 1))
-        if (isCharacterBoundary(utf8, at) && isCharacterBoundary(utf8, at + part.size()))
-            return characterCount(utf8.substr(0, at));
-    return std::nullopt;
 }
 
 bool isLetter(std::string_view character) {
@@ -203,19 +255,25 @@ bool isNumber(std::string_view character) {
 
 bool isWhitespace(std::string_view character) {
     if (character.empty()) return false;
+    if (auto byte = static_cast<unsigned char>(character[0]); byte < 0x80)
+        return byte == ' ' || (byte >= '\t' && byte <= '\r');
     return u_hasBinaryProperty(firstCodePoint(character).value, UCHAR_WHITE_SPACE);
 }
 
 bool isUppercase(std::string_view character) {
     if (character.empty()) return false;
     if (character.size() == 1 && isASCII(character)) return character[0] >= 'A' && character[0] <= 'Z';
-    return isInCase(character, UCHAR_UPPERCASE, uppercased, lowercased);
+    static constexpr CaseTest upper{UCHAR_UPPERCASE, UCHAR_CHANGES_WHEN_UPPERCASED,
+                                    UCHAR_CHANGES_WHEN_LOWERCASED, uppercased, lowercased};
+    return isInCase(character, upper);
 }
 
 bool isLowercase(std::string_view character) {
     if (character.empty()) return false;
     if (character.size() == 1 && isASCII(character)) return character[0] >= 'a' && character[0] <= 'z';
-    return isInCase(character, UCHAR_LOWERCASE, lowercased, uppercased);
+    static constexpr CaseTest lower{UCHAR_LOWERCASE, UCHAR_CHANGES_WHEN_LOWERCASED,
+                                    UCHAR_CHANGES_WHEN_UPPERCASED, lowercased, uppercased};
+    return isInCase(character, lower);
 }
 
 std::string lowercased(std::string_view utf8) {

@@ -18,6 +18,10 @@
 
 namespace corvalen::text {
 
+// Whether every byte is ASCII, so that bytes are characters (but for "\r\n",
+// which is one character) and case mapping is per byte.
+bool isASCII(std::string_view utf8);
+
 // The user-perceived characters of a text, in order.
 std::vector<std::string> characters(std::string_view utf8);
 
@@ -26,6 +30,9 @@ std::vector<std::string_view> characterViews(std::string_view utf8);
 
 size_t characterCount(std::string_view utf8);
 
+// The first user-perceived character of a text; empty for an empty text.
+std::string_view firstCharacter(std::string_view utf8);
+
 // Whether a user-perceived character starts at byte offset `offset` of `utf8`
 // (the start and the end of the text both count).
 bool isCharacterBoundary(std::string_view utf8, size_t offset);
@@ -33,10 +40,6 @@ bool isCharacterBoundary(std::string_view utf8, size_t offset);
 // Whether `utf8` begins with the whole characters of `prefix`: "e" is no prefix
 // of an "é" spelled as "e" and a combining accent.
 bool startsWith(std::string_view utf8, std::string_view prefix);
-
-// The index, counted in characters, of the first place where `part` occurs in
-// `utf8` as whole characters; absent when it does not. An empty part is at 0.
-std::optional<size_t> characterIndexOf(std::string_view utf8, std::string_view part);
 
 // Properties of one user-perceived character, judged by its first code point as
 // the platform's character properties are. An empty text has none of them.

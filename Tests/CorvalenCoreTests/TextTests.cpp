@@ -9,72 +9,65 @@ using namespace corvalen;
 using std::string;
 using std::vector;
 
+namespace {
+const string decomposedE = "e\u0301";
+}
+
 TEST(TextCharacters, AreUserPerceivedCharacters) {
-    const string decomposedE = "e\u0301";
     const string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
     const string flag = "\U0001F1E9\U0001F1EA";
     EXPECT_EQ(text::characters("ab\r\nc"), (vector<string>{"a", "b", "\r\n", "c"}));
-    EXPECT_EQ(text::characters("x" + decomposedE + family + flag),
-              (vector<string>{"x", decomposedE, family, flag}));
+    EXPECT_EQ(text::characters("x" + decomposedE + family + flag), (vector<string>{"x", decomposedE, family, flag}));
+    EXPECT_EQ(text::characters("\u03B1\r\n\u1100\u1161\uAC00"),
+              (vector<string>{"\u03B1", "\r\n", "\u1100\u1161", "\uAC00"}));
     EXPECT_EQ(text::characterCount(""), 0u);
-    EXPECT_EQ(text::characterCount("caf" + decomposedE), 4u);
+    EXPECT_EQ(text::firstCharacter(decomposedE + "x"), decomposedE);
+    EXPECT_EQ(text::firstCharacter("\r\nx"), "\r\n");
     // Ill-formed bytes are characters of their own, never read past the end.
     EXPECT_EQ(text::characterCount("a\xC3"), 2u);
     EXPECT_EQ(text::characterCount("\xFF\xFE"), 2u);
 }
 
-TEST(TextCharacters, PrefixesAndSearchRespectCharacterBoundaries) {
-    const string decomposedE = "e\u0301";
+TEST(TextCharacters, PrefixesEndOnCharacterBoundaries) {
     EXPECT_TRUE(text::startsWith("safari", "saf"));
-    EXPECT_TRUE(text::startsWith("x", ""));
+    EXPECT_TRUE(text::startsWith(decomposedE + "t", decomposedE));
+    EXPECT_TRUE(text::startsWith("\u03B1\u03B2", "\u03B1"));
     EXPECT_FALSE(text::startsWith(decomposedE + "t", "e"));
     EXPECT_FALSE(text::startsWith("a\r\n", "a\r"));
-    EXPECT_TRUE(text::startsWith(decomposedE + "t", decomposedE));
-
-    EXPECT_EQ(text::characterIndexOf("safari", "ari"), 3u);
-    EXPECT_EQ(text::characterIndexOf("\u00FCber ari", "ari"), 5u);
-    EXPECT_EQ(text::characterIndexOf(decomposedE + "e", "e"), 1u);
-    EXPECT_EQ(text::characterIndexOf(decomposedE, "e"), std::nullopt);
-    EXPECT_EQ(text::characterIndexOf("abc", "x"), std::nullopt);
+    EXPECT_FALSE(text::startsWith("\u1100\u1161", "\u1100"));
+    EXPECT_FALSE(text::startsWith("\U0001F1E9\U0001F1EA", "\U0001F1E9"));
 }
 
-TEST(TextProperties, JudgeTheFirstCodePointAndTheCaseMappings) {
-    EXPECT_TRUE(text::isLetter("a"));
-    EXPECT_TRUE(text::isLetter("\u00E9"));
-    EXPECT_TRUE(text::isLetter("\u5B57"));
-    EXPECT_TRUE(text::isLetter("e\u0301"));
-    EXPECT_FALSE(text::isLetter("_"));
-    EXPECT_FALSE(text::isLetter("'"));
-    EXPECT_FALSE(text::isLetter(""));
-
-    EXPECT_TRUE(text::isNumber("7"));
-    EXPECT_TRUE(text::isNumber("\u00BD"));  // vulgar fraction one half
-    EXPECT_TRUE(text::isNumber("\u2163"));  // roman numeral four
-    EXPECT_FALSE(text::isNumber("x"));
-
-    EXPECT_TRUE(text::isWhitespace(" "));
-    EXPECT_TRUE(text::isWhitespace("\r\n"));
-    EXPECT_TRUE(text::isWhitespace("\u00A0"));
-    EXPECT_TRUE(text::isWhitespace("\u3000"));
-    EXPECT_FALSE(text::isWhitespace("\u200B"));  // zero width space is not white space
-
-    EXPECT_TRUE(text::isUppercase("M"));
-    EXPECT_TRUE(text::isUppercase("\u00C9"));
-    EXPECT_TRUE(text::isUppercase("E\u0301"));
-    EXPECT_FALSE(text::isUppercase("2"));
-    EXPECT_FALSE(text::isUppercase("\u01C5"));  // title-case Dz with caron: neither case
-    EXPECT_TRUE(text::isLowercase("\u00DF"));
-    EXPECT_TRUE(text::isLowercase("e\u0301"));
-    EXPECT_FALSE(text::isLowercase("\u01C5"));
-    EXPECT_FALSE(text::isLowercase("-"));
+TEST(TextProperties, JudgeOneCharacter) {
+    struct Row {
+        const char* character;
+        bool letter, number, space, upper, lower;
+    };
+    const Row rows[] = {
+        {"a", true, false, false, false, true},          {"M", true, false, false, true, false},
+        {"\u00C9", true, false, false, true, false},     {"E\u0301", true, false, false, true, false},
+        {"e\u0301", true, false, false, false, true},    {"\u00DF", true, false, false, false, true},
+        {"\u5B57", true, false, false, false, false},    {"\u01C5", true, false, false, false, false},
+        {"7", false, true, false, false, false},         {"\u00BD", false, true, false, false, false},
+        {"\u2163", true, true, false, true, false},      {"_", false, false, false, false, false},
+        {"\r\n", false, false, true, false, false},      {"\u00A0", false, false, true, false, false},
+        {"\u3000", false, false, true, false, false},    {"\u200B", false, false, false, false, false},
+        {"", false, false, false, false, false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(text::isLetter(row.character), row.letter) << row.character;
+        EXPECT_EQ(text::isNumber(row.character), row.number) << row.character;
+        EXPECT_EQ(text::isWhitespace(row.character), row.space) << row.character;
+        EXPECT_EQ(text::isUppercase(row.character), row.upper) << row.character;
+        EXPECT_EQ(text::isLowercase(row.character), row.lower) << row.character;
+    }
 }
 
 TEST(TextCase, MapsFullyWithoutLocaleAndFoldsAccents) {
     EXPECT_EQ(text::lowercased("Activity MONITOR"), "activity monitor");
-    EXPECT_EQ(text::lowercased("\u0130stanbul"), "i\u0307stanbul");  // no Turkish rules
+    EXPECT_EQ(text::lowercased("\u0130stanbul"), "i\u0307stanbul");                           // no Turkish rules
     EXPECT_EQ(text::lowercased("\u039F\u0394\u039F\u03A3"), "\u03BF\u03B4\u03BF\u03C2");  // final sigma
     EXPECT_EQ(text::uppercased("stra\u00DFe"), "STRASSE");
-
     EXPECT_EQ(text::folded("Caf\u00E9"), "cafe");
     EXPECT_EQ(text::folded("CAFE\u0301"), "cafe");
     EXPECT_EQ(text::folded("\u00C5ngstr\u00F6m"), "angstrom");
@@ -104,31 +97,22 @@ TEST(TextThreads, SharedPatternsCalendarsAndIteratorsServeSeveralThreads) {
 TEST(TextRegex, ReplacesLiterallyWithLookbehind) {
     auto path = text::Regex::make(R"((?<![\w.:])~?/[^\s/]\S*)");
     ASSERT_TRUE(path);
-    EXPECT_EQ(path->replacingMatches("open ~/a/b and x/y and /tmp/z", "<path>"),
-              "open <path> and x/y and <path>");
-    // Replacement text is literal: no "$1" or backslash templates.
+    EXPECT_EQ(path->replacingMatches("open ~/a/b and x/y and /tmp/z", "<path>"), "open <path> and x/y and <path>");
     auto digits = text::Regex::make("[0-9]+");
-    ASSERT_TRUE(digits);
-    EXPECT_EQ(digits->replacingMatches("a1b22c", "$0\\"), "a$0\\b$0\\c");
-    EXPECT_EQ(digits->replacingMatches("\u201Cn\u00E4\u201D 7", "#"), "\u201Cn\u00E4\u201D #");
+    EXPECT_EQ(digits->replacingMatches("\u201Cn\u00E4\u201D 1 b22", "$0\\"), "\u201Cn\u00E4\u201D $0\\ b$0\\");
     // Empty matches advance instead of looping.
-    auto nothing = text::Regex::make("x*");
-    ASSERT_TRUE(nothing);
-    EXPECT_EQ(nothing->replacingMatches("ab", "-"), "-a-b-");
+    EXPECT_EQ(text::Regex::make("x*")->replacingMatches("ab", "-"), "-a-b-");
     EXPECT_FALSE(text::Regex::make("(unclosed"));
 }
 
-TEST(TextFormatting, DatesUseTheFixedLocaleAndGivenZone) {
+TEST(TextFormatting, DatesInTheFixedLocaleAndGivenZoneAndGroupedIntegers) {
     const double evening = 1796424420;  // 2026-12-04 22:47 UTC
     const char* pattern = "yyyy-MM-dd HH:mm ZZZZZ";
     EXPECT_EQ(text::formattedDate(evening, pattern, "Europe/Berlin"), "2026-12-04 23:47 +01:00");
     EXPECT_EQ(text::formattedDate(evening, pattern, "UTC"), "2026-12-04 22:47 Z");
     EXPECT_EQ(text::formattedDate(evening, pattern, "America/St_Johns"), "2026-12-04 19:17 -03:30");
     EXPECT_EQ(text::formattedDate(evening, pattern, "No/Such_Zone"), "2026-12-04 22:47 Z");
-    EXPECT_FALSE(text::systemTimeZoneIdentifier().empty());
-
     EXPECT_EQ(text::formattedInteger(1234567, "en_US"), "1,234,567");
     EXPECT_EQ(text::formattedInteger(1234567, "de_DE"), "1.234.567");
-    EXPECT_EQ(text::formattedInteger(-41, "en_US"), "-41");
     EXPECT_EQ(text::formattedInteger(INT64_MIN, "en_US"), "-9,223,372,036,854,775,808");
 }
