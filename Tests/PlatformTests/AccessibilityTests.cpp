@@ -223,9 +223,30 @@ TEST_F(Calls, HitTheDeepestPartOrTheFrontWindow) {
     ASSERT_EQ(AXUIElementCopyElementAtPosition(systemWide, 20, 40, &hit), AXError::success);
     EXPECT_EQ(hit, element);
     EXPECT_EQ(AXUIElementCopyElementAtPosition(systemWide, 1300, 40, &hit), AXError::noValue);
+    // Asked of one application, only its own parts and windows answer.
+    EXPECT_EQ(AXUIElementCopyElementAtPosition(AXUIElementCreateApplication(app), 410, 850, &hit),
+              AXError::noValue);
     CFTypeRef url;
     ASSERT_EQ(AXUIElementCopyAttributeValue(*desktop.partElement(item), "AXURL", &url), AXError::success);
     EXPECT_EQ(url.url(), "file:///Applications/Mail.app/");
+}
+
+TEST_F(Calls, AMenuItemThatOpensAWindowDoesSoWhenPressed) {
+    uint64_t bar = desktop.addElement(app, {.role = "AXMenuBar"});
+    uint64_t item = desktop.addElement(app, {.parent = bar, .role = "AXMenuItem",
+                                             .opensWindow = WindowSpec{.title = "New Message"}});
+    uint64_t off = desktop.addElement(app, {.parent = bar, .role = "AXMenuItem", .enabled = false});
+    CFTypeRef menuBar;
+    ASSERT_EQ(AXUIElementCopyAttributeValue(AXUIElementCreateApplication(app), "AXMenuBar", &menuBar),
+              AXError::success);
+    EXPECT_EQ(AXUIElement::from(menuBar), desktop.partElement(bar));
+    EXPECT_EQ(AXUIElementPerformAction(*desktop.partElement(item), "AXPress"), AXError::success);
+    auto opened = desktop.focusedWindow(app);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(desktop.window(*opened)->title, "New Message");
+    EXPECT_NE(AXUIElementPerformAction(*desktop.partElement(off), "AXPress"), AXError::success);
+    EXPECT_EQ(AXUIElementPerformAction(*desktop.partElement(bar), "AXPress"),
+              AXError::actionUnsupported);
 }
 
 TEST_F(Calls, TrustIsTheUsersToGive) {

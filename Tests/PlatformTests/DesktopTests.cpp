@@ -92,3 +92,19 @@ TEST(DesktopBursts, OpenOneWindowPerIntervalOnTheApplicationsOwnTime) {
     platform.dispatch.runUntilIdle();
     EXPECT_FALSE(desktop.window(late[1]));
 }
+
+TEST_F(DesktopTest, FullScreenTakesASpaceOfItsOwnAndGivesItBack) {
+    uint32_t window = desktop.openWindow(app, {.frame = {1500, 100, 800, 600}});
+    uint64_t before = desktop.currentSpace(right);
+    desktop.setFullScreen(window, true);
+    uint64_t own = desktop.currentSpace(right);
+    EXPECT_NE(own, before);
+    EXPECT_EQ(desktop.spaces(right).size(), 2u);
+    EXPECT_EQ(desktop.window(window)->spaces, std::set{own});
+    EXPECT_EQ(desktop.frame(window), (CGRect{1440, -180, 1920, 1080}));  // the whole display
+    desktop.setFullScreen(window, false);
+    EXPECT_EQ(desktop.spaces(right), std::vector{before});
+    EXPECT_EQ(desktop.currentSpace(right), before);
+    EXPECT_EQ(desktop.frame(window), (CGRect{1500, 100, 800, 600}));
+    EXPECT_TRUE(desktop.isOnScreen(window));
+}

@@ -136,7 +136,7 @@ AXError AXUIElementCopyElementAtPosition(const AXUIElement& application, float x
     ElementKey hit;
     AXError error = desktop::call(desktopState(), request(AXCallKind::elementAtPosition, application),
                                   [&](State& state, double) {
-                                      auto [found, key] = desktop::elementAtPosition(state, {x, y});
+                                      auto [found, key] = desktop::elementAtPosition(state, application.key(), {x, y});
                                       hit = key;
                                       return found;
                                   });

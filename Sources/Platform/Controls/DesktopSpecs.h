@@ -103,6 +103,8 @@ struct ElementSpec {
     // Top-left coordinates; a part with a frame can be hit at a point.
     std::optional<CGRect> frame = std::nullopt;
     bool enabled = true;
+    // Pressing the part ("AXPress") opens this window, as a New Window menu item does.
+    std::optional<WindowSpec> opensWindow = std::nullopt;
 };
 
 }  // namespace corvalen

@@ -1,6 +1,7 @@
 #include "Platform/Desktop/Attributes.h"
 
 #include <optional>
+#include <set>
 
 #include "Platform/AX/AXValue.h"
 #include "Platform/AX/Accessibility.h"
@@ -169,7 +170,7 @@ AXError setWindowAttribute(State& state, Window& window, std::string_view name,
         return AXError::success;
     }
     if (name == "AXFullScreen") {
-        window.spec.fullScreen = flag;
+        state.setFullScreen(window, flag);
         return AXError::success;
     }
     return AXError::attributeUnsupported;
@@ -206,6 +207,16 @@ AXError pressButton(State& state, Child& button) {
     }
     // Close, default and cancel all dismiss the window.
     state.close(*window, true);
+    return AXError::success;
+}
+
+// Menu items, Dock items and buttons take a press; one that opens a window does so.
+AXError pressPart(State& state, Child& part) {
+    static const std::set<std::string_view> pressable{"AXMenuItem", "AXMenuBarItem", "AXDockItem",
+                                                      "AXButton"};
+    if (!part.opensWindow && !pressable.contains(part.role)) return AXError::actionUnsupported;
+    if (!part.enabled) return AXError::cannotComplete;
+    if (part.opensWindow) state.open(*state.app(part.pid), *part.opensWindow, state.nextWindowNumber++);
     return AXError::success;
 }
 
@@ -291,6 +302,7 @@ AXError performAction(State& state, const ElementKey& element, std::string_view 
     if (element.kind == ElementKind::child && action == "AXPress") {
         Child& child = *state.child(element.serial);
         if (child.role == "AXButton" && child.window != 0) return pressButton(state, child);
+        return pressPart(state, child);
     }
     return AXError::actionUnsupported;
 }
@@ -303,12 +315,18 @@ std::pair<AXError, uint32_t> windowNumber(State& state, const ElementKey& elemen
     return {AXError::success, window->number};
 }
 
-std::pair<AXError, ElementKey> elementAtPosition(State& state, CGPoint point) {
-    if (const Child* part = deepestAt(state, state.appChildren, point))
-        return {AXError::success, keyOf(*part)};
+std::pair<AXError, ElementKey> elementAtPosition(State& state, const ElementKey& within,
+                                                 CGPoint point) {
+    if (AXError error = reachability(state, within); error != AXError::success) return {error, {}};
+    bool anyApp = within.kind == ElementKind::systemWide;
+    std::vector<uint64_t> parts;
+    for (uint64_t serial : state.appChildren)
+        if (anyApp || state.children.at(serial).pid == within.pid) parts.push_back(serial);
+    if (const Child* part = deepestAt(state, parts, point)) return {AXError::success, keyOf(*part)};
     for (uint64_t serial : state.zOrder) {
         const Window& window = state.windows.at(serial);
-        if (state.isOnScreen(window) && window.spec.frame.contains(point))
+        if ((anyApp || window.pid == within.pid) && state.isOnScreen(window) &&
+            window.spec.frame.contains(point))
             return {AXError::success, keyOf(window)};
     }
     return {AXError::noValue, {}};

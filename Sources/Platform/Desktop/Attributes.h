@@ -32,7 +32,9 @@ std::pair<AXError, bool> isAttributeSettable(State& state, const ElementKey& ele
 AXError performAction(State& state, const ElementKey& element, std::string_view action);
 // The window number of a window element.
 std::pair<AXError, uint32_t> windowNumber(State& state, const ElementKey& element);
-// The deepest part or the frontmost window under a point (top-left coordinates).
-std::pair<AXError, ElementKey> elementAtPosition(State& state, CGPoint point);
+// The deepest part or the frontmost window under a point (top-left coordinates), of
+// any application when asked of the system-wide element, else of that application.
+std::pair<AXError, ElementKey> elementAtPosition(State& state, const ElementKey& within,
+                                                 CGPoint point);
 
 }  // namespace corvalen::desktop

@@ -367,8 +367,11 @@ void Desktop::setMinimized(uint32_t number, bool minimized) {
 }
 
 void Desktop::setFullScreen(uint32_t number, bool fullScreen) {
-    std::lock_guard lock(state_->mutex);
-    if (Window* window = state_->windowNumbered(number)) window->spec.fullScreen = fullScreen;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (Window* window = state_->windowNumbered(number)) state_->setFullScreen(*window, fullScreen);
+    }
+    flush();
 }
 
 void Desktop::setTitle(uint32_t number, std::string title) {
@@ -455,7 +458,7 @@ uint64_t Desktop::addElement(int32_t pid, ElementSpec spec) {
     uint64_t serial = s.makeChild({.pid = pid, .window = parent ? parent->window : 0,
                                    .parent = parentKey, .role = spec.role,
                                    .subrole = spec.subrole, .enabled = spec.enabled,
-                                   .frame = spec.frame});
+                                   .frame = spec.frame, .opensWindow = spec.opensWindow});
     if (parent)
         parent->children.push_back(serial);
     else

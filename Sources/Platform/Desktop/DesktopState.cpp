@@ -276,6 +276,34 @@ void State::setMinimized(Window& target, bool minimized) {
     if (owner) focusWindow(*owner, target.serial);
 }
 
+void State::setFullScreen(Window& target, bool fullScreen) {
+    if (!target.open || target.spec.fullScreen == fullScreen) return;
+    target.spec.fullScreen = fullScreen;
+    CGRect old = target.spec.frame;
+    if (fullScreen) {
+        const Display* under = displayAt({old.midX(), old.midY()});
+        Display* display = under ? this->display(under->id) : nullptr;
+        if (!display) return;
+        target.frameBeforeFullScreen = old;
+        target.spacesBeforeFullScreen = *target.spec.spaces;
+        target.fullScreenSpace = nextSpace++;
+        display->spaces.push_back(target.fullScreenSpace);
+        display->currentSpace = target.fullScreenSpace;
+        target.spec.spaces = std::set{target.fullScreenSpace};
+        target.spec.frame = topLeft(display->frame);
+    } else {
+        for (Display& display : displays) {
+            if (std::erase(display.spaces, target.fullScreenSpace) == 0) continue;
+            if (display.currentSpace == target.fullScreenSpace) display.currentSpace = display.spaces.front();
+        }
+        target.fullScreenSpace = 0;
+        target.spec.spaces = target.spacesBeforeFullScreen;
+        target.spec.frame = target.frameBeforeFullScreen;
+    }
+    if (old.origin != target.spec.frame.origin) postForWindow(target, "AXWindowMoved");
+    if (old.size != target.spec.frame.size) postForWindow(target, "AXWindowResized");
+}
+
 void State::post(ElementKey element, std::string name) {
     outbox.push_back({element, std::move(name)});
 }

@@ -71,6 +71,10 @@ struct Window {
     std::deque<PendingWrite> pending = {};
     int staleReadsLeft = 0;
     CGRect staleFrame = {};
+    // Where the window was before it went full screen, and the Space it went to.
+    CGRect frameBeforeFullScreen = {};
+    std::set<uint64_t> spacesBeforeFullScreen = {};
+    uint64_t fullScreenSpace = 0;
     // Keys of its window-list description replaced, or removed where null.
     std::map<std::string, CFTypeRef> entryPatches = {};
 };
@@ -88,6 +92,7 @@ struct Child {
     std::vector<uint64_t> children = {};
     std::optional<CGRect> frame = {};  // top-left, for hit-testing and "AXPosition"/"AXSize"
     std::map<std::string, CFTypeRef> attributes = {};  // answered before any built-in one
+    std::optional<WindowSpec> opensWindow = {};
 };
 
 struct Notice {
@@ -186,6 +191,8 @@ struct State : std::enable_shared_from_this<State> {
     void open(App& app, WindowSpec spec, uint32_t number);
     void close(Window& window, bool notify);
     void setMinimized(Window& window, bool minimized);
+    // Full screen takes a Space of its own on the window's display, and shows it.
+    void setFullScreen(Window& window, bool fullScreen);
     // A write of a window's origin or size as its application takes it: clamped to its
     // limits, ignored for a size it keeps, and applied late when it applies writes late.
     void writeFrame(Window& window, std::optional<CGPoint> origin, std::optional<CGSize> size,
