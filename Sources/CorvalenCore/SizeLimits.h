@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -32,5 +34,8 @@ struct SizeLimits {
 
     friend bool operator==(const SizeLimits&, const SizeLimits&) = default;
 };
+
+// Learned limits by window. Windows without an entry have no known limits.
+using WindowLimits = std::map<uint32_t, SizeLimits>;
 
 }  // namespace corvalen
