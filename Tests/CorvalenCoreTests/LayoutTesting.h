@@ -10,6 +10,8 @@
 
 namespace corvalen {
 
+using Shape = std::vector<std::vector<uint32_t>>;
+
 // Columns of the given windows, every share 1.
 inline std::vector<Column> columnsOf(std::initializer_list<std::vector<uint32_t>> windows) {
     std::vector<Column> columns;
