@@ -192,6 +192,19 @@ struct Layout {
     // of its stack into a column of its own, or one row up or down. `edge` when
     // nothing lies that way. Ends Focus mode, at the edge too.
     MoveResult move(uint32_t window, Direction direction);
+
+    // Placeholders (LayoutPlaceholders.cpp) -----------------------------------
+
+    // The placeholder ids of the layout, in window order.
+    std::vector<uint32_t> placeholders() const;
+    // Gives the placeholder's tile, shares and Focus mode to the window that
+    // arrived for it, and keeps the automatic grid it made. False, changing
+    // nothing, when `placeholder` is no placeholder or not here, or `window` is
+    // already here.
+    bool fill(uint32_t placeholder, uint32_t window);
+    // This layout as it is saved: without placeholders, the automatic grid a
+    // placeholder made undone while nothing has changed it since.
+    Layout withoutPlaceholders() const;
 };
 
 }  // namespace corvalen

@@ -71,4 +71,10 @@ std::optional<QuitMemory::Spot> QuitMemory::take(const std::string& app, CGRect 
     return chosen;
 }
 
+Layout QuitMemory::layout(const Spot& spot, uint32_t window) {
+    Layout layout = spot.layout;
+    layout.replace(spot.window, window);
+    return layout;
+}
+
 }  // namespace corvalen

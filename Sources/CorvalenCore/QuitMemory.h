@@ -64,6 +64,9 @@ struct QuitMemory {
     std::optional<Spot> take(const std::string& app, CGRect frame, double now,
                              std::optional<uint32_t> preferring);
 
+    // The spot's layout with the remembered window's tile given to `window`.
+    static Layout layout(const Spot& spot, uint32_t window);
+
 private:
     // The application's quit record while it is still in use at `now`.
     const QuitRecord* liveRecord(const std::string& app, double now) const;
