@@ -31,7 +31,9 @@ Layout Layout::withoutPlaceholders() const {
         if (gridMaker != leaving.end()) std::rotate(leaving.begin(), gridMaker, gridMaker + 1);
     }
     for (uint32_t placeholder : leaving) saved.remove(placeholder);
-    saved.spotlight = spotlight && !Placeholder::isPlaceholder(*spotlight) ? spotlight : std::nullopt;
+    // Removing ends Focus mode; the copy keeps the spotlight unless it was a placeholder.
+    bool realSpotlight = spotlight && !Placeholder::isPlaceholder(*spotlight);
+    saved.spotlight = realSpotlight ? spotlight : std::nullopt;
     return saved;
 }
 
