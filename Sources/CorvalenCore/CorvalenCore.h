@@ -2,15 +2,19 @@
 
 // Everything of the pure core: layouts, window rules, commands, search and records.
 
+#include "CorvalenCore/Activation.h"
 #include "CorvalenCore/AppNames.h"
+#include "CorvalenCore/Away.h"
 #include "CorvalenCore/BrowserScript.h"
 #include "CorvalenCore/Calendar.h"
 #include "CorvalenCore/CheatSheetSearch.h"
 #include "CorvalenCore/ClosedRange.h"
 #include "CorvalenCore/ColumnLimits.h"
 #include "CorvalenCore/Command.h"
+#include "CorvalenCore/Dialogs.h"
 #include "CorvalenCore/Direction.h"
 #include "CorvalenCore/Enumeration.h"
+#include "CorvalenCore/Etiquette.h"
 #include "CorvalenCore/Fuzzy.h"
 #include "CorvalenCore/Geometry.h"
 #include "CorvalenCore/KeyAction.h"
@@ -20,6 +24,7 @@
 #include "CorvalenCore/Layout.h"
 #include "CorvalenCore/Placeholder.h"
 #include "CorvalenCore/PrivateFolder.h"
+#include "CorvalenCore/QuitMemory.h"
 #include "CorvalenCore/ShiftTapChord.h"
 #include "CorvalenCore/Shortcuts.h"
 #include "CorvalenCore/SizeLimits.h"

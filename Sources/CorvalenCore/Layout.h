@@ -168,6 +168,42 @@ struct Layout {
     static std::vector<CGFloat> distribute(CGFloat total, const std::vector<double>& weights,
                                            const std::vector<CGFloat>& mins,
                                            const std::vector<CGFloat>& maxs);
+
+    // Removal, replacement, swap, restore and moves (LayoutRemoval.cpp) -------
+    // A false result or `notFound` leaves the layout as it was, except where noted.
+
+    // Takes the window out, dropping its column when that empties. Ends Focus
+    // mode; resets the single-window state when the window owned it. When the
+    // window is the placeholder that made the automatic grid and nothing has
+    // changed the grid since, the columns go back to what they were before it
+    // (the undo record is dropped whenever its placeholder is asked to leave).
+    bool remove(uint32_t window);
+    // Puts `with` in the place of `window`, shares, single-window state and
+    // Focus mode included. False when `window` is missing or `with` is present.
+    bool replace(uint32_t window, uint32_t with);
+    // Exchanges the places of two windows; the shares stay with the places.
+    bool swap(uint32_t a, uint32_t b);
+    // Puts a window back where it sat in the older layout `from`: beside the
+    // neighbours it had there when one of them is still in a column, else in a
+    // column of its own after the columns that were left of its old one.
+    bool restore(uint32_t window, const Layout& from);
+    // One step of the window in a direction: into the neighbouring column, out
+    // of its stack into a column of its own, or one row up or down. `edge` when
+    // nothing lies that way. Ends Focus mode, at the edge too.
+    MoveResult move(uint32_t window, Direction direction);
+
+    // Placeholders (LayoutPlaceholders.cpp) -----------------------------------
+
+    // The placeholder ids of the layout, in window order.
+    std::vector<uint32_t> placeholders() const;
+    // Gives the placeholder's tile, shares and Focus mode to the window that
+    // arrived for it, and keeps the automatic grid it made. False, changing
+    // nothing, when `placeholder` is no placeholder or not here, or `window` is
+    // already here.
+    bool fill(uint32_t placeholder, uint32_t window);
+    // This layout as it is saved: without placeholders, the automatic grid a
+    // placeholder made undone while nothing has changed it since.
+    Layout withoutPlaceholders() const;
 };
 
 }  // namespace corvalen
