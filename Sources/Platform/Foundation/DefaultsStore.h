@@ -25,6 +25,9 @@ namespace corvalen {
 
 class DefaultsStore {
 public:
+    // Files larger than this are not ours and read as corrupt.
+    static constexpr std::size_t largestReadable = 16 << 20;
+
     static std::shared_ptr<DefaultsStore> inMemory();
     static std::shared_ptr<DefaultsStore> inFolder(std::filesystem::path folder);
 
