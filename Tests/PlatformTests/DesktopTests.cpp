@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Controls/Desktop.h"
+#include "Platform/AppKit/RunningApplications.h"
+#include "Platform/Controls/SampleDesktop.h"
 #include "Platform/Controls/TestPlatform.h"
 
 using namespace corvalen;
@@ -107,4 +109,23 @@ TEST_F(DesktopTest, FullScreenTakesASpaceOfItsOwnAndGivesItBack) {
     EXPECT_EQ(desktop.currentSpace(right), before);
     EXPECT_EQ(desktop.frame(window), (CGRect{1500, 100, 800, 600}));
     EXPECT_TRUE(desktop.isOnScreen(window));
+}
+
+TEST(SampleDesktops, HaveADockWhoseItemsNameTheirApplications) {
+    TestPlatform platform;
+    Desktop desktop;
+    SampleDesktop sample = SampleDesktop::furnish(desktop);
+    EXPECT_EQ(desktop.frontmost(), sample.apps.at("Mail"));
+    EXPECT_EQ(currentProcessIdentifier(), sample.ownProcess);
+    for (const auto& [name, windows] : sample.windows)
+        for (uint32_t window : windows) EXPECT_TRUE(desktop.isOnScreen(window)) << name;
+
+    std::optional<AXUIElement> hit;
+    ASSERT_EQ(AXUIElementCopyElementAtPosition(AXUIElementCreateSystemWide(), 680, 860, &hit),
+              AXError::success);
+    CFTypeRef subrole, url;
+    AXUIElementCopyAttributeValue(*hit, "AXSubrole", &subrole);
+    AXUIElementCopyAttributeValue(*hit, "AXURL", &url);
+    EXPECT_EQ(subrole.string(), "AXApplicationDockItem");
+    EXPECT_EQ(url.url(), "file:///System/Applications/Mail.app/");
 }
