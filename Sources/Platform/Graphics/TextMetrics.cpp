@@ -1,0 +1,148 @@
+#include "Platform/Graphics/TextMetrics.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "Platform/Graphics/Unicode.h"
+
+namespace corvalen {
+
+namespace {
+
+constexpr char32_t ellipsis = U'\u2026';
+
+bool among(char32_t character, std::u32string_view set) {
+    return set.find(character) != std::u32string_view::npos;
+}
+
+// The table of TextMetrics.h, in ems of a regular-weight font.
+double ems(char32_t character) {
+    const auto c = static_cast<UChar32>(character);
+    if (character == U' ' || character == U'\u00A0') return 0.28;
+    if (among(character, U"ilj I.,:;'!|`")) return 0.26;
+    if (among(character, U"ftr()[]{}/\\-")) return 0.36;
+    if (among(character, U"mw")) return 0.86;
+    if (among(character, U"MW")) return 0.92;
+    if (character >= U'0' && character <= U'9') return 0.6;
+    if (character >= U'A' && character <= U'Z') return 0.68;
+    if (character >= U'a' && character <= U'z') return 0.54;
+    if (character < 0x80) return u_isprint(c) ? 0.5 : 0.0;
+    switch (u_charType(c)) {
+        case U_NON_SPACING_MARK:
+        case U_ENCLOSING_MARK:
+        case U_FORMAT_CHAR:
+        case U_CONTROL_CHAR: return 0.0;
+        default: break;
+    }
+    const auto eastAsian = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
+    if (eastAsian == U_EA_WIDE || eastAsian == U_EA_FULLWIDTH ||
+        u_hasBinaryProperty(c, UCHAR_EMOJI_PRESENTATION))
+        return 1.0;
+    if (u_isupper(c)) return 0.68;
+    if (u_islower(c)) return 0.54;
+    return 0.72;
+}
+
+double weightFactor(const NSFont& font) { return 1 + 0.2 * font.weight(); }
+
+double measure(std::u32string_view text, const NSFont& font) {
+    double total = 0;
+    for (char32_t character : text) total += ems(character);
+    return total * font.pointSize() * weightFactor(font);
+}
+
+// Whether a cut may fall right before `index`: never in front of a zero-width mark,
+// which belongs to the character before it.
+bool isCutPoint(std::u32string_view text, std::size_t index) {
+    return index == 0 || index >= text.size() || ems(text[index]) > 0 ||
+           text[index] == U' ';
+}
+
+std::u32string truncate(std::u32string_view text, const NSFont& font, double width,
+                        NSLineBreakMode mode) {
+    const std::size_t count = text.size();
+    // Keep as many characters as fit, taking them from the kept end(s) one at a time.
+    std::u32string best(1, ellipsis);
+    for (std::size_t kept = 1; kept < count; ++kept) {
+        std::size_t head = 0;
+        std::size_t tail = 0;
+        switch (mode) {
+            case NSLineBreakMode::byTruncatingHead: tail = kept; break;
+            case NSLineBreakMode::byTruncatingMiddle:
+                head = (kept + 1) / 2;
+                tail = kept / 2;
+                break;
+            default: head = kept; break;
+        }
+        if (!isCutPoint(text, head) || !isCutPoint(text, count - tail)) continue;
+        std::u32string candidate(text.substr(0, head));
+        candidate.push_back(ellipsis);
+        candidate.append(text.substr(count - tail));
+        if (measure(candidate, font) > width) break;
+        best = std::move(candidate);
+    }
+    return best;
+}
+
+}  // namespace
+
+double TextMetrics::advance(char32_t character, const NSFont& font) {
+    return ems(character) * font.pointSize() * weightFactor(font);
+}
+
+double TextMetrics::width(std::string_view text, const NSFont& font) {
+    return measure(decodeUTF8(text), font);
+}
+
+std::string TextMetrics::truncated(std::string_view text, const NSFont& font, double width,
+                                   NSLineBreakMode mode) {
+    const bool truncates = mode == NSLineBreakMode::byTruncatingHead ||
+                           mode == NSLineBreakMode::byTruncatingTail ||
+                           mode == NSLineBreakMode::byTruncatingMiddle;
+    std::u32string characters = decodeUTF8(text);
+    if (!truncates || measure(characters, font) <= width) return std::string(text);
+    return encodeUTF8(truncate(characters, font, width, mode));
+}
+
+std::vector<std::string> TextMetrics::wrapped(std::string_view text, const NSFont& font,
+                                              double width) {
+    std::vector<std::string> lines;
+    std::u32string characters = decodeUTF8(text);
+    std::u32string_view rest = characters;
+    while (true) {
+        std::size_t end = rest.find_first_of(U"\n\r\u2028");
+        std::u32string_view paragraph = rest.substr(0, end);
+        std::u32string line;
+        auto breakLine = [&] {
+            lines.push_back(encodeUTF8(line));
+            line.clear();
+        };
+        for (std::size_t start = 0; start <= paragraph.size();) {
+            std::size_t space = std::min(paragraph.find(U' ', start), paragraph.size());
+            std::u32string_view word = paragraph.substr(start, space - start);
+            start = space + 1;
+            if (word.empty()) continue;
+            std::u32string joined = line.empty() ? std::u32string(word) : line + U' ' + std::u32string(word);
+            if (measure(joined, font) <= width) {
+                line = std::move(joined);
+                continue;
+            }
+            if (!line.empty()) breakLine();
+            // A word wider than the line is broken between characters.
+            for (std::size_t index = 0; index < word.size(); ++index) {
+                std::u32string longer = line + word[index];
+                if (!line.empty() && measure(longer, font) > width && isCutPoint(word, index))
+                    breakLine();
+                line.push_back(word[index]);
+            }
+        }
+        lines.push_back(encodeUTF8(line));
+        if (end == std::u32string_view::npos) break;
+        rest = rest.substr(end + 1);
+    }
+    return lines;
+}
+
+}  // namespace corvalen

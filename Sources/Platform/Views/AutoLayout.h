@@ -1,0 +1,23 @@
+#pragma once
+
+// The stand-in's constraint solver (the rules are in View.h).
+
+#include "CorvalenCore/Geometry.h"
+
+namespace corvalen {
+class NSView;
+}
+
+namespace corvalen::autolayout {
+
+// Lays out `view` (its `layout()`), then its subviews' subtrees.
+void layoutTree(NSView& view);
+
+// Places the subviews of `view` that constraints place.
+void placeSubviews(NSView& view);
+
+// The size a view takes by itself: its own constant width and height constraints,
+// else its intrinsic size, else its frame's size, per axis.
+CGSize constrainedSize(const NSView& view);
+
+}  // namespace corvalen::autolayout
