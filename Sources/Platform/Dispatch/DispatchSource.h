@@ -1,0 +1,48 @@
+#pragma once
+
+// Dispatch-source timers: a handler run on a queue at a first deadline and then,
+// optionally, at a fixed interval.
+//
+// Like the platform's, a timer is made suspended and starts with resume(); it fires
+// only while something holds it (dropping the last DispatchSourceTimer stops it);
+// fires that fall due while its queue is busy collapse into one, and the following
+// fires keep to the original schedule. A timer fires at its deadline, which always
+// lies within the leeway. Copies of a DispatchSourceTimer are the same timer.
+
+#include <functional>
+#include <memory>
+
+#include "Platform/Dispatch/DispatchTime.h"
+
+namespace corvalen {
+
+class DispatchQueue;
+
+class DispatchSourceTimer {
+public:
+    // Replaces any earlier schedule.
+    void schedule(DispatchTime deadline, DispatchTimeInterval repeating = DispatchTimeInterval::never(),
+                  DispatchTimeInterval leeway = DispatchTimeInterval::nanoseconds(0)) const;
+    void setEventHandler(std::function<void()> handler) const;
+    void resume() const;
+    // No fire starts afterwards, and the handler is released.
+    void cancel() const;
+    bool isCancelled() const;
+
+    friend bool operator==(const DispatchSourceTimer& a, const DispatchSourceTimer& b) {
+        return a.state == b.state;
+    }
+
+    struct State;
+
+private:
+    explicit DispatchSourceTimer(std::shared_ptr<State> state) : state(std::move(state)) {}
+    std::shared_ptr<State> state;
+    friend struct DispatchSource;
+};
+
+struct DispatchSource {
+    static DispatchSourceTimer makeTimerSource(const DispatchQueue& queue);
+};
+
+}  // namespace corvalen

@@ -1,0 +1,25 @@
+#pragma once
+
+// The stand-in for the platform services, as application code sees them. The test
+// controls (driving the deterministic executor, reading the log back, in-memory
+// defaults) live apart, in Platform/Controls/.
+
+#include "Platform/AX/AXValue.h"
+#include "Platform/Clock.h"
+#include "Platform/Dispatch/DispatchGroup.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/DispatchSemaphore.h"
+#include "Platform/Dispatch/DispatchSource.h"
+#include "Platform/Dispatch/DispatchTime.h"
+#include "Platform/Dispatch/DispatchWorkItem.h"
+#include "Platform/Dispatch/Locks.h"
+#include "Platform/Dispatch/Once.h"
+#include "Platform/Dispatch/RunLoop.h"
+#include "Platform/Dispatch/Thread.h"
+#include "Platform/Dispatch/Timer.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/CFType.h"
+#include "Platform/Foundation/GeometryStrings.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Log/Logger.h"
+#include "Platform/Log/LogStore.h"
