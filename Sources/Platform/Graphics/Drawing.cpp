@@ -279,3 +279,11 @@ void drawImage(const NSImage& image, CGRect rect, std::optional<NSColor> tint) {
 }
 
 }  // namespace corvalen
+
+// Font configuration keeps its caches for the life of the process, by design; the
+// leak checker of the sanitizer builds is told they are not leaks. (Any program
+// that draws text links this file.)
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libpango\nleak:libcairo\nleak:libglib\nleak:libharfbuzz\n";
+}
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

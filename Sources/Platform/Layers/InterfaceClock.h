@@ -11,6 +11,12 @@ namespace corvalen::interface {
 // Seconds of the monotonic media clock.
 double now();
 
+// The clock counts whole nanoseconds: times closer than this are the same moment.
+inline constexpr double clockResolution = 1e-9;
+
+// Whether something that ends at `endTime` is over at `time`.
+inline bool hasEnded(double endTime, double time) { return endTime <= time + clockResolution; }
+
 // Runs `work` on the main queue `seconds` from now (at the next turn when 0).
 void afterOnMainQueue(double seconds, std::function<void()> work);
 

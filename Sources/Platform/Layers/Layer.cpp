@@ -211,7 +211,7 @@ void CALayer::add(const std::shared_ptr<CAAnimation>& animation, const std::stri
 
 void CALayer::pruneFinished(double time) const {
     std::erase_if(animations_, [time](const auto& entry) {
-        return entry.second->isRemovedOnCompletion && entry.second->endTime() <= time;
+        return entry.second->isRemovedOnCompletion && interface::hasEnded(entry.second->endTime(), time);
     });
 }
 
@@ -241,7 +241,7 @@ LayerProperties CALayer::presentation() const { return presentation(interface::n
 LayerProperties CALayer::presentation(double time) const {
     LayerProperties shown = model_;
     for (const auto& [key, animation] : animations_) {
-        if (animation->isRemovedOnCompletion && animation->endTime() <= time) continue;
+        if (animation->isRemovedOnCompletion && interface::hasEnded(animation->endTime(), time)) continue;
         if (auto* property = dynamic_cast<const CAPropertyAnimation*>(animation.get())) {
             auto underlying = shown.value(property->keyPath);
             if (!underlying) continue;

@@ -9,7 +9,6 @@
 #include "Platform/Graphics/Drawing.h"
 #include "Platform/Layers/InterfaceClock.h"
 #include "Platform/Layers/Layer.h"
-#include "Platform/Views/Screen.h"
 #include "Platform/Layers/TextLayer.h"
 #include "Platform/Graphics/TextMetrics.h"
 #include "Platform/Views/View.h"
@@ -453,24 +452,6 @@ CGRect boundingBox(const std::vector<ScreenScene::Display>& displays) {
 int pixels(double points, double scale) { return std::max(1, static_cast<int>(std::ceil(points * scale))); }
 
 }  // namespace
-
-ScreenScene ScreenScene::fromScreens() {
-    ScreenScene scene;
-    const auto screens = NSScreen::screens();
-    if (screens.empty()) return scene;
-    const double primaryHeight = screens.front()->frame().height();
-    auto topLeft = [primaryHeight](CGRect rect) {
-        return CGRect{rect.minX(), primaryHeight - rect.maxY(), rect.width(), rect.height()};
-    };
-    for (const auto& screen : screens) {
-        uint32_t id = 0;
-        auto number = screen->deviceDescription().find("NSScreenNumber");
-        if (number != screen->deviceDescription().end())
-            if (auto* value = std::get_if<int64_t>(&number->second)) id = static_cast<uint32_t>(*value);
-        scene.displays.push_back({id, screen->localizedName(), topLeft(screen->frame()), topLeft(screen->visibleFrame())});
-    }
-    return scene;
-}
 
 CGImageRef ScreenRenderer::render(const ScreenScene& scene, double scale, std::optional<double> time) {
     const CGRect box = boundingBox(scene.displays);

@@ -37,11 +37,8 @@ struct ScreenScene {
         bool isFocused = false;
     };
 
-    std::vector<Display> displays;
-    std::vector<Window> windows;  // back to front
-
-    // The displays of the platform's current screen list, without windows.
-    static ScreenScene fromScreens();
+    std::vector<Display> displays;  // the primary display first
+    std::vector<Window> windows;    // back to front
 };
 
 class ScreenRenderer {

@@ -208,20 +208,33 @@ void placeSubviews(NSView& view) {
 
 CGSize constrainedSize(const NSView& view) {
     CGSize size{intrinsicOrFrame(view, true), intrinsicOrFrame(view, false)};
-    // Constants first, then dimensions tied to the view's other dimension (a square).
-    for (bool relative : {false, true}) {
+    auto dimension = [](CGSize& size, NSLayoutAttribute attribute) -> double& {
+        return attribute == NSLayoutAttribute::width ? size.width : size.height;
+    };
+    auto isDimension = [](NSLayoutAttribute attribute) {
+        return attribute == NSLayoutAttribute::width || attribute == NSLayoutAttribute::height;
+    };
+    // Constants first, then dimensions tied to the view's other dimension (a square),
+    // then limits against constants or other views as they are now.
+    for (int round = 0; round < 3; ++round) {
         for (const auto& constraint : view.constraints()) {
-            if (!constraint->isActive() || constraint->relation() != NSLayoutRelation::equal) continue;
             const NSLayoutAttribute attribute = constraint->firstAttribute();
-            if (attribute != NSLayoutAttribute::width && attribute != NSLayoutAttribute::height) continue;
+            if (!constraint->isActive() || !isDimension(attribute)) continue;
+            const bool equal = constraint->relation() == NSLayoutRelation::equal;
             const NSView* other = constraint->secondItem();
-            if (relative ? other != &view : other != nullptr) continue;
+            if (other && !isDimension(constraint->secondAttribute())) continue;
+            if ((round == 0) != (equal && !other)) continue;
+            if ((round == 1) != (equal && other == &view)) continue;
+            if (round == 2 && equal) continue;
             double value = constraint->constant();
-            if (relative) {
-                const bool ofWidth = constraint->secondAttribute() == NSLayoutAttribute::width;
-                value += (ofWidth ? size.width : size.height) * constraint->multiplier();
+            if (other) {
+                CGSize otherSize = other == &view ? size : other->frame().size;
+                value += dimension(otherSize, constraint->secondAttribute()) * constraint->multiplier();
             }
-            (attribute == NSLayoutAttribute::width ? size.width : size.height) = value;
+            double& target = dimension(size, attribute);
+            if (constraint->relation() == NSLayoutRelation::lessThanOrEqual) target = std::min(target, value);
+            else if (constraint->relation() == NSLayoutRelation::greaterThanOrEqual) target = std::max(target, value);
+            else target = value;
         }
     }
     return size;

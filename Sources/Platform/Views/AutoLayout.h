@@ -16,8 +16,10 @@ void layoutTree(NSView& view);
 // Places the subviews of `view` that constraints place.
 void placeSubviews(NSView& view);
 
-// The size a view takes by itself: its own constant width and height constraints,
-// else its intrinsic size, else its frame's size, per axis.
+// The size a view takes by itself, per axis: its intrinsic size (else its frame's),
+// replaced by its width and height equalities with constants or its own other
+// dimension, then limited by its width and height inequalities (against constants
+// or other views' current sizes).
 CGSize constrainedSize(const NSView& view);
 
 }  // namespace corvalen::autolayout

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Platform/Layers/InterfaceClock.h"
-#include "Platform/Views/Screen.h"
 
 namespace corvalen {
 
@@ -65,29 +64,6 @@ void NSWindow::setFrame(CGRect frame, bool) {
     animations_.stop("frame");
     const CGRect content = contentRect();
     if (contentView_) contentView_->setFrame({0, 0, content.width(), content.height()});
-}
-
-void NSWindow::center() {
-    auto screen = NSScreen::main();
-    if (!screen) return;
-    const CGRect visible = screen->visibleFrame();
-    const double x = visible.midX() - frame_.width() / 2;
-    const double freeHeight = visible.height() - frame_.height();
-    setFrame({x, visible.minY() + freeHeight * 2 / 3, frame_.width(), frame_.height()}, true);
-}
-
-std::shared_ptr<NSScreen> NSWindow::screen() const {
-    std::shared_ptr<NSScreen> best;
-    double bestArea = 0;
-    for (const auto& screen : NSScreen::screens()) {
-        const CGRect overlap = screen->frame().intersection(frame_);
-        const double area = overlap.isNull() ? 0 : overlap.width() * overlap.height();
-        if (area > bestArea) {
-            best = screen;
-            bestArea = area;
-        }
-    }
-    return best;
 }
 
 void NSWindow::setContentView(ViewRef view) {

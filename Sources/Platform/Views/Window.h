@@ -17,8 +17,6 @@
 
 namespace corvalen {
 
-class NSScreen;
-
 struct NSWindowStyleMask {
     static constexpr unsigned borderless = 0;
     static constexpr unsigned titled = 1 << 0;
@@ -98,9 +96,6 @@ public:
     CGRect contentRect() const { return contentRectForFrameRect(frame_); }
     CGRect contentRectForFrameRect(CGRect frame) const;
     CGRect frameRectForContentRect(CGRect content) const;
-    // Centres the window in the main screen's visible frame, a little above the middle.
-    void center();
-    std::shared_ptr<NSScreen> screen() const;
 
     const ViewRef& contentView() const { return contentView_; }
     // The view fills the content area and follows its size.
