@@ -8,6 +8,7 @@
 #include "Platform/Layers/TextLayer.h"
 #include "Platform/Layers/Transaction.h"
 #include "Platform/Rendering/ScreenRenderer.h"
+#include "Platform/Views/ImageView.h"
 #include "Platform/Views/TextField.h"
 #include "Platform/Views/Window.h"
 
@@ -46,7 +47,7 @@ class Disc : public NSView {
 public:
     using NSView::NSView;
     void draw(CGRect) override {
-        setFill(NSColor::srgb(0, 0, 1));
+        NSColor::srgb(0, 0, 1).setFill();
         NSBezierPath::ovalInRect(bounds()).fill();
     }
 };
@@ -147,4 +148,31 @@ TEST(Renderer, WindowSnapshotsAndPNGFiles) {
     EXPECT_FALSE(ScreenRenderer::writePNG(*snapshot, "/nonexistent-folder/x.png"));
     // No display: a blank one-pixel picture rather than a failure.
     EXPECT_EQ(ScreenRenderer::render(ScreenScene{})->width(), 1);
+}
+
+TEST(Renderer, ImagesByNameHandlerAndPixels) {
+    TestPlatform platform;
+    auto icon = NSImage(CGSize{64, 64}, "Notes").cgImage();
+    ASSERT_EQ(icon->width(), 64);
+    EXPECT_EQ(icon->color(32, 32).alpha, 1);  // a tile coloured after the name
+    EXPECT_EQ(icon->color(0, 0).alpha, 0);    // with rounded corners
+    EXPECT_NE(icon->color(6, 32), NSImage(CGSize{64, 64}, "Mail").cgImage()->color(6, 32));
+
+    // A template drawn by a handler in flipped coordinates: its top-left quarter filled,
+    // painted in the image view's tint.
+    auto glyph = std::make_shared<NSImage>(CGSize{16, 16}, true, [](CGRect) {
+        NSColor::blackColor().setFill();
+        NSBezierPath::rect({0, 0, 8, 8}).fill();
+        return true;
+    });
+    glyph->setTemplate(true);
+    auto view = NSImageView::make(glyph);
+    view->setFrame({0, 0, 16, 16});
+    view->contentTintColor = NSColor::srgb(1, 0, 0);
+    auto drawn = ScreenRenderer::renderView(*view);
+    expectColor(*drawn, 2, 2, {1, 0, 0, 1});
+    EXPECT_EQ(drawn->color(12, 12).alpha, 0);
+
+    auto pixels = std::make_shared<const CGImage>(2, 2, std::vector<uint32_t>(4, 0xFF00FF00));
+    EXPECT_EQ(NSImage(pixels, {2, 2}).cgImage(), pixels);
 }

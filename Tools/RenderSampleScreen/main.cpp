@@ -31,7 +31,7 @@ class Dot : public NSView {
 public:
     Dot(std::string number, bool active) : number_(std::move(number)), active_(active) {}
     void draw(CGRect) override {
-        setFill(active_ ? NSColor::controlAccentColor() : NSColor::white(1, 0.08));
+        (active_ ? NSColor::controlAccentColor() : NSColor::white(1, 0.08)).setFill();
         NSBezierPath::ovalInRect(bounds()).fill();
         const NSFont font = NSFont::systemFont(10, NSFontWeight::semibold);
         const double x = bounds().midX() - TextMetrics::width(number_, font) / 2;

@@ -100,6 +100,12 @@ public:
     CGColor resolved(const NSAppearance& appearance) const;
     CGColor cgColor() const { return resolved(NSAppearance::current()); }
 
+    // Makes this the current graphics context's fill colour, stroke colour, or both;
+    // nothing outside drawing (see Drawing.h).
+    void setFill() const;
+    void setStroke() const;
+    void set() const;
+
     bool isDynamic() const { return std::holds_alternative<std::shared_ptr<const Dynamic>>(value_); }
     // The name a dynamic colour was made with; none for a fixed colour.
     std::optional<std::string> colorName() const;

@@ -72,7 +72,15 @@ NSGraphicsContext* NSGraphicsContext::current() { return currentContext; }
 void NSGraphicsContext::drawLine(const std::string& text, const NSFont& font, CGColor color, double x,
                                  double baselineY) {
     if (text.empty() || color.alpha <= 0) return;
-    if (!layout_) layout_ = pango_cairo_create_layout(cairo_);
+    if (!layout_) {
+        layout_ = pango_cairo_create_layout(cairo_);
+        // Unhinted metrics scale evenly, so a stretched line keeps even spacing.
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        pango_cairo_context_set_font_options(pango_layout_get_context(layout_), options);
+        cairo_font_options_destroy(options);
+    }
     PangoFontDescription* description = pango_font_description_new();
     pango_font_description_set_family(description, fontFamily);
     pango_font_description_set_weight(description, pangoWeight(font.weight()));
@@ -81,20 +89,18 @@ void NSGraphicsContext::drawLine(const std::string& text, const NSFont& font, CG
     pango_font_description_free(description);
     pango_layout_set_text(layout_, text.c_str(), static_cast<int>(text.size()));
 
-    int logicalWidth = 0;
-    pango_layout_get_size(layout_, &logicalWidth, nullptr);
-    const double drawnWidth = static_cast<double>(logicalWidth) / PANGO_SCALE;
-    const double wanted = TextMetrics::width(text, font);
-    const double baseline = static_cast<double>(pango_layout_get_baseline(layout_)) / PANGO_SCALE;
-
     cairo_save(cairo_);
     cairo_translate(cairo_, x, baselineY);
     // Pango lays text out downward: undo a y-up user space around it.
     if (!flipped_) cairo_scale(cairo_, 1, -1);
-    if (drawnWidth > 0) cairo_scale(cairo_, wanted / drawnWidth, 1);
+    pango_cairo_update_layout(cairo_, layout_);
+    int logicalWidth = 0;
+    pango_layout_get_size(layout_, &logicalWidth, nullptr);
+    const double drawnWidth = static_cast<double>(logicalWidth) / PANGO_SCALE;
+    const double baseline = static_cast<double>(pango_layout_get_baseline(layout_)) / PANGO_SCALE;
+    if (drawnWidth > 0) cairo_scale(cairo_, TextMetrics::width(text, font) / drawnWidth, 1);
     cairo_move_to(cairo_, 0, -baseline);
     setSource(cairo_, color);
-    pango_cairo_update_layout(cairo_, layout_);
     pango_cairo_show_layout(cairo_, layout_);
     cairo_restore(cairo_);
 }
@@ -153,12 +159,17 @@ void NSBezierPath::stroke() const {
     cairo_stroke(cairo);
 }
 
-void setFill(const NSColor& color) {
-    if (auto* context = NSGraphicsContext::current()) context->fillColor = color.resolved(context->appearance());
+void NSColor::setFill() const {
+    if (auto* context = NSGraphicsContext::current()) context->fillColor = resolved(context->appearance());
 }
 
-void setStroke(const NSColor& color) {
-    if (auto* context = NSGraphicsContext::current()) context->strokeColor = color.resolved(context->appearance());
+void NSColor::setStroke() const {
+    if (auto* context = NSGraphicsContext::current()) context->strokeColor = resolved(context->appearance());
+}
+
+void NSColor::set() const {
+    setFill();
+    setStroke();
 }
 
 void drawString(const std::string& text, CGPoint point, const TextAttributes& attributes) {
@@ -276,6 +287,29 @@ void drawImage(const NSImage& image, CGRect rect, std::optional<NSColor> tint) {
     const double x = rect.midX() - TextMetrics::width(letter, font) / 2;
     const double baseline = context->isFlipped() ? rect.midY() + font.capHeight() / 2 : rect.midY() - font.capHeight() / 2;
     context->drawLine(letter, font, CGColor{1, 1, 1, 1}, x, baseline);
+}
+
+CGImageRef NSImage::cgImage() const {
+    if (bitmap_) return bitmap_;
+    const int width = std::max(1, static_cast<int>(std::ceil(size_.width)));
+    const int height = std::max(1, static_cast<int>(std::ceil(size_.height)));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cairo = cairo_create(surface);
+    {
+        NSGraphicsContext context(cairo, true, NSAppearance::current());
+        GraphicsContextScope scope(context);
+        drawImage(*this, {0, 0, size_.width, size_.height});
+    }
+    cairo_destroy(cairo);
+    cairo_surface_flush(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row)
+        std::copy_n(reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride), width,
+                    pixels.begin() + static_cast<std::ptrdiff_t>(row) * width);
+    cairo_surface_destroy(surface);
+    return std::make_shared<const CGImage>(width, height, std::move(pixels));
 }
 
 }  // namespace corvalen

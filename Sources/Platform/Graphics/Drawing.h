@@ -90,10 +90,6 @@ private:
     bool oval_;
 };
 
-// Sets the current context's fill, stroke or both colours.
-void setFill(const NSColor& color);
-void setStroke(const NSColor& color);
-
 // Draws `text` with its line's origin at `point`: the bottom-left corner of the
 // line (the top-left in a flipped context), as the platform's string drawing does.
 void drawString(const std::string& text, CGPoint point, const TextAttributes& attributes);

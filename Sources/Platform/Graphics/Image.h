@@ -68,6 +68,9 @@ public:
     }
 
     const CGImageRef& bitmap() const { return bitmap_; }
+    // The image as pixels at its natural size (one pixel per point), drawn as the
+    // renderer draws it; the pixels themselves for a picture made of pixels.
+    CGImageRef cgImage() const;
     const DrawingHandler& drawingHandler() const { return drawingHandler_; }
     bool isFlipped() const { return flipped_; }
 

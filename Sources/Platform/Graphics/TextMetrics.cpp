@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "Platform/Graphics/Unicode.h"
 
@@ -63,8 +64,14 @@ bool isCutPoint(std::u32string_view text, std::size_t index) {
 std::u32string truncate(std::u32string_view text, const NSFont& font, double width,
                         NSLineBreakMode mode) {
     const std::size_t count = text.size();
+    // ends[i]: the width of the first i characters, so any head or tail measures at once.
+    std::vector<double> ends(count + 1, 0.0);
+    for (std::size_t index = 0; index < count; ++index)
+        ends[index + 1] = ends[index] + TextMetrics::advance(text[index], font);
+    const double mark = TextMetrics::advance(ellipsis, font);
     // Keep as many characters as fit, taking them from the kept end(s) one at a time.
-    std::u32string best(1, ellipsis);
+    std::size_t bestHead = 0;
+    std::size_t bestTail = 0;
     for (std::size_t kept = 1; kept < count; ++kept) {
         std::size_t head = 0;
         std::size_t tail = 0;
@@ -77,13 +84,14 @@ std::u32string truncate(std::u32string_view text, const NSFont& font, double wid
             default: head = kept; break;
         }
         if (!isCutPoint(text, head) || !isCutPoint(text, count - tail)) continue;
-        std::u32string candidate(text.substr(0, head));
-        candidate.push_back(ellipsis);
-        candidate.append(text.substr(count - tail));
-        if (measure(candidate, font) > width) break;
-        best = std::move(candidate);
+        if (ends[head] + mark + (ends[count] - ends[count - tail]) > width) break;
+        bestHead = head;
+        bestTail = tail;
     }
-    return best;
+    std::u32string result(text.substr(0, bestHead));
+    result.push_back(ellipsis);
+    result.append(text.substr(count - bestTail));
+    return result;
 }
 
 }  // namespace

@@ -84,11 +84,11 @@ void NSTextField::draw(CGRect) {
     if (!context) return;
     const CGRect area = bounds();
     if (drawsBackground) {
-        setFill(backgroundColor);
+        backgroundColor.setFill();
         NSBezierPath::rect(area).fill();
     }
     if (isBordered) {
-        setStroke(NSColor::separatorColor());
+        NSColor::separatorColor().setStroke();
         NSBezierPath::rect(area.insetBy(0.5, 0.5)).stroke();
     }
     const auto shown = displayedLines();
