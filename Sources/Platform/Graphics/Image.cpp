@@ -1,6 +1,6 @@
 #include "Platform/Graphics/Image.h"
 
-#include <stdexcept>
+#include <algorithm>
 
 namespace corvalen {
 

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -14,22 +15,25 @@ namespace {
 
 constexpr char32_t ellipsis = U'\u2026';
 
-bool among(char32_t character, std::u32string_view set) {
-    return set.find(character) != std::u32string_view::npos;
-}
+// The table of TextMetrics.h for ASCII, in ems of a regular-weight font.
+constexpr std::array<double, 128> asciiEms = [] {
+    std::array<double, 128> table{};
+    for (char32_t c = 0x21; c < 0x7F; ++c) table[c] = 0.5;  // punctuation and symbols
+    for (char32_t c = U'a'; c <= U'z'; ++c) table[c] = 0.54;
+    for (char32_t c = U'A'; c <= U'Z'; ++c) table[c] = 0.68;
+    for (char32_t c = U'0'; c <= U'9'; ++c) table[c] = 0.6;
+    for (char32_t c : std::u32string_view(U"iljI.,:;'!|`")) table[c] = 0.26;
+    for (char32_t c : std::u32string_view(U"ftr()[]{}/\\-")) table[c] = 0.36;
+    table[U'm'] = table[U'w'] = 0.86;
+    table[U'M'] = table[U'W'] = 0.92;
+    table[U' '] = 0.28;
+    return table;
+}();
 
-// The table of TextMetrics.h, in ems of a regular-weight font.
 double ems(char32_t character) {
+    if (character < asciiEms.size()) return asciiEms[character];
     const auto c = static_cast<UChar32>(character);
-    if (character == U' ' || character == U'\u00A0') return 0.28;
-    if (among(character, U"ilj I.,:;'!|`")) return 0.26;
-    if (among(character, U"ftr()[]{}/\\-")) return 0.36;
-    if (among(character, U"mw")) return 0.86;
-    if (among(character, U"MW")) return 0.92;
-    if (character >= U'0' && character <= U'9') return 0.6;
-    if (character >= U'A' && character <= U'Z') return 0.68;
-    if (character >= U'a' && character <= U'z') return 0.54;
-    if (character < 0x80) return u_isprint(c) ? 0.5 : 0.0;
+    if (character == U'\u00A0') return 0.28;
     switch (u_charType(c)) {
         case U_NON_SPACING_MARK:
         case U_ENCLOSING_MARK:

@@ -1,38 +1,21 @@
 #include "Platform/Graphics/Transform3D.h"
 
-#include <array>
 #include <cmath>
 
 namespace corvalen {
 
-namespace {
-
-using Matrix = std::array<std::array<double, 4>, 4>;
-
-Matrix rows(const CATransform3D& t) {
-    return {{{t.m11, t.m12, t.m13, t.m14},
-             {t.m21, t.m22, t.m23, t.m24},
-             {t.m31, t.m32, t.m33, t.m34},
-             {t.m41, t.m42, t.m43, t.m44}}};
-}
-
-CATransform3D transform(const Matrix& m) {
-    return {m[0][0], m[0][1], m[0][2], m[0][3], m[1][0], m[1][1], m[1][2], m[1][3],
-            m[2][0], m[2][1], m[2][2], m[2][3], m[3][0], m[3][1], m[3][2], m[3][3]};
-}
-
-}  // namespace
-
 bool CATransform3DIsIdentity(const CATransform3D& t) { return t == CATransform3DIdentity; }
 
 CATransform3D CATransform3DConcat(const CATransform3D& a, const CATransform3D& b) {
-    Matrix left = rows(a);
-    Matrix right = rows(b);
-    Matrix product{};
+    const auto& rows = CATransform3D::rows;
+    CATransform3D product;
     for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column)
-            for (int k = 0; k < 4; ++k) product[row][column] += left[row][k] * right[k][column];
-    return transform(product);
+        for (int column = 0; column < 4; ++column) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) sum += a.*rows[row][k] * (b.*rows[k][column]);
+            product.*rows[row][column] = sum;
+        }
+    return product;
 }
 
 CATransform3D CATransform3DMakeTranslation(double tx, double ty, double tz) {

@@ -4,6 +4,8 @@
 // row vectors (x, y, z, 1) multiplied from the left, so the translation sits in
 // m41…m43 and m34 is the perspective entry.
 
+#include <array>
+
 #include "CorvalenCore/Geometry.h"
 
 namespace corvalen {
@@ -13,6 +15,15 @@ struct CATransform3D {
     double m21 = 0, m22 = 1, m23 = 0, m24 = 0;
     double m31 = 0, m32 = 0, m33 = 1, m34 = 0;
     double m41 = 0, m42 = 0, m43 = 0, m44 = 1;
+
+    // The entries row by row, for code that walks them.
+    using Entry = double CATransform3D::*;
+    static constexpr std::array<std::array<Entry, 4>, 4> rows{{
+        {&CATransform3D::m11, &CATransform3D::m12, &CATransform3D::m13, &CATransform3D::m14},
+        {&CATransform3D::m21, &CATransform3D::m22, &CATransform3D::m23, &CATransform3D::m24},
+        {&CATransform3D::m31, &CATransform3D::m32, &CATransform3D::m33, &CATransform3D::m34},
+        {&CATransform3D::m41, &CATransform3D::m42, &CATransform3D::m43, &CATransform3D::m44},
+    }};
 
     friend bool operator==(const CATransform3D&, const CATransform3D&) = default;
 };

@@ -76,10 +76,9 @@ AnimationValue interpolate(const AnimationValue& from, const AnimationValue& to,
     // Transforms mix entry by entry: exact for translations, scales and perspective,
     // close enough for the small rotations the interface uses.
     auto a = std::get<CATransform3D>(from);
-    auto b = std::get<CATransform3D>(to);
-    double* entriesA = &a.m11;
-    const double* entriesB = &b.m11;
-    for (int index = 0; index < 16; ++index) entriesA[index] = mix(entriesA[index], entriesB[index]);
+    const auto& b = std::get<CATransform3D>(to);
+    for (const auto& row : CATransform3D::rows)
+        for (auto entry : row) a.*entry = mix(a.*entry, b.*entry);
     return a;
 }
 

@@ -21,15 +21,14 @@ double rowLength(double a, double b, double c) { return std::sqrt(a * a + b * b 
 
 // Scales rows of the transform so that their length becomes `scale`.
 void scaleRows(CATransform3D& t, std::initializer_list<int> rows, double scale) {
-    double* entries = &t.m11;
     for (int row : rows) {
-        double* r = entries + 4 * row;
-        const double length = rowLength(r[0], r[1], r[2]);
+        const auto& entries = CATransform3D::rows[row];
+        const double length = rowLength(t.*entries[0], t.*entries[1], t.*entries[2]);
         if (length == 0) {
-            r[row] = scale;
+            t.*entries[row] = scale;
             continue;
         }
-        for (int column = 0; column < 3; ++column) r[column] *= scale / length;
+        for (int column = 0; column < 3; ++column) t.*entries[column] *= scale / length;
     }
 }
 

@@ -2,7 +2,8 @@
 
 // Animation groups for windows and views: inside `runAnimationGroup`, changes made
 // through an `animator()` proxy take their new value at once and are shown moving
-// there over the group's duration with its timing curve. The completion handler
+// there over the group's duration with its timing curve (outside every group, over
+// the platform's default 0.25 s, linearly). The completion handler
 // runs on the main queue when the group's animations are over (at the next turn of
 // the main queue when the group animated nothing or lasts 0 s).
 

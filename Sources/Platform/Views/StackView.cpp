@@ -59,8 +59,8 @@ std::optional<double> NSStackView::customSpacing(const NSView* after) const {
     return found->second;
 }
 
-std::vector<const NSView*> NSStackView::visibleArranged() const {
-    std::vector<const NSView*> result;
+std::vector<NSView*> NSStackView::visibleArranged() const {
+    std::vector<NSView*> result;
     for (const auto& view : arranged_)
         if (!detachesHiddenViews || !view->isHidden()) result.push_back(view.get());
     return result;
@@ -104,7 +104,7 @@ void NSStackView::layout() {
     // `cursor` runs from the leading edge or from the top.
     double cursor = horizontal ? edgeInsets.left : edgeInsets.top;
     for (std::size_t index = 0; index < views.size(); ++index) {
-        auto* view = const_cast<NSView*>(views[index]);
+        NSView* view = views[index];
         CGSize size = autolayout::constrainedSize(*view);
         if (flexible[index]) (horizontal ? size.width : size.height) += extra;
         const double length = horizontal ? size.width : size.height;

@@ -68,7 +68,7 @@ public:
     using NSView::NSView;
 
 private:
-    std::vector<const NSView*> visibleArranged() const;
+    std::vector<NSView*> visibleArranged() const;
     double gapAfter(const NSView* view) const;
     std::vector<ViewRef> arranged_;
     std::map<const NSView*, NSStackViewGravity> gravities_;

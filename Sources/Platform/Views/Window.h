@@ -135,7 +135,8 @@ public:
     void makeKeyAndOrderFront();
     void close();
 
-    // Key status: the one window that takes typing.
+    // Key status: the one window that takes typing. Titled windows can take it;
+    // borderless ones only when a subclass says so.
     virtual bool canBecomeKeyWindow() const;
     virtual bool canBecomeMainWindow() const;
     bool isKeyWindow() const;
