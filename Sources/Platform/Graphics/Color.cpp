@@ -6,7 +6,8 @@ namespace corvalen {
 
 namespace {
 NSAppearance systemAppearanceValue{NSAppearance::Name::aqua};
-std::vector<NSAppearance> drawingAppearances;
+// The drawing appearance is per thread, like the graphics context it goes with.
+thread_local std::vector<NSAppearance> drawingAppearances;
 }  // namespace
 
 std::string_view rawValue(NSAppearance::Name name) {

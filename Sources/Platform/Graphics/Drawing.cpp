@@ -13,7 +13,8 @@ namespace corvalen {
 
 namespace {
 
-NSGraphicsContext* currentContext = nullptr;
+// Per thread, as drawing is: a snapshot may be drawn on a global queue.
+thread_local NSGraphicsContext* currentContext = nullptr;
 
 // The font family every text is drawn in; text metrics decide its widths anyway.
 constexpr const char* fontFamily = "DejaVu Sans";

@@ -3,9 +3,10 @@
 // Groups of layer changes. Inside a transaction whose actions are enabled, a change
 // of an animatable property of a free-standing layer (not one that backs a view)
 // animates from what was on screen to the new value with the transaction's duration
-// and timing curve, while the property itself takes the new value at once. Outside
+// (0.25 s unless set) and timing curve (linear unless set), while the property
+// itself takes the new value at once. Outside
 // every transaction the stand-in changes layers at once: it keeps no implicit
-// transaction for the run loop.
+// transaction for the run loop. Transactions belong to the main thread.
 
 #include <functional>
 #include <optional>
