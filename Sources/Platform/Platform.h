@@ -21,5 +21,5 @@
 #include "Platform/Foundation/CFType.h"
 #include "Platform/Foundation/GeometryStrings.h"
 #include "Platform/Foundation/UserDefaults.h"
-#include "Platform/Log/Logger.h"
 #include "Platform/Log/LogStore.h"
+#include "Platform/Log/Logger.h"

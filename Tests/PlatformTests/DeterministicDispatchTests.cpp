@@ -20,7 +20,8 @@ struct Trace {
         return [this, label] { note(label); };
     }
     void note(const std::string& label) {
-        events.push_back(label + "@" + std::to_string(CACurrentMediaTime() - VirtualExecutor::startTime).substr(0, 5));
+        events.push_back(label + "@" +
+                         std::to_string(CACurrentMediaTime() - VirtualExecutor::startTime).substr(0, 5));
     }
 };
 
@@ -102,8 +103,10 @@ TEST(DeterministicDispatch, BlockingCallsDelayOnlyTheirOwnLane) {
         DispatchQueue::main().async([&] { handedOver = CACurrentMediaTime(); });
     });
     hung.async([&] { secondRead = CACurrentMediaTime(); });
-    DispatchQueue::main().asyncAfter(DispatchTime::now() + 0.1, [&] { mainTimes.push_back(CACurrentMediaTime()); });
-    DispatchQueue::main().asyncAfter(DispatchTime::now() + 0.3, [&] { mainTimes.push_back(CACurrentMediaTime()); });
+    DispatchQueue::main().asyncAfter(DispatchTime::now() + 0.1,
+                                     [&] { mainTimes.push_back(CACurrentMediaTime()); });
+    DispatchQueue::main().asyncAfter(DispatchTime::now() + 0.3,
+                                     [&] { mainTimes.push_back(CACurrentMediaTime()); });
 
     dispatch.advance(0.3);
     EXPECT_EQ(mainTimes, (std::vector<double>{10'000.1, 10'000.3}));
@@ -121,6 +124,25 @@ TEST(DeterministicDispatch, BlockingCallsDelayOnlyTheirOwnLane) {
     EXPECT_EQ(CACurrentMediaTime(), 10'000.75);
     dispatch.runUntilIdle();
     EXPECT_EQ(mainRan, 10'000.75);
+}
+
+TEST(DeterministicDispatch, GlobalQueueTasksRunSideBySide) {
+    DeterministicDispatch dispatch;
+    std::vector<double> delivered;
+    for (int scan = 0; scan < 3; ++scan)
+        DispatchQueue::global(DispatchQoS::userInitiated).async([&] {
+            spendTime(1.0);
+            DispatchQueue::main().async([&] { delivered.push_back(CACurrentMediaTime()); });
+        });
+    dispatch.runUntilIdle();
+    EXPECT_EQ(delivered, (std::vector<double>{10'001, 10'001, 10'001}));
+
+    // A poll that never ends is reported, not followed forever.
+    std::function<void()> poll = [&] { DispatchQueue::main().asyncAfter(DispatchTime::now() + 1.0, poll); };
+    poll();
+    EXPECT_FALSE(dispatch.runUntilIdle(30));
+    EXPECT_EQ(dispatch.now(), 10'031);
+    EXPECT_EQ(dispatch.pendingCount(), 1u);
 }
 
 TEST(DeterministicDispatch, SyncWaitsForEarlierWorkAndTakesItsTime) {
@@ -269,7 +291,8 @@ TEST(DeterministicDispatch, GroupsNotifyOnceEmpty) {
         spendTime(0.3);
         order.push_back("second");
     });
-    group.notify(DispatchQueue::main(), [&] { order.push_back("notified@" + std::to_string(CACurrentMediaTime())); });
+    group.notify(DispatchQueue::main(),
+                 [&] { order.push_back("notified@" + std::to_string(CACurrentMediaTime())); });
     dispatch.runUntilIdle();
     EXPECT_EQ(order, (std::vector<std::string>{"first", "second"})) << "one enter is still open";
     DispatchQueue::main().async([&] { group.leave(); });
@@ -374,8 +397,11 @@ std::vector<std::string> randomWorkload(unsigned seed) {
         if (depth < 3) {
             auto& queue = queues[random() % queues.size()];
             int child = static_cast<int>(random() % 1000);
-            if (random() % 2) queue.async([&task, child, depth] { task(child, depth + 1); });
-            else queue.asyncAfter(DispatchTime::now() + (random() % 50) / 100.0, [&task, child, depth] { task(child, depth + 1); });
+            if (random() % 2)
+                queue.async([&task, child, depth] { task(child, depth + 1); });
+            else
+                queue.asyncAfter(DispatchTime::now() + (random() % 50) / 100.0,
+                                 [&task, child, depth] { task(child, depth + 1); });
         }
     };
     for (int id = 0; id < 300; ++id) {

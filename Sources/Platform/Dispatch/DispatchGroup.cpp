@@ -40,7 +40,8 @@ void leaveGroup(GroupState& group) {
         static const Logger log(std::string(mainBundleIdentifier), "dispatch");
         log.fault("a dispatch group was left more often than it was entered");
     }
-    for (auto& [target, block] : due) Executor::current().submit(target, Work{.block = std::move(block)}, emptyAt);
+    for (auto& [target, block] : due)
+        Executor::current().submit(target, Work{.block = std::move(block)}, emptyAt);
 }
 
 DispatchGroup::DispatchGroup() : shared(std::make_shared<GroupState>()) {}

@@ -41,8 +41,8 @@ public:
     // (or the main queue from the main thread) deadlocks, and is reported as such.
     void sync(const std::function<void()>& block) const;
     template <class F>
-        requires(!std::is_void_v<std::invoke_result_t<F&>>)
-    std::invoke_result_t<F&> sync(F&& body) const {
+    requires(!std::is_void_v<std::invoke_result_t<F&>>) std::invoke_result_t<F&> sync(F&& body)
+    const {
         std::optional<std::invoke_result_t<F&>> result;
         sync(std::function<void()>([&] { result.emplace(body()); }));
         return std::move(*result);

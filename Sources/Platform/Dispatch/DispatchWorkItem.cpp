@@ -29,9 +29,10 @@ void DispatchWorkItem::cancel() const {
 bool DispatchWorkItem::isCancelled() const { return state->isCancelled(); }
 
 Work DispatchWorkItem::work() const {
-    return Work{.block = [state = state] {
-                    if (state->block) state->block();
-                },
+    return Work{.block =
+                    [state = state] {
+                        if (state->block) state->block();
+                    },
                 .guard = state};
 }
 

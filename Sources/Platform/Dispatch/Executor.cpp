@@ -40,8 +40,8 @@ const std::shared_ptr<DispatchTarget>& DispatchTarget::global(DispatchQoS qos) {
     static const auto targets = [] {
         std::array<std::shared_ptr<DispatchTarget>, 6> made;
         for (std::size_t level = 0; level < made.size(); ++level)
-            made[level] = std::make_shared<DispatchTarget>(Kind::concurrent, "global." + std::to_string(level),
-                                                           static_cast<DispatchQoS>(level));
+            made[level] = std::make_shared<DispatchTarget>(
+                Kind::concurrent, "global." + std::to_string(level), static_cast<DispatchQoS>(level));
         return made;
     }();
     return targets.at(static_cast<std::size_t>(qos));

@@ -57,7 +57,7 @@ struct Work {
     std::function<void()> block = nullptr;
     std::shared_ptr<const Cancellable> guard = nullptr;  // the work is skipped once this is cancelled
     std::shared_ptr<GroupState> group = nullptr;         // left once the work ran or was skipped
-    bool repeating = false;                    // a timer's next fire: keeps no executor from idling
+    bool repeating = false;                              // a timer's next fire: keeps no executor from idling
 
     bool isCancelled() const { return guard && guard->isCancelled(); }
     void run();
@@ -135,8 +135,7 @@ public:
     // Work. A deadline earlier than the calling code's time means "now".
     virtual void submit(const std::shared_ptr<DispatchTarget>& target, Work work,
                         std::optional<int64_t> deadline) = 0;
-    virtual void sync(const std::shared_ptr<DispatchTarget>& target,
-                      const std::function<void()>& block) = 0;
+    virtual void sync(const std::shared_ptr<DispatchTarget>& target, const std::function<void()>& block) = 0;
     virtual bool isCurrent(const DispatchTarget& target) = 0;
     virtual bool isMainThread() = 0;
 

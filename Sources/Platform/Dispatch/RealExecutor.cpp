@@ -47,9 +47,7 @@ std::chrono::steady_clock::time_point steadyPoint(int64_t deadline) {
     return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(capped));
 }
 
-void nameThread(const std::string& name) {
-    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
-}
+void nameThread(const std::string& name) { pthread_setname_np(pthread_self(), name.substr(0, 15).c_str()); }
 
 }  // namespace
 
@@ -94,9 +92,12 @@ double RealExecutor::date() {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-void RealExecutor::spend(int64_t nanoseconds) { std::this_thread::sleep_for(std::chrono::nanoseconds(nanoseconds)); }
+void RealExecutor::spend(int64_t nanoseconds) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(nanoseconds));
+}
 
-void RealExecutor::submit(const std::shared_ptr<DispatchTarget>& target, Work work, std::optional<int64_t> deadline) {
+void RealExecutor::submit(const std::shared_ptr<DispatchTarget>& target, Work work,
+                          std::optional<int64_t> deadline) {
     if (!deadline || *deadline <= steadyNow()) {
         deliver(target, std::move(work));
         return;
@@ -148,7 +149,8 @@ void RealExecutor::deliver(const std::shared_ptr<DispatchTarget>& target, Work w
 
 // Runs a serial queue's work in order; after a batch it goes to the back of the pool's
 // line, so that one busy queue cannot starve the others.
-void RealExecutor::drain(const std::shared_ptr<DispatchTarget>& target, const std::shared_ptr<SerialLane>& lane) {
+void RealExecutor::drain(const std::shared_ptr<DispatchTarget>& target,
+                         const std::shared_ptr<SerialLane>& lane) {
     Running running(target.get());
     for (int batch = 0; batch < 32; ++batch) {
         Work work;
@@ -254,11 +256,11 @@ void RealExecutor::sync(const std::shared_ptr<DispatchTarget>& target, const std
     };
     auto completion = std::make_shared<Completion>();
     deliver(target, Work{.block = [&block, completion] {
-                             block();
-                             std::lock_guard lock(completion->mutex);
-                             completion->done = true;
-                             completion->finished.notify_one();
-                         }});
+                block();
+                std::lock_guard lock(completion->mutex);
+                completion->done = true;
+                completion->finished.notify_one();
+            }});
     std::unique_lock lock(completion->mutex);
     completion->finished.wait(lock, [&] { return completion->done; });
 }
@@ -266,7 +268,8 @@ void RealExecutor::sync(const std::shared_ptr<DispatchTarget>& target, const std
 DispatchTimeoutResult RealExecutor::wait(SemaphoreState& semaphore, std::optional<int64_t> deadline) {
     std::unique_lock lock(semaphore.mutex);
     auto available = [&] { return semaphore.value > 0; };
-    if (!deadline) semaphore.changed.wait(lock, available);
+    if (!deadline)
+        semaphore.changed.wait(lock, available);
     else {
         while (!available()) {
             if (steadyNow() >= *deadline) return DispatchTimeoutResult::timedOut;
@@ -297,7 +300,8 @@ bool RealExecutor::isMainThread() { return std::this_thread::get_id() == mainThr
 std::shared_ptr<DispatchTarget> RealExecutor::currentRunLoop() {
     if (isMainThread()) return DispatchTarget::main();
     if (!threadLoop)
-        threadLoop = std::make_shared<DispatchTarget>(DispatchTarget::Kind::runLoop, "thread", DispatchQoS::unspecified);
+        threadLoop = std::make_shared<DispatchTarget>(DispatchTarget::Kind::runLoop, "thread",
+                                                      DispatchQoS::unspecified);
     return threadLoop;
 }
 
@@ -309,8 +313,10 @@ void RealExecutor::run(const std::shared_ptr<DispatchTarget>& loop, std::optiona
         if (std::exchange(lane->stopRequested, false)) return;
         if (deadline && steadyNow() >= *deadline) return;
         if (lane->blocks.empty()) {
-            if (deadline) lane->wake.wait_until(lock, steadyPoint(*deadline));
-            else lane->wake.wait(lock);
+            if (deadline)
+                lane->wake.wait_until(lock, steadyPoint(*deadline));
+            else
+                lane->wake.wait(lock);
             continue;
         }
         Work work = std::move(lane->blocks.front());

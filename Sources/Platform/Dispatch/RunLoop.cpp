@@ -50,7 +50,8 @@ void requestPerform(const std::shared_ptr<RunLoopSource::State>& source,
 
 }  // namespace
 
-RunLoopSource::RunLoopSource(std::function<void()> perform) : state(std::make_shared<State>(std::move(perform))) {}
+RunLoopSource::RunLoopSource(std::function<void()> perform)
+    : state(std::make_shared<State>(std::move(perform))) {}
 
 void RunLoopSource::signal() const {
     std::shared_ptr<DispatchTarget> loop;

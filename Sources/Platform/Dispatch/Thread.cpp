@@ -14,7 +14,9 @@ struct Thread::State {
     bool started = false;
 };
 
-Thread::Thread(std::function<void()> body) : state(std::make_shared<State>()) { state->body = std::move(body); }
+Thread::Thread(std::function<void()> body) : state(std::make_shared<State>()) {
+    state->body = std::move(body);
+}
 
 void Thread::setName(std::string name) const {
     std::lock_guard lock(state->mutex);

@@ -53,8 +53,10 @@ void Timer::fire(const std::shared_ptr<State>& timer) {
     }
     Timer handle(timer);
     if (block) block(handle);
-    if (next) arm(timer, *next);
-    else handle.invalidate();
+    if (next)
+        arm(timer, *next);
+    else
+        handle.invalidate();
 }
 
 Timer::Timer(double interval, bool repeats, std::function<void(const Timer&)> block) {

@@ -12,10 +12,12 @@ constexpr int64_t never = std::numeric_limits<int64_t>::min();
 
 }  // namespace
 
+// Kept small, because lanes hold them in heaps that move them about; the work itself
+// stays put.
 struct VirtualExecutor::Task {
     int64_t deadline;
     uint64_t sequence;
-    Work work;
+    std::unique_ptr<Work> work;
 };
 
 struct VirtualExecutor::Lane {
@@ -68,11 +70,11 @@ private:
     bool active;
 };
 
-bool VirtualExecutor::later(const Task& a, const Task& b) {
+bool VirtualExecutor::laterTask(const Task& a, const Task& b) {
     return a.deadline != b.deadline ? a.deadline > b.deadline : a.sequence > b.sequence;
 }
 
-bool VirtualExecutor::later(const Entry& a, const Entry& b) {
+bool VirtualExecutor::laterEntry(const Entry& a, const Entry& b) {
     return a.start != b.start ? a.start > b.start : a.sequence > b.sequence;
 }
 
@@ -145,7 +147,8 @@ void VirtualExecutor::catchUp(int64_t time) {
 
 // Lanes and the order of work
 
-std::shared_ptr<VirtualExecutor::Lane> VirtualExecutor::laneFor(const std::shared_ptr<DispatchTarget>& target) {
+std::shared_ptr<VirtualExecutor::Lane> VirtualExecutor::laneFor(
+    const std::shared_ptr<DispatchTarget>& target) {
     auto make = [&] {
         auto lane = std::make_shared<Lane>();
         lane->target = target.get();
@@ -164,7 +167,7 @@ void VirtualExecutor::schedule(const std::shared_ptr<Lane>& lane) {
     if (lane->busy || lane->tasks.empty()) return;
     const Task& head = lane->tasks.front();
     ready.push_back({std::max(head.deadline, lane->freeAt), head.sequence, lane, lane->version});
-    std::push_heap(ready.begin(), ready.end(), [](const Entry& a, const Entry& b) { return later(a, b); });
+    std::push_heap(ready.begin(), ready.end(), laterEntry);
 }
 
 void VirtualExecutor::submit(const std::shared_ptr<DispatchTarget>& target, Work work,
@@ -172,42 +175,40 @@ void VirtualExecutor::submit(const std::shared_ptr<DispatchTarget>& target, Work
     auto lane = laneFor(target);
     int64_t at = std::max(deadline.value_or(never), currentTime());
     if (!work.repeating) ++oneShots;
-    Task task{at, sequence++, std::move(work)};
-    bool becomesHead = lane->tasks.empty() || later(lane->tasks.front(), task);
+    Task task{at, sequence++, std::make_unique<Work>(std::move(work))};
+    bool becomesHead = lane->tasks.empty() || laterTask(lane->tasks.front(), task);
     lane->tasks.push_back(std::move(task));
-    std::push_heap(lane->tasks.begin(), lane->tasks.end(), [](const Task& a, const Task& b) { return later(a, b); });
+    std::push_heap(lane->tasks.begin(), lane->tasks.end(), laterTask);
     if (becomesHead) schedule(lane);
 }
 
 // Runs the next task that starts at or before `limit`; false when there is none.
 bool VirtualExecutor::step(int64_t limit) {
-    auto entryOrder = [](const Entry& a, const Entry& b) { return later(a, b); };
-    auto taskOrder = [](const Task& a, const Task& b) { return later(a, b); };
     while (!ready.empty()) {
-        std::pop_heap(ready.begin(), ready.end(), entryOrder);
+        std::pop_heap(ready.begin(), ready.end(), laterEntry);
         Entry& top = ready.back();
         if (top.version != top.lane->version) {
             ready.pop_back();
             continue;
         }
         if (top.start > limit) {
-            std::push_heap(ready.begin(), ready.end(), entryOrder);
+            std::push_heap(ready.begin(), ready.end(), laterEntry);
             return false;
         }
         Entry entry = std::move(top);
         ready.pop_back();
         auto& tasks = entry.lane->tasks;
-        std::pop_heap(tasks.begin(), tasks.end(), taskOrder);
+        std::pop_heap(tasks.begin(), tasks.end(), laterTask);
         Task task = std::move(tasks.back());
         tasks.pop_back();
-        if (!task.work.repeating) --oneShots;
-        if (task.work.isCancelled()) {
+        if (!task.work->repeating) --oneShots;
+        if (task.work->isCancelled()) {
             schedule(entry.lane);
-            task.work.skip();
+            task.work->skip();
             continue;
         }
         lastStart = std::max(lastStart, entry.start);
-        execute(entry.lane, entry.start, task.work);
+        execute(entry.lane, entry.start, *task.work);
         return true;
     }
     return false;
@@ -266,14 +267,14 @@ void VirtualExecutor::dropCancelled() {
     std::vector<Work> dropped;
     for (const auto& lane : lanesWithWork()) {
         auto cancelled = std::partition(lane->tasks.begin(), lane->tasks.end(),
-                                        [](const Task& task) { return !task.work.isCancelled(); });
+                                        [](const Task& task) { return !task.work->isCancelled(); });
         if (cancelled == lane->tasks.end()) continue;
         for (auto task = cancelled; task != lane->tasks.end(); ++task) {
-            if (!task->work.repeating) --oneShots;
-            dropped.push_back(std::move(task->work));
+            if (!task->work->repeating) --oneShots;
+            dropped.push_back(std::move(*task->work));
         }
         lane->tasks.erase(cancelled, lane->tasks.end());
-        std::make_heap(lane->tasks.begin(), lane->tasks.end(), [](const Task& a, const Task& b) { return later(a, b); });
+        std::make_heap(lane->tasks.begin(), lane->tasks.end(), laterTask);
         schedule(lane);
     }
     for (Work& work : dropped) work.skip();
@@ -281,28 +282,27 @@ void VirtualExecutor::dropCancelled() {
 
 // Waiting
 
-void VirtualExecutor::sync(const std::shared_ptr<DispatchTarget>& target, const std::function<void()>& block) {
+void VirtualExecutor::sync(const std::shared_ptr<DispatchTarget>& target,
+                           const std::function<void()>& block) {
     auto lane = laneFor(target);
     if (target->kind == DispatchTarget::Kind::concurrent) {
         // Runs at once, on the caller's behalf, as the platform does for concurrent queues.
-        bool driver = stack.empty();
         lane->busy = true;
         stack.push_back({lane, currentTime()});
         struct Finish {
             VirtualExecutor& executor;
-            bool driver;
             ~Finish() {
                 int64_t end = executor.stack.back().time;
                 executor.stack.pop_back();
-                if (driver) executor.catchUp(end);
-                else executor.stack.back().time = std::max(executor.stack.back().time, end);
+                executor.catchUp(end);
             }
-        } finish{*this, driver};
+        } finish{*this};
         block();
         return;
     }
     if (lane->busy || isCurrent(*target))
-        dispatchFatal("deadlock: sync onto " + target->label + ", which is running the caller or waiting for it");
+        dispatchFatal("deadlock: sync onto " + target->label +
+                      ", which is running the caller or waiting for it");
     bool finished = false;
     int64_t end = 0;
     submit(target,
@@ -349,7 +349,8 @@ std::shared_ptr<DispatchTarget> VirtualExecutor::currentRunLoop() {
     if (stack.empty()) return DispatchTarget::main();
     const auto& lane = stack.back().lane;
     if (auto loop = lane->loop.lock()) return loop;
-    auto loop = std::make_shared<DispatchTarget>(DispatchTarget::Kind::runLoop, "run loop", DispatchQoS::unspecified);
+    auto loop =
+        std::make_shared<DispatchTarget>(DispatchTarget::Kind::runLoop, "run loop", DispatchQoS::unspecified);
     loop->state<Lane>(id(), [&] { return lane; });
     lane->loop = loop;
     return loop;

@@ -71,8 +71,8 @@ private:
     class DriverFrame;
 
     // Heaps keep their earliest element in front, so they are ordered by "runs later".
-    static bool later(const Task& a, const Task& b);
-    static bool later(const Entry& a, const Entry& b);
+    static bool laterTask(const Task& a, const Task& b);
+    static bool laterEntry(const Entry& a, const Entry& b);
 
     std::shared_ptr<Lane> laneFor(const std::shared_ptr<DispatchTarget>& target);
     std::shared_ptr<Lane> mainLane();

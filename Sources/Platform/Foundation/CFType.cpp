@@ -11,8 +11,18 @@ namespace corvalen {
 
 namespace {
 
-enum BuiltInType : CFTypeID { nullType = 1, stringType, booleanType, numberType, arrayType, dictionaryType,
-                              dataType, dateType, urlType, firstRegisteredType = 100 };
+enum BuiltInType : CFTypeID {
+    nullType = 1,
+    stringType,
+    booleanType,
+    numberType,
+    arrayType,
+    dictionaryType,
+    dataType,
+    dateType,
+    urlType,
+    firstRegisteredType = 100
+};
 
 std::atomic<CFTypeID> nextRegisteredType{firstRegisteredType};
 
@@ -100,7 +110,8 @@ std::optional<double> CFTypeRef::number() const {
 
 bool CFTypeRef::wholeNumberFits(double number, double lowest, double highest) {
     // highest + 1 is exact where highest itself rounds up (2^63 - 1 and 2^64 - 1 do).
-    return std::isfinite(number) && number == std::trunc(number) && number >= lowest && number < highest + 1.0;
+    return std::isfinite(number) && number == std::trunc(number) && number >= lowest &&
+           number < highest + 1.0;
 }
 
 const CFTypeRef::Array* CFTypeRef::array() const {
@@ -139,26 +150,27 @@ const CFTypeRef& CFTypeRef::operator[](const std::string& key) const {
 }
 
 bool CFTypeRef::isPropertyList() const {
-    return std::visit(Overloaded{
-                          [](std::monostate) { return false; },
-                          [](const std::string&) { return true; },
-                          [](bool) { return true; },
-                          [](int64_t) { return true; },
-                          [](double real) { return std::isfinite(real); },
-                          [](const ArrayPtr& array) {
-                              return std::all_of(array->begin(), array->end(),
-                                                 [](const CFTypeRef& element) { return element.isPropertyList(); });
-                          },
-                          [](const DictionaryPtr& dictionary) {
-                              return std::all_of(dictionary->begin(), dictionary->end(),
-                                                 [](const auto& member) { return member.second.isPropertyList(); });
-                          },
-                          [](const DataPtr&) { return true; },
-                          [](const DateValue& date) { return std::isfinite(date.seconds); },
-                          [](const URLValue&) { return false; },
-                          [](const ObjectPtr&) { return false; },
-                      },
-                      value);
+    return std::visit(
+        Overloaded{
+            [](std::monostate) { return false; },
+            [](const std::string&) { return true; },
+            [](bool) { return true; },
+            [](int64_t) { return true; },
+            [](double real) { return std::isfinite(real); },
+            [](const ArrayPtr& array) {
+                return std::all_of(array->begin(), array->end(),
+                                   [](const CFTypeRef& element) { return element.isPropertyList(); });
+            },
+            [](const DictionaryPtr& dictionary) {
+                return std::all_of(dictionary->begin(), dictionary->end(),
+                                   [](const auto& member) { return member.second.isPropertyList(); });
+            },
+            [](const DataPtr&) { return true; },
+            [](const DateValue& date) { return std::isfinite(date.seconds); },
+            [](const URLValue&) { return false; },
+            [](const ObjectPtr&) { return false; },
+        },
+        value);
 }
 
 std::string CFTypeRef::description() const {
@@ -183,7 +195,8 @@ std::string CFTypeRef::description() const {
                           },
                           [](const DataPtr& data) {
                               std::string text = "<";
-                              for (uint8_t byte : *data) fmt::format_to(std::back_inserter(text), "{:02x}", byte);
+                              for (uint8_t byte : *data)
+                                  fmt::format_to(std::back_inserter(text), "{:02x}", byte);
                               return text + ">";
                           },
                           [](const DateValue& date) { return fmt::format("date({})", date.seconds); },
@@ -200,30 +213,31 @@ bool operator==(const CFTypeRef& a, const CFTypeRef& b) {
     if (const double* real = std::get_if<double>(&a.value))
         if (const int64_t* whole = std::get_if<int64_t>(&b.value)) return sameNumber(*whole, *real);
     if (a.value.index() != b.value.index()) return false;
-    return std::visit(Overloaded{
-                          [](std::monostate) { return true; },
-                          [&](const std::string& text) { return text == *b.string(); },
-                          [&](bool flag) { return flag == std::get<bool>(b.value); },
-                          [&](int64_t whole) { return whole == std::get<int64_t>(b.value); },
-                          [&](double real) { return real == std::get<double>(b.value); },
-                          [&](const Value::ArrayPtr& array) {
-                              const auto& other = std::get<Value::ArrayPtr>(b.value);
-                              return array == other || *array == *other;
-                          },
-                          [&](const Value::DictionaryPtr& dictionary) {
-                              const auto& other = std::get<Value::DictionaryPtr>(b.value);
-                              return dictionary == other || *dictionary == *other;
-                          },
-                          [&](const Value::DataPtr& data) { return *data == *std::get<Value::DataPtr>(b.value); },
-                          [&](const Value::DateValue& date) {
-                              return date.seconds == std::get<Value::DateValue>(b.value).seconds;
-                          },
-                          [&](const Value::URLValue& url) { return url.text == std::get<Value::URLValue>(b.value).text; },
-                          [&](const Value::ObjectPtr& object) {
-                              return object->isEqual(*std::get<Value::ObjectPtr>(b.value));
-                          },
-                      },
-                      a.value);
+    return std::visit(
+        Overloaded{
+            [](std::monostate) { return true; },
+            [&](const std::string& text) { return text == *b.string(); },
+            [&](bool flag) { return flag == std::get<bool>(b.value); },
+            [&](int64_t whole) { return whole == std::get<int64_t>(b.value); },
+            [&](double real) { return real == std::get<double>(b.value); },
+            [&](const Value::ArrayPtr& array) {
+                const auto& other = std::get<Value::ArrayPtr>(b.value);
+                return array == other || *array == *other;
+            },
+            [&](const Value::DictionaryPtr& dictionary) {
+                const auto& other = std::get<Value::DictionaryPtr>(b.value);
+                return dictionary == other || *dictionary == *other;
+            },
+            [&](const Value::DataPtr& data) { return *data == *std::get<Value::DataPtr>(b.value); },
+            [&](const Value::DateValue& date) {
+                return date.seconds == std::get<Value::DateValue>(b.value).seconds;
+            },
+            [&](const Value::URLValue& url) { return url.text == std::get<Value::URLValue>(b.value).text; },
+            [&](const Value::ObjectPtr& object) {
+                return object->isEqual(*std::get<Value::ObjectPtr>(b.value));
+            },
+        },
+        a.value);
 }
 
 }  // namespace corvalen

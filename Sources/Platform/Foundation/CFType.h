@@ -63,8 +63,9 @@ public:
     CFTypeRef(const char* text) : value(std::string(text ? text : "")) {}
     CFTypeRef(bool flag) : value(flag) {}
     template <class I>
-        requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
-    CFTypeRef(I number) : value(integerOrReal(number)) {}
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
+        CFTypeRef(I number)
+        : value(integerOrReal(number)) {}
     CFTypeRef(double number) : value(number) {}
     CFTypeRef(Array array) : value(std::make_shared<const Array>(std::move(array))) {}
     CFTypeRef(Dictionary dictionary) : value(std::make_shared<const Dictionary>(std::move(dictionary))) {}
@@ -83,8 +84,8 @@ public:
     std::optional<std::string> string() const;
     std::optional<bool> boolean() const;
     template <class I>
-        requires std::is_integral_v<I>
-    std::optional<I> integer() const;
+    requires std::is_integral_v<I> std::optional<I> integer()
+    const;
     std::optional<double> number() const;
     // Whether the value is a number held as a floating number (1.0 rather than 1).
     bool isFloatNumber() const { return std::holds_alternative<double>(value); }
@@ -126,8 +127,8 @@ private:
     using DictionaryPtr = std::shared_ptr<const Dictionary>;
     using DataPtr = std::shared_ptr<const Data>;
     using ObjectPtr = std::shared_ptr<const CFObject>;
-    using Storage = std::variant<std::monostate, std::string, bool, int64_t, double, ArrayPtr,
-                                 DictionaryPtr, DataPtr, DateValue, URLValue, ObjectPtr>;
+    using Storage = std::variant<std::monostate, std::string, bool, int64_t, double, ArrayPtr, DictionaryPtr,
+                                 DataPtr, DateValue, URLValue, ObjectPtr>;
 
     // Unsigned numbers beyond the 64-bit signed range are kept as floating numbers,
     // as the platform's number type does.
@@ -149,8 +150,8 @@ inline CFTypeID CFGetTypeID(const CFTypeRef& value) { return value.typeID(); }
 inline bool CFNumberIsFloatType(const CFTypeRef& value) { return value.isFloatNumber(); }
 
 template <class I>
-    requires std::is_integral_v<I>
-std::optional<I> CFTypeRef::integer() const {
+requires std::is_integral_v<I> std::optional<I> CFTypeRef::integer()
+const {
     if (const bool* flag = std::get_if<bool>(&value)) return static_cast<I>(*flag);
     if (const int64_t* whole = std::get_if<int64_t>(&value)) {
         if constexpr (std::is_same_v<I, bool>) {

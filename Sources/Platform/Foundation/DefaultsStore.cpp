@@ -203,8 +203,10 @@ void DefaultsStore::setValue(const std::string& domain, const std::string& key, 
     }
     std::lock_guard lock(mutex);
     Domain& stored = loaded(domain);
-    if (value) stored.values[key] = value;
-    else stored.values.erase(key);
+    if (value)
+        stored.values[key] = value;
+    else
+        stored.values.erase(key);
     if (!folder || stored.readOnly) return;
     dirty.insert(domain);
     changed.notify_all();
@@ -232,8 +234,9 @@ DefaultsStore::Domain& DefaultsStore::loaded(const std::string& name) {
 void DefaultsStore::load(const std::string& name, Domain& domain) {
     auto refuse = [&](const std::string& why) {
         domain.readOnly = true;
-        defaultsLog().error("couldn't read the settings of %{public}s: %{public}s; changes to them won't be saved",
-                            name, why);
+        defaultsLog().error(
+            "couldn't read the settings of %{public}s: %{public}s; changes to them won't be saved", name,
+            why);
     };
     std::filesystem::path file = fileOf(name);
     int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -256,8 +259,8 @@ void DefaultsStore::load(const std::string& name, Domain& domain) {
     std::error_code error;
     std::filesystem::rename(file, aside, error);
     if (error) return refuse("the file is corrupt and couldn't be kept aside: " + error.message());
-    defaultsLog().error("the settings of %{public}s were corrupt; kept them as %{public}s and started afresh", name,
-                        aside.filename().string());
+    defaultsLog().error("the settings of %{public}s were corrupt; kept them as %{public}s and started afresh",
+                        name, aside.filename().string());
 }
 
 std::filesystem::path DefaultsStore::fileOf(const std::string& domain) const {

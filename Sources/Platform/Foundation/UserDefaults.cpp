@@ -58,7 +58,9 @@ int64_t truncated(double real) {
 
 }  // namespace
 
-UserDefaults UserDefaults::standard() { return UserDefaults(std::string(mainBundleIdentifier), DefaultsStore::installed()); }
+UserDefaults UserDefaults::standard() {
+    return UserDefaults(std::string(mainBundleIdentifier), DefaultsStore::installed());
+}
 
 std::optional<UserDefaults> UserDefaults::suite(std::string_view name) {
     if (!DefaultsStore::isValidDomain(name)) return std::nullopt;
@@ -116,7 +118,9 @@ std::optional<CFTypeRef::Data> UserDefaults::data(const std::string& key) const 
     return std::nullopt;
 }
 
-void UserDefaults::set(const CFTypeRef& value, const std::string& key) const { store->setValue(name, key, value); }
+void UserDefaults::set(const CFTypeRef& value, const std::string& key) const {
+    store->setValue(name, key, value);
+}
 
 void UserDefaults::removeObject(const std::string& key) const { store->setValue(name, key, CFTypeRef()); }
 

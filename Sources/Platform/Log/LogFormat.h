@@ -98,8 +98,8 @@ constexpr LogSpecifier parseLogSpecifier(std::string_view text) {
     specifier.conversion = logformat::conversionOf(at(i));
     specifier.length = i + 1;
     bool hasPrecision = specifier.precision >= 0 || specifier.precisionArgument;
-    bool fits = specifier.conversion != 0 && (!specifier.isBool || specifier.conversion == 'd' ||
-                                              specifier.conversion == 'u');
+    bool fits = specifier.conversion != 0 &&
+                (!specifier.isBool || specifier.conversion == 'd' || specifier.conversion == 'u');
     fits = fits && (!hasPrecision || specifier.conversion == 'f');
     fits = fits && (specifier.longs == 0 || specifier.conversion != 's');
     return fits ? specifier : LogSpecifier{};
@@ -110,11 +110,16 @@ enum class LogArgumentKind { text, integer, boolean, floating, unsupported };
 template <class T>
 constexpr LogArgumentKind logArgumentKind() {
     using U = std::remove_cvref_t<T>;
-    if constexpr (std::is_same_v<U, bool>) return LogArgumentKind::boolean;
-    else if constexpr (std::is_integral_v<U>) return LogArgumentKind::integer;
-    else if constexpr (std::is_floating_point_v<U>) return LogArgumentKind::floating;
-    else if constexpr (std::is_convertible_v<const U&, std::string_view>) return LogArgumentKind::text;
-    else return LogArgumentKind::unsupported;
+    if constexpr (std::is_same_v<U, bool>)
+        return LogArgumentKind::boolean;
+    else if constexpr (std::is_integral_v<U>)
+        return LogArgumentKind::integer;
+    else if constexpr (std::is_floating_point_v<U>)
+        return LogArgumentKind::floating;
+    else if constexpr (std::is_convertible_v<const U&, std::string_view>)
+        return LogArgumentKind::text;
+    else
+        return LogArgumentKind::unsupported;
 }
 
 namespace logformat {
@@ -124,8 +129,7 @@ constexpr bool accepts(const LogSpecifier& specifier, LogArgumentKind kind) {
         case 's': return kind == LogArgumentKind::text;
         case 'f': return kind == LogArgumentKind::floating || kind == LogArgumentKind::integer;
         default:
-            return kind == LogArgumentKind::integer ||
-                   (specifier.isBool && kind == LogArgumentKind::boolean);
+            return kind == LogArgumentKind::integer || (specifier.isBool && kind == LogArgumentKind::boolean);
     }
 }
 
@@ -153,7 +157,7 @@ void logFormatDoesNotFitItsArguments();
 template <class... Args>
 struct LogFormat {
     template <class S>
-        requires std::convertible_to<const S&, std::string_view>
+    requires std::convertible_to<const S&, std::string_view>
     consteval LogFormat(const S& literal) : text(literal) {
         if (!logFormatFits<Args...>(text)) logFormatDoesNotFitItsArguments();
     }
@@ -172,14 +176,19 @@ struct LogArgument {
     template <class T>
     LogArgument(const T& value) : kind(logArgumentKind<T>()) {
         using U = std::remove_cvref_t<T>;
-        if constexpr (std::is_same_v<U, bool>) bits = value;
+        if constexpr (std::is_same_v<U, bool>)
+            bits = value;
         else if constexpr (std::is_integral_v<U>) {
             bits = static_cast<uint64_t>(value);
             isSigned = std::is_signed_v<U>;
-        } else if constexpr (std::is_floating_point_v<U>) floating = static_cast<double>(value);
-        else if constexpr (std::is_array_v<U>) text = std::string_view(value);
-        else if constexpr (std::is_pointer_v<U>) text = value ? std::string_view(value) : "(null)";
-        else text = std::string_view(value);
+        } else if constexpr (std::is_floating_point_v<U>)
+            floating = static_cast<double>(value);
+        else if constexpr (std::is_array_v<U>)
+            text = std::string_view(value);
+        else if constexpr (std::is_pointer_v<U>)
+            text = value ? std::string_view(value) : "(null)";
+        else
+            text = std::string_view(value);
     }
 };
 

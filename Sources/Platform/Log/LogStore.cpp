@@ -120,11 +120,16 @@ std::string LogStore::echoLine(const OSLogEntry& entry) {
                    local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, milliseconds);
     auto appendEscaped = [&](std::string_view text) {
         for (unsigned char c : text) {
-            if (c == '\n') fmt::format_to(to, "\\n");
-            else if (c == '\r') fmt::format_to(to, "\\r");
-            else if (c == '\t') out.push_back('\t');
-            else if (c < 0x20 || c == 0x7f) fmt::format_to(to, "\\x{:02x}", c);
-            else out.push_back(static_cast<char>(c));
+            if (c == '\n')
+                fmt::format_to(to, "\\n");
+            else if (c == '\r')
+                fmt::format_to(to, "\\r");
+            else if (c == '\t')
+                out.push_back('\t');
+            else if (c < 0x20 || c == 0x7f)
+                fmt::format_to(to, "\\x{:02x}", c);
+            else
+                out.push_back(static_cast<char>(c));
         }
     };
     appendEscaped(entry.category);

@@ -19,7 +19,8 @@ std::string_view levelName(OSLogType level) {
 Logger::Logger(std::string subsystem, std::string category)
     : subsystemName(std::move(subsystem)), categoryName(std::move(category)) {}
 
-void Logger::write(OSLogType level, std::string_view format, std::initializer_list<LogArgument> arguments) const noexcept {
+void Logger::write(OSLogType level, std::string_view format,
+                   std::initializer_list<LogArgument> arguments) const noexcept {
     try {
         LogStore::shared().record(OSLogEntry{
             .date = currentDate(),

@@ -57,7 +57,8 @@ public:
     }
 
 private:
-    void write(OSLogType level, std::string_view format, std::initializer_list<LogArgument> arguments) const noexcept;
+    void write(OSLogType level, std::string_view format,
+               std::initializer_list<LogArgument> arguments) const noexcept;
 
     std::string subsystemName;
     std::string categoryName;

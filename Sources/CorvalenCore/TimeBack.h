@@ -1,0 +1,108 @@
+#pragma once
+
+// The "time back" record: how often each kind of saved work happened on each
+// calendar day, and the sums the status menu shows.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "CorvalenCore/Calendar.h"
+#include "CorvalenCore/Enumeration.h"
+
+namespace corvalen {
+
+// A kind of work the window manager did for the user.
+enum class TimeBackAction { tiled, arranged, sent, restored, summoned, corrected, displayReturned };
+
+template <>
+struct EnumCases<TimeBackAction> {
+    static constexpr std::array all{TimeBackAction::tiled,    TimeBackAction::arranged,
+                                    TimeBackAction::sent,     TimeBackAction::restored,
+                                    TimeBackAction::summoned, TimeBackAction::corrected,
+                                    TimeBackAction::displayReturned};
+};
+
+constexpr std::string_view rawValue(TimeBackAction action) {
+    switch (action) {
+        case TimeBackAction::tiled: return "tiled";
+        case TimeBackAction::arranged: return "arranged";
+        case TimeBackAction::sent: return "sent";
+        case TimeBackAction::restored: return "restored";
+        case TimeBackAction::summoned: return "summoned";
+        case TimeBackAction::corrected: return "corrected";
+        case TimeBackAction::displayReturned: return "displayReturned";
+    }
+    return {};
+}
+
+// The seconds one such action saves the user; a correction costs some.
+constexpr int64_t seconds(TimeBackAction action) {
+    switch (action) {
+        case TimeBackAction::tiled: return 2;
+        case TimeBackAction::arranged: return 2;
+        case TimeBackAction::sent: return 3;
+        case TimeBackAction::restored: return 2;
+        case TimeBackAction::summoned: return 1;
+        case TimeBackAction::corrected: return -3;
+        case TimeBackAction::displayReturned: return 0;
+    }
+    return 0;
+}
+
+constexpr bool placesAWindow(TimeBackAction action) {
+    return action == TimeBackAction::tiled || action == TimeBackAction::arranged ||
+           action == TimeBackAction::sent || action == TimeBackAction::restored;
+}
+
+struct TimeBack {
+    // Day key, then action name, then count. Names of actions this version does
+    // not know are kept as they are and left out of every sum.
+    std::map<std::string, std::map<std::string, int64_t>> days = {};
+
+    // Days that pruning keeps, today included.
+    static constexpr int keptDays = 90;
+
+    struct Tally {
+        std::map<TimeBackAction, int64_t> counts = {};
+
+        int64_t operator[](TimeBackAction action) const;
+        bool isEmpty() const;
+        // All counts weighed by their actions' seconds; negative when corrections outweigh.
+        int64_t seconds() const;
+        // Whole minutes of `seconds`, and 0 when those are negative.
+        int64_t minutes() const;
+        int64_t windowsPlaced() const;
+
+        friend bool operator==(const Tally&, const Tally&) = default;
+    };
+
+    bool isEmpty() const { return days.empty(); }
+
+    // Counts `action` `times` times on the day of `date`; nothing for times below 1.
+    void count(TimeBackAction action, int64_t times, double date, const Calendar& calendar);
+    // Adds every count of `other`, known actions or not.
+    void add(const TimeBack& other);
+    // The known actions counted from the day of `start` through the day of `end`.
+    Tally tally(double start, double end, const Calendar& calendar) const;
+    // The seven days ending with the day of `date`.
+    Tally week(double endingAt, const Calendar& calendar) const;
+    // Drops every day but the last `keptDays` up to now and tomorrow.
+    void prune(double now, const Calendar& calendar);
+
+    // "2026-03-05": sorts as text in date order.
+    static std::string day(double date, const Calendar& calendar);
+
+    // The stored form: {"days": {day: {action: count}}}.
+    nlohmann::json toJSON() const;
+    // Absent unless "days" holds objects of whole-number counts.
+    static std::optional<TimeBack> fromJSON(const nlohmann::json& json);
+
+    friend bool operator==(const TimeBack&, const TimeBack&) = default;
+};
+
+}  // namespace corvalen

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace corvalen {
+
+// Sets the stand-in up for the application process; call it first thing in main(),
+// on the thread that will run the main run loop:
+//   - the real executor, with the calling thread as the main thread;
+//   - user defaults kept in files under $XDG_CONFIG_HOME/corvalen/;
+//   - every log line also written to standard error.
+// Then main() runs RunLoop::main().run().
+void setUpPlatformForApplication();
+
+}  // namespace corvalen
