@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "Platform/Controls/TestPlatform.h"
 #include "Platform/Graphics/Drawing.h"
@@ -175,4 +177,15 @@ TEST(Renderer, ImagesByNameHandlerAndPixels) {
 
     auto pixels = std::make_shared<const CGImage>(2, 2, std::vector<uint32_t>(4, 0xFF00FF00));
     EXPECT_EQ(NSImage(pixels, {2, 2}).cgImage(), pixels);
+}
+
+TEST(Renderer, SnapshotsDrawOnSeveralThreadsAtOnce) {
+    ScreenScene::Window window{9, "Report.pdf", "Preview", {0, 0, 400, 300}, true};
+    const auto expected = ScreenRenderer::renderWindow(window, 0.5);
+    std::vector<CGImageRef> drawn(4);
+    std::vector<std::thread> threads;
+    for (std::size_t index = 0; index < drawn.size(); ++index)
+        threads.emplace_back([&, index] { drawn[index] = ScreenRenderer::renderWindow(window, 0.5); });
+    for (auto& thread : threads) thread.join();
+    for (const auto& image : drawn) EXPECT_EQ(image->pixels(), expected->pixels());
 }

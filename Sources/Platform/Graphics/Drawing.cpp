@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -15,6 +16,9 @@ namespace {
 
 // Per thread, as drawing is: a snapshot may be drawn on a global queue.
 thread_local NSGraphicsContext* currentContext = nullptr;
+
+// Pango shares its font caches between threads: text is laid out one line at a time.
+std::mutex textLayout;
 
 // The font family every text is drawn in; text metrics decide its widths anyway.
 constexpr const char* fontFamily = "DejaVu Sans";
@@ -65,7 +69,9 @@ NSGraphicsContext::NSGraphicsContext(cairo_t* cairo, bool flipped, NSAppearance 
     : cairo_(cairo), flipped_(flipped), appearance_(appearance) {}
 
 NSGraphicsContext::~NSGraphicsContext() {
-    if (layout_) g_object_unref(layout_);
+    if (!layout_) return;
+    std::lock_guard lock(textLayout);
+    g_object_unref(layout_);
 }
 
 NSGraphicsContext* NSGraphicsContext::current() { return currentContext; }
@@ -73,6 +79,7 @@ NSGraphicsContext* NSGraphicsContext::current() { return currentContext; }
 void NSGraphicsContext::drawLine(const std::string& text, const NSFont& font, CGColor color, double x,
                                  double baselineY) {
     if (text.empty() || color.alpha <= 0) return;
+    std::lock_guard lock(textLayout);
     if (!layout_) {
         layout_ = pango_cairo_create_layout(cairo_);
         // Unhinted metrics scale evenly, so a stretched line keeps even spacing.
@@ -315,10 +322,15 @@ CGImageRef NSImage::cgImage() const {
 
 }  // namespace corvalen
 
-// Font configuration keeps its caches for the life of the process, by design; the
-// leak checker of the sanitizer builds is told they are not leaks. (Any program
-// that draws text links this file.)
+// Font configuration keeps its caches for the life of the process, by design, and
+// loads them on a thread of its own, synchronised in code the sanitizers do not see;
+// the sanitizer builds are told neither is a fault of ours. (Any program that draws
+// text links this file.)
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libpango\nleak:libcairo\nleak:libglib\nleak:libharfbuzz\n";
 }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libfontconfig.so\nrace:libpango-1.0.so\nrace:libpangoft2-1.0.so\nrace:libharfbuzz.so\n"
+           "race:libglib-2.0.so\nrace:libcairo.so\nmutex:libfontconfig.so\nmutex:libpangoft2-1.0.so\nmutex:libglib-2.0.so\n";
+}
