@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Platform/Controls/Desktop.h"
 #include "Platform/AppKit/RunningApplications.h"
+#include "Platform/Controls/DesktopScene.h"
 #include "Platform/Controls/SampleDesktop.h"
 #include "Platform/Controls/TestPlatform.h"
 
@@ -128,4 +131,20 @@ TEST(SampleDesktops, HaveADockWhoseItemsNameTheirApplications) {
     AXUIElementCopyAttributeValue(*hit, "AXURL", &url);
     EXPECT_EQ(subrole.string(), "AXApplicationDockItem");
     EXPECT_EQ(url.url(), "file:///System/Applications/Mail.app/");
+}
+
+TEST(SampleDesktops, DrawAsTheRendererSeesThem) {
+    TestPlatform platform;
+    Desktop desktop;
+    SampleDesktop sample = SampleDesktop::furnish(desktop);
+    desktop.setMinimized(sample.windows.at("Finder")[0], true);
+    ScreenScene scene = sceneOf(desktop);
+    ASSERT_EQ(scene.displays.size(), 2u);
+    EXPECT_EQ(scene.displays[1].frame, (CGRect{1440, 0, 1920, 1080}));
+    EXPECT_EQ(scene.windows.size(), 4u);  // the minimized Finder window is not drawn
+    EXPECT_EQ(scene.windows.back().appName, "Mail");  // activated last: in front
+    EXPECT_TRUE(scene.windows.back().isFocused);
+    EXPECT_EQ(std::count_if(scene.windows.begin(), scene.windows.end(),
+                            [](const ScreenScene::Window& w) { return w.isFocused; }),
+              1);
 }

@@ -42,6 +42,9 @@
 // queue's, empty for others, which the dispatch interface does not name); writes(w)
 // only the attribute writes to window w, whose point() and size() give the values.
 // focusCalls() lists the private process-focus calls, event records byte for byte.
+//
+// A furnished desktop: SampleDesktop::furnish (Controls/SampleDesktop.h). Drawing it:
+// ScreenRenderer::render(sceneOf(desktop)) (Controls/DesktopScene.h).
 
 #include <cstdint>
 #include <memory>
