@@ -1,9 +1,11 @@
 #include "Platform/AppKit/Screens.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "Platform/Controls/Desktop.h"
 #include "Platform/Desktop/DesktopState.h"
+#include "Platform/Views/Window.h"
 
 namespace corvalen {
 
@@ -17,6 +19,20 @@ std::vector<NSScreen> NSScreen::screens() {
         screens.push_back(NSScreen(display.frame, display.visibleFrame, display.name, description));
     }
     return screens;
+}
+
+std::optional<NSScreen> NSScreen::main() {
+    std::vector<NSScreen> all = screens();
+    if (all.empty()) return std::nullopt;
+    const NSWindow* key = NSWindow::keyWindow();
+    if (!key) return all.front();
+    auto area = [&](const NSScreen& screen) {
+        const CGRect shared = screen.frame().intersection(key->frame());
+        return shared.isNull() ? 0.0 : shared.width() * shared.height();
+    };
+    auto best = std::max_element(all.begin(), all.end(),
+                                 [&](const NSScreen& a, const NSScreen& b) { return area(a) < area(b); });
+    return area(*best) > 0 ? *best : all.front();
 }
 
 }  // namespace corvalen

@@ -4,6 +4,7 @@
 // lower-left corner is the origin of the bottom-left screen coordinates used here.
 // Each call of screens() reads the arrangement afresh.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ namespace corvalen {
 class NSScreen {
 public:
     static std::vector<NSScreen> screens();
+    // The screen of the window that takes typing (the one holding most of it), else
+    // the first screen; none without screens.
+    static std::optional<NSScreen> main();
 
     CGRect frame() const { return frame_; }
     CGRect visibleFrame() const { return visibleFrame_; }
