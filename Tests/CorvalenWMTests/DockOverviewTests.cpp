@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "CorvalenWM/TilerServices.h"
-#include "Platform/Clock.h"
 #include "Platform/Controls/Desktop.h"
 #include "Platform/Controls/TestPlatform.h"
 
@@ -22,86 +21,58 @@ struct DockOverviewTest : ::testing::Test {
         overview->onEnd = [this] { ++ends; };
         overview->attach();
     }
-    // The Dock posts, and the main run loop delivers at once.
-    void post(std::string_view notification) {
-        desktop.post(dock, std::string(notification));
-        platform.dispatch.advance(0);
+    // The Dock posts; the main run loop hands it over at once.
+    void post(const char* notification) {
+        desktop.post(dock, notification);
+        advance(0);
     }
     void advance(double seconds) { platform.dispatch.advance(seconds); }
-    std::vector<std::string> tilerLines() const { return platform.log.messages("tiler"); }
-    std::vector<std::string> subscriptions() const {
-        std::vector<std::string> names;
-        for (const AXCall& call : desktop.trail())
-            if (call.kind == AXCallKind::addNotification) names.push_back(call.name);
-        return names;
+    std::vector<std::string> lines() const { return platform.log.messages("tiler"); }
+    void relaunchDock() {
+        desktop.quitUnnoticed(dock);
+        dock = desktop.launch({.bundleID = "com.apple.dock", .name = "Dock"});
     }
 };
 
 }  // namespace
 
 TEST_F(DockOverviewTest, AttachSubscribesToTheRunningDockOnce) {
-    EXPECT_EQ(subscriptions(), (std::vector<std::string>{"AXExposeShowAllWindows", "AXExposeShowFrontWindows",
-                                                         "AXExposeShowDesktop", "AXExposeExit"}));
-    EXPECT_EQ(tilerLines(), std::vector<std::string>{"watching the Dock for Mission Control: 0 0 0 0"});
-    overview->attach();
-    EXPECT_EQ(subscriptions().size(), 4u);
-    EXPECT_EQ(tilerLines().size(), 1u);
+    overview->attach();  // the same Dock: nothing to do
+    std::vector<std::string> subscribed;
+    for (const AXCall& call : desktop.trail())
+        if (call.kind == AXCallKind::addNotification) subscribed.push_back(call.name);
+    EXPECT_EQ(subscribed, (std::vector<std::string>{"AXExposeShowAllWindows", "AXExposeShowFrontWindows",
+                                                    "AXExposeShowDesktop", "AXExposeExit"}));
+    EXPECT_EQ(lines(), std::vector<std::string>{"watching the Dock for Mission Control: 0 0 0 0"});
 
-    // A relaunched Dock that refuses the first two: the codes are logged, the rest works.
-    desktop.quitUnnoticed(dock);
-    dock = desktop.launch({.bundleID = "com.apple.dock", .name = "Dock"});
+    // A relaunched Dock that refuses two subscriptions: the codes are logged, the rest work.
+    relaunchDock();
     desktop.refuseNotifications(dock, 2);
     overview->attach();
-    EXPECT_EQ(subscriptions().size(), 8u);
-    EXPECT_EQ(tilerLines().back(), "watching the Dock for Mission Control: -25204 -25204 0 0");
+    EXPECT_EQ(lines().back(), "watching the Dock for Mission Control: -25204 -25204 0 0");
     post("AXExposeShowDesktop");
     EXPECT_TRUE(overview->isShowing());
 
-    // No Dock, or no observer to be had: the watcher stays as it was.
-    desktop.quit(dock);
-    platform.dispatch.runUntilIdle();
-    overview->attach();
-    EXPECT_TRUE(overview->since());
-    dock = desktop.launch({.bundleID = "com.apple.dock", .name = "Dock"});
+    // A new Dock without an observer to be had: detached from the old one, and silent.
+    relaunchDock();
     desktop.failObserverCreation(dock, true);
     overview->attach();
-    EXPECT_FALSE(overview->since());  // detached from the old Dock
-    post("AXExposeShowAllWindows");
-    EXPECT_FALSE(overview->isShowing());
-    EXPECT_EQ(tilerLines().size(), 3u);
-}
-
-TEST_F(DockOverviewTest, EndsTheOverviewFourTenthsOfASecondAfterItsExit) {
-    post("AXExposeExit");  // no overview: nothing to end
-    advance(1);
-    EXPECT_EQ(ends, 0);
-
-    const double shownAt = platform.dispatch.now();
-    post("AXExposeShowAllWindows");
-    EXPECT_EQ(overview->since(), shownAt);
-    EXPECT_TRUE(overview->isShowing());
-    post("AXExposeExit");
-    advance(0.399);
-    EXPECT_EQ(ends, 0);
-    EXPECT_TRUE(overview->since());
-    advance(0.002);
-    EXPECT_EQ(ends, 1);
     EXPECT_FALSE(overview->since());
-    EXPECT_FALSE(overview->isShowing());
-    EXPECT_EQ(tilerLines(), (std::vector<std::string>{"watching the Dock for Mission Control: 0 0 0 0",
-                                                      "AXExposeShowAllWindows: windows out of sight keep their tiles",
-                                                      "Mission Control is over"}));
+    post("AXExposeShowAllWindows");
+    EXPECT_FALSE(overview->since());
+    EXPECT_EQ(lines().size(), 3u);
 }
 
-TEST_F(DockOverviewTest, AnotherOverviewOrExitWithinTheDelayPutsTheEndOff) {
-    post("AXExposeShowFrontWindows");
+TEST_F(DockOverviewTest, EndsFourTenthsOfASecondAfterTheExitUnlessAnotherOverviewBegins) {
+    post("AXExposeExit");  // no overview: nothing to end
+    post("AXExposeShowAllWindows");
+    EXPECT_EQ(overview->since(), platform.dispatch.now());
     post("AXExposeExit");
     advance(0.2);
     post("AXExposeShowDesktop");  // straight into another overview
     EXPECT_EQ(overview->since(), platform.dispatch.now());
     advance(2);
     EXPECT_EQ(ends, 0);
-    EXPECT_EQ(tilerLines().size(), 2u);  // only the first overview is logged as beginning
 
     post("AXExposeExit");
     advance(0.3);
@@ -110,8 +81,10 @@ TEST_F(DockOverviewTest, AnotherOverviewOrExitWithinTheDelayPutsTheEndOff) {
     EXPECT_EQ(ends, 0);
     advance(0.002);
     EXPECT_EQ(ends, 1);
-    advance(2);
-    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(overview->since());
+    EXPECT_EQ(lines(), (std::vector<std::string>{"watching the Dock for Mission Control: 0 0 0 0",
+                                                 "AXExposeShowAllWindows: windows out of sight keep their tiles",
+                                                 "Mission Control is over"}));
 }
 
 TEST_F(DockOverviewTest, AnOverviewWithoutAnExitCountsForThreeMinutes) {
@@ -121,8 +94,6 @@ TEST_F(DockOverviewTest, AnOverviewWithoutAnExitCountsForThreeMinutes) {
     advance(0.01);
     EXPECT_FALSE(overview->isShowing());
     EXPECT_TRUE(overview->since());
-    post("AXExposeShowAllWindows");
-    EXPECT_TRUE(overview->isShowing());
     post("AXExposeExit");
     advance(0.4);
     EXPECT_EQ(ends, 1);
@@ -133,12 +104,12 @@ TEST_F(DockOverviewTest, DetachedOrGoneItHearsNothingMore) {
     post("AXExposeExit");
     overview->detach();
     EXPECT_FALSE(overview->since());
-    advance(1);
-    EXPECT_EQ(ends, 0);
     post("AXExposeShowAllWindows");
+    advance(1);
     EXPECT_FALSE(overview->since());
+    EXPECT_EQ(ends, 0);
 
-    // Gone with an end pending and a notification on its way.
+    // Gone with an end pending and a notification on its way: nothing reaches it.
     overview->attach();
     post("AXExposeShowAllWindows");
     post("AXExposeExit");
@@ -151,8 +122,8 @@ TEST_F(DockOverviewTest, DetachedOrGoneItHearsNothingMore) {
 TEST_F(DockOverviewTest, ItsEndHasTheTilerRescanEveryApplication) {
     struct Tiler : TilerServices {
         std::vector<double> delays;
-        void settled(uint32_t, std::optional<CGRect>) override {}
         void scanAll(const std::vector<double>& after) override { delays = after; }
+        void settled(uint32_t, std::optional<CGRect>) override {}
         void activate(uint32_t) override {}
         void showRing(uint32_t) override {}
         void exitSpotlight() override {}

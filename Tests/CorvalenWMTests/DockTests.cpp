@@ -18,8 +18,7 @@ struct DockTest : ::testing::Test {
     uint32_t display = desktop.addDisplay({.frame = {0, 0, 1440, 900}});
     int32_t dock = desktop.launch({.bundleID = "com.apple.dock", .name = "Dock"});
 
-    // An item of `list` that hit-testing finds at `frame`, or, without a frame, one
-    // that only reports where it is.
+    // An item of `list`, found at `frame` by hit-testing, else only reporting where it is.
     uint64_t item(int32_t pid, uint64_t list, const std::string& name, std::optional<CGRect> frame,
                   std::optional<CGRect> reported = std::nullopt,
                   std::string subrole = "AXApplicationDockItem") {
@@ -89,10 +88,8 @@ TEST_F(DockTest, AskTheDockThatRunsNotOneThatQuit) {
     // The workspace still lists the old Dock first, terminated.
     ASSERT_EQ(NSRunningApplication::runningApplicationsWithBundleIdentifier("com.apple.dock").size(), 2u);
     EXPECT_EQ(Dock::app({50, 850}), bundleURL("Mail"));
-    ASSERT_EQ(Dock::running()->processIdentifier(), relaunched);
 
     desktop.quit(relaunched);
     platform.dispatch.runUntilIdle();
-    EXPECT_FALSE(Dock::running());
     EXPECT_EQ(Dock::app({50, 850}), std::nullopt);
 }

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "CorvalenWM/Displays.h"
 #include "CorvalenWM/FocusRing.h"
 #include "CorvalenWM/Placeholders.h"
 #include "CorvalenWM/QuietLineView.h"
@@ -25,13 +24,10 @@ TEST(OverlayScreen, DrawsEveryOverlayWhereItBelongs) {
     TestPlatform platform;
     Desktop desktop;
     desktop.addDisplay({.frame = {0, 0, 1440, 900}});
-    int32_t mail = desktop.launch({.bundleID = "com.apple.mail", .name = "Mail"});
-    desktop.openWindow(mail, {.frame = {100, 100, 600, 400}, .title = "Inbox"});
+    desktop.openWindow(desktop.launch({.name = "Mail"}), {.frame = {100, 100, 600, 400}});
     const auto displays = Display::current();
-    const NSColor red = NSColor::srgb(1, 0, 0);
-
     auto ring = FocusRing::make();
-    ring->flash({100, 100, 600, 400}, displays, red, false);
+    ring->flash({100, 100, 600, 400}, displays, NSColor::srgb(1, 0, 0), false);
     SpaceBadge badge;
     badge.show(1, 3, std::nullopt, displays[0]);
     QuietLineView notice;

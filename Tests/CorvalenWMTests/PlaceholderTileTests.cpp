@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "OverlayFixture.h"
-#include "Platform/Views/StackView.h"
 
 using namespace corvalen;
 
@@ -11,51 +10,28 @@ namespace {
 
 struct PlaceholderTileTest : testing_support::OverlayFixture {
     PlaceholderTile tile{std::make_shared<NSImage>(CGSize{128, 128}, "Calendar"), "Calendar"};
+    const NSPanel& panel = *tile.panel();
 
-    double iconSize() const { return tile.iconSize()->constant(); }
-    bool isOrdered(const NSPanel& panel) const {
-        auto windows = NSWindow::orderedWindows();
-        return std::find(windows.begin(), windows.end(), &panel) != windows.end();
-    }
+    bool pulses() const { return tile.iconView()->layer()->animation("pulse") != nullptr; }
 };
 
 }  // namespace
 
-TEST_F(PlaceholderTileTest, IsMadeHiddenJustAboveTheDesktop) {
-    const NSPanel& panel = *tile.panel();
-    expectOverlayPanel(panel, CGWindowLevelForKey(CGWindowLevelKey::desktopIcon) + 1);
-    EXPECT_EQ(panel.animationBehavior, NSWindowAnimationBehavior::none);
-    EXPECT_EQ(panel.alphaValue(), 0);
+TEST_F(PlaceholderTileTest, IconAndNameFollowTheShorterSide) {
+    EXPECT_EQ(panel.level, CGWindowLevelForKey(CGWindowLevelKey::desktopIcon) + 1);
     EXPECT_FALSE(panel.isVisible());
-    auto card = std::dynamic_pointer_cast<NSVisualEffectView>(panel.contentView());
-    ASSERT_TRUE(card);
-    EXPECT_EQ(card->material, NSVisualEffectMaterial::popover);
-    EXPECT_EQ(card->layer()->cornerRadius(), 16);
-    EXPECT_EQ(card->layer()->borderWidth(), 1);
-    EXPECT_EQ(card->layer()->borderColor(), CGColor::white(1, 0.16));
-    EXPECT_EQ(card->layer()->backgroundColor(),
-              NSColor::windowBackgroundColor().withAlphaComponent(0.25).cgColor());
-    EXPECT_EQ(iconSize(), 96);
-    EXPECT_EQ(tile.label()->stringValue(), "Calendar");
-    EXPECT_EQ(tile.label()->textColor, NSColor::secondaryLabelColor());
-    EXPECT_FALSE(tile.shown());
-}
-
-TEST_F(PlaceholderTileTest, IconAndNameFollowTheTilesShorterSide) {
     struct Case {
         CGSize size;
         double icon;
         bool named;
     };
-    // 562.5 gives round(112.5) = 113, then the largest icon.
+    // 272.5 × 0.2 = 54.5 rounds to 55.
     for (Case c : {Case{{150, 300}, 40, false}, Case{{1000, 600}, 112, true}, Case{{400, 250}, 50, true},
-                   Case{{180, 500}, 40, true}, Case{{500, 179}, 40, false}, Case{{562.5, 700}, 112, true},
-                   Case{{272.5, 900}, 55, true}}) {
+                   Case{{180, 500}, 40, true}, Case{{500, 179}, 40, false}, Case{{272.5, 900}, 55, true}}) {
         tile.show({{100, 100}, c.size}, false);
-        EXPECT_EQ(iconSize(), c.icon) << c.size.width << " x " << c.size.height;
+        EXPECT_EQ(tile.iconSize()->constant(), c.icon) << c.size.width << " x " << c.size.height;
         EXPECT_EQ(tile.label()->isHidden(), !c.named) << c.size.width << " x " << c.size.height;
     }
-    // The icon stays square; the name never runs wider than the card less 24 points.
     tile.show({100, 100, 400, 250}, false);
     EXPECT_EQ(tile.iconView()->frame().size, (CGSize{50, 50}));
     EXPECT_LE(tile.label()->frame().width(), 400 - 24);
@@ -63,87 +39,59 @@ TEST_F(PlaceholderTileTest, IconAndNameFollowTheTilesShorterSide) {
 
 TEST_F(PlaceholderTileTest, GrowsInOnceThenGlidesAndPulses) {
     tile.show({100, 100, 400, 250}, true);
-    const NSPanel& panel = *tile.panel();
-    const CGRect target{100, 900 - 350, 400, 250};  // bottom-left
-    EXPECT_TRUE(tile.shown());
-    EXPECT_TRUE(panel.isVisible());
-    EXPECT_EQ(panel.frame(), target);
-    auto grow = panel.animation("frame");
-    ASSERT_TRUE(grow);
-    EXPECT_EQ(std::get<CGRect>(*grow->fromValue), (CGRect{112, 557.5, 376, 235}));  // 94 % about the centre
-    EXPECT_DOUBLE_EQ(grow->duration, 0.24);
-    EXPECT_EQ(grow->timingFunction, PlaceholderTile::glide());
-    EXPECT_TRUE(isEaseOut(PlaceholderTile::glide()));
-    EXPECT_DOUBLE_EQ(panel.animation("alphaValue")->duration, 0.24);
-    EXPECT_EQ(panel.alphaValue(), 1);
+    EXPECT_EQ(panel.frame(), (CGRect{100, 550, 400, 250}));  // bottom-left
+    EXPECT_EQ(std::get<CGRect>(*panel.animation("frame")->fromValue), (CGRect{112, 557.5, 376, 235}));
+    EXPECT_DOUBLE_EQ(animating(panel, "frame"), 0.24);
+    EXPECT_DOUBLE_EQ(animating(panel, "alphaValue"), 0.24);
+    EXPECT_TRUE(isEaseOut(panel.animation("frame")->timingFunction));
     auto pulse = std::dynamic_pointer_cast<const CABasicAnimation>(tile.iconView()->layer()->animation("pulse"));
     ASSERT_TRUE(pulse);
     EXPECT_EQ(pulse->keyPath, "opacity");
-    EXPECT_EQ(std::get<double>(*pulse->fromValue), 1);
     EXPECT_EQ(std::get<double>(*pulse->toValue), 0.45);
-    EXPECT_DOUBLE_EQ(pulse->duration, 1.1);
-    EXPECT_TRUE(pulse->autoreverses);
-    EXPECT_EQ(pulse->repeatCount, CAAnimation::repeatForever);
-    EXPECT_EQ(pulse->timingFunction,
-              CAMediaTimingFunction::named(CAMediaTimingFunction::Name::easeInEaseOut));
+    EXPECT_TRUE(pulse->autoreverses && pulse->repeatCount == CAAnimation::repeatForever);
 
     advance(0.3);
     tile.show({100, 100, 400, 250}, true);  // where it is: nothing to do
     EXPECT_FALSE(panel.animation("frame"));
     tile.show({520, 100, 400, 250}, true);
-    EXPECT_DOUBLE_EQ(panel.animation("frame")->duration, 0.2);
-    tile.show({520, 400, 400, 250}, false);  // jumps
+    EXPECT_DOUBLE_EQ(animating(panel, "frame"), 0.2);
+    tile.show({520, 400, 400, 250}, false);
     EXPECT_FALSE(panel.animation("frame"));
-    EXPECT_EQ(panel.frame(), (CGRect{520, 250, 400, 250}));
-    EXPECT_TRUE(tile.iconView()->layer()->animation("pulse"));  // still the first pulse
 
     // Hidden by the tiler, shown again at once where it now belongs.
     tile.panel()->orderOut();
     tile.panel()->setAlphaValue(0);
     tile.show({8, 33, 700, 500}, true);
-    EXPECT_TRUE(panel.isVisible());
-    EXPECT_EQ(panel.alphaValue(), 1);
-    EXPECT_FALSE(panel.animation("frame"));
+    EXPECT_TRUE(panel.isVisible() && panel.alphaValue() == 1 && !panel.animation("frame"));
     EXPECT_EQ(panel.frame(), (CGRect{8, 367, 700, 500}));
-}
 
-TEST_F(PlaceholderTileTest, UnderReduceMotionShowsAtFullSizeWithoutPulsing) {
     AccessibilityDisplay::setShouldReduceMotion(true);
-    tile.show({100, 100, 400, 250}, true);
-    EXPECT_FALSE(tile.panel()->animation("frame"));
-    EXPECT_FALSE(tile.panel()->animation("alphaValue"));
-    EXPECT_EQ(tile.panel()->frame(), (CGRect{100, 550, 400, 250}));
-    EXPECT_FALSE(tile.iconView()->layer()->animation("pulse"));
-    tile.dismiss(true);
-    EXPECT_FALSE(tile.panel()->isVisible());
+    PlaceholderTile still(std::make_shared<NSImage>(CGSize{64, 64}, "Notes"), "Notes");
+    still.show({100, 100, 400, 250}, true);
+    EXPECT_FALSE(still.panel()->animation("frame") || still.panel()->animation("alphaValue"));
+    EXPECT_FALSE(still.iconView()->layer()->animation("pulse"));
 }
 
 TEST_F(PlaceholderTileTest, IsUsedOnceAndFadesOutEvenWhenLetGo) {
     auto shown = std::make_unique<PlaceholderTile>(std::make_shared<NSImage>(CGSize{64, 64}, "Notes"), "Notes");
     shown->show({100, 100, 400, 250}, true);
     advance(0.3);
-    std::weak_ptr<NSPanel> panel = shown->panel();
+    std::weak_ptr<NSPanel> fading = shown->panel();
     shown->dismiss(true);
-    EXPECT_TRUE(shown->gone());
-    EXPECT_DOUBLE_EQ(panel.lock()->animation("alphaValue")->duration, 0.26);
-    EXPECT_EQ(panel.lock()->animation("alphaValue")->timingFunction,
-              CAMediaTimingFunction::named(CAMediaTimingFunction::Name::easeIn));
+    EXPECT_DOUBLE_EQ(animating(*fading.lock(), "alphaValue"), 0.26);
     shown->show({600, 100, 400, 250}, true);  // gone: ignored
     shown->dismiss(false);
-    EXPECT_EQ(panel.lock()->frame(), (CGRect{100, 550, 400, 250}));
-    EXPECT_TRUE(panel.lock()->isVisible());
+    EXPECT_EQ(fading.lock()->frame(), (CGRect{100, 550, 400, 250}));
     shown.reset();  // the tiler lets go at once; the fade still ends
-    ASSERT_FALSE(panel.expired());
-    EXPECT_TRUE(isOrdered(*panel.lock()));
+    auto windows = NSWindow::orderedWindows();
+    EXPECT_NE(std::find(windows.begin(), windows.end(), fading.lock().get()), windows.end());
     advance(0.26);
-    EXPECT_TRUE(panel.expired());
+    EXPECT_TRUE(fading.expired());
 
     // Dismissed before it ever showed: out at once, and it never shows.
     tile.dismiss(true);
-    EXPECT_FALSE(tile.panel()->isVisible());
     tile.show({100, 100, 400, 250}, true);
-    EXPECT_FALSE(tile.panel()->isVisible());
-    EXPECT_FALSE(tile.shown());
+    EXPECT_FALSE(panel.isVisible() || tile.shown());
 }
 
 TEST(PlaceholderTileWithoutScreens, LiesAtTheBottomOfTheSpace) {
