@@ -25,7 +25,8 @@ void DockOverview::attach() {
     std::string results;
     for (std::string_view notification : notifications) {
         const AXError result = AXObserverAddNotification(*created, application, notification, this);
-        results += (results.empty() ? "" : " ") + std::to_string(rawValue(result));
+        if (!results.empty()) results += ' ';
+        results += std::to_string(rawValue(result));
     }
     RunLoop::main().add(AXObserverGetRunLoopSource(*created), RunLoopMode::default_);
     observer_ = created;
