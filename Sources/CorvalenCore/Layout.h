@@ -192,6 +192,50 @@ struct Layout {
     // of its stack into a column of its own, or one row up or down. `edge` when
     // nothing lies that way. Ends Focus mode, at the edge too.
     MoveResult move(uint32_t window, Direction direction);
+
+    // Resizing (LayoutResizing.cpp) -------------------------------------------
+    // Amounts are fractions of the whole: of the sum of the shares for a tiled
+    // window, of the tiling rectangle's width or height for a window shown
+    // centred, whose sizes are the single-window fractions it then owns. An
+    // amount of zero, or one that is not finite, changes nothing. A false
+    // result leaves the layout as it was, except where noted.
+
+    // How often limit-aware resizes computed frames: every search they ran, and
+    // the most frames any one of them needed.
+    struct FrameTally {
+        int searches = 0;
+        int frames = 0;
+        int mostInOneSearch = 0;
+    };
+
+    // Whether the window is shown centred: alone in the layout, or in Focus mode.
+    bool showsCentered(uint32_t window) const;
+    // Sets one share to `delta` more of the whole and scales the others so that
+    // all sum to 1. The share stays between 0.12 and what leaves every other
+    // share 0.12; false when the change is negligible or no such room exists.
+    static bool adjust(std::vector<double>& shares, int index, double delta);
+    // Grows (positive) or shrinks the window: widens its column and heightens
+    // its row, or scales a centred window keeping its proportions. A centred
+    // window that did not own the single-window sizes first takes them over at
+    // their defaults, and keeps them even when the result is false.
+    bool resize(uint32_t window, double by);
+    // Grows or shrinks the window along one axis. A centred window is measured
+    // in `in` less `gap`; it becomes the owner of both of its fractions,
+    // which are stored whatever the result, so its height stops following its width.
+    bool resize(uint32_t window, double by, bool horizontal, CGRect in, CGFloat gap);
+    // Moves the window's edge that faces `toward` that way, taking room from the
+    // neighbour there; a window with no neighbour that way moves its opposite
+    // edge instead and shrinks. A centred window grows right and up, and shrinks
+    // left and down.
+    bool resize(uint32_t window, Direction toward, double by, CGRect in, CGFloat gap);
+    // The two above as the user sees them in the frames of `in`, `gap` and
+    // `limits`: a change is made only when it visibly changes the window's
+    // size, and the amount is stretched over any part that limits or rounding
+    // would swallow. `tally`, when given, counts the frames computed.
+    bool resize(uint32_t window, double by, CGRect in, CGFloat gap, const WindowLimits& limits,
+                FrameTally* tally = nullptr);
+    bool resize(uint32_t window, Direction toward, double by, CGRect in, CGFloat gap,
+                const WindowLimits& limits, FrameTally* tally = nullptr);
 };
 
 }  // namespace corvalen
