@@ -36,16 +36,18 @@ Score score(const CGRect& from, const CGRect& candidate, Direction direction) {
     if (isHorizontal(direction)) {
         CGFloat gap = direction == Direction::left ? from.minX() - candidate.maxX()
                                                    : candidate.minX() - from.maxX();
-        return {.overlaps = std::min(candidate.maxY(), from.maxY()) -
-                                std::max(candidate.minY(), from.minY()) > 0,
+        CGFloat overlap =
+            std::min(candidate.maxY(), from.maxY()) - std::max(candidate.minY(), from.minY());
+        return {.overlaps = overlap > 0,
                 .gap = std::max(gap, 0.0),
                 .offset = std::abs(candidate.midY() - from.midY()),
                 .position = candidate.minY()};
     }
     CGFloat gap = direction == Direction::up ? from.minY() - candidate.maxY()
                                              : candidate.minY() - from.maxY();
-    return {.overlaps = std::min(candidate.maxX(), from.maxX()) -
-                            std::max(candidate.minX(), from.minX()) > 0,
+    CGFloat overlap =
+        std::min(candidate.maxX(), from.maxX()) - std::max(candidate.minX(), from.minX());
+    return {.overlaps = overlap > 0,
             .gap = std::max(gap, 0.0),
             .offset = std::abs(candidate.midX() - from.midX()),
             .position = candidate.minX()};

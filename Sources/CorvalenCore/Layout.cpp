@@ -42,12 +42,18 @@ std::optional<std::vector<double>> storedShares(const json* value, std::size_t w
     return shares;
 }
 
+// The number under `key`, or none when the key is missing or holds no number.
+std::optional<double> numberAt(const json& object, const char* key) {
+    const json* member = storedMember(object, key);
+    if (!member) return std::nullopt;
+    return storedNumber(*member);
+}
+
 // An optional number that must be finite and at least `least` to be used: a
 // smaller one would give real windows frames of no size or a negative one.
 std::optional<double> storedFraction(const json& object, const char* key, double least) {
-    const json* member = storedMember(object, key);
-    auto number = member ? storedNumber(*member) : std::nullopt;
-    if (!number || !std::isfinite(*number) || *number < least) return std::nullopt;
+    double number = numberAt(object, key).value_or(-1);
+    if (!std::isfinite(number) || number < least) return std::nullopt;
     return number;
 }
 
@@ -62,10 +68,9 @@ Column::Column(std::vector<uint32_t> windows, std::optional<std::vector<double>>
 }
 
 void Column::insertWindow(uint32_t window, int row) {
-    double share = weights.empty()
-                       ? 1.0
-                       : std::accumulate(weights.begin(), weights.end(), 0.0) /
-                             static_cast<double>(weights.size());
+    double share = weights.empty() ? 1.0
+                                   : std::accumulate(weights.begin(), weights.end(), 0.0) /
+                                         static_cast<double>(weights.size());
     auto index = std::clamp<std::ptrdiff_t>(row, 0, std::ssize(windows));
     windows.insert(windows.begin() + index, window);
     weights.insert(weights.begin() + std::min(index, std::ssize(weights)), share);
@@ -79,11 +84,9 @@ std::optional<Column> Column::fromJSON(const json& stored) {
     const json* storedList = storedMember(stored, "windows");
     auto windows = storedList ? storedWindows<std::vector<uint32_t>>(*storedList) : std::nullopt;
     if (!windows) return std::nullopt;
-    const json* storedWeight = storedMember(stored, "weight");
-    auto weight = storedWeight ? storedNumber(*storedWeight) : std::nullopt;
+    double weight = numberAt(stored, "weight").value_or(0);
     auto weights = storedShares(storedMember(stored, "weights"), windows->size());
-    return Column(std::move(*windows), std::move(weights),
-                  weight && isPositiveShare(*weight) ? *weight : 1.0);
+    return Column(std::move(*windows), std::move(weights), isPositiveShare(weight) ? weight : 1.0);
 }
 
 // Model -----------------------------------------------------------------------
@@ -169,8 +172,9 @@ json Layout::toJSON() const {
 std::optional<Layout> Layout::fromJSON(const json& stored) {
     const json* storedColumns = storedMember(stored, "columns");
     const json* storedScale = storedMember(stored, "singleScale");
-    auto scale = storedScale ? storedNumber(*storedScale) : std::nullopt;
-    if (!storedColumns || !storedColumns->is_array() || !scale) return std::nullopt;
+    if (!storedColumns || !storedColumns->is_array() || !storedScale || !storedScale->is_number())
+        return std::nullopt;
+    double scale = storedScale->get<double>();
 
     Layout layout;
     for (const json& storedColumn : *storedColumns) {
@@ -179,9 +183,8 @@ std::optional<Layout> Layout::fromJSON(const json& stored) {
         layout.columns.push_back(std::move(*column));
     }
     // Below the least scale the system writes, a lone window would be a sliver.
-    layout.singleScale = std::isfinite(*scale) && *scale >= singleScaleRange.lowerBound
-                             ? *scale
-                             : defaultSingleScale;
+    layout.singleScale =
+        std::isfinite(scale) && scale >= singleScaleRange.lowerBound ? scale : defaultSingleScale;
     layout.singleHeight = storedFraction(stored, "singleHeight", singleHeightRange.lowerBound);
     if (const json* owner = storedMember(stored, "singleOwner"))
         layout.singleOwner = storedWindowID(*owner);

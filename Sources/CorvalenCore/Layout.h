@@ -29,8 +29,7 @@ struct Column {
 
     // Without `weights` every window gets a share of 1; given ones are kept as they are.
     explicit Column(std::vector<uint32_t> windows,
-                    std::optional<std::vector<double>> weights = std::nullopt,
-                    double weight = 1.0);
+                    std::optional<std::vector<double>> weights = std::nullopt, double weight = 1.0);
 
     // Adds the window at `row` (0 is the top, the window count the bottom) with
     // the mean of the existing row shares. A row outside that range is clamped to it.

@@ -19,7 +19,7 @@ constexpr double leastWeight = 0.0001;
 constexpr ClosedRange shelfCardWidth{160, 420};
 
 // Splits lengths among entries by weight within minima and maxima. It keeps its
-// working storage, so that a frames call allocates once however many columns
+// working storage, so that one frames call sets it up once however many columns
 // and rows it splits.
 class Splitter {
 public:
@@ -38,9 +38,10 @@ public:
         fitMinima(total);
         std::span<CGFloat> lengths = part(3);
         std::fill_n(isSet_.begin(), count_, false);
-        for (std::size_t pass = 0; pass <= count_ && settleOnce(total); ++pass) {}
-        for (std::size_t i = 0; i < count_; ++i)
-            lengths[i] = isSet_[i] ? rounded(lengths[i]) : 0;
+        // Every pass but the last sets at least one entry.
+        for (std::size_t pass = 0; pass <= count_; ++pass)
+            if (!settleOnce(total)) break;
+        for (std::size_t i = 0; i < count_; ++i) lengths[i] = isSet_[i] ? rounded(lengths[i]) : 0;
         correctRemainder(total);
         return lengths;
     }
@@ -200,7 +201,8 @@ WindowFrames Layout::frames(CGRect in, CGFloat gap, const WindowLimits& limits) 
         std::vector<CGRect> cards =
             shelfFrames(static_cast<int>(shelved.size()), front, inner, gap);
         result.emplace(*spotlight, front);
-        for (std::size_t i = 0; i < shelved.size(); ++i) result.insert_or_assign(shelved[i], cards[i]);
+        for (std::size_t i = 0; i < shelved.size(); ++i)
+            result.insert_or_assign(shelved[i], cards[i]);
         return result;
     }
 
@@ -211,8 +213,9 @@ WindowFrames Layout::frames(CGRect in, CGFloat gap, const WindowLimits& limits) 
     splitter.prepare(columnCount);
     for (std::size_t c = 0; c < columnCount; ++c) {
         splitter.weights()[c] = columns[c].weight;
-        splitter.minima()[c] = std::min(
-            largestKnownBound(columns[c], limits, &SizeLimits::minWidth).value_or(0), availableWidth);
+        splitter.minima()[c] =
+            std::min(largestKnownBound(columns[c], limits, &SizeLimits::minWidth).value_or(0),
+                     availableWidth);
         splitter.maxima()[c] =
             largestCommonBound(columns[c], limits, &SizeLimits::maxWidth).value_or(infinity);
     }
@@ -265,12 +268,13 @@ std::vector<CGRect> Layout::shelfFrames(int count, CGRect beside, CGRect in, CGF
     if (count < 1) return {};
     const auto cards = static_cast<CGFloat>(count);
     CGFloat width = rounded(shelfCardWidth.clamped(beside.minX() - in.minX() - gap));
-    CGFloat height =
-        std::min(std::floor((in.height() - gap * (cards - 1)) / cards), rounded(width / singleAspect));
+    CGFloat height = std::min(std::floor((in.height() - gap * (cards - 1)) / cards),
+                              rounded(width / singleAspect));
     CGFloat y = rounded(in.minY() + (in.height() - (gap * (cards - 1) + height * cards)) / 2);
     std::vector<CGRect> frames;
     frames.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i, y += height + gap) frames.emplace_back(in.minX(), y, width, height);
+    for (int i = 0; i < count; ++i, y += height + gap)
+        frames.emplace_back(in.minX(), y, width, height);
     return frames;
 }
 

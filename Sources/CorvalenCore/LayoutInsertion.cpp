@@ -37,8 +37,8 @@ bool gridFits(const Layout& grid, const WindowLimits& limits, const Layout::Room
 // Whether the column has height for one more window.
 bool hasHeightFor(const Column& column, uint32_t window, const WindowLimits& limits,
                   const Layout::Room& room) {
-    CGFloat height = stackedHeight(limits, window) +
-                     room.gap * static_cast<CGFloat>(column.windows.size());
+    CGFloat height =
+        stackedHeight(limits, window) + room.gap * static_cast<CGFloat>(column.windows.size());
     for (uint32_t stacked : column.windows) height += stackedHeight(limits, stacked);
     return height <= room.area.height;
 }
@@ -60,10 +60,10 @@ bool fitsBesideByMaxima(const Layout& layout, uint32_t window, const WindowLimit
 // the larger of its maximum (400 where unknown) and its windows' minima.
 bool fitsBesideByNeeds(const Layout& layout, uint32_t window, const WindowLimits& limits,
                        const Layout::Room& room) {
-    CGFloat need = knownBound(limits, window, &SizeLimits::minWidth)
-                       .value_or(knownBound(limits, window, &SizeLimits::maxWidth)
-                                     .value_or(assumedWindowWidth));
-    CGFloat width = need + room.gap * static_cast<CGFloat>(layout.columns.size());
+    auto need = knownBound(limits, window, &SizeLimits::minWidth);
+    if (!need) need = knownBound(limits, window, &SizeLimits::maxWidth);
+    CGFloat width =
+        need.value_or(assumedWindowWidth) + room.gap * static_cast<CGFloat>(layout.columns.size());
     for (const Column& column : layout.columns)
         width += std::max(
             largestCommonBound(column, limits, &SizeLimits::maxWidth).value_or(assumedWindowWidth),
@@ -82,8 +82,7 @@ std::vector<std::size_t> everyColumn(const Layout& layout) {
 // The columns among which a window that makes no grid is stacked, or none when
 // it gets a column of its own.
 std::optional<std::vector<std::size_t>> stackCandidates(const Layout& layout, uint32_t window,
-                                                        int maxColumns,
-                                                        const WindowLimits& limits,
+                                                        int maxColumns, const WindowLimits& limits,
                                                         const std::optional<Layout::Room>& room) {
     if (std::ssize(layout.columns) < std::max(maxColumns, 1)) return std::nullopt;
     if (!room) return everyColumn(layout);
@@ -99,21 +98,30 @@ std::optional<std::vector<std::size_t>> stackCandidates(const Layout& layout, ui
 // Stacks the window into the candidate with the fewest windows: just below
 // `near` when its column is such a candidate, else at the bottom of the
 // rightmost one.
-void stack(std::vector<Column>& columns, uint32_t window, const std::vector<std::size_t>& candidates,
-           std::optional<Layout::Position> near) {
+void stack(Layout& layout, uint32_t window, const std::vector<std::size_t>& candidates,
+           std::optional<uint32_t> near) {
+    std::vector<Column>& columns = layout.columns;
     auto count = [&](std::size_t c) { return columns[c].windows.size(); };
-    std::size_t fewest = count(*std::min_element(
-        candidates.begin(), candidates.end(),
-        [&](std::size_t a, std::size_t b) { return count(a) < count(b); }));
-    if (near) {
-        auto nearColumn = static_cast<std::size_t>(near->column);
-        if (count(nearColumn) == fewest && std::ranges::find(candidates, nearColumn) != candidates.end())
-            return columns[nearColumn].insertWindow(window, near->row + 1);
+    std::size_t fewest =
+        count(*std::min_element(candidates.begin(), candidates.end(),
+                                [&](std::size_t a, std::size_t b) { return count(a) < count(b); }));
+    if (auto at = near ? layout.position(*near) : std::nullopt) {
+        auto nearColumn = static_cast<std::size_t>(at->column);
+        if (count(nearColumn) == fewest &&
+            std::ranges::find(candidates, nearColumn) != candidates.end())
+            return columns[nearColumn].insertWindow(window, at->row + 1);
     }
     auto target = std::find_if(candidates.rbegin(), candidates.rend(),
                                [&](std::size_t c) { return count(c) == fewest; });
     Column& column = columns[*target];
     column.insertWindow(window, static_cast<int>(column.windows.size()));
+}
+
+// Where a new column goes: just after near's column, or last.
+std::size_t newColumnPlace(const Layout& layout, std::optional<uint32_t> near) {
+    if (auto at = near ? layout.position(*near) : std::nullopt)
+        return static_cast<std::size_t>(at->column) + 1;
+    return layout.columns.size();
 }
 
 }  // namespace
@@ -136,10 +144,9 @@ void Layout::insert(uint32_t window, std::optional<uint32_t> near, int maxColumn
             return;
         }
     }
-    std::optional<Position> nearPosition = near ? position(*near) : std::nullopt;
     if (auto candidates = stackCandidates(*this, window, maxColumns, limits, room))
-        return stack(columns, window, *candidates, nearPosition);
-    auto place = nearPosition ? columns.begin() + nearPosition->column + 1 : columns.end();
+        return stack(*this, window, *candidates, near);
+    auto place = columns.begin() + static_cast<std::ptrdiff_t>(newColumnPlace(*this, near));
     columns.insert(place, newColumn(window, averageColumnWeight()));
 }
 
@@ -158,7 +165,8 @@ Layout Layout::grid(uint32_t adding) const {
         auto split = all.begin() + std::min<std::ptrdiff_t>(2, std::ssize(all));
         std::vector<uint32_t> rest(split, all.end());
         rest.push_back(adding);
-        result.columns = {Column(std::vector<uint32_t>(all.begin(), split)), Column(std::move(rest))};
+        result.columns = {Column(std::vector<uint32_t>(all.begin(), split)),
+                          Column(std::move(rest))};
         // Fewer than two windows before would leave the first column empty.
         std::erase_if(result.columns, [](const Column& column) { return column.windows.empty(); });
     }
@@ -188,9 +196,7 @@ void Layout::insert(uint32_t window, Direction entering, double relativeX) {
         case Direction::right:
             columns.insert(columns.begin(), newColumn(window, averageColumnWeight()));
             break;
-        case Direction::left:
-            columns.push_back(newColumn(window, averageColumnWeight()));
-            break;
+        case Direction::left: columns.push_back(newColumn(window, averageColumnWeight())); break;
     }
 }
 

@@ -15,9 +15,7 @@ struct Placeholder {
 
     // The n-th placeholder. Only the low 32 bits of n count, and the identifiers
     // repeat after 65535 so that 0xFFFFFFFF is never handed out.
-    static constexpr uint32_t id(int64_t n) {
-        return firstID + static_cast<uint32_t>(n) % 65535;
-    }
+    static constexpr uint32_t id(int64_t n) { return firstID + static_cast<uint32_t>(n) % 65535; }
 };
 
 }  // namespace corvalen

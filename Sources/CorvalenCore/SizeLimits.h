@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -35,7 +35,8 @@ struct SizeLimits {
     friend bool operator==(const SizeLimits&, const SizeLimits&) = default;
 };
 
-// Learned limits by window. Windows without an entry have no known limits.
-using WindowLimits = std::map<uint32_t, SizeLimits>;
+// Learned limits by window; a window without an entry has none known. Only ever
+// looked up by window, so unordered.
+using WindowLimits = std::unordered_map<uint32_t, SizeLimits>;
 
 }  // namespace corvalen

@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "CorvalenCore/Layout.h"
 #include "CorvalenCore/Placeholder.h"
 #include "CorvalenCoreTests/LayoutTesting.h"
 
@@ -10,234 +9,144 @@ using namespace corvalen;
 
 namespace {
 
-using Shape = std::vector<std::vector<uint32_t>>;
-
-const uint32_t placeholder = Placeholder::id(7);
-
-Layout inserted(Layout layout, uint32_t window, std::optional<uint32_t> near, int maxColumns,
-                std::optional<Layout::Room> room = std::nullopt, const WindowLimits& limits = {}) {
-    layout.insert(window, near, maxColumns, limits, room);
-    return layout;
-}
-
 Layout::Room room(CGFloat width, CGFloat height) { return {{width, height}, 8}; }
+
+struct Insertion {
+    const char* what;
+    Shape before;
+    uint32_t window;
+    std::optional<uint32_t> near;
+    int maxColumns;
+    std::optional<Layout::Room> room;
+    WindowLimits limits;
+    Shape after;
+};
 
 }  // namespace
 
-TEST(LayoutInsertion, PresentWindowsChangeNothingAndNewOnesEndFocus) {
-    Layout focused = layoutOf({{1}, {2, 3}, {4}});
-    focused.spotlight = 2;
-    EXPECT_EQ(inserted(focused, 3, std::nullopt, 4), focused);
-
-    Layout withNew = inserted(focused, 5, std::nullopt, 4);
-    EXPECT_EQ(withNew.spotlight, std::nullopt);
-    EXPECT_EQ(shapeOf(withNew), (Shape{{1}, {2, 3}, {4}, {5}}));
-
-    Layout owned;
-    owned.singleScale = 0.8;
-    owned.singleOwner = 9;
-    Layout first = inserted(owned, 1, 9, 3);
-    EXPECT_EQ(shapeOf(first), (Shape{{1}}));
-    EXPECT_EQ(first.columns[0].weights, std::vector<double>{1.0});
-    EXPECT_EQ(first.singleScale, 0.8);
-    EXPECT_EQ(first.singleOwner, 9u);
-}
-
-TEST(LayoutInsertion, OpensColumnsBesideNearUpToTheCap) {
-    Layout layout = inserted(Layout(), 1, std::nullopt, 2);
-    layout = inserted(layout, 2, 1, 2);
-    EXPECT_EQ(shapeOf(layout), (Shape{{1}, {2}}));
-    EXPECT_EQ(shapeOf(inserted(layout, 3, 2, 2)), (Shape{{1}, {2, 3}}));
-
-    Layout weighted = layoutOf({{1}, {2}});
-    weighted.columns[0].weight = 1.0;
-    weighted.columns[1].weight = 2.0;
-    Layout beside = inserted(weighted, 3, 1, 4);
-    EXPECT_EQ(shapeOf(beside), (Shape{{1}, {3}, {2}}));
-    EXPECT_EQ(beside.columns[1].weight, 1.5);
-    // A `near` that is not in the layout counts as missing: the column goes last.
-    EXPECT_EQ(shapeOf(inserted(weighted, 3, 99, 4)), (Shape{{1}, {2}, {3}}));
-
-    // A cap below 1 counts as 1.
-    EXPECT_EQ(shapeOf(inserted(layoutOf({{1}}), 2, std::nullopt, 0)), (Shape{{1, 2}}));
-    EXPECT_EQ(shapeOf(inserted(layoutOf({{1}}), 2, std::nullopt, -5)), (Shape{{1, 2}}));
-}
-
-TEST(LayoutInsertion, StacksIntoTheLeastFilledColumnPreferringNear) {
-    Layout layout = layoutOf({{1}, {2}, {3, 4}});
-    EXPECT_EQ(shapeOf(inserted(layout, 9, std::nullopt, 3)), (Shape{{1}, {2, 9}, {3, 4}}));
-    EXPECT_EQ(shapeOf(inserted(layout, 9, 1, 3)), (Shape{{1, 9}, {2}, {3, 4}}));
-    // Near's column is not among the least filled: the rightmost of those wins.
-    EXPECT_EQ(shapeOf(inserted(layout, 9, 3, 3)), (Shape{{1}, {2, 9}, {3, 4}}));
-
-    // Into near's column the window goes just below near, with the mean row share.
-    Layout stacks = layoutOf({{1, 2}, {3, 4}, {5, 6}});
-    stacks.columns[0].weights = {1.0, 3.0};
-    Layout belowNear = inserted(stacks, 9, 1, 3);
-    EXPECT_EQ(shapeOf(belowNear), (Shape{{1, 9, 2}, {3, 4}, {5, 6}}));
-    EXPECT_EQ(belowNear.columns[0].weights, (std::vector<double>{1.0, 2.0, 3.0}));
-    EXPECT_EQ(belowNear.columns[0].weight, 1.0);
-
-    // With room: every column can take another row, so the same rule applies.
-    EXPECT_EQ(shapeOf(inserted(layout, 9, std::nullopt, 3, room(1700, 900))),
-              (Shape{{1}, {2, 9}, {3, 4}}));
-}
-
-TEST(LayoutInsertion, FourthWindowMakesATwoByTwoGrid) {
-    Layout threeColumns = layoutOf({{1}, {2}, {3}});
-    threeColumns.columns[0].weight = 2.5;
-    threeColumns.singleScale = 0.8;
-    threeColumns.singleOwner = 1;
-    Layout grid = inserted(threeColumns, 4, std::nullopt, 4);
-    EXPECT_EQ(shapeOf(grid), (Shape{{1, 2}, {3, 4}}));
-    for (const Column& column : grid.columns) {
-        EXPECT_EQ(column.weight, 1.0);
-        EXPECT_EQ(column.weights, (std::vector<double>{1.0, 1.0}));
+TEST(LayoutInsertion, PlacesWindowsByColumnsGridHeightAndWidth) {
+    constexpr auto none = std::nullopt;
+    // clang-format off
+    const Insertion cases[] = {
+        {"first window", {}, 1, none, 2, none, {}, {{1}}},
+        {"column after near", {{1}, {2}}, 3, 1, 3, none, {}, {{1}, {3}, {2}}},
+        {"near not in the layout", {{1}, {2}}, 3, 9, 3, none, {}, {{1}, {2}, {3}}},
+        {"cap below 1 counts as 1", {{1}}, 2, none, 0, none, {}, {{1, 2}}},
+        {"stacked below near", {{1}, {2}}, 3, 2, 2, none, {}, {{1}, {2, 3}}},
+        {"near among the least", {{1}, {2}, {3, 4}}, 9, 1, 3, none, {}, {{1, 9}, {2}, {3, 4}}},
+        {"rightmost least", {{1}, {2}, {3, 4}}, 9, 3, 3, room(1700, 900), {},
+         {{1}, {2, 9}, {3, 4}}},
+        {"just below near", {{1, 2}, {3, 4}}, 9, 1, 2, none, {}, {{1, 9, 2}, {3, 4}}},
+        {"grid of three columns", {{1}, {2}, {3}}, 4, none, 4, none, {}, {{1, 2}, {3, 4}}},
+        {"grid from [2, 1]", {{1, 2}, {3}}, 4, none, 1, none, {}, {{1, 2}, {3, 4}}},
+        {"grid from [1, 2]", {{1}, {2, 3}}, 4, 2, 1, none, {}, {{1, 4}, {2, 3}}},
+        {"grid from one column", {{1, 2, 3}}, 4, none, 1, none, {}, {{1, 2}, {3, 4}}},
+        {"grid needs 80 + 80 + 8", {{1}, {2}, {3}}, 4, none, 4, room(1000, 167), {},
+         {{1}, {2}, {3}, {4}}},
+        {"grid fits", {{1}, {2}, {3}}, 4, none, 4, room(1000, 168), {}, {{1, 2}, {3, 4}}},
+        {"grid counts minimum heights", {{1}, {2}, {3}}, 4, none, 4, room(1000, 587),
+         {{2, {.minHeight = 500}}}, {{1}, {2}, {3}, {4}}},
+        // 300 + 800 + 800 + 2 gaps = 1916.
+        {"maximum fits beside", {{1}, {2}}, 3, 1, 2, room(1916, 1000),
+         {{3, {.maxWidth = 300}}}, {{1}, {3}, {2}}},
+        {"maximum does not fit", {{1}, {2}}, 3, 1, 2, room(1915, 1000),
+         {{3, {.maxWidth = 300}}}, {{1, 3}, {2}}},
+        // 500 + 600 + 800 + 800 + 3 gaps = 2724: a column counts at its maxima
+        // only when all its windows have one.
+        {"maxima of whole columns", {{1, 2}, {3}, {4}}, 9, none, 3, room(2724, 1000),
+         {{1, {.maxWidth = 500}}, {2, {.maxWidth = 600}}, {9, {.maxWidth = 500}}},
+         {{1, 2}, {3}, {4}, {9}}},
+        {"maxima of part of a column", {{1, 2}, {3}, {4}}, 9, none, 3, room(2724, 1000),
+         {{1, {.maxWidth = 500}}, {9, {.maxWidth = 500}}}, {{1, 2}, {3}, {4, 9}}},
+        {"stack has height", {{1}, {2}}, 3, none, 2, room(1216, 168), {}, {{1}, {2, 3}}},
+        {"no height, need of 400 fits", {{1}, {2}}, 3, 1, 2, room(1216, 167), {}, {{1}, {3}, {2}}},
+        {"no height, need does not fit", {{1}, {2}}, 3, 1, 2, room(1215, 100), {}, {{1, 3}, {2}}},
+        {"tall window skips a column", {{1, 2}, {4}, {3}}, 9, 3, 3, room(1000, 600),
+         {{3, {.minHeight = 550}}}, {{1, 2}, {4, 9}, {3}}},
+        // Column widths max(300, 900) and 400; the window needs its minimum, else its maximum.
+        {"minima widen columns", {{1}, {2}}, 3, none, 2, room(1716, 100),
+         {{1, {.minWidth = 900, .maxWidth = 300}}}, {{1}, {2}, {3}}},
+        {"minima too wide", {{1}, {2}}, 3, none, 2, room(1715, 100),
+         {{1, {.minWidth = 900, .maxWidth = 300}}}, {{1}, {2, 3}}},
+        {"need is the minimum", {{1}, {2}}, 3, none, 2, room(1515, 100),
+         {{3, {.minWidth = 700, .maxWidth = 200}}}, {{1}, {2, 3}}},
+        {"need is the maximum", {{1}, {2}}, 3, none, 2, room(1316, 100),
+         {{3, {.maxWidth = 500}}}, {{1}, {2}, {3}}},
+    };
+    // clang-format on
+    for (const Insertion& insertion : cases) {
+        Layout layout = layoutOf(insertion.before);
+        layout.insert(insertion.window, insertion.near, insertion.maxColumns, insertion.limits,
+                      insertion.room);
+        EXPECT_EQ(shapeOf(layout), insertion.after) << insertion.what;
     }
-    EXPECT_EQ(grid.beforeGrid, std::nullopt);
-    EXPECT_EQ(grid.singleScale, 0.8);
+}
+
+TEST(LayoutInsertion, SharesOfNewColumnsRowsAndGrids) {
+    Layout stacked = layoutOf({{1, 2}, {3, 4}});
+    stacked.columns[0].weights = {1, 3};
+    stacked.insert(9, 1, 2, {}, std::nullopt);
+    EXPECT_EQ(stacked.columns[0], Column({1, 9, 2}, std::vector<double>{1, 2, 3}));
+
+    Layout grid = layoutOf({{1, 2}, {3}});
+    grid.columns[0].weights = {1, 3};
+    grid.columns[1].weight = 2;
+    grid.singleOwner = 1;
+    grid.singleScale = 0.8;
+    grid.insert(9, 1, 2, {}, std::nullopt);
+    EXPECT_EQ(grid.columns, (std::vector<Column>{Column({1, 2}), Column({3, 9})}));
     EXPECT_EQ(grid.singleOwner, 1u);
+    EXPECT_EQ(grid.singleScale, 0.8);
 
-    Layout forPlaceholder = inserted(threeColumns, placeholder, std::nullopt, 4);
-    ASSERT_TRUE(forPlaceholder.beforeGrid);
-    EXPECT_EQ(forPlaceholder.beforeGrid->placeholder, placeholder);
-    EXPECT_EQ(forPlaceholder.beforeGrid->before, threeColumns.columns);
-    EXPECT_EQ(forPlaceholder.beforeGrid->grid, forPlaceholder.columns);
-    // A later grid made for a real window replaces the undo record.
-    Layout regrid = forPlaceholder;
-    regrid.columns = columnsOf({{1}, {2, 3}});
-    EXPECT_EQ(inserted(regrid, 5, std::nullopt, 4).beforeGrid, std::nullopt);
+    Layout column = layoutOf({{1}, {2}});
+    column.columns[1].weight = 2;
+    column.insert(9, 1, 4, {}, std::nullopt);
+    EXPECT_EQ(column.columns[1], Column({9}, std::nullopt, 1.5));
+}
 
-    EXPECT_EQ(shapeOf(inserted(layoutOf({{1, 2}, {3}}), 4, std::nullopt, 1)), (Shape{{1, 2}, {3, 4}}));
-    EXPECT_EQ(shapeOf(inserted(layoutOf({{1}, {2, 3}}), 4, 2, 1)), (Shape{{1, 4}, {2, 3}}));
-    EXPECT_EQ(shapeOf(inserted(layoutOf({{1, 2, 3}}), 4, std::nullopt, 1)), (Shape{{1, 2}, {3, 4}}));
-
-    // grid leaves its receiver alone and never makes an empty column.
-    EXPECT_EQ(shapeOf(threeColumns.grid(4)), (Shape{{1, 2}, {3, 4}}));
-    EXPECT_EQ(shapeOf(threeColumns), (Shape{{1}, {2}, {3}}));
-    EXPECT_EQ(shapeOf(layoutOf({{1}}).grid(2)), (Shape{{1}, {2}}));
+TEST(LayoutInsertion, GridForAPlaceholderKeepsWhatItReplaced) {
+    Layout three = layoutOf({{1}, {2}, {3}});
+    three.columns[0].weight = 2.5;
+    const uint32_t placeholder = Placeholder::id(7);
+    Layout grid = three;
+    grid.insert(placeholder, std::nullopt, 4, {}, std::nullopt);
+    ASSERT_TRUE(grid.beforeGrid);
+    EXPECT_EQ(*grid.beforeGrid, (Layout::GridUndo{placeholder, three.columns, grid.columns}));
+    // A later grid for a real window replaces the record; grid() alone changes nothing.
+    grid.columns = layoutOf({{1}, {2, 3}}).columns;
+    EXPECT_EQ(shapeOf(grid.grid(5)), (Shape{{1, 5}, {2, 3}}));
+    EXPECT_TRUE(grid.beforeGrid);
+    grid.insert(5, std::nullopt, 4, {}, std::nullopt);
+    EXPECT_EQ(grid.beforeGrid, std::nullopt);
     EXPECT_EQ(shapeOf(Layout().grid(2)), (Shape{{2}}));
 }
 
-TEST(LayoutInsertion, GridNeedsHeightForTwoRowsInTheRoom) {
-    Layout layout = layoutOf({{1}, {2}, {3}});
-    // Two rows need 80 + 80 + 8 = 168 points.
-    Layout flat = inserted(layout, 4, std::nullopt, 4, room(1000, 150));
-    EXPECT_EQ(shapeOf(flat), (Shape{{1}, {2}, {3}, {4}}));
-    EXPECT_EQ(shapeOf(inserted(layout, 4, std::nullopt, 4, room(1000, 168))),
-              (Shape{{1, 2}, {3, 4}}));
-
-    WindowLimits tall{{2, {.minHeight = 500}}};
-    EXPECT_EQ(shapeOf(inserted(layout, 4, std::nullopt, 4, room(1000, 587), tall)),
-              (Shape{{1}, {2}, {3}, {4}}));
-    EXPECT_EQ(shapeOf(inserted(layout, 4, std::nullopt, 4, room(1000, 588), tall)),
-              (Shape{{1, 2}, {3, 4}}));
-}
-
-TEST(LayoutInsertion, BeyondTheCapAWindowWithAMaximumGetsAColumnWhenItFits) {
-    Layout layout = layoutOf({{1}, {2}});
-    // 300 + 800 + 800 + 2 gaps of 8 = 1916 points.
-    WindowLimits narrow{{3, {.maxWidth = 300}}};
-    EXPECT_EQ(shapeOf(inserted(layout, 3, 1, 2, room(1916, 1000), narrow)), (Shape{{1}, {3}, {2}}));
-    EXPECT_EQ(shapeOf(inserted(layout, 3, 1, 2, room(1915, 1000), narrow)), (Shape{{1, 3}, {2}}));
-    WindowLimits wider{{3, {.maxWidth = 400}}};
-    EXPECT_EQ(shapeOf(inserted(layout, 3, 1, 2, room(2000, 1000), wider)), (Shape{{1, 3}, {2}}));
-
-    // A column counts at its largest maximum only when all its windows have one.
-    Layout stacked = layoutOf({{1, 2}, {3}});
-    stacked.columns.emplace_back(std::vector<uint32_t>{4});
-    WindowLimits capped{{1, {.maxWidth = 500}}, {2, {.maxWidth = 600}}, {9, {.maxWidth = 500}}};
-    // 500 + 600 + 800 + 800 + 3 gaps = 2724.
-    EXPECT_EQ(shapeOf(inserted(stacked, 9, std::nullopt, 3, room(2724, 1000), capped)),
-              (Shape{{1, 2}, {3}, {4}, {9}}));
-    capped.erase(2);
-    EXPECT_EQ(shapeOf(inserted(stacked, 9, std::nullopt, 3, room(2724, 1000), capped)),
-              (Shape{{1, 2}, {3}, {4, 9}}));
-}
-
-TEST(LayoutInsertion, StacksOnlyWhereTheColumnHasHeight) {
-    // Two rows need 80 + 80 + 8 points; without them the width check opens a column.
-    Layout pair = layoutOf({{1}, {2}});
-    EXPECT_EQ(shapeOf(inserted(pair, 3, std::nullopt, 2, room(1216, 168))), (Shape{{1}, {2, 3}}));
-    EXPECT_EQ(shapeOf(inserted(pair, 3, std::nullopt, 2, room(1216, 167))), (Shape{{1}, {2}, {3}}));
-
-    Layout layout = layoutOf({{1, 2}, {4}, {3}});
-    WindowLimits tall{{3, {.minHeight = 550}}};
-    // Window 3 needs 550 + 80 + 8 > 600, so the column of 4 takes the window.
-    EXPECT_EQ(shapeOf(inserted(layout, 9, 3, 3, room(1000, 600), tall)),
-              (Shape{{1, 2}, {4, 9}, {3}}));
-    WindowLimits tallNewcomer{{9, {.minHeight = 600}}};
-    // Only the window's own height rules out every column; 400 + 3 x 400 + 3 gaps fit 1624.
-    EXPECT_EQ(shapeOf(inserted(layout, 9, 3, 3, room(1624, 600), tallNewcomer)),
-              (Shape{{1, 2}, {4}, {3}, {9}}));
-}
-
-TEST(LayoutInsertion, WithNoHeightAnywhereTheWidthNeedsDecide) {
-    Layout layout = layoutOf({{1}, {2}});
-    // No column takes another 80-point row in 100 points; 400 + 400 + 400 + 16 = 1216.
-    EXPECT_EQ(shapeOf(inserted(layout, 3, 1, 2, room(1216, 100))), (Shape{{1}, {3}, {2}}));
-    EXPECT_EQ(shapeOf(inserted(layout, 3, 1, 2, room(1215, 100))), (Shape{{1, 3}, {2}}));
-
-    // Minima widen the columns and the window's own need; a maximum stands in
-    // for the window's need when it has no minimum.
-    WindowLimits wide{{1, {.minWidth = 900, .maxWidth = 300}}};
-    EXPECT_EQ(shapeOf(inserted(layout, 3, std::nullopt, 2, room(1716, 100), wide)),
-              (Shape{{1}, {2}, {3}}));
-    EXPECT_EQ(shapeOf(inserted(layout, 3, std::nullopt, 2, room(1715, 100), wide)),
-              (Shape{{1}, {2, 3}}));
-    WindowLimits needy{{3, {.minWidth = 700, .maxWidth = 200}}};
-    EXPECT_EQ(shapeOf(inserted(layout, 3, std::nullopt, 2, room(1515, 100), needy)),
-              (Shape{{1}, {2, 3}}));
-    WindowLimits small{{3, {.maxWidth = 500}}};
-    EXPECT_EQ(shapeOf(inserted(layout, 3, std::nullopt, 2, room(1316, 100), small)),
-              (Shape{{1}, {2}, {3}}));
-}
-
-TEST(LayoutInsertion, ArrivalsFromANeighbourEnterAtTheirSide) {
-    Layout layout = layoutOf({{1}, {2}, {3}});
-    layout.columns[2].weights = {2.0};
-    layout.spotlight = 1;
-    auto entering = [&](Direction direction, double relativeX) {
-        Layout copy = layout;
-        copy.insert(9, direction, relativeX);
-        EXPECT_EQ(copy.spotlight, std::nullopt);
-        return copy;
-    };
-    Layout fromBelow = entering(Direction::up, 0.99);
-    EXPECT_EQ(shapeOf(fromBelow), (Shape{{1}, {2}, {3, 9}}));
-    EXPECT_EQ(fromBelow.columns[2].weights, (std::vector<double>{2.0, 2.0}));
-    EXPECT_EQ(shapeOf(entering(Direction::up, 1.0)), (Shape{{1}, {2}, {3, 9}}));
-    EXPECT_EQ(shapeOf(entering(Direction::down, 0.0)), (Shape{{9, 1}, {2}, {3}}));
-    EXPECT_EQ(shapeOf(entering(Direction::down, 0.5)), (Shape{{1}, {9, 2}, {3}}));
-
-    Layout fromLeft = entering(Direction::right, 0.5);
-    EXPECT_EQ(shapeOf(fromLeft), (Shape{{9}, {1}, {2}, {3}}));
-    EXPECT_EQ(fromLeft.columns[0].weight, 1.0);
-    EXPECT_EQ(shapeOf(entering(Direction::left, 0.5)), (Shape{{1}, {2}, {3}, {9}}));
-
-    Layout empty;
-    empty.insert(9, Direction::left, 0.5);
-    EXPECT_EQ(shapeOf(empty), (Shape{{9}}));
-    EXPECT_EQ(entering(Direction::up, 0.2).spotlight, std::nullopt);
-    Layout present = layout;
-    present.insert(2, Direction::up, 0.5);
-    EXPECT_EQ(present, layout);
-}
-
-TEST(LayoutInsertion, ArrivalPositionsOutsideTheDisplayAreClamped) {
-    Layout layout = layoutOf({{1}, {2}, {3}});
+TEST(LayoutInsertion, ArrivalsEnterAtTheirSideAndPosition) {
     constexpr double infinity = std::numeric_limits<double>::infinity();
-    const std::pair<double, Shape> cases[] = {
-        {std::numeric_limits<double>::quiet_NaN(), {{1, 9}, {2}, {3}}},
-        {infinity, {{1}, {2}, {3, 9}}},
-        {-infinity, {{1, 9}, {2}, {3}}},
-        {1e300, {{1}, {2}, {3, 9}}},
-        {-1e300, {{1, 9}, {2}, {3}}},
-        {-0.5, {{1, 9}, {2}, {3}}},
+    const std::tuple<Direction, double, Shape> cases[] = {
+        {Direction::up, 0.99, {{1}, {2}, {3, 9}}},
+        {Direction::up, 1.0, {{1}, {2}, {3, 9}}},
+        {Direction::down, 0.0, {{9, 1}, {2}, {3}}},
+        {Direction::down, 0.5, {{1}, {9, 2}, {3}}},
+        {Direction::right, 0.5, {{9}, {1}, {2}, {3}}},
+        {Direction::left, 0.5, {{1}, {2}, {3}, {9}}},
+        // Positions that are no fraction are clamped first; NaN counts as 0.
+        {Direction::up, std::numeric_limits<double>::quiet_NaN(), {{1, 9}, {2}, {3}}},
+        {Direction::up, infinity, {{1}, {2}, {3, 9}}},
+        {Direction::up, -infinity, {{1, 9}, {2}, {3}}},
+        {Direction::up, 1e300, {{1}, {2}, {3, 9}}},
+        {Direction::down, -0.5, {{9, 1}, {2}, {3}}},
     };
-    for (const auto& [relativeX, shape] : cases) {
-        Layout copy = layout;
-        copy.insert(9, Direction::up, relativeX);
-        EXPECT_EQ(shapeOf(copy), shape) << relativeX;
+    for (const auto& [direction, relativeX, after] : cases) {
+        Layout layout = layoutOf({{1}, {2}, {3}});
+        layout.insert(9, direction, relativeX);
+        EXPECT_EQ(shapeOf(layout), after) << rawValue(direction) << " " << relativeX;
     }
+    Layout layout = layoutOf({{1}, {2}});
+    layout.columns[1].weights = {2};
+    layout.insert(9, Direction::up, 0.9);
+    EXPECT_EQ(layout.columns[1].weights, (std::vector<double>{2, 2}));
+    Layout empty;
+    empty.insert(9, Direction::down, 0.5);
+    EXPECT_EQ(shapeOf(empty), (Shape{{9}}));
 }

@@ -12,28 +12,17 @@ namespace corvalen {
 
 using Shape = std::vector<std::vector<uint32_t>>;
 
-// Columns of the given windows, every share 1.
-inline std::vector<Column> columnsOf(std::initializer_list<std::vector<uint32_t>> windows) {
-    std::vector<Column> columns;
-    for (const auto& column : windows) columns.emplace_back(column);
-    return columns;
+// A layout of the given columns, every share 1.
+inline Layout layoutOf(const Shape& shape) {
+    Layout layout;
+    for (const auto& windows : shape) layout.columns.emplace_back(windows);
+    return layout;
 }
 
-inline Layout layoutOf(std::initializer_list<std::vector<uint32_t>> windows) {
-    return Layout(columnsOf(windows));
-}
-
-// The window lists of the columns, for comparing shapes.
-inline std::vector<std::vector<uint32_t>> shapeOf(const Layout& layout) {
-    std::vector<std::vector<uint32_t>> shape;
+inline Shape shapeOf(const Layout& layout) {
+    Shape shape;
     for (const Column& column : layout.columns) shape.push_back(column.windows);
     return shape;
-}
-
-inline void PrintTo(const Layout& layout, std::ostream* out) {
-    *out << layout.toJSON().dump();
-    if (layout.spotlight) *out << " spotlight " << *layout.spotlight;
-    if (layout.beforeGrid) *out << " grid undo for " << layout.beforeGrid->placeholder;
 }
 
 inline void PrintTo(const CGRect& rect, std::ostream* out) {
