@@ -235,6 +235,26 @@ struct Layout {
                 FrameTally* tally = nullptr);
     bool resize(uint32_t window, Direction toward, double by, CGRect in, CGFloat gap,
                 const WindowLimits& limits, FrameTally* tally = nullptr);
+
+    // Evening out, Focus mode and adoption (LayoutBalance.cpp) ----------------
+
+    // Tidy: every share even, a centred window back at its default size, no
+    // arrangement area. Focus mode and the grid undo record stay.
+    void balance();
+    // Ends Focus mode whichever window is given; otherwise puts the window in
+    // Focus mode when the layout has two windows or more and holds it.
+    bool toggleSpotlight(uint32_t window);
+    // The windows on the Shelf while in Focus mode: all but the Focus window,
+    // column by column.
+    std::vector<uint32_t> shelved() const;
+    // Takes over a size the user gave the window: as its single-window
+    // fractions when it is shown centred (stored, and owned, whatever the
+    // result), else as its column's and row's shares of the arrangement.
+    // False when nothing changed by more than the tolerance.
+    bool adopt(uint32_t window, CGSize size, CGRect in, CGFloat gap);
+    // The columns a display of this width takes before new windows stack: one
+    // per 800 points, 1 to 4.
+    static int maxColumns(CGFloat width);
 };
 
 }  // namespace corvalen
