@@ -88,6 +88,17 @@ struct Layout {
         friend bool operator==(const Position&, const Position&) = default;
     };
 
+    // Which edges of a tile the user grabbed: left or right, top or bottom, or
+    // one of each for a corner.
+    struct Handle {
+        enum class Side { low, high };  // left or top, right or bottom
+
+        std::optional<Side> horizontal = std::nullopt;
+        std::optional<Side> vertical = std::nullopt;
+
+        friend bool operator==(const Handle&, const Handle&) = default;
+    };
+
     // The size available for tiles and the gap between them.
     struct Room {
         CGSize area = {};
@@ -255,6 +266,22 @@ struct Layout {
     // The columns a display of this width takes before new windows stack: one
     // per 800 points, 1 to 4.
     static int maxColumns(CGFloat width);
+
+    // Arrangement edges (ArrangementSize.cpp) ---------------------------------
+
+    // Whether the window's left (`low`) or right (`high`) edge is an edge of
+    // the whole arrangement; false for a window that is not here.
+    bool isOuterHorizontal(uint32_t window, Handle::Side side) const;
+    // Likewise for its top (`low`) or bottom (`high`) edge.
+    bool isOuterVertical(uint32_t window, Handle::Side side) const;
+    // This layout with the window's grabbed edges at the pointer `to`, for the
+    // tiling rectangle `in` before the gap: an outer edge resizes the centred
+    // arrangement area (the opposite edge follows), an inner one moves the split
+    // between two neighbours, never below what their limits need. None when the
+    // layout is no arrangement, the window is not here, or there is no room to
+    // split. This layout is not changed.
+    std::optional<Layout> dragged(uint32_t window, Handle handle, CGPoint to, CGRect in,
+                                  CGFloat gap, const WindowLimits& limits) const;
 };
 
 }  // namespace corvalen
