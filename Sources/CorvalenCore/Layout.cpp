@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "CorvalenCore/StoredValues.h"
@@ -52,7 +53,7 @@ std::optional<double> numberAt(const json& object, const char* key) {
 // An optional number that must be finite and at least `least` to be used: a
 // smaller one would give real windows frames of no size or a negative one.
 std::optional<double> storedFraction(const json& object, const char* key, double least) {
-    double number = numberAt(object, key).value_or(-1);
+    double number = numberAt(object, key).value_or(std::numeric_limits<double>::quiet_NaN());
     if (!std::isfinite(number) || number < least) return std::nullopt;
     return number;
 }
@@ -63,9 +64,9 @@ std::optional<double> storedFraction(const json& object, const char* key, double
 
 Column::Column(std::vector<uint32_t> windows, std::optional<std::vector<double>> weights,
                double weight)
-    : windows(std::move(windows)), weight(weight) {
-    this->weights = weights ? std::move(*weights) : std::vector<double>(this->windows.size(), 1.0);
-}
+    : windows(std::move(windows)),
+      weights(weights ? std::move(*weights) : std::vector<double>(this->windows.size(), 1.0)),
+      weight(weight) {}
 
 void Column::insertWindow(uint32_t window, int row) {
     double share = weights.empty() ? 1.0

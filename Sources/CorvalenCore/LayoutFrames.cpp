@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <span>
+#include <vector>
 
 #include "CorvalenCore/ColumnLimits.h"
 
@@ -176,6 +178,45 @@ CGFloat blockStart(CGFloat start, CGFloat available, std::span<const CGFloat> le
     return start + rounded(std::max((available - used) / 2, 0.0));
 }
 
+// Each column is at least as wide as its widest minimum allows and held back
+// only when every window in it has a maximum.
+std::vector<CGFloat> columnWidths(Splitter& splitter, const std::vector<Column>& columns,
+                                  const WindowLimits& limits, CGFloat available) {
+    splitter.prepare(columns.size());
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        auto least = largestKnownBound(columns[c], limits, &SizeLimits::minWidth);
+        auto most = largestCommonBound(columns[c], limits, &SizeLimits::maxWidth);
+        splitter.weights()[c] = columns[c].weight;
+        splitter.minima()[c] = std::min(least.value_or(0), available);
+        splitter.maxima()[c] = most.value_or(infinity);
+    }
+    std::span<const CGFloat> widths = splitter.split(available);
+    return {widths.begin(), widths.end()};
+}
+
+// Stacks the column's windows in the strip at `x` of `space`.
+void placeRows(Splitter& splitter, const Column& column, CGFloat x, CGFloat width,
+               const CGRect& space, CGFloat gap, const LimitFitter& fit, WindowFrames& result) {
+    const std::size_t rows = column.windows.size();
+    const CGFloat available = space.height() - gap * (static_cast<CGFloat>(rows) - 1);
+    splitter.prepare(rows);
+    for (std::size_t r = 0; r < rows; ++r) {
+        uint32_t window = column.windows[r];
+        splitter.weights()[r] = r < column.weights.size() ? column.weights[r] : 1.0;
+        splitter.minima()[r] = std::min(
+            knownBound(fit.limits, window, &SizeLimits::minHeight).value_or(0), available);
+        splitter.maxima()[r] =
+            knownBound(fit.limits, window, &SizeLimits::maxHeight).value_or(infinity);
+    }
+    std::span<const CGFloat> heights = splitter.split(available);
+    CGFloat y = blockStart(space.minY(), available, heights);
+    for (std::size_t r = 0; r < rows; ++r) {
+        uint32_t window = column.windows[r];
+        result.insert_or_assign(window, fit(window, CGRect(x, y, width, heights[r])));
+        y += heights[r] + gap;
+    }
+}
+
 }  // namespace
 
 WindowFrames Layout::frames(CGRect in, CGFloat gap, const WindowLimits& limits) const {
@@ -208,41 +249,11 @@ WindowFrames Layout::frames(CGRect in, CGFloat gap, const WindowLimits& limits) 
 
     CGRect space = arrangementArea(inner);
     Splitter splitter(std::max(columns.size(), tallestColumn(columns)));
-    const std::size_t columnCount = columns.size();
-    const CGFloat availableWidth = space.width() - gap * (static_cast<CGFloat>(columnCount) - 1);
-    splitter.prepare(columnCount);
-    for (std::size_t c = 0; c < columnCount; ++c) {
-        splitter.weights()[c] = columns[c].weight;
-        splitter.minima()[c] =
-            std::min(largestKnownBound(columns[c], limits, &SizeLimits::minWidth).value_or(0),
-                     availableWidth);
-        splitter.maxima()[c] =
-            largestCommonBound(columns[c], limits, &SizeLimits::maxWidth).value_or(infinity);
-    }
-    std::span<const CGFloat> splitWidths = splitter.split(availableWidth);
-    std::vector<CGFloat> widths(splitWidths.begin(), splitWidths.end());
-
-    CGFloat x = blockStart(space.minX(), availableWidth, widths);
-    for (std::size_t c = 0; c < columnCount; ++c) {
-        const Column& column = columns[c];
-        const std::size_t rows = column.windows.size();
-        const CGFloat availableHeight = space.height() - gap * (static_cast<CGFloat>(rows) - 1);
-        splitter.prepare(rows);
-        for (std::size_t r = 0; r < rows; ++r) {
-            uint32_t window = column.windows[r];
-            splitter.weights()[r] = r < column.weights.size() ? column.weights[r] : 1.0;
-            splitter.minima()[r] = std::min(
-                knownBound(limits, window, &SizeLimits::minHeight).value_or(0), availableHeight);
-            splitter.maxima()[r] =
-                knownBound(limits, window, &SizeLimits::maxHeight).value_or(infinity);
-        }
-        std::span<const CGFloat> heights = splitter.split(availableHeight);
-        CGFloat y = blockStart(space.minY(), availableHeight, heights);
-        for (std::size_t r = 0; r < rows; ++r) {
-            uint32_t window = column.windows[r];
-            result.insert_or_assign(window, fit(window, CGRect(x, y, widths[c], heights[r])));
-            y += heights[r] + gap;
-        }
+    CGFloat available = space.width() - gap * (static_cast<CGFloat>(columns.size()) - 1);
+    std::vector<CGFloat> widths = columnWidths(splitter, columns, limits, available);
+    CGFloat x = blockStart(space.minX(), available, widths);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        placeRows(splitter, columns[c], x, widths[c], space, gap, fit, result);
         x += widths[c] + gap;
     }
     return result;
