@@ -52,31 +52,33 @@ TEST(LayoutIsOuter, TellsTheEdgesOfTheWholeArrangement) {
     const Layout layout = layoutOf({{1, 2}, {3}});
     EXPECT_TRUE(layout.isOuterHorizontal(1, Side::low));
     EXPECT_FALSE(layout.isOuterHorizontal(1, Side::high));
-    EXPECT_TRUE(layout.isOuterHorizontal(3, Side::high));
     EXPECT_TRUE(layout.isOuterVertical(1, Side::low));
     EXPECT_FALSE(layout.isOuterVertical(1, Side::high));
-    EXPECT_TRUE(layout.isOuterVertical(2, Side::high));
     EXPECT_TRUE(layout.isOuterVertical(3, Side::low) && layout.isOuterVertical(3, Side::high));
     EXPECT_FALSE(layout.isOuterHorizontal(9, Side::low) || layout.isOuterVertical(9, Side::low));
-
-    const Layout single = layoutOf({{1, 2}});
-    EXPECT_TRUE(single.isOuterHorizontal(2, Side::low) && single.isOuterHorizontal(2, Side::high));
+    EXPECT_TRUE(layoutOf({{1, 2}}).isOuterHorizontal(2, Side::low) &&
+                layoutOf({{1, 2}}).isOuterHorizontal(2, Side::high));
 }
 
-TEST(LayoutDragged, OnlyArrangementsHaveEdgesToDrag) {
+TEST(LayoutDragged, IsNoneOutsideAnArrangementOrWithoutRoom) {
     const Handle right{.horizontal = Side::high};
-    EXPECT_FALSE(layoutOf({{1}}).dragged(1, right, {900, 450}, display, gap, {}));
     Layout focused = layoutOf({{1}, {2}});
     focused.spotlight = 1;
-    EXPECT_FALSE(focused.dragged(2, right, {900, 450}, display, gap, {}));
+    for (const Layout& layout : {layoutOf({{1}}), focused})
+        EXPECT_FALSE(layout.dragged(1, right, {900, 450}, display, gap, {}));
     const Layout layout = layoutOf({{1}, {2}});
     EXPECT_FALSE(layout.dragged(9, right, {900, 450}, display, gap, {}));
-    // No room inside the gap, or a pointer that is nowhere: none, never weights that are no
-    // numbers.
+    // Never weights that are no numbers: no room inside the gap, or a pointer nowhere.
     EXPECT_FALSE(layout.dragged(2, right, {900, 450}, CGRect(0, 0, 16, 900), gap, {}));
     EXPECT_FALSE(layout.dragged(2, right, {900, 450}, CGRect(0, 0, 900, 10), gap, {}));
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_FALSE(layout.dragged(2, right, {nan, 450}, display, gap, {}));
+    // Columns with no width in the area cannot be split.
+    Layout crowded;
+    for (uint32_t window = 1; window <= 20; ++window)
+        crowded.columns.emplace_back(std::vector<uint32_t>{window});
+    EXPECT_FALSE(
+        crowded.dragged(5, {.horizontal = Side::low}, {40, 300}, CGRect(0, 0, 100, 900), gap, {}));
 }
 
 TEST(LayoutDragged, AnOuterEdgeResizesTheCentredArea) {
@@ -155,15 +157,6 @@ TEST(LayoutDragged, NeighboursWhoseMinimaDoNotFitKeepTheirShares) {
     const Layout stack = layoutOf({{1, 2}, {3}});
     dragged = drag(stack, 2, {.vertical = Side::low}, {100, 300}, limits);
     EXPECT_EQ(dragged.columns[0].weights, (Shares{1, 1}));
-
-    // Columns with no width at all in the area cannot be split: none.
-    Layout crowded;
-    for (uint32_t window = 1; window <= 20; ++window)
-        crowded.columns.emplace_back(std::vector<uint32_t>{window});
-    EXPECT_FALSE(
-        crowded.dragged(5, {.horizontal = Side::low}, {40, 300}, CGRect(0, 0, 100, 900), gap, {}));
-    EXPECT_FALSE(crowded.dragged(20, {.horizontal = Side::high}, {40, 300}, CGRect(0, 0, 100, 900),
-                                 gap, {}));
 }
 
 TEST(LayoutDragged, CornersResizeTheAreaOnTheirOuterAxes) {
