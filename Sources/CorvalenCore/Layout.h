@@ -238,10 +238,11 @@ struct Layout {
     // edge instead and shrinks. A centred window grows right and up, and shrinks
     // left and down.
     bool resize(uint32_t window, Direction toward, double by, CGRect in, CGFloat gap);
-    // The two above as the user sees them in the frames of `in`, `gap` and
-    // `limits`: a change is made only when it visibly changes the window's
-    // size, and the amount is stretched over any part that limits or rounding
-    // would swallow. `tally`, when given, counts the frames computed.
+    // Grow or shrink, and the edge push, as the user sees them in the frames
+    // of `in`, `gap` and `limits`: a change is made only when it visibly
+    // changes the window's size, the amount stretched over any part that
+    // limits or rounding would swallow and trimmed where they would hold the
+    // window back. `tally`, when given, counts the frames computed.
     bool resize(uint32_t window, double by, CGRect in, CGFloat gap, const WindowLimits& limits,
                 FrameTally* tally = nullptr);
     bool resize(uint32_t window, Direction toward, double by, CGRect in, CGFloat gap,
