@@ -4,7 +4,11 @@
 // controls (driving the deterministic executor, reading the log back, in-memory
 // defaults) live apart, in Platform/Controls/.
 
+#include "Platform/AX/AXError.h"
 #include "Platform/AX/AXValue.h"
+#include "Platform/AX/Accessibility.h"
+#include "Platform/AppKit/RunningApplications.h"
+#include "Platform/AppKit/Screens.h"
 #include "Platform/Clock.h"
 #include "Platform/Dispatch/DispatchGroup.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -23,3 +27,5 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Log/LogStore.h"
 #include "Platform/Log/Logger.h"
+#include "Platform/WindowServer/ProcessFocus.h"
+#include "Platform/WindowServer/WindowServer.h"

@@ -1,0 +1,220 @@
+#include "CorvalenWM/AX.h"
+
+#include <cmath>
+
+#include "Platform/AX/AXValue.h"
+#include "Platform/WindowServer/WindowServer.h"
+
+namespace corvalen {
+
+namespace {
+
+constexpr CGFloat sizeTolerance = 2.0;
+constexpr uint32_t onScreenOptions = kCGWindowListOptionOnScreenOnly | kCGWindowListExcludeDesktopElements;
+constexpr int allSpaces = 7;
+
+std::optional<CFTypeRef> copy(const AXUIElement& element, std::string_view attribute) {
+    CFTypeRef value;
+    if (AXUIElementCopyAttributeValue(element, attribute, &value) != AXError::success) return std::nullopt;
+    return value;
+}
+
+// "AXPosition" and "AXSize" share this: the value must be an AXValue of the type asked.
+template <class T>
+std::optional<T> geometry(const AXUIElement& element, std::string_view attribute) {
+    auto value = copy(element, attribute);
+    if (!value || CFGetTypeID(*value) != AXValueGetTypeID()) return std::nullopt;
+    T result;
+    if (!AXValueGetValue(*value, result)) return std::nullopt;
+    return result;
+}
+
+// Each write's result is ignored: the read-back decides.
+template <class T>
+void write(const AXUIElement& element, std::string_view attribute, T value) {
+    CFTypeRef wrapped = AXValueCreate(value);
+    if (wrapped) AXUIElementSetAttributeValue(element, attribute, wrapped);
+}
+
+void writePosition(const AXUIElement& element, CGPoint origin) { write(element, "AXPosition", origin); }
+
+void writeSize(const AXUIElement& element, CGSize size) { write(element, "AXSize", size); }
+
+bool isOff(CGSize size, const CGRect& target) {
+    return std::abs(size.width - target.size.width) > sizeTolerance ||
+           std::abs(size.height - target.size.height) > sizeTolerance;
+}
+
+// The entries of a window list; none unless it is an array of dictionaries.
+std::optional<std::vector<CFTypeRef>> dictionaries(const CFTypeRef& list) {
+    const CFTypeRef::Array* array = list.array();
+    if (!array) return std::nullopt;
+    for (const CFTypeRef& entry : *array)
+        if (!entry.dictionary()) return std::nullopt;
+    return *array;
+}
+
+std::vector<CFTypeRef> windowList(uint32_t option) {
+    return dictionaries(CGWindowListCopyWindowInfo(option, kCGNullWindowID)).value_or(std::vector<CFTypeRef>{});
+}
+
+std::optional<CGRect> bounds(const CFTypeRef& entry) {
+    const CFTypeRef& representation = entry[kCGWindowBounds];
+    CGRect rect;
+    if (!representation.dictionary() || !CGRectMakeWithDictionaryRepresentation(representation, &rect))
+        return std::nullopt;
+    return rect;
+}
+
+bool coversAsDialog(const CGRect& bounds, const CGRect& frame) {
+    CGFloat grownWidth = bounds.width() - frame.width(), grownHeight = bounds.height() - frame.height();
+    return std::abs(bounds.midX() - frame.midX()) < 2.0 && std::abs(bounds.midY() - frame.midY()) < 2.0 &&
+           grownWidth >= 0 && grownWidth <= 200.0 && grownHeight >= 0 && grownHeight <= 200.0;
+}
+
+}  // namespace
+
+std::optional<std::string> string(const AXUIElement& element, std::string_view attribute) {
+    auto value = copy(element, attribute);
+    return value ? value->string() : std::nullopt;
+}
+
+bool boolean(const AXUIElement& element, std::string_view attribute) {
+    auto value = copy(element, attribute);
+    return value && value->boolean().value_or(false);
+}
+
+std::optional<AXUIElement> element(const AXUIElement& element, std::string_view attribute) {
+    auto value = copy(element, attribute);
+    if (!value || CFGetTypeID(*value) != AXUIElementGetTypeID()) return std::nullopt;
+    return AXUIElement::from(*value);
+}
+
+std::vector<AXUIElement> elements(const AXUIElement& element, std::string_view attribute) {
+    auto value = copy(element, attribute);
+    const CFTypeRef::Array* array = value ? value->array() : nullptr;
+    if (!array) return {};
+    std::vector<AXUIElement> result;
+    for (const CFTypeRef& item : *array) {
+        auto child = AXUIElement::from(item);
+        if (!child) return {};
+        result.push_back(*child);
+    }
+    return result;
+}
+
+std::optional<CGPoint> position(const AXUIElement& element) {
+    return geometry<CGPoint>(element, "AXPosition");
+}
+
+std::optional<CGSize> size(const AXUIElement& element) {
+    return geometry<CGSize>(element, "AXSize");
+}
+
+std::optional<CGRect> place(const AXUIElement& element, CGRect frame, bool sizeFirst) {
+    if (!sizeFirst) writePosition(element, frame.origin);
+    writeSize(element, frame.size);
+    std::optional<CGSize> read = size(element);
+    if (!read) {
+        writePosition(element, frame.origin);
+        auto origin = position(element);
+        auto readSize = size(element);
+        if (!origin || !readSize) return std::nullopt;
+        return CGRect{*origin, *readSize};
+    }
+    CGSize actual = *read;
+    if (sizeFirst) {
+        writePosition(element, frame.origin);
+        if (isOff(actual, frame)) {
+            writeSize(element, frame.size);
+            if (auto again = size(element)) actual = *again;
+        }
+    }
+    if (isOff(actual, frame))
+        writePosition(element, {rounded(frame.midX() - actual.width * 0.5),
+                                rounded(frame.midY() - actual.height * 0.5)});
+    auto origin = position(element);
+    if (!origin) return std::nullopt;
+    return CGRect{*origin, actual};
+}
+
+std::set<uint32_t> onScreenWindowIDs() {
+    std::set<uint32_t> ids;
+    for (const CFTypeRef& entry : windowList(onScreenOptions)) {
+        auto layer = entry[kCGWindowLayer].integer<int64_t>();
+        auto number = entry[kCGWindowNumber].integer<uint32_t>();
+        if (layer == 0 && number) ids.insert(*number);
+    }
+    return ids;
+}
+
+std::map<uint32_t, CGRect> onScreenWindowBounds() {
+    std::map<uint32_t, CGRect> result;
+    for (const CFTypeRef& entry : windowList(onScreenOptions)) {
+        auto number = entry[kCGWindowNumber].integer<uint32_t>();
+        auto rect = bounds(entry);
+        if (number && rect) result[*number] = *rect;
+    }
+    return result;
+}
+
+std::set<uint32_t> allWindowIDs() {
+    std::set<uint32_t> ids;
+    for (const CFTypeRef& entry : windowList(kCGWindowListOptionAll))
+        if (auto number = entry[kCGWindowNumber].integer<uint32_t>()) ids.insert(*number);
+    return ids;
+}
+
+bool isOnScreen(uint32_t id) {
+    CFTypeRef descriptions =
+        CGWindowListCreateDescriptionFromArray(CFTypeRef::Array{CFTypeRef(uint64_t{id})});
+    auto list = dictionaries(descriptions);
+    if (!list || list->empty()) return false;
+    return list->front()[kCGWindowIsOnscreen].boolean().value_or(false);
+}
+
+bool isDialogShowing(uint32_t id, int32_t pid, CGRect frame) {
+    for (const CFTypeRef& entry : windowList(onScreenOptions)) {
+        if (entry[kCGWindowOwnerPID].integer<int32_t>() != pid) continue;
+        if (entry[kCGWindowNumber].integer<uint32_t>() == id) return true;
+        auto rect = bounds(entry);
+        if (rect && coversAsDialog(*rect, frame)) return true;
+    }
+    return false;
+}
+
+std::set<int64_t> shownSpaces() {
+    auto displays = dictionaries(CGSCopyManagedDisplaySpaces(CGSMainConnectionID()));
+    if (!displays) return {};
+    std::set<int64_t> shown;
+    for (const CFTypeRef& display : *displays) {
+        const CFTypeRef& current = display["Current Space"];
+        if (!current.dictionary()) continue;
+        if (auto id = current["ManagedSpaceID"].integer<int64_t>()) shown.insert(*id);
+    }
+    return shown;
+}
+
+std::vector<int64_t> windowSpaces(uint32_t id) {
+    CFTypeRef ids = CFTypeRef::Array{CFTypeRef(id)};
+    CFTypeRef answer = CGSCopySpacesForWindows(CGSMainConnectionID(), allSpaces, ids);
+    const CFTypeRef::Array* array = answer.array();
+    if (!array) return {};
+    std::vector<int64_t> spaces;
+    for (const CFTypeRef& space : *array) {
+        auto value = space.integer<int64_t>();
+        if (!value) return {};
+        spaces.push_back(*value);
+    }
+    return spaces;
+}
+
+bool isOutOfView(uint32_t id, const std::set<int64_t>& shown) {
+    std::vector<int64_t> spaces = windowSpaces(id);
+    if (spaces.empty()) return false;
+    for (int64_t space : spaces)
+        if (shown.contains(space)) return false;
+    return true;
+}
+
+}  // namespace corvalen

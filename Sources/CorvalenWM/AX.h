@@ -1,0 +1,53 @@
+#pragma once
+
+// Reading and writing other applications' windows through Accessibility, and asking
+// the window server which windows it shows and which Spaces hold them. Nothing here
+// keeps state, logs or retries: an error, a missing value or a value of the wrong
+// type becomes none, false or an empty collection, and the caller decides what that
+// means. Element operations usually run on the queue of the application or window
+// concerned.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CorvalenCore/Geometry.h"
+#include "Platform/AX/Accessibility.h"
+
+namespace corvalen {
+
+// Typed reads: one copy of the attribute each.
+std::optional<std::string> string(const AXUIElement& element, std::string_view attribute);
+// (`bool` is taken by the language.)
+bool boolean(const AXUIElement& element, std::string_view attribute);
+std::optional<AXUIElement> element(const AXUIElement& element, std::string_view attribute);
+std::vector<AXUIElement> elements(const AXUIElement& element, std::string_view attribute);
+std::optional<CGPoint> position(const AXUIElement& element);
+std::optional<CGSize> size(const AXUIElement& element);
+
+// Writes the frame and answers the frame read back, or none when it can't be read.
+// An application that keeps a size of its own gets its window centred in the frame.
+// At most four writes and three reads.
+std::optional<CGRect> place(const AXUIElement& element, CGRect frame, bool sizeFirst);
+
+// The window server's window list.
+std::set<uint32_t> onScreenWindowIDs();
+std::map<uint32_t, CGRect> onScreenWindowBounds();
+std::set<uint32_t> allWindowIDs();
+bool isOnScreen(uint32_t id);
+// Whether the window, or a window of its process a little larger than `frame` and
+// centred on it (a sheet or a dialog standing in for it), is on screen.
+bool isDialogShowing(uint32_t id, int32_t pid, CGRect frame);
+
+// Spaces.
+std::set<int64_t> shownSpaces();
+std::vector<int64_t> windowSpaces(uint32_t id);
+// Whether the window lies only on Spaces that are not shown; a window whose Spaces the
+// window server doesn't tell counts as in view.
+bool isOutOfView(uint32_t id, const std::set<int64_t>& shown);
+
+}  // namespace corvalen

@@ -1,0 +1,52 @@
+#include "CorvalenWM/Apps.h"
+
+#include <algorithm>
+#include <string>
+
+namespace corvalen {
+
+namespace {
+
+constexpr const char* labelPrefix = "com.quarnevillet.corvalen.";
+
+OSAllocatedUnfairLock<std::unordered_map<uint32_t, DispatchQueue>>& queues() {
+    static OSAllocatedUnfairLock<std::unordered_map<uint32_t, DispatchQueue>> cache;
+    return cache;
+}
+
+AXUIElement timed(AXUIElement element) {
+    AXUIElementSetMessagingTimeout(element, AppHandle::messagingTimeout);
+    return element;
+}
+
+}  // namespace
+
+Latency updated(Latency latency, double sample) {
+    return {0.7 * latency.average + 0.3 * sample, std::max(0.85 * latency.slowest, sample)};
+}
+
+AppHandle::AppHandle(int32_t pid, std::optional<std::string> bundleID)
+    : pid(pid),
+      bundleID(std::move(bundleID)),
+      element(timed(AXUIElementCreateApplication(pid))),
+      queue(std::string(labelPrefix) + "app." + std::to_string(pid), DispatchQoS::userInteractive) {}
+
+void AppHandle::recordLatency(double sample) {
+    latencyLock.withLock([&](Latency& latency) { latency = updated(latency, sample); });
+}
+
+WindowHandle::WindowHandle(uint32_t id, AXUIElement element, std::shared_ptr<AppHandle> app)
+    : id(id), element(timed(std::move(element))), app(std::move(app)), queue(queueFor(id)) {}
+
+DispatchQueue WindowHandle::queueFor(uint32_t id) {
+    return queues().withLock([id](std::unordered_map<uint32_t, DispatchQueue>& cache) {
+        auto found = cache.find(id);
+        if (found == cache.end())
+            found = cache.emplace(id, DispatchQueue(std::string(labelPrefix) + "window." + std::to_string(id),
+                                                    DispatchQoS::userInteractive))
+                        .first;
+        return found->second;
+    });
+}
+
+}  // namespace corvalen

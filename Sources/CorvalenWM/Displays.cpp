@@ -1,0 +1,65 @@
+#include "CorvalenWM/Displays.h"
+
+#include <cmath>
+
+#include "Platform/AppKit/Screens.h"
+#include "Platform/WindowServer/WindowServer.h"
+
+namespace corvalen {
+
+namespace {
+
+// A rectangle of the platform's bottom-left space in the global top-left one, where
+// `height` is the full height of the first screen.
+CGRect flipped(const CGRect& rect, CGFloat height) {
+    return {rect.minX(), height - (rect.minY() + rect.height()), rect.width(), rect.height()};
+}
+
+std::string uuidText(uint32_t id) {
+    CFTypeRef uuid = CGDisplayCreateUUIDFromDisplayID(id);
+    return uuid ? CFUUIDCreateString(uuid) : "display-" + std::to_string(id);
+}
+
+}  // namespace
+
+std::vector<Display> Display::current() {
+    std::vector<NSScreen> screens = NSScreen::screens();
+    if (screens.empty()) return {};
+    CGFloat height = screens.front().frame().height();
+    std::vector<Display> displays;
+    for (size_t index = 0; index < screens.size(); ++index) {
+        const NSScreen& screen = screens[index];
+        const CFTypeRef& number = screen.deviceDescription()["NSScreenNumber"];
+        if (CFGetTypeID(number) != CFNumberGetTypeID()) continue;
+        auto id = number.integer<uint32_t>();
+        if (!id) continue;
+        displays.push_back({.id = *id,
+                            .uuid = uuidText(*id),
+                            .name = screen.localizedName(),
+                            .frame = flipped(screen.frame(), height),
+                            .visible = flipped(screen.visibleFrame(), height),
+                            .isMain = index == 0});
+    }
+    return displays;
+}
+
+CGPoint Display::hidingSpot(const std::vector<Display>& displays) {
+    if (displays.empty()) return {10000, 10000};
+    const Display* best = &displays.front();
+    for (const Display& display : displays) {
+        CGFloat right = display.frame.maxX(), bestRight = best->frame.maxX();
+        if (right > bestRight || (right == bestRight && display.frame.maxY() > best->frame.maxY()))
+            best = &display;
+    }
+    return {best->frame.maxX() - 1, best->frame.maxY() - 1};
+}
+
+bool isClose(const CGRect& rect, const CGRect& other, CGFloat tolerance) {
+    for (CGFloat difference :
+         {rect.minX() - other.minX(), rect.minY() - other.minY(), rect.width() - other.width(),
+          rect.height() - other.height()})
+        if (!(std::abs(difference) <= tolerance)) return false;
+    return true;
+}
+
+}  // namespace corvalen

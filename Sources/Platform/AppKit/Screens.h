@@ -1,0 +1,35 @@
+#pragma once
+
+// The screens, as the platform lists them: the first is the primary display, whose
+// lower-left corner is the origin of the bottom-left screen coordinates used here.
+// Each call of screens() reads the arrangement afresh.
+
+#include <string>
+#include <vector>
+
+#include "CorvalenCore/Geometry.h"
+#include "Platform/Foundation/CFType.h"
+
+namespace corvalen {
+
+class NSScreen {
+public:
+    static std::vector<NSScreen> screens();
+
+    CGRect frame() const { return frame_; }
+    CGRect visibleFrame() const { return visibleFrame_; }
+    const std::string& localizedName() const { return name_; }
+    // Holds "NSScreenNumber", the display's identifier, among others.
+    const CFTypeRef& deviceDescription() const { return description_; }
+
+private:
+    NSScreen(CGRect frame, CGRect visibleFrame, std::string name, CFTypeRef description)
+        : frame_(frame), visibleFrame_(visibleFrame), name_(std::move(name)),
+          description_(std::move(description)) {}
+    CGRect frame_;
+    CGRect visibleFrame_;
+    std::string name_;
+    CFTypeRef description_;
+};
+
+}  // namespace corvalen

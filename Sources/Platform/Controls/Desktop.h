@@ -1,0 +1,167 @@
+#pragma once
+
+// TEST CONTROL: not for application code.
+//
+// The simulated desktop behind the platform stand-in, and its controls for tests and
+// the demo. Application code never includes this header: it talks to the desktop only
+// through the platform calls (Accessibility, the window list, Spaces, screens, running
+// applications, process focus).
+//
+// Setting up (a Desktop installs itself as the one the platform calls see, for its
+// lifetime; make one per test, after the TestPlatform whose clock it runs on):
+//     TestPlatform platform;
+//     Desktop desktop;
+//     uint32_t main = desktop.addDisplay({.name = "Studio", .frame = {0, 0, 2560, 1440}});
+//     desktop.addDisplay({.frame = {2560, 0, 1920, 1080}});     // to its right
+//     int32_t mail = desktop.launch({.bundleID = "com.apple.mail", .name = "Mail"});
+//     uint32_t w = desktop.openWindow(mail, {.frame = {0, 25, 900, 700}, .title = "Inbox"});
+//     AXUIElement element = *desktop.windowElement(w);
+// Display frames are bottom-left platform coordinates; window frames are the global
+// top-left coordinates Accessibility uses (origin at the first display's top left).
+// Parts that are not windows (the Dock's items, a menu bar) come from addElement, with
+// attributes of any value from setElementAttribute ("AXURL", "AXTitle", ...).
+//
+// Difficult applications (each Accessibility call costs its time on the caller's lane
+// of the deterministic executor, so a hung application delays only its own queue):
+//     desktop.setLatency(mail, 0.05);          // every Accessibility call takes 50 ms
+//     desktop.setHung(mail, true);             // calls fail after the messaging timeout
+//     desktop.failObserverCreation(mail, true);
+//     desktop.refuseNotifications(mail, 3);    // first 3 registrations answer -25204
+//     desktop.failCalls({.pid = mail, .kind = AXCallKind::copyAttribute, .name = "AXSize",
+//                        .error = AXError::failure, .times = 1});
+//     WindowSpec{.quirks = {.minSize = CGSize{500, 400}, .keepsSize = true,
+//                           .originBounds = CGRect{0, 25, 2560, 1415},
+//                           .writeDelay = 0.2, .staleReads = 1}}
+// Windows that act on their own: moveWindow (the application moves or resizes it),
+// closeWindow(w, /*notify*/ false), openWindows (a burst), setListed (drops out of
+// "AXWindows"), moveToSpaces, setMinimized, setFullScreen. Malformed window-server
+// answers: answerWindowServer and patchWindowEntry.
+//
+// Asserting what the system did: trail() lists every Accessibility call in order
+// (element, attribute or action, value, the caller's time, queue label: the main
+// queue's, empty for others, which the dispatch interface does not name); writes(w)
+// only the attribute writes to window w, whose point() and size() give the values.
+// focusCalls() lists the private process-focus calls, event records byte for byte.
+//
+// A furnished desktop: SampleDesktop::furnish (Controls/SampleDesktop.h). Drawing it:
+// ScreenRenderer::render(sceneOf(desktop)) (Controls/DesktopScene.h).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Platform/AX/Accessibility.h"
+#include "Platform/Controls/DesktopRecords.h"
+#include "Platform/Controls/DesktopSpecs.h"
+
+namespace corvalen {
+
+namespace desktop {
+struct State;
+}
+
+class Desktop {
+public:
+    Desktop();
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // The desktop the platform calls see: the newest one alive, else an empty one.
+    static Desktop& current();
+    desktop::State& state() { return *state_; }
+    std::shared_ptr<desktop::State> sharedState() { return state_; }
+
+    // Displays, in screen-list order; the first added is the primary one.
+    uint32_t addDisplay(DisplaySpec spec);
+    void removeDisplay(uint32_t display);
+    std::vector<uint64_t> spaces(uint32_t display) const;
+    uint64_t currentSpace(uint32_t display) const;
+    uint64_t addSpace(uint32_t display);
+    void switchSpace(uint32_t display, uint64_t space);
+
+    // Applications.
+    int32_t launch(AppSpec spec);
+    void finishLaunching(int32_t pid);
+    void quit(int32_t pid);
+    void hide(int32_t pid);
+    void unhide(int32_t pid);
+    void activate(int32_t pid);
+    int32_t frontmost() const;
+    // The process the system under test runs as.
+    void setOwnProcess(int32_t pid);
+
+    // How an application answers Accessibility.
+    void setLatency(int32_t pid, double seconds);
+    void setHung(int32_t pid, bool hung);
+    void failObserverCreation(int32_t pid, bool fails);
+    void refuseNotifications(int32_t pid, int tries);
+    void failCalls(AXFailure failure);
+    // Whether the user allowed Accessibility, and how often the system was asked to prompt.
+    void setTrusted(bool trusted);
+    int trustPrompts() const;
+
+    // Every Accessibility call made so far (the newest 100,000), in order; the attribute
+    // writes to one window.
+    std::vector<AXCall> trail() const;
+    std::vector<AXCall> writes(uint32_t window) const;
+    void clearTrail();
+
+    // Windows, by window number.
+    uint32_t openWindow(int32_t pid, WindowSpec spec);
+    // A burst: the application opens one window every `interval` seconds, starting now,
+    // on its own queue. Answers the numbers the windows will have.
+    std::vector<uint32_t> openWindows(int32_t pid, std::vector<WindowSpec> specs, double interval);
+    void closeWindow(uint32_t window, bool notify = true);
+    void moveWindow(uint32_t window, CGRect frame);
+    void setMinimized(uint32_t window, bool minimized);
+    void setFullScreen(uint32_t window, bool fullScreen);
+    void setTitle(uint32_t window, std::string title);
+    void setTabs(uint32_t window, int tabs);
+    void setQuirks(uint32_t window, WindowQuirks quirks);
+    void moveToSpaces(uint32_t window, std::set<uint64_t> spaces);
+    void setListed(uint32_t window, bool listed);
+    void setOrderedIn(uint32_t window, bool orderedIn);
+    void focus(uint32_t window);
+
+    // The private process calls: strip the table, refuse the front-process call with a
+    // non-zero code (0 accepts again), and read back every call made.
+    void removeFramework(std::string path);
+    void removeSymbol(std::string name);
+    void refuseFrontProcess(int32_t code);
+    std::vector<FocusCall> focusCalls() const;
+
+    // The window server: a standing answer for one of its calls, by the call's name
+    // ("CGWindowListCopyWindowInfo", "CGSCopyManagedDisplaySpaces", ...; a null value
+    // answers nothing, no value goes back to the desktop's own answer), and a key of a
+    // window's description replaced (a null value removes it).
+    void answerWindowServer(std::string call, std::optional<CFTypeRef> answer);
+    void patchWindowEntry(uint32_t window, std::string key, CFTypeRef value);
+
+    // Parts of an application other than windows; answers the part's handle for
+    // `parent` of its own parts. 0 when the application is not running.
+    uint64_t addElement(int32_t pid, ElementSpec spec);
+    // An attribute of a part, answered before its built-in ones ("AXURL", "AXTitle", ...).
+    void setElementAttribute(uint64_t part, std::string name, CFTypeRef value);
+
+    // Elements as the Accessibility interface would hand them out, made without a call.
+    std::optional<AXUIElement> windowElement(uint32_t window) const;
+    std::optional<AXUIElement> partElement(uint64_t part) const;
+
+    // Reading back.
+    std::optional<WindowSpec> window(uint32_t window) const;
+    CGRect frame(uint32_t window) const;
+    bool isOnScreen(uint32_t window) const;
+    std::vector<uint32_t> windowNumbers(int32_t pid) const;
+    std::optional<uint32_t> focusedWindow(int32_t pid) const;
+
+private:
+    void flush();
+    std::shared_ptr<desktop::State> state_;
+    Desktop* previous_ = nullptr;
+};
+
+}  // namespace corvalen

@@ -1,0 +1,110 @@
+#pragma once
+
+// TEST CONTROL: not for application code.
+//
+// What tests and the demo describe when they furnish the simulated desktop:
+// displays, applications and windows, and the ways real applications misbehave.
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "CorvalenCore/Geometry.h"
+#include "Platform/AppKit/RunningApplications.h"
+#include "Platform/Foundation/CFType.h"
+
+namespace corvalen {
+
+struct DisplaySpec {
+    std::string name = "Built-in Display";
+    // The whole screen in the platform's bottom-left coordinates: the first display's
+    // lower-left corner is the origin, y grows upward.
+    CGRect frame = {0, 0, 1440, 900};
+    // Absent: the frame less a 25 pt menu bar at the top and, on the first display,
+    // a 70 pt Dock at the bottom.
+    std::optional<CGRect> visibleFrame = std::nullopt;
+    // Absent: the next free number from 1.
+    std::optional<uint32_t> id = std::nullopt;
+    // Absent: one is made from the number. A display without one is made with hasUUID
+    // false; text that is no UUID counts as none.
+    std::optional<std::string> uuid = std::nullopt;
+    bool hasUUID = true;
+    // "NSScreenNumber" in the screen's device description: null for the display's
+    // number; hasScreenNumber false leaves it out.
+    CFTypeRef screenNumber = nullptr;
+    bool hasScreenNumber = true;
+    int spaces = 1;
+};
+
+struct AppSpec {
+    std::optional<std::string> bundleID = std::nullopt;
+    std::string name = "App";
+    NSApplicationActivationPolicy policy = NSApplicationActivationPolicy::regular;
+    std::optional<std::string> bundlePath = std::nullopt;
+    // Absent: the next free number from 501.
+    std::optional<int32_t> pid = std::nullopt;
+    bool finishedLaunching = true;
+    // Seconds every Accessibility call to the application takes.
+    double latency = 0;
+};
+
+// Buttons among a window's children, each present or not.
+struct WindowButtons {
+    bool close = true;
+    bool minimize = true;
+    bool zoom = true;
+    bool minimizeEnabled = true;
+    bool defaultButton = false;
+    bool cancelButton = false;
+};
+
+// How an application treats writes to its window's frame.
+struct WindowQuirks {
+    std::optional<CGSize> minSize = std::nullopt;
+    std::optional<CGSize> maxSize = std::nullopt;
+    // The application keeps its size whatever it is asked.
+    bool keepsSize = false;
+    // The application keeps the window's origin inside this rectangle.
+    std::optional<CGRect> originBounds = std::nullopt;
+    // Writes are answered at once but take effect this many seconds later.
+    double writeDelay = 0;
+    // After each write this many reads of position or size still see the old frame.
+    int staleReads = 0;
+};
+
+struct WindowSpec {
+    // Global top-left coordinates, as Accessibility reads them.
+    CGRect frame = {100, 100, 800, 600};
+    std::string title = "Untitled";
+    std::optional<std::string> role = "AXWindow";
+    std::optional<std::string> subrole = "AXStandardWindow";
+    std::optional<std::string> identifier = std::nullopt;
+    bool modal = false;
+    bool minimized = false;
+    bool fullScreen = false;
+    int tabs = 0;
+    WindowButtons buttons = {};
+    int layer = 0;
+    bool resizable = true;
+    // Absent: the current Space of the display under the window's centre.
+    std::optional<std::set<uint64_t>> spaces = std::nullopt;
+    // False: the window's element gives no window number.
+    bool reportsNumber = true;
+    WindowQuirks quirks = {};
+};
+
+// A part of an application that is not a window: the Dock's lists and items, a menu
+// bar and its menus. `parent` 0 hangs it on the application itself.
+struct ElementSpec {
+    uint64_t parent = 0;
+    std::string role = "AXGroup";
+    std::optional<std::string> subrole = std::nullopt;
+    // Top-left coordinates; a part with a frame can be hit at a point.
+    std::optional<CGRect> frame = std::nullopt;
+    bool enabled = true;
+    // Pressing the part ("AXPress") opens this window, as a New Window menu item does.
+    std::optional<WindowSpec> opensWindow = std::nullopt;
+};
+
+}  // namespace corvalen

@@ -1,0 +1,517 @@
+#include "Platform/Controls/Desktop.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+
+#include "Platform/Desktop/DesktopState.h"
+
+namespace corvalen {
+
+using desktop::App;
+using desktop::ElementKey;
+using desktop::ElementKind;
+using desktop::Window;
+
+namespace {
+
+std::atomic<Desktop*> installed{nullptr};
+
+// The canonical form of a UUID text; none for text that is no UUID.
+std::optional<std::string> canonicalUUID(const std::string& text) {
+    if (text.size() != 36) return std::nullopt;
+    std::string canonical = text;
+    for (size_t i = 0; i < canonical.size(); ++i) {
+        bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        char& c = canonical[i];
+        if (hyphen != (c == '-') || (!hyphen && !std::isxdigit(static_cast<unsigned char>(c))))
+            return std::nullopt;
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return canonical;
+}
+
+std::string madeUUID(uint32_t id) {
+    char text[40];
+    std::snprintf(text, sizeof text, "5D4C3B2A-0000-4000-8000-%012X", id);
+    return text;
+}
+
+CGRect defaultVisibleFrame(const CGRect& frame, bool primary) {
+    constexpr CGFloat menuBar = 25, dock = 70;
+    CGFloat bottom = primary ? dock : 0;
+    return {frame.minX(), frame.minY() + bottom, frame.width(),
+            frame.height() - menuBar - bottom};
+}
+
+}  // namespace
+
+Desktop::Desktop() : state_(std::make_shared<desktop::State>()) {
+    previous_ = installed.exchange(this);
+}
+
+Desktop::~Desktop() { installed.store(previous_); }
+
+Desktop& Desktop::current() {
+    if (Desktop* desktop = installed.load()) return *desktop;
+    static Desktop empty;
+    return empty;
+}
+
+// --- Displays
+
+uint32_t Desktop::addDisplay(DisplaySpec spec) {
+    uint32_t id;
+    {
+        std::lock_guard lock(state_->mutex);
+        auto& s = *state_;
+        id = spec.id.value_or(s.nextDisplayID);
+        s.nextDisplayID = std::max(s.nextDisplayID, id + 1);
+        desktop::Display display{
+            .id = id,
+            .uuid = spec.hasUUID ? canonicalUUID(spec.uuid.value_or(madeUUID(id))) : std::nullopt,
+            .name = spec.name,
+            .frame = spec.frame,
+            .visibleFrame = spec.visibleFrame.value_or(
+                defaultVisibleFrame(spec.frame, s.displays.empty())),
+            .screenNumber = !spec.hasScreenNumber ? nullptr
+                            : spec.screenNumber           ? spec.screenNumber
+                                                          : CFTypeRef(id)};
+        for (int i = 0; i < std::max(spec.spaces, 1); ++i) display.spaces.push_back(s.nextSpace++);
+        display.currentSpace = display.spaces.front();
+        s.displays.push_back(std::move(display));
+    }
+    flush();
+    return id;
+}
+
+// Windows on the display's Spaces go to the first remaining display, as the
+// window server gathers them when a screen is unplugged.
+void Desktop::removeDisplay(uint32_t id) {
+    {
+        std::lock_guard lock(state_->mutex);
+        auto& s = *state_;
+        auto gone = std::find_if(s.displays.begin(), s.displays.end(),
+                                 [&](const desktop::Display& d) { return d.id == id; });
+        if (gone == s.displays.end()) return;
+        CGRect goneFrame = s.topLeft(gone->frame);
+        std::set<uint64_t> goneSpaces(gone->spaces.begin(), gone->spaces.end());
+        s.displays.erase(gone);
+        if (s.displays.empty()) return;
+        CGRect home = s.topLeft(s.displays.front().visibleFrame);
+        uint64_t homeSpace = s.displays.front().currentSpace;
+        for (auto& [serial, window] : s.windows) {
+            std::set<uint64_t>& spaces = *window.spec.spaces;
+            bool onGoneSpace = std::erase_if(spaces, [&](uint64_t space) {
+                                   return goneSpaces.contains(space);
+                               }) > 0;
+            if (onGoneSpace && spaces.empty()) spaces.insert(homeSpace);
+            CGPoint centre{window.spec.frame.midX(), window.spec.frame.midY()};
+            if (goneFrame.contains(centre))
+                window.spec.frame.origin = {home.minX(), home.minY()};
+        }
+    }
+    flush();
+}
+
+std::vector<uint64_t> Desktop::spaces(uint32_t display) const {
+    std::lock_guard lock(state_->mutex);
+    auto* found = state_->display(display);
+    return found ? found->spaces : std::vector<uint64_t>{};
+}
+
+uint64_t Desktop::currentSpace(uint32_t display) const {
+    std::lock_guard lock(state_->mutex);
+    auto* found = state_->display(display);
+    return found ? found->currentSpace : 0;
+}
+
+uint64_t Desktop::addSpace(uint32_t display) {
+    std::lock_guard lock(state_->mutex);
+    auto* found = state_->display(display);
+    if (!found) return 0;
+    found->spaces.push_back(state_->nextSpace++);
+    return found->spaces.back();
+}
+
+void Desktop::switchSpace(uint32_t display, uint64_t space) {
+    std::lock_guard lock(state_->mutex);
+    auto* found = state_->display(display);
+    if (found && std::ranges::find(found->spaces, space) != found->spaces.end())
+        found->currentSpace = space;
+}
+
+// --- Applications
+
+int32_t Desktop::launch(AppSpec spec) {
+    std::lock_guard lock(state_->mutex);
+    auto& s = *state_;
+    int32_t pid = spec.pid.value_or(s.nextPid);
+    s.nextPid = std::max(s.nextPid, pid + 1);
+    s.apps[pid] = App{.pid = pid,
+                      .spec = spec,
+                      .finishedLaunching = spec.finishedLaunching,
+                      .latency = spec.latency,
+                      .queue = DispatchQueue("simulated." + spec.bundleID.value_or(spec.name) + "." +
+                                             std::to_string(pid))};
+    return pid;
+}
+
+void Desktop::finishLaunching(int32_t pid) {
+    std::lock_guard lock(state_->mutex);
+    if (App* app = state_->app(pid)) app->finishedLaunching = true;
+}
+
+void Desktop::quit(int32_t pid) {
+    {
+        std::lock_guard lock(state_->mutex);
+        auto& s = *state_;
+        App* app = s.app(pid);
+        if (!app || !app->running) return;
+        app->running = false;
+        app->focusedWindow = 0;
+        for (uint64_t serial : s.windowsOf(pid)) s.windows.at(serial).open = false;
+        std::erase_if(s.zOrder, [&](uint64_t serial) { return s.windows.at(serial).pid == pid; });
+        if (s.frontmost == pid) s.frontmost = 0;
+    }
+    flush();
+}
+
+void Desktop::hide(int32_t pid) {
+    {
+        std::lock_guard lock(state_->mutex);
+        App* app = state_->app(pid);
+        if (!app || !app->running || app->hidden) return;
+        app->hidden = true;
+        if (state_->frontmost == pid) state_->frontmost = 0;
+        state_->post({ElementKind::application, pid, 0}, "AXApplicationHidden");
+    }
+    flush();
+}
+
+void Desktop::unhide(int32_t pid) {
+    {
+        std::lock_guard lock(state_->mutex);
+        App* app = state_->app(pid);
+        if (!app || !app->running || !app->hidden) return;
+        app->hidden = false;
+        state_->post({ElementKind::application, pid, 0}, "AXApplicationShown");
+    }
+    flush();
+}
+
+void Desktop::activate(int32_t pid) {
+    {
+        std::lock_guard lock(state_->mutex);
+        App* app = state_->app(pid);
+        if (!app || !app->running) return;
+        state_->activate(*app);
+    }
+    flush();
+}
+
+int32_t Desktop::frontmost() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->frontmost;
+}
+
+void Desktop::setOwnProcess(int32_t pid) {
+    std::lock_guard lock(state_->mutex);
+    state_->ownPid = pid;
+}
+
+void Desktop::setLatency(int32_t pid, double seconds) {
+    std::lock_guard lock(state_->mutex);
+    if (App* app = state_->app(pid)) app->latency = seconds;
+}
+
+void Desktop::setHung(int32_t pid, bool hung) {
+    std::lock_guard lock(state_->mutex);
+    if (App* app = state_->app(pid)) app->hung = hung;
+}
+
+void Desktop::failObserverCreation(int32_t pid, bool fails) {
+    std::lock_guard lock(state_->mutex);
+    if (App* app = state_->app(pid)) app->observerCreationFails = fails;
+}
+
+void Desktop::refuseNotifications(int32_t pid, int tries) {
+    std::lock_guard lock(state_->mutex);
+    if (App* app = state_->app(pid)) app->notificationRefusals = tries;
+}
+
+void Desktop::failCalls(AXFailure failure) {
+    std::lock_guard lock(state_->mutex);
+    state_->failures.push_back(std::move(failure));
+}
+
+void Desktop::setTrusted(bool trusted) {
+    std::lock_guard lock(state_->mutex);
+    state_->trusted = trusted;
+}
+
+int Desktop::trustPrompts() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->trustPrompts;
+}
+
+void Desktop::answerWindowServer(std::string call, std::optional<CFTypeRef> answer) {
+    std::lock_guard lock(state_->mutex);
+    if (answer)
+        state_->windowServerAnswers[call] = *answer;
+    else
+        state_->windowServerAnswers.erase(call);
+}
+
+void Desktop::patchWindowEntry(uint32_t number, std::string key, CFTypeRef value) {
+    std::lock_guard lock(state_->mutex);
+    if (Window* window = state_->windowNumbered(number)) window->entryPatches[key] = value;
+}
+
+void Desktop::setElementAttribute(uint64_t part, std::string name, CFTypeRef value) {
+    std::lock_guard lock(state_->mutex);
+    if (desktop::Child* child = state_->child(part)) child->attributes[name] = value;
+}
+
+std::vector<AXCall> Desktop::trail() const {
+    std::lock_guard lock(state_->mutex);
+    return {state_->trail.begin(), state_->trail.end()};
+}
+
+std::vector<AXCall> Desktop::writes(uint32_t window) const {
+    std::lock_guard lock(state_->mutex);
+    std::vector<AXCall> writes;
+    for (const AXCall& call : state_->trail)
+        if (call.kind == AXCallKind::setAttribute && call.window == window) writes.push_back(call);
+    return writes;
+}
+
+void Desktop::clearTrail() {
+    std::lock_guard lock(state_->mutex);
+    state_->trail.clear();
+}
+
+// --- Windows
+
+uint32_t Desktop::openWindow(int32_t pid, WindowSpec spec) {
+    uint32_t number = 0;
+    {
+        std::lock_guard lock(state_->mutex);
+        App* app = state_->app(pid);
+        if (!app || !app->running) return 0;
+        number = state_->nextWindowNumber++;
+        state_->open(*app, std::move(spec), number);
+    }
+    flush();
+    return number;
+}
+
+// The numbers are taken now, so a test can name the windows before they exist.
+std::vector<uint32_t> Desktop::openWindows(int32_t pid, std::vector<WindowSpec> specs,
+                                           double interval) {
+    std::vector<uint32_t> numbers;
+    std::optional<DispatchQueue> queue;
+    {
+        std::lock_guard lock(state_->mutex);
+        App* app = state_->app(pid);
+        if (!app || !app->running) return {};
+        for (size_t i = 0; i < specs.size(); ++i) numbers.push_back(state_->nextWindowNumber++);
+        queue = app->queue;
+    }
+    std::weak_ptr<desktop::State> weak = state_;
+    for (size_t i = 0; i < specs.size(); ++i) {
+        queue->asyncAfter(DispatchTime::now() + interval * static_cast<double>(i),
+                          [weak, pid, spec = specs[i], number = numbers[i]] {
+                              auto state = weak.lock();
+                              if (!state) return;
+                              {
+                                  std::lock_guard lock(state->mutex);
+                                  App* app = state->app(pid);
+                                  if (app && app->running) state->open(*app, spec, number);
+                              }
+                              desktop::deliverOutbox(*state);
+                          });
+    }
+    return numbers;
+}
+
+void Desktop::closeWindow(uint32_t number, bool notify) {
+    {
+        std::lock_guard lock(state_->mutex);
+        if (Window* window = state_->windowNumbered(number)) state_->close(*window, notify);
+    }
+    flush();
+}
+
+// The application moves or resizes its own window, and says so.
+void Desktop::moveWindow(uint32_t number, CGRect frame) {
+    {
+        std::lock_guard lock(state_->mutex);
+        Window* window = state_->windowNumbered(number);
+        if (!window || !window->open) return;
+        CGRect old = window->spec.frame;
+        window->spec.frame = frame;
+        if (old.origin != frame.origin) state_->postForWindow(*window, "AXWindowMoved");
+        if (old.size != frame.size) state_->postForWindow(*window, "AXWindowResized");
+    }
+    flush();
+}
+
+void Desktop::setMinimized(uint32_t number, bool minimized) {
+    {
+        std::lock_guard lock(state_->mutex);
+        if (Window* window = state_->windowNumbered(number)) state_->setMinimized(*window, minimized);
+    }
+    flush();
+}
+
+void Desktop::setFullScreen(uint32_t number, bool fullScreen) {
+    {
+        std::lock_guard lock(state_->mutex);
+        if (Window* window = state_->windowNumbered(number)) state_->setFullScreen(*window, fullScreen);
+    }
+    flush();
+}
+
+void Desktop::setTitle(uint32_t number, std::string title) {
+    {
+        std::lock_guard lock(state_->mutex);
+        Window* window = state_->windowNumbered(number);
+        if (!window) return;
+        window->spec.title = std::move(title);
+        state_->postForWindow(*window, "AXTitleChanged");
+    }
+    flush();
+}
+
+void Desktop::setTabs(uint32_t number, int tabs) {
+    std::lock_guard lock(state_->mutex);
+    if (Window* window = state_->windowNumbered(number)) {
+        window->spec.tabs = tabs;
+        state_->rebuildChildren(*window);
+    }
+}
+
+void Desktop::setQuirks(uint32_t number, WindowQuirks quirks) {
+    std::lock_guard lock(state_->mutex);
+    if (Window* window = state_->windowNumbered(number)) window->spec.quirks = quirks;
+}
+
+void Desktop::moveToSpaces(uint32_t number, std::set<uint64_t> spaces) {
+    std::lock_guard lock(state_->mutex);
+    if (Window* window = state_->windowNumbered(number)) window->spec.spaces = std::move(spaces);
+}
+
+void Desktop::setListed(uint32_t number, bool listed) {
+    std::lock_guard lock(state_->mutex);
+    if (Window* window = state_->windowNumbered(number)) window->listed = listed;
+}
+
+void Desktop::setOrderedIn(uint32_t number, bool orderedIn) {
+    std::lock_guard lock(state_->mutex);
+    if (Window* window = state_->windowNumbered(number)) window->orderedIn = orderedIn;
+}
+
+void Desktop::focus(uint32_t number) {
+    {
+        std::lock_guard lock(state_->mutex);
+        auto& s = *state_;
+        Window* window = s.windowNumbered(number);
+        if (!window || !window->open) return;
+        s.raise(window->serial);
+        if (App* app = s.app(window->pid)) s.focusWindow(*app, window->serial);
+    }
+    flush();
+}
+
+void Desktop::removeFramework(std::string path) {
+    std::lock_guard lock(state_->mutex);
+    state_->missingFrameworks.insert(std::move(path));
+}
+
+void Desktop::removeSymbol(std::string name) {
+    std::lock_guard lock(state_->mutex);
+    state_->missingSymbols.insert(std::move(name));
+}
+
+void Desktop::refuseFrontProcess(int32_t code) {
+    std::lock_guard lock(state_->mutex);
+    state_->frontProcessRefusal = code;
+}
+
+std::vector<FocusCall> Desktop::focusCalls() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->focusCalls;
+}
+
+void Desktop::flush() { desktop::deliverOutbox(*state_); }
+
+uint64_t Desktop::addElement(int32_t pid, ElementSpec spec) {
+    std::lock_guard lock(state_->mutex);
+    auto& s = *state_;
+    App* app = s.app(pid);
+    desktop::Child* parent = s.child(spec.parent);
+    if (!app || !app->running || (spec.parent != 0 && (!parent || parent->pid != pid))) return 0;
+    ElementKey parentKey = parent ? ElementKey{ElementKind::child, pid, parent->serial}
+                                  : ElementKey{ElementKind::application, pid, 0};
+    uint64_t serial = s.makeChild({.pid = pid, .window = parent ? parent->window : 0,
+                                   .parent = parentKey, .role = spec.role,
+                                   .subrole = spec.subrole, .enabled = spec.enabled,
+                                   .frame = spec.frame, .opensWindow = spec.opensWindow});
+    if (parent)
+        parent->children.push_back(serial);
+    else
+        s.appChildren.push_back(serial);
+    return serial;
+}
+
+std::optional<AXUIElement> Desktop::windowElement(uint32_t number) const {
+    std::lock_guard lock(state_->mutex);
+    Window* window = state_->windowNumbered(number);
+    if (!window) return std::nullopt;
+    return AXUIElement::make({ElementKind::window, window->pid, window->serial});
+}
+
+std::optional<AXUIElement> Desktop::partElement(uint64_t part) const {
+    std::lock_guard lock(state_->mutex);
+    desktop::Child* child = state_->child(part);
+    if (!child) return std::nullopt;
+    return AXUIElement::make({ElementKind::child, child->pid, child->serial});
+}
+
+std::optional<WindowSpec> Desktop::window(uint32_t number) const {
+    std::lock_guard lock(state_->mutex);
+    Window* window = state_->windowNumbered(number);
+    if (!window || !window->open) return std::nullopt;
+    return window->spec;
+}
+
+CGRect Desktop::frame(uint32_t number) const {
+    std::lock_guard lock(state_->mutex);
+    Window* window = state_->windowNumbered(number);
+    return window ? window->spec.frame : CGRect::null();
+}
+
+bool Desktop::isOnScreen(uint32_t number) const {
+    std::lock_guard lock(state_->mutex);
+    Window* window = state_->windowNumbered(number);
+    return window && state_->isOnScreen(*window);
+}
+
+std::vector<uint32_t> Desktop::windowNumbers(int32_t pid) const {
+    std::lock_guard lock(state_->mutex);
+    std::vector<uint32_t> numbers;
+    for (uint64_t serial : state_->windowsOf(pid)) numbers.push_back(state_->windows.at(serial).number);
+    return numbers;
+}
+
+std::optional<uint32_t> Desktop::focusedWindow(int32_t pid) const {
+    std::lock_guard lock(state_->mutex);
+    App* app = state_->app(pid);
+    Window* focused = app ? state_->window(app->focusedWindow) : nullptr;
+    if (!focused) return std::nullopt;
+    return focused->number;
+}
+
+}  // namespace corvalen

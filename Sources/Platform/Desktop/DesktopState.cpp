@@ -1,0 +1,321 @@
+#include "Platform/Desktop/DesktopState.h"
+
+#include <algorithm>
+
+#include "Platform/Clock.h"
+
+namespace corvalen::desktop {
+
+App* State::app(int32_t pid) {
+    auto found = apps.find(pid);
+    return found == apps.end() ? nullptr : &found->second;
+}
+
+Window* State::window(uint64_t serial) {
+    auto found = windows.find(serial);
+    return found == windows.end() ? nullptr : &found->second;
+}
+
+Window* State::windowNumbered(uint32_t number) {
+    auto found = windowByNumber.find(number);
+    return found == windowByNumber.end() ? nullptr : window(found->second);
+}
+
+App* State::app(const ProcessSerialNumber* psn) {
+    if (!psn || psn->highLongOfPSN != 0 || psn->lowLongOfPSN < psnBase) return nullptr;
+    App* found = app(static_cast<int32_t>(psn->lowLongOfPSN - psnBase));
+    return found && found->running ? found : nullptr;
+}
+
+Child* State::child(uint64_t serial) {
+    auto found = children.find(serial);
+    return found == children.end() ? nullptr : &found->second;
+}
+
+Display* State::display(uint32_t id) {
+    for (Display& display : displays)
+        if (display.id == id) return &display;
+    return nullptr;
+}
+
+CGRect State::topLeft(const CGRect& bottomLeft) const {
+    return {bottomLeft.minX(), primaryHeight() - bottomLeft.maxY(), bottomLeft.width(),
+            bottomLeft.height()};
+}
+
+const Display* State::displayAt(CGPoint point) const {
+    for (const Display& display : displays)
+        if (topLeft(display.frame).contains(point)) return &display;
+    return displays.empty() ? nullptr : &displays.front();
+}
+
+std::set<uint64_t> State::shownSpaces() const {
+    std::set<uint64_t> shown;
+    for (const Display& display : displays) shown.insert(display.currentSpace);
+    return shown;
+}
+
+bool State::onShownSpace(const Window& window) const {
+    if (window.spec.spaces->empty()) return true;  // on every Space
+    for (const Display& display : displays)
+        if (window.spec.spaces->contains(display.currentSpace)) return true;
+    return false;
+}
+
+bool State::isOnScreen(const Window& window) const {
+    auto owner = apps.find(window.pid);
+    bool appShown = owner != apps.end() && owner->second.running && !owner->second.hidden;
+    return window.open && window.orderedIn && appShown && !window.spec.minimized &&
+           onShownSpace(window);
+}
+
+bool State::isListed(const Window& window) const {
+    return window.open && window.listed && (window.spec.minimized || onShownSpace(window));
+}
+
+std::vector<uint64_t> State::windowsOf(int32_t pid) const {
+    std::vector<uint64_t> serials;
+    for (uint64_t serial : zOrder)
+        if (windows.at(serial).pid == pid) serials.push_back(serial);
+    return serials;
+}
+
+uint64_t State::makeChild(Child child) {
+    child.serial = nextSerial++;
+    uint64_t serial = child.serial;
+    children.emplace(serial, std::move(child));
+    return serial;
+}
+
+// Buttons first, in the order a title bar shows them, then the tab group with one
+// tab per tab.
+void State::rebuildChildren(Window& window) {
+    for (uint64_t serial : window.children) {
+        if (Child* old = child(serial)) {
+            for (uint64_t tab : old->children) children.erase(tab);
+        }
+        children.erase(serial);
+    }
+    window.children.clear();
+    ElementKey parent{ElementKind::window, window.pid, window.serial};
+    auto button = [&](bool present, const char* subrole, bool enabled) {
+        if (!present) return;
+        window.children.push_back(makeChild({.pid = window.pid, .window = window.serial,
+                                             .parent = parent, .role = "AXButton",
+                                             .subrole = subrole, .enabled = enabled}));
+    };
+    const WindowButtons& buttons = window.spec.buttons;
+    button(buttons.close, "AXCloseButton", true);
+    button(buttons.minimize, "AXMinimizeButton", buttons.minimizeEnabled);
+    button(buttons.zoom, "AXZoomButton", true);
+    button(buttons.defaultButton, "AXDefaultButton", true);
+    button(buttons.cancelButton, "AXCancelButton", true);
+    if (window.spec.tabs <= 0) return;
+    uint64_t tabGroup = makeChild(
+        {.pid = window.pid, .window = window.serial, .parent = parent, .role = "AXTabGroup"});
+    ElementKey group{ElementKind::child, window.pid, tabGroup};
+    std::vector<uint64_t> tabs;
+    for (int tab = 0; tab < window.spec.tabs; ++tab)
+        tabs.push_back(makeChild({.pid = window.pid, .window = window.serial,
+                                  .parent = group, .role = "AXRadioButton",
+                                  .subrole = "AXTabButton"}));
+    children.at(tabGroup).children = std::move(tabs);
+    window.children.push_back(tabGroup);
+}
+
+void State::raise(uint64_t serial) {
+    std::erase(zOrder, serial);
+    zOrder.insert(zOrder.begin(), serial);
+}
+
+// The application comes to the front with all its windows, keeping their order.
+void State::activate(App& target) {
+    if (target.hidden) {
+        target.hidden = false;
+        post({ElementKind::application, target.pid, 0}, "AXApplicationShown");
+    }
+    frontmost = target.pid;
+    std::vector<uint64_t> own = windowsOf(target.pid);
+    std::erase_if(zOrder, [&](uint64_t serial) { return windows.at(serial).pid == target.pid; });
+    zOrder.insert(zOrder.begin(), own.begin(), own.end());
+}
+
+void State::focusWindow(App& owner, uint64_t serial) {
+    if (owner.focusedWindow == serial) return;
+    owner.focusedWindow = serial;
+    if (Window* focused = window(serial)) postForWindow(*focused, "AXFocusedWindowChanged");
+}
+
+// The application's frontmost remaining window that is not minimized takes focus.
+void State::refocusAfterLosing(App& owner, uint64_t serial) {
+    if (owner.focusedWindow != serial) return;
+    owner.focusedWindow = 0;
+    for (uint64_t candidate : windowsOf(owner.pid)) {
+        const Window& next = windows.at(candidate);
+        if (candidate != serial && next.open && !next.spec.minimized) {
+            focusWindow(owner, candidate);
+            return;
+        }
+    }
+}
+
+namespace {
+
+CGSize clampedSize(CGSize size, const WindowQuirks& quirks) {
+    if (quirks.minSize) {
+        size.width = std::max(size.width, quirks.minSize->width);
+        size.height = std::max(size.height, quirks.minSize->height);
+    }
+    if (quirks.maxSize) {
+        size.width = std::min(size.width, quirks.maxSize->width);
+        size.height = std::min(size.height, quirks.maxSize->height);
+    }
+    return size;
+}
+
+CGPoint clampedOrigin(CGPoint origin, const std::optional<CGRect>& bounds) {
+    if (!bounds) return origin;
+    return {std::clamp(origin.x, bounds->minX(), bounds->maxX()),
+            std::clamp(origin.y, bounds->minY(), bounds->maxY())};
+}
+
+}  // namespace
+
+void State::writeFrame(Window& target, std::optional<CGPoint> origin, std::optional<CGSize> size,
+                       double now) {
+    settle(target, now);
+    const WindowQuirks& quirks = target.spec.quirks;
+    if (quirks.staleReads > 0) {
+        target.staleFrame = target.spec.frame;
+        target.staleReadsLeft = quirks.staleReads;
+    }
+    target.pending.push_back({now + quirks.writeDelay, origin, size});
+    if (quirks.writeDelay <= 0) {
+        settle(target, now);
+        return;
+    }
+    App* owner = app(target.pid);
+    if (!owner || !owner->queue) return;
+    std::weak_ptr<State> weak = weak_from_this();
+    uint64_t serial = target.serial;
+    owner->queue->asyncAfter(DispatchTime::now() + quirks.writeDelay, [weak, serial] {
+        auto state = weak.lock();
+        if (!state) return;
+        {
+            std::lock_guard lock(state->mutex);
+            if (Window* window = state->window(serial)) state->settle(*window, CACurrentMediaTime());
+        }
+        deliverOutbox(*state);
+    });
+}
+
+void State::settle(Window& target, double now) {
+    while (!target.pending.empty() && target.pending.front().at <= now) {
+        PendingWrite write = target.pending.front();
+        target.pending.pop_front();
+        if (!target.open) continue;
+        const WindowQuirks& quirks = target.spec.quirks;
+        CGRect old = target.spec.frame;
+        if (write.size && !quirks.keepsSize)
+            target.spec.frame.size = clampedSize(*write.size, quirks);
+        if (write.origin) target.spec.frame.origin = clampedOrigin(*write.origin, quirks.originBounds);
+        if (old.origin != target.spec.frame.origin) postForWindow(target, "AXWindowMoved");
+        if (old.size != target.spec.frame.size) postForWindow(target, "AXWindowResized");
+    }
+}
+
+CGRect State::readFrame(Window& target, double now) {
+    settle(target, now);
+    if (target.staleReadsLeft > 0) {
+        --target.staleReadsLeft;
+        return target.staleFrame;
+    }
+    return target.spec.frame;
+}
+
+void State::open(App& owner, WindowSpec spec, uint32_t number) {
+    if (!spec.spaces) {
+        const Display* under = displayAt({spec.frame.midX(), spec.frame.midY()});
+        spec.spaces = under ? std::set{under->currentSpace} : std::set<uint64_t>{};
+    }
+    Window window{.serial = nextSerial++, .number = number, .pid = owner.pid, .spec = spec};
+    rebuildChildren(window);
+    uint64_t serial = window.serial;
+    windows.emplace(serial, std::move(window));
+    windowByNumber[number] = serial;
+    zOrder.insert(zOrder.begin(), serial);
+    postForWindow(windows.at(serial), "AXWindowCreated");
+    if (!spec.minimized) focusWindow(owner, serial);
+}
+
+void State::close(Window& target, bool notify) {
+    if (!target.open) return;
+    target.open = false;
+    std::erase(zOrder, target.serial);
+    if (notify) postForWindow(target, "AXUIElementDestroyed");
+    if (App* owner = app(target.pid)) refocusAfterLosing(*owner, target.serial);
+}
+
+void State::setMinimized(Window& target, bool minimized) {
+    if (!target.open || target.spec.minimized == minimized) return;
+    target.spec.minimized = minimized;
+    App* owner = app(target.pid);
+    if (minimized) {
+        postForWindow(target, "AXWindowMiniaturized");
+        if (owner) refocusAfterLosing(*owner, target.serial);
+        return;
+    }
+    postForWindow(target, "AXWindowDeminiaturized");
+    raise(target.serial);
+    if (owner) focusWindow(*owner, target.serial);
+}
+
+void State::setFullScreen(Window& target, bool fullScreen) {
+    if (!target.open || target.spec.fullScreen == fullScreen) return;
+    target.spec.fullScreen = fullScreen;
+    CGRect old = target.spec.frame;
+    if (fullScreen) {
+        const Display* under = displayAt({old.midX(), old.midY()});
+        Display* display = under ? this->display(under->id) : nullptr;
+        if (!display) return;
+        target.frameBeforeFullScreen = old;
+        target.spacesBeforeFullScreen = *target.spec.spaces;
+        target.fullScreenSpace = nextSpace++;
+        display->spaces.push_back(target.fullScreenSpace);
+        display->currentSpace = target.fullScreenSpace;
+        target.spec.spaces = std::set{target.fullScreenSpace};
+        target.spec.frame = topLeft(display->frame);
+    } else {
+        for (Display& display : displays) {
+            if (std::erase(display.spaces, target.fullScreenSpace) == 0) continue;
+            if (display.currentSpace == target.fullScreenSpace) display.currentSpace = display.spaces.front();
+        }
+        target.fullScreenSpace = 0;
+        target.spec.spaces = target.spacesBeforeFullScreen;
+        target.spec.frame = target.frameBeforeFullScreen;
+    }
+    if (old.origin != target.spec.frame.origin) postForWindow(target, "AXWindowMoved");
+    if (old.size != target.spec.frame.size) postForWindow(target, "AXWindowResized");
+}
+
+void State::post(ElementKey element, std::string name) {
+    outbox.push_back({element, std::move(name)});
+}
+
+void State::postForWindow(const Window& target, std::string name) {
+    post({ElementKind::window, target.pid, target.serial}, std::move(name));
+}
+
+void deliverOutbox(State& state) {
+    std::vector<std::pair<std::function<void(const Notice&)>, Notice>> deliveries;
+    {
+        std::lock_guard lock(state.mutex);
+        for (const Notice& notice : state.outbox)
+            for (const Registration& registration : state.registrations)
+                if (registration.hears(notice)) deliveries.emplace_back(registration.deliver, notice);
+        state.outbox.clear();
+    }
+    for (auto& [deliver, notice] : deliveries) deliver(notice);
+}
+
+}  // namespace corvalen::desktop

@@ -1,0 +1,211 @@
+#pragma once
+
+// The simulated desktop's state, shared by its controls and the platform calls that
+// read it. Application code never includes this header.
+//
+// One mutex guards everything. Operations collect the notifications they cause in
+// `outbox` while they hold it; whoever took the lock posts them after letting go,
+// so no client callback ever runs under the desktop's lock.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Platform/Dispatch/DispatchQueue.h"
+
+#include "Platform/Controls/DesktopRecords.h"
+#include "Platform/Controls/DesktopSpecs.h"
+
+namespace corvalen::desktop {
+
+struct Display {
+    uint32_t id = 0;
+    std::optional<std::string> uuid = {};
+    std::string name = {};
+    CGRect frame = {};         // bottom-left platform coordinates
+    CGRect visibleFrame = {};  // bottom-left platform coordinates
+    std::vector<uint64_t> spaces = {};
+    uint64_t currentSpace = 0;
+    CFTypeRef screenNumber = nullptr;  // in the screen's description; null leaves it out
+};
+
+struct App {
+    int32_t pid = 0;
+    AppSpec spec = {};
+    bool running = true;
+    bool finishedLaunching = true;
+    bool hidden = false;
+    double latency = 0;
+    bool hung = false;
+    bool observerCreationFails = false;
+    int notificationRefusals = 0;
+    uint64_t focusedWindow = 0;  // window serial, 0 for none
+    // The application's own main thread, where it applies late writes.
+    std::optional<DispatchQueue> queue = {};
+};
+
+// A frame change an application answered but applies later.
+struct PendingWrite {
+    double at = 0;
+    std::optional<CGPoint> origin = {};
+    std::optional<CGSize> size = {};
+};
+
+struct Window {
+    uint64_t serial = 0;
+    uint32_t number = 0;
+    int32_t pid = 0;
+    WindowSpec spec = {};  // its current state: frame, title, flags, quirks
+    bool open = true;
+    bool orderedIn = true;
+    bool listed = true;  // listed in its application's "AXWindows"
+    std::vector<uint64_t> children = {};  // buttons and the tab group, in order
+    std::deque<PendingWrite> pending = {};
+    int staleReadsLeft = 0;
+    CGRect staleFrame = {};
+    // Where the window was before it went full screen, and the Space it went to.
+    CGRect frameBeforeFullScreen = {};
+    std::set<uint64_t> spacesBeforeFullScreen = {};
+    uint64_t fullScreenSpace = 0;
+    // Keys of its window-list description replaced, or removed where null.
+    std::map<std::string, CFTypeRef> entryPatches = {};
+};
+
+// An element that is neither an application nor a window: buttons, tab groups and
+// tabs of windows, and whatever a test or the demo adds (the Dock's items, menus).
+struct Child {
+    uint64_t serial = 0;
+    int32_t pid = 0;
+    uint64_t window = 0;      // owning window serial, 0 for application-level elements
+    ElementKey parent = {};
+    std::string role = {};
+    std::optional<std::string> subrole = {};
+    bool enabled = true;
+    std::vector<uint64_t> children = {};
+    std::optional<CGRect> frame = {};  // top-left, for hit-testing and "AXPosition"/"AXSize"
+    std::map<std::string, CFTypeRef> attributes = {};  // answered before any built-in one
+    std::optional<WindowSpec> opensWindow = {};
+};
+
+struct Notice {
+    ElementKey element = {};
+    std::string name = {};
+};
+
+// One notification an observer asked for. A registration on an application's element
+// also hears that notification from every element of the application.
+struct Registration {
+    uint64_t observer = 0;
+    ElementKey element = {};
+    std::string name = {};
+    std::function<void(const Notice&)> deliver;
+
+    bool hears(const Notice& notice) const {
+        if (notice.name != name) return false;
+        return notice.element == element ||
+               (element.kind == ElementKind::application && element.pid == notice.element.pid &&
+                notice.element.kind != ElementKind::systemWide);
+    }
+};
+
+// Process serial numbers are the pid above this base, so neither passes for the other.
+inline constexpr uint32_t psnBase = 0x10000;
+
+struct State : std::enable_shared_from_this<State> {
+    std::mutex mutex = {};
+
+    std::vector<Display> displays = {};  // screen-list order; the first is primary
+    uint64_t nextSpace = 1;
+    uint32_t nextDisplayID = 1;
+
+    std::map<int32_t, App> apps;
+    int32_t nextPid = 501;
+    int32_t ownPid = 0;
+    int32_t frontmost = 0;
+
+    std::unordered_map<uint64_t, Window> windows;  // by serial
+    std::unordered_map<uint32_t, uint64_t> windowByNumber;
+    std::vector<uint64_t> zOrder = {};  // window serials, front first
+    uint32_t nextWindowNumber = 100;
+
+    std::unordered_map<uint64_t, Child> children;
+    std::vector<uint64_t> appChildren = {};  // application-level children, any pid
+    uint64_t nextSerial = 1;
+
+    std::vector<Notice> outbox = {};
+    std::vector<Registration> registrations = {};
+
+    // The run-time symbol table of the private process calls.
+    std::set<std::string> missingFrameworks = {};
+    std::set<std::string> missingSymbols = {};
+    int32_t frontProcessRefusal = 0;
+    std::vector<FocusCall> focusCalls = {};
+
+    // The newest calls; older ones drop out so that a long demo stays small.
+    static constexpr size_t trailCapacity = 100'000;
+    std::deque<AXCall> trail = {};
+    std::vector<AXFailure> failures = {};
+    double systemWideTimeout = 0;
+    // Standing answers of window-server calls, by the call's name.
+    std::map<std::string, CFTypeRef> windowServerAnswers = {};
+    bool trusted = true;
+    int trustPrompts = 0;
+
+    double primaryHeight() const { return displays.empty() ? 0 : displays.front().frame.height(); }
+
+    App* app(int32_t pid);
+    App* app(const ProcessSerialNumber* psn);
+    Window* window(uint64_t serial);
+    Window* windowNumbered(uint32_t number);
+    Child* child(uint64_t serial);
+    Display* display(uint32_t id);
+
+    // A bottom-left rectangle in global top-left coordinates.
+    CGRect topLeft(const CGRect& bottomLeft) const;
+
+    // The display whose frame holds the point (top-left), else the first one.
+    const Display* displayAt(CGPoint topLeftPoint) const;
+    std::set<uint64_t> shownSpaces() const;
+    bool onShownSpace(const Window& window) const;
+    bool isOnScreen(const Window& window) const;
+    bool isListed(const Window& window) const;
+    // The application's windows in its own order (front to back).
+    std::vector<uint64_t> windowsOf(int32_t pid) const;
+
+    uint64_t makeChild(Child child);
+    void rebuildChildren(Window& window);
+    void raise(uint64_t serial);
+    void activate(App& app);
+    void focusWindow(App& app, uint64_t serial);
+    void refocusAfterLosing(App& app, uint64_t serial);
+    // A new window of the application in front of all others, with the number given.
+    void open(App& app, WindowSpec spec, uint32_t number);
+    void close(Window& window, bool notify);
+    void setMinimized(Window& window, bool minimized);
+    // Full screen takes a Space of its own on the window's display, and shows it.
+    void setFullScreen(Window& window, bool fullScreen);
+    // A write of a window's origin or size as its application takes it: clamped to its
+    // limits, ignored for a size it keeps, and applied late when it applies writes late.
+    void writeFrame(Window& window, std::optional<CGPoint> origin, std::optional<CGSize> size,
+                    double now);
+    // Applies the late writes that are due by `now`.
+    void settle(Window& window, double now);
+    // The frame one read of position or size sees: the old one for a few reads after a write.
+    CGRect readFrame(Window& window, double now);
+
+    void post(ElementKey element, std::string name);
+    void postForWindow(const Window& window, std::string name);
+};
+
+// Posts the notices collected in `outbox` to the observers that registered for them;
+// takes the lock itself, so call it after letting go.
+void deliverOutbox(State& state);
+
+}  // namespace corvalen::desktop

@@ -1,0 +1,160 @@
+#include "Platform/WindowServer/WindowServer.h"
+
+#include <mutex>
+
+#include "Platform/Controls/Desktop.h"
+#include "Platform/Desktop/DesktopState.h"
+
+namespace corvalen {
+
+namespace {
+
+using desktop::State;
+using desktop::Window;
+
+constexpr CGSConnectionID mainConnection = 0x2f0b;
+
+class UUIDObject : public CFObject {
+public:
+    explicit UUIDObject(std::string text) : text(std::move(text)) {}
+    CFTypeID typeID() const override {
+        static const CFTypeID id = CFRegisterTypeID();
+        return id;
+    }
+    bool isEqual(const CFObject& other) const override {
+        auto* uuid = dynamic_cast<const UUIDObject*>(&other);
+        return uuid && uuid->text == text;
+    }
+    std::string description() const override { return text; }
+    const std::string text;
+};
+
+// A standing answer a test arranged for this call, if any.
+const CFTypeRef* arranged(State& state, const char* call) {
+    auto found = state.windowServerAnswers.find(call);
+    return found == state.windowServerAnswers.end() ? nullptr : &found->second;
+}
+
+CFTypeRef describe(const State& state, const Window& window) {
+    const desktop::App* app = &state.apps.at(window.pid);
+    CFTypeRef::Dictionary entry{
+        {kCGWindowNumber, window.number},
+        {kCGWindowLayer, window.spec.layer},
+        {kCGWindowBounds, CGRectCreateDictionaryRepresentation(window.spec.frame)},
+        {kCGWindowOwnerPID, window.pid},
+        {kCGWindowOwnerName, app->spec.name},
+        {kCGWindowAlpha, 1.0},
+    };
+    if (state.isOnScreen(window)) entry[kCGWindowIsOnscreen] = true;
+    for (const auto& [key, value] : window.entryPatches) {
+        if (value)
+            entry[key] = value;
+        else
+            entry.erase(key);
+    }
+    return entry;
+}
+
+}  // namespace
+
+CFTypeRef CGWindowListCopyWindowInfo(uint32_t option, uint32_t) {
+    State& s = Desktop::current().state();
+    std::lock_guard lock(s.mutex);
+    if (auto answer = arranged(s, "CGWindowListCopyWindowInfo")) return *answer;
+    CFTypeRef::Array list;
+    for (uint64_t serial : s.zOrder) {
+        const Window& window = s.windows.at(serial);
+        if ((option & kCGWindowListOptionOnScreenOnly) && !s.isOnScreen(window)) continue;
+        if ((option & kCGWindowListExcludeDesktopElements) && window.spec.layer < 0) continue;
+        list.push_back(describe(s, window));
+    }
+    return list;
+}
+
+CFTypeRef CGWindowListCreateDescriptionFromArray(const CFTypeRef& windowArray) {
+    const CFTypeRef::Array* numbers = windowArray.array();
+    if (!numbers) return nullptr;
+    State& s = Desktop::current().state();
+    std::lock_guard lock(s.mutex);
+    if (auto answer = arranged(s, "CGWindowListCreateDescriptionFromArray")) return *answer;
+    CFTypeRef::Array list;
+    for (const CFTypeRef& number : *numbers) {
+        auto id = number.integer<uint32_t>();
+        Window* window = id ? s.windowNumbered(*id) : nullptr;
+        if (window && window->open) list.push_back(describe(s, *window));
+    }
+    return list;
+}
+
+CFTypeRef CGRectCreateDictionaryRepresentation(const CGRect& rect) {
+    return CFTypeRef::Dictionary{{"X", rect.origin.x},
+                                 {"Y", rect.origin.y},
+                                 {"Width", rect.size.width},
+                                 {"Height", rect.size.height}};
+}
+
+bool CGRectMakeWithDictionaryRepresentation(const CFTypeRef& dictionary, CGRect* rect) {
+    if (!dictionary.dictionary() || !rect) return false;
+    auto x = dictionary["X"].number(), y = dictionary["Y"].number();
+    auto width = dictionary["Width"].number(), height = dictionary["Height"].number();
+    if (!x || !y || !width || !height) return false;
+    *rect = {*x, *y, *width, *height};
+    return true;
+}
+
+CGSConnectionID CGSMainConnectionID() { return mainConnection; }
+
+CFTypeRef CGSCopyManagedDisplaySpaces(CGSConnectionID connection) {
+    if (connection != mainConnection) return nullptr;
+    State& s = Desktop::current().state();
+    std::lock_guard lock(s.mutex);
+    if (auto answer = arranged(s, "CGSCopyManagedDisplaySpaces")) return *answer;
+    auto space = [](uint64_t id) {
+        return CFTypeRef(CFTypeRef::Dictionary{{"ManagedSpaceID", id}, {"id64", id}, {"type", 0}});
+    };
+    CFTypeRef::Array displays;
+    for (const desktop::Display& display : s.displays) {
+        CFTypeRef::Array spaces;
+        for (uint64_t id : display.spaces) spaces.push_back(space(id));
+        displays.push_back(CFTypeRef::Dictionary{
+            {"Display Identifier", display.uuid.value_or("Main")},
+            {"Current Space", space(display.currentSpace)},
+            {"Spaces", std::move(spaces)}});
+    }
+    return displays;
+}
+
+CFTypeRef CGSCopySpacesForWindows(CGSConnectionID connection, int mask, const CFTypeRef& windowIDs) {
+    const CFTypeRef::Array* numbers = windowIDs.array();
+    if (connection != mainConnection || !numbers) return nullptr;
+    State& s = Desktop::current().state();
+    std::lock_guard lock(s.mutex);
+    if (auto answer = arranged(s, "CGSCopySpacesForWindows")) return *answer;
+    std::set<uint64_t> shown = s.shownSpaces(), found;
+    for (const CFTypeRef& number : *numbers) {
+        auto id = number.integer<uint32_t>();
+        Window* window = id ? s.windowNumbered(*id) : nullptr;
+        if (!window || !window->open) continue;
+        for (uint64_t space : *window->spec.spaces)
+            if (mask & (shown.contains(space) ? 1 : 2)) found.insert(space);
+    }
+    CFTypeRef::Array spaces;
+    spaces.reserve(found.size());
+    for (uint64_t space : found) spaces.emplace_back(space);
+    return spaces;
+}
+
+CFTypeRef CGDisplayCreateUUIDFromDisplayID(uint32_t displayID) {
+    State& s = Desktop::current().state();
+    std::lock_guard lock(s.mutex);
+    desktop::Display* display = s.display(displayID);
+    if (!display || !display->uuid) return nullptr;
+    return std::shared_ptr<const CFObject>(std::make_shared<const UUIDObject>(*display->uuid));
+}
+
+std::string CFUUIDCreateString(const CFTypeRef& uuid) {
+    auto object = uuid.object<UUIDObject>();
+    return object ? object->text : std::string();
+}
+
+}  // namespace corvalen

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/AX/Accessibility.h"
+#include "Platform/Clock.h"
+#include "Platform/Controls/Desktop.h"
+#include "Platform/Controls/TestPlatform.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+
+using namespace corvalen;
+
+namespace {
+
+struct Heard {
+    std::string notification;
+    AXUIElement element;
+    void* refcon;
+    bool onMain;
+};
+
+std::vector<Heard> heard;
+
+void listen(const AXObserver&, const AXUIElement& element, const std::string& notification,
+            void* refcon) {
+    heard.push_back({notification, element, refcon, DispatchQueue::main().isCurrent()});
+}
+
+struct Observers : ::testing::Test {
+    TestPlatform platform;
+    Desktop desktop;
+    uint32_t display = desktop.addDisplay({});
+    int32_t app = desktop.launch({.bundleID = "com.example.mail", .name = "Mail"});
+    AXUIElement appElement = AXUIElementCreateApplication(app);
+    std::optional<AXObserver> observer;
+    int context = 0;
+
+    void SetUp() override {
+        heard.clear();
+        ASSERT_EQ(AXObserverCreate(app, listen, &observer), AXError::success);
+        RunLoop::main().add(AXObserverGetRunLoopSource(*observer), RunLoopMode::default_);
+    }
+    AXError add(const AXUIElement& element, const char* name) {
+        return AXObserverAddNotification(*observer, element, name, &context);
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> names;
+        for (const Heard& h : heard) names.push_back(h.notification);
+        return names;
+    }
+};
+
+}  // namespace
+
+TEST_F(Observers, DeliverOnTheMainRunLoopWithTheRefcon) {
+    ASSERT_EQ(add(appElement, "AXWindowCreated"), AXError::success);
+    ASSERT_EQ(add(appElement, "AXFocusedWindowChanged"), AXError::success);
+    EXPECT_EQ(add(appElement, "AXWindowCreated"), AXError::notificationAlreadyRegistered);
+    uint32_t window = desktop.openWindow(app, {});
+    EXPECT_TRUE(heard.empty());  // nothing runs until the main run loop turns
+    platform.dispatch.runUntilIdle();
+    ASSERT_EQ(names(), (std::vector<std::string>{"AXWindowCreated", "AXFocusedWindowChanged"}));
+    EXPECT_EQ(heard[0].element, *desktop.windowElement(window));
+    EXPECT_EQ(heard[0].refcon, &context);
+    EXPECT_TRUE(heard[0].onMain);
+}
+
+TEST_F(Observers, WindowNotificationsFollowTheWindowsOwnRegistrations) {
+    uint32_t kept = desktop.openWindow(app, {}), quiet = desktop.openWindow(app, {});
+    for (const char* name : {"AXUIElementDestroyed", "AXWindowMoved", "AXWindowMiniaturized"})
+        ASSERT_EQ(add(*desktop.windowElement(kept), name), AXError::success);
+    desktop.moveWindow(kept, {1, 2, 300, 200});  // moved and resized; only moves are heard
+    desktop.moveWindow(quiet, {5, 5, 100, 100});
+    desktop.setMinimized(kept, true);
+    desktop.closeWindow(kept);
+    platform.dispatch.runUntilIdle();
+    EXPECT_EQ(names(), (std::vector<std::string>{"AXWindowMoved", "AXWindowMiniaturized",
+                                                 "AXUIElementDestroyed"}));
+    // A window closed without its notification says nothing.
+    heard.clear();
+    ASSERT_EQ(add(*desktop.windowElement(quiet), "AXUIElementDestroyed"), AXError::success);
+    desktop.closeWindow(quiet, false);
+    platform.dispatch.runUntilIdle();
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(add(*desktop.windowElement(quiet), "AXWindowMoved"), AXError::invalidUIElement);
+}
+
+TEST_F(Observers, StopWhenRemovedOrReleased) {
+    ASSERT_EQ(add(appElement, "AXApplicationHidden"), AXError::success);
+    ASSERT_EQ(add(appElement, "AXApplicationShown"), AXError::success);
+    EXPECT_EQ(AXObserverRemoveNotification(*observer, appElement, "AXApplicationHidden"),
+              AXError::success);
+    EXPECT_EQ(AXObserverRemoveNotification(*observer, appElement, "AXApplicationHidden"),
+              AXError::notificationNotRegistered);
+    desktop.hide(app);
+    desktop.unhide(app);
+    platform.dispatch.runUntilIdle();
+    EXPECT_EQ(names(), std::vector<std::string>{"AXApplicationShown"});
+    heard.clear();
+    desktop.hide(app);
+    observer.reset();  // released before the run loop turns
+    desktop.unhide(app);
+    platform.dispatch.runUntilIdle();
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(Observers, AStartingApplicationRefusesRegistrationsThenAccepts) {
+    desktop.refuseNotifications(app, 2);
+    EXPECT_EQ(add(appElement, "AXWindowCreated"), AXError::cannotComplete);
+    EXPECT_EQ(add(appElement, "AXWindowCreated"), AXError::cannotComplete);
+    EXPECT_EQ(add(appElement, "AXWindowCreated"), AXError::success);
+
+    // Creating into a slot that holds an observer releases the old one.
+    ASSERT_EQ(AXObserverCreate(app, listen, &observer), AXError::success);
+    desktop.openWindow(app, {});
+    platform.dispatch.runUntilIdle();
+    EXPECT_TRUE(heard.empty());
+
+    desktop.failObserverCreation(app, true);
+    std::optional<AXObserver> failed;
+    EXPECT_EQ(AXObserverCreate(app, listen, &failed), AXError::failure);
+    EXPECT_FALSE(failed);
+    EXPECT_NE(AXObserverCreate(4242, listen, &failed), AXError::success);
+}
+
+TEST_F(Observers, AHungApplicationTimesOutRegistrationsButNotCreation) {
+    desktop.setHung(app, true);
+    AXUIElement timed = AXUIElementCreateApplication(app);
+    AXUIElementSetMessagingTimeout(timed, 0.5);
+    double start = CACurrentMediaTime();
+    std::optional<AXObserver> second;
+    EXPECT_EQ(AXObserverCreate(app, listen, &second), AXError::success);
+    EXPECT_EQ(CACurrentMediaTime(), start);
+    EXPECT_EQ(AXObserverAddNotification(*second, timed, "AXWindowCreated", nullptr),
+              AXError::cannotComplete);
+    EXPECT_DOUBLE_EQ(CACurrentMediaTime() - start, 0.5);
+}
+
+namespace {
+
+struct Calls : ::testing::Test {
+    TestPlatform platform;
+    Desktop desktop;
+    uint32_t display = desktop.addDisplay({});
+    int32_t app = desktop.launch({.bundleID = "com.example.mail", .name = "Mail"});
+    uint32_t window = desktop.openWindow(app, {.frame = {10, 30, 500, 400}});
+    AXUIElement element = *desktop.windowElement(window);
+};
+
+}  // namespace
+
+TEST_F(Calls, AreRecordedWithTimeQueueAndValue) {
+    desktop.setLatency(app, 0.01);
+    double start = CACurrentMediaTime();
+    CFTypeRef value;
+    EXPECT_EQ(AXUIElementCopyAttributeValue(element, "AXTitle", &value), AXError::success);
+    EXPECT_EQ(AXUIElementSetAttributeValue(element, "AXPosition", AXValueCreate(CGPoint{50, 60})),
+              AXError::success);
+    EXPECT_EQ(AXUIElementPerformAction(element, "AXRaise"), AXError::success);
+    EXPECT_EQ(AXUIElementPerformAction(element, "AXZoomAround"), AXError::actionUnsupported);
+    std::vector<AXCall> trail = desktop.trail();
+    ASSERT_EQ(trail.size(), 4u);
+    EXPECT_DOUBLE_EQ(trail[0].time, start);
+    EXPECT_DOUBLE_EQ(trail[1].time, start + 0.01);
+    EXPECT_EQ(trail[1].kind, AXCallKind::setAttribute);
+    EXPECT_EQ(trail[1].element, "window " + std::to_string(window));
+    EXPECT_EQ(trail[1].point(), (CGPoint{50, 60}));
+    EXPECT_EQ(trail[1].queue, DispatchQueue::main().label());
+    EXPECT_EQ(trail[2].name, "AXRaise");
+    EXPECT_EQ(desktop.frame(window), (CGRect{50, 60, 500, 400}));
+    EXPECT_EQ(desktop.writes(window).size(), 1u);
+}
+
+TEST_F(Calls, FailOnDemandAndThroughTimeouts) {
+    desktop.failCalls({.pid = app, .name = "AXSize", .error = AXError::failure, .times = 2});
+    CFTypeRef value;
+    EXPECT_EQ(AXUIElementCopyAttributeValue(element, "AXSize", &value), AXError::failure);
+    EXPECT_EQ(AXUIElementSetAttributeValue(element, "AXSize", AXValueCreate(CGSize{1, 1})),
+              AXError::failure);
+    EXPECT_EQ(desktop.frame(window).size, (CGSize{500, 400}));  // the failed write did nothing
+    EXPECT_EQ(AXUIElementCopyAttributeValue(element, "AXSize", &value), AXError::success);
+
+    // A call slower than the timeout gives up at the timeout.
+    AXUIElementSetMessagingTimeout(element, 0.25);
+    desktop.setLatency(app, 0.3);
+    double start = CACurrentMediaTime();
+    EXPECT_EQ(AXUIElementCopyAttributeValue(element, "AXTitle", &value), AXError::cannotComplete);
+    EXPECT_DOUBLE_EQ(CACurrentMediaTime() - start, 0.25);
+    desktop.quit(app);
+    EXPECT_EQ(AXUIElementCopyAttributeValue(AXUIElementCreateApplication(app), "AXTitle", &value),
+              AXError::cannotComplete);
+}
+
+TEST_F(Calls, ReachPartsAndButtonsOfWindows) {
+    bool settable = true;
+    EXPECT_EQ(AXUIElementIsAttributeSettable(element, "AXSize", &settable), AXError::success);
+    EXPECT_TRUE(settable);
+    uint32_t fixed = desktop.openWindow(app, {.tabs = 3, .resizable = false});
+    AXUIElement fixedElement = *desktop.windowElement(fixed);
+    EXPECT_EQ(AXUIElementIsAttributeSettable(fixedElement, "AXSize", &settable), AXError::success);
+    EXPECT_FALSE(settable);
+
+    CFTypeRef children;
+    ASSERT_EQ(AXUIElementCopyAttributeValue(fixedElement, "AXChildren", &children), AXError::success);
+    ASSERT_EQ(children.array()->size(), 4u);  // close, minimize, zoom, the tab group
+    auto group = AXUIElement::from(children.array()->back());
+    CFTypeRef tabs;
+    ASSERT_EQ(AXUIElementCopyAttributeValue(*group, "AXTabs", &tabs), AXError::success);
+    EXPECT_EQ(tabs.array()->size(), 3u);
+
+    CFTypeRef close;
+    ASSERT_EQ(AXUIElementCopyAttributeValue(fixedElement, "AXCloseButton", &close), AXError::success);
+    EXPECT_EQ(AXUIElementPerformAction(*AXUIElement::from(close), "AXPress"), AXError::success);
+    EXPECT_FALSE(desktop.window(fixed));
+    uint32_t windowID = 0;
+    EXPECT_EQ(_AXUIElementGetWindow(element, &windowID), AXError::success);
+    EXPECT_EQ(windowID, window);
+    uint32_t silent = desktop.openWindow(app, {.reportsNumber = false});
+    EXPECT_NE(_AXUIElementGetWindow(*desktop.windowElement(silent), &windowID), AXError::success);
+}
+
+TEST_F(Calls, HitTheDeepestPartOrTheFrontWindow) {
+    int32_t dock = desktop.launch({.bundleID = "com.apple.dock", .name = "Dock"});
+    uint64_t list = desktop.addElement(dock, {.role = "AXList", .frame = CGRect{300, 830, 800, 70}});
+    uint64_t item = desktop.addElement(dock, {.parent = list, .role = "AXDockItem",
+                                              .subrole = "AXApplicationDockItem",
+                                              .frame = CGRect{400, 835, 60, 60}});
+    desktop.setElementAttribute(item, "AXURL", CFTypeRef::makeURL("file:///Applications/Mail.app/"));
+    std::optional<AXUIElement> hit;
+    AXUIElement systemWide = AXUIElementCreateSystemWide();
+    ASSERT_EQ(AXUIElementCopyElementAtPosition(systemWide, 410, 850, &hit), AXError::success);
+    EXPECT_EQ(hit, desktop.partElement(item));
+    ASSERT_EQ(AXUIElementCopyElementAtPosition(systemWide, 310, 850, &hit), AXError::success);
+    EXPECT_EQ(hit, desktop.partElement(list));
+    ASSERT_EQ(AXUIElementCopyElementAtPosition(systemWide, 20, 40, &hit), AXError::success);
+    EXPECT_EQ(hit, element);
+    EXPECT_EQ(AXUIElementCopyElementAtPosition(systemWide, 1300, 40, &hit), AXError::noValue);
+    // Asked of one application, only its own parts and windows answer.
+    EXPECT_EQ(AXUIElementCopyElementAtPosition(AXUIElementCreateApplication(app), 410, 850, &hit),
+              AXError::noValue);
+    CFTypeRef url;
+    ASSERT_EQ(AXUIElementCopyAttributeValue(*desktop.partElement(item), "AXURL", &url), AXError::success);
+    EXPECT_EQ(url.url(), "file:///Applications/Mail.app/");
+}
+
+TEST_F(Calls, AMenuItemThatOpensAWindowDoesSoWhenPressed) {
+    uint64_t bar = desktop.addElement(app, {.role = "AXMenuBar"});
+    uint64_t item = desktop.addElement(app, {.parent = bar, .role = "AXMenuItem",
+                                             .opensWindow = WindowSpec{.title = "New Message"}});
+    uint64_t off = desktop.addElement(app, {.parent = bar, .role = "AXMenuItem", .enabled = false});
+    CFTypeRef menuBar;
+    ASSERT_EQ(AXUIElementCopyAttributeValue(AXUIElementCreateApplication(app), "AXMenuBar", &menuBar),
+              AXError::success);
+    EXPECT_EQ(AXUIElement::from(menuBar), desktop.partElement(bar));
+    EXPECT_EQ(AXUIElementPerformAction(*desktop.partElement(item), "AXPress"), AXError::success);
+    auto opened = desktop.focusedWindow(app);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(desktop.window(*opened)->title, "New Message");
+    EXPECT_NE(AXUIElementPerformAction(*desktop.partElement(off), "AXPress"), AXError::success);
+    EXPECT_EQ(AXUIElementPerformAction(*desktop.partElement(bar), "AXPress"),
+              AXError::actionUnsupported);
+}
+
+TEST_F(Calls, TrustIsTheUsersToGive) {
+    EXPECT_TRUE(AXIsProcessTrusted());
+    desktop.setTrusted(false);
+    EXPECT_FALSE(AXIsProcessTrustedWithOptions(false));
+    EXPECT_FALSE(AXIsProcessTrustedWithOptions(true));
+    EXPECT_EQ(desktop.trustPrompts(), 1);
+}
