@@ -165,6 +165,7 @@ void Animator::writeFrame(const std::shared_ptr<WindowHandle>& window, CGRect fr
                           std::optional<CGSize> size, uint64_t token, bool final) {
     bool stalled = false;
     if (final) {
+        // The last frame is the first try of a placement, with its read-back and retries.
         place(window, frame, false, false, token, 0);
     } else {
         double begun = CACurrentMediaTime();

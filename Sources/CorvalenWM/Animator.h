@@ -33,8 +33,8 @@ class Animator : public std::enable_shared_from_this<Animator> {
 public:
     // In order: a kind above `slide` is never animated.
     enum class Kind {
-        animate,       // animated when the application is fast enough; resized every frame when very fast
-        slide,         // animated when fast enough; the size is written once, with the first frame
+        animate,       // animated when the application is fast enough; resized on every frame when very fast
+        slide,         // animated when fast enough; a new size is written once, with the first frame
         snap,          // placed at once
         reveal,        // placed at once, size written before position
         positionOnly,  // placed at once, only the position written; arrival judged by the left edge
@@ -81,13 +81,13 @@ public:
 
 private:
     struct Animation {
-        std::shared_ptr<WindowHandle> window;
-        CGRect from;
-        CGRect to;
-        double start;  // media-clock seconds
-        bool resizeEveryFrame;
-        uint64_t token;
-        bool sizeSent;           // the target size was written, or never needs writing
+        std::shared_ptr<WindowHandle> window = nullptr;
+        CGRect from = {};
+        CGRect to = {};
+        double start = 0;  // media-clock seconds
+        bool resizeEveryFrame = false;
+        uint64_t token = 0;
+        bool sizeSent = false;   // the target size was written, or never needs writing
         bool finishNow = false;  // the next frame is the last
         bool inFlight = false;   // a frame is being written on the window's queue
         bool finalSent = false;  // the last frame was handed to the window's queue
