@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <unordered_map>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -32,5 +34,9 @@ struct SizeLimits {
 
     friend bool operator==(const SizeLimits&, const SizeLimits&) = default;
 };
+
+// Learned limits by window; a window without an entry has none known. Only ever
+// looked up by window, so unordered.
+using WindowLimits = std::unordered_map<uint32_t, SizeLimits>;
 
 }  // namespace corvalen

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "CorvalenCore/Enumeration.h"
 
@@ -30,6 +33,13 @@ constexpr std::string_view rawValue(WindowBehavior behavior) {
 }
 
 constexpr bool tiles(WindowBehavior behavior) { return behavior == WindowBehavior::document; }
+
+// Stored as its raw value, a JSON string; any other value fails.
+inline nlohmann::json toJSON(WindowBehavior behavior) { return std::string(rawValue(behavior)); }
+inline std::optional<WindowBehavior> windowBehaviorFromJSON(const nlohmann::json& json) {
+    if (!json.is_string()) return std::nullopt;
+    return fromRawValue<WindowBehavior>(json.get_ref<const std::string&>());
+}
 
 // Bundle identifiers whose windows always float: the system screenshot interface
 // and our own windows.

@@ -36,6 +36,18 @@ TEST_F(AXRead, ReadsAWindowsAttributesTyped) {
     EXPECT_EQ(element(elementOf(window), "AXDefaultButton"), std::nullopt);
 }
 
+TEST_F(AXRead, TheWindowListHoldsWindowsOnShownSpacesAndMinimizedOnes) {
+    AXUIElement application = AXUIElementCreateApplication(app);
+    uint32_t shown = open(), minimized = open({.minimized = true}), away = open(), dropped = open();
+    uint64_t other = desktop.addSpace(display);
+    desktop.moveToSpaces(away, {other});
+    desktop.moveToSpaces(minimized, {other});
+    desktop.setListed(dropped, false);
+    EXPECT_EQ(elements(application, "AXWindows"), (std::vector{elementOf(minimized), elementOf(shown)}));
+    desktop.switchSpace(display, other);
+    EXPECT_EQ(elements(application, "AXWindows"), (std::vector{elementOf(away), elementOf(minimized)}));
+}
+
 TEST_F(AXRead, AClosedWindowsElementStaysItsOwnButAnswersNothing) {
     uint32_t window = open();
     AXUIElement kept = elementOf(window);

@@ -35,6 +35,7 @@ TEST_F(PlaceTest, AWindowKeepingItsSizeIsCentredAtWholePoints) {
               (Strings{"write AXPosition {100, 100}", "write AXSize {800, 600}", "read AXSize",
                        "write AXPosition {300, 250}", "read AXPosition"}));
     // 500 - 200.5 and 400 - 150.5 round half away from zero.
+    EXPECT_EQ(placeWindow({.keepsSize = true}, false), (CGRect{300, 250, 400, 300}));
 }
 
 TEST_F(PlaceTest, ASizeOffByExactlyTwoPointsFits) {

@@ -124,6 +124,19 @@ TEST_F(Observers, AStartingApplicationRefusesRegistrationsThenAccepts) {
     EXPECT_NE(AXObserverCreate(4242, listen, &failed), AXError::success);
 }
 
+TEST_F(Observers, AHungApplicationTimesOutRegistrationsButNotCreation) {
+    desktop.setHung(app, true);
+    AXUIElement timed = AXUIElementCreateApplication(app);
+    AXUIElementSetMessagingTimeout(timed, 0.5);
+    double start = CACurrentMediaTime();
+    std::optional<AXObserver> second;
+    EXPECT_EQ(AXObserverCreate(app, listen, &second), AXError::success);
+    EXPECT_EQ(CACurrentMediaTime(), start);
+    EXPECT_EQ(AXObserverAddNotification(*second, timed, "AXWindowCreated", nullptr),
+              AXError::cannotComplete);
+    EXPECT_DOUBLE_EQ(CACurrentMediaTime() - start, 0.5);
+}
+
 namespace {
 
 struct Calls : ::testing::Test {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Platform/Controls/Desktop.h"
+#include "Platform/AppKit/RunningApplications.h"
+#include "Platform/Controls/DesktopScene.h"
+#include "Platform/Controls/SampleDesktop.h"
 #include "Platform/Controls/TestPlatform.h"
 
 using namespace corvalen;
@@ -107,4 +112,39 @@ TEST_F(DesktopTest, FullScreenTakesASpaceOfItsOwnAndGivesItBack) {
     EXPECT_EQ(desktop.currentSpace(right), before);
     EXPECT_EQ(desktop.frame(window), (CGRect{1500, 100, 800, 600}));
     EXPECT_TRUE(desktop.isOnScreen(window));
+}
+
+TEST(SampleDesktops, HaveADockWhoseItemsNameTheirApplications) {
+    TestPlatform platform;
+    Desktop desktop;
+    SampleDesktop sample = SampleDesktop::furnish(desktop);
+    EXPECT_EQ(desktop.frontmost(), sample.apps.at("Mail"));
+    EXPECT_EQ(currentProcessIdentifier(), sample.ownProcess);
+    for (const auto& [name, windows] : sample.windows)
+        for (uint32_t window : windows) EXPECT_TRUE(desktop.isOnScreen(window)) << name;
+
+    std::optional<AXUIElement> hit;
+    ASSERT_EQ(AXUIElementCopyElementAtPosition(AXUIElementCreateSystemWide(), 680, 860, &hit),
+              AXError::success);
+    CFTypeRef subrole, url;
+    AXUIElementCopyAttributeValue(*hit, "AXSubrole", &subrole);
+    AXUIElementCopyAttributeValue(*hit, "AXURL", &url);
+    EXPECT_EQ(subrole.string(), "AXApplicationDockItem");
+    EXPECT_EQ(url.url(), "file:///System/Applications/Mail.app/");
+}
+
+TEST(SampleDesktops, DrawAsTheRendererSeesThem) {
+    TestPlatform platform;
+    Desktop desktop;
+    SampleDesktop sample = SampleDesktop::furnish(desktop);
+    desktop.setMinimized(sample.windows.at("Finder")[0], true);
+    ScreenScene scene = sceneOf(desktop);
+    ASSERT_EQ(scene.displays.size(), 2u);
+    EXPECT_EQ(scene.displays[1].frame, (CGRect{1440, 0, 1920, 1080}));
+    EXPECT_EQ(scene.windows.size(), 4u);  // the minimized Finder window is not drawn
+    EXPECT_EQ(scene.windows.back().appName, "Mail");  // activated last: in front
+    EXPECT_TRUE(scene.windows.back().isFocused);
+    EXPECT_EQ(std::count_if(scene.windows.begin(), scene.windows.end(),
+                            [](const ScreenScene::Window& w) { return w.isFocused; }),
+              1);
 }

@@ -78,6 +78,21 @@ TEST(RealDispatch, SyncCrossesQueuesAndReachesTheMainThread) {
     EXPECT_EQ(result, 42);
 }
 
+TEST(RealDispatch, TheMainRunLoopRunsUntilADateOrAStop) {
+    RealDispatch dispatch;
+    bool served = false;
+    DispatchQueue::main().async([&] { served = true; });
+    double started = CACurrentMediaTime();
+    RunLoop::main().run(currentDate() + 0.03);
+    EXPECT_TRUE(served);
+    EXPECT_GE(CACurrentMediaTime() - started, 0.029);
+
+    // A stop asked for from another thread ends a run without a date.
+    DispatchQueue::global().asyncAfter(DispatchTime::now() + 0.01, [] { RunLoop::main().stop(); });
+    RunLoop::main().run();
+    EXPECT_TRUE(DispatchQueue::main().isCurrent()) << "back on the main thread, outside the loop";
+}
+
 TEST(RealDispatch, GroupsNotifyAfterTheLastLeave) {
     RealDispatch dispatch;
     DispatchGroup group;

@@ -168,14 +168,18 @@ TEST(UserDefaultsFiles, ACorruptFileIsKeptAsideAndReadAsEmpty) {
     SettingsFolder folder;
     folder.write("com.quarnevillet.corvalen.json", "{\"workspaceCount\": 4,");
     folder.write("com.apple.dock.json", "[\"not an object\"]");
+    folder.write("com.example.huge.json", "{\"pad\": \"" + std::string(DefaultsStore::largestReadable, 'x') + "\"}");
     FileDefaults files(folder.path);
     EXPECT_EQ(UserDefaults::standard().integer("workspaceCount"), 0);
     EXPECT_EQ(UserDefaults::suite("com.apple.dock")->string("orientation"), std::nullopt);
+    EXPECT_EQ(UserDefaults::suite("com.example.huge")->string("pad"), std::nullopt);
     EXPECT_EQ(log.messages("defaults"),
               (std::vector<std::string>{
                   "the settings of com.quarnevillet.corvalen were corrupt; kept them as "
                   "com.quarnevillet.corvalen.corrupt.json and started afresh",
                   "the settings of com.apple.dock were corrupt; kept them as com.apple.dock.corrupt.json and "
+                  "started afresh",
+                  "the settings of com.example.huge were corrupt; kept them as com.example.huge.corrupt.json and "
                   "started afresh"}));
 
     UserDefaults::standard().set(6, "workspaceCount");

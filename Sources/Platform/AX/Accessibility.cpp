@@ -35,7 +35,7 @@ CFTypeID AXUIElementGetTypeID() {
 }
 
 AXUIElement AXUIElement::make(ElementKey key) {
-    return AXUIElement(std::make_shared<Object>(key));
+    return AXUIElement(std::make_shared<const Object>(key));
 }
 
 CFTypeRef AXUIElement::cfValue() const { return std::shared_ptr<const CFObject>(object); }
@@ -43,7 +43,7 @@ CFTypeRef AXUIElement::cfValue() const { return std::shared_ptr<const CFObject>(
 std::optional<AXUIElement> AXUIElement::from(const CFTypeRef& value) {
     auto held = value.object<Object>();
     if (!held) return std::nullopt;
-    return AXUIElement(std::const_pointer_cast<Object>(held));
+    return AXUIElement(std::move(held));
 }
 
 const ElementKey& AXUIElement::key() const { return object->key; }
@@ -166,16 +166,16 @@ struct AXObserver::State {
     uint64_t id = 0;
     int32_t pid = 0;
     AXObserverCallback callback = nullptr;
-    std::weak_ptr<desktop::State> desktop;
+    std::weak_ptr<desktop::State> owner;
     std::optional<RunLoopSource> source;
     std::mutex mutex;
     std::deque<Pending> pending;
 
     ~State() {
         if (source) source->invalidate();
-        if (auto owner = desktop.lock()) {
-            std::lock_guard lock(owner->mutex);
-            std::erase_if(owner->registrations,
+        if (auto desktop = owner.lock()) {
+            std::lock_guard lock(desktop->mutex);
+            std::erase_if(desktop->registrations,
                           [&](const desktop::Registration& r) { return r.observer == id; });
         }
     }
@@ -197,11 +197,12 @@ struct AXObserver::State {
 AXError AXObserverCreate(int32_t pid, AXObserverCallback callback,
                          std::optional<AXObserver>* observer) {
     if (!callback || !observer) return AXError::illegalArgument;
-    Desktop& owner = Desktop::current();
-    std::shared_ptr<desktop::State> desktop = owner.sharedState();
-    auto element = AXUIElementCreateApplication(pid);
+    std::shared_ptr<desktop::State> desktop = Desktop::current().sharedState();
+    // Made in this process: a hung application does not hold it up.
+    CallRequest create = request(AXCallKind::createObserver, AXUIElementCreateApplication(pid));
+    create.reachesApplication = false;
     static std::atomic<uint64_t> nextObserver{1};
-    AXError error = desktop::call(*desktop, request(AXCallKind::createObserver, element),
+    AXError error = desktop::call(*desktop, create,
                                   [&](desktop::State& s, double) {
                                       desktop::App* app = s.app(pid);
                                       if (!app || !app->running) return AXError::illegalArgument;
@@ -213,7 +214,7 @@ AXError AXObserverCreate(int32_t pid, AXObserverCallback callback,
     state->id = nextObserver++;
     state->pid = pid;
     state->callback = callback;
-    state->desktop = desktop;
+    state->owner = desktop;
     std::weak_ptr<AXObserver::State> weak = state;
     state->source.emplace([weak] {
         if (auto alive = weak.lock()) AXObserver::State::perform(alive);

@@ -47,8 +47,8 @@ public:
     struct Object;
 
 private:
-    explicit AXUIElement(std::shared_ptr<Object> object) : object(std::move(object)) {}
-    std::shared_ptr<Object> object;
+    explicit AXUIElement(std::shared_ptr<const Object> object) : object(std::move(object)) {}
+    std::shared_ptr<const Object> object;
 };
 
 CFTypeID AXUIElementGetTypeID();

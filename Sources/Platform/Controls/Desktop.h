@@ -8,30 +8,43 @@
 // applications, process focus).
 //
 // Setting up (a Desktop installs itself as the one the platform calls see, for its
-// lifetime; make one per test):
+// lifetime; make one per test, after the TestPlatform whose clock it runs on):
+//     TestPlatform platform;
 //     Desktop desktop;
 //     uint32_t main = desktop.addDisplay({.name = "Studio", .frame = {0, 0, 2560, 1440}});
 //     desktop.addDisplay({.frame = {2560, 0, 1920, 1080}});     // to its right
 //     int32_t mail = desktop.launch({.bundleID = "com.apple.mail", .name = "Mail"});
 //     uint32_t w = desktop.openWindow(mail, {.frame = {0, 25, 900, 700}, .title = "Inbox"});
+//     AXUIElement element = *desktop.windowElement(w);
 // Display frames are bottom-left platform coordinates; window frames are the global
 // top-left coordinates Accessibility uses (origin at the first display's top left).
+// Parts that are not windows (the Dock's items, a menu bar) come from addElement, with
+// attributes of any value from setElementAttribute ("AXURL", "AXTitle", ...).
 //
-// Difficult applications:
+// Difficult applications (each Accessibility call costs its time on the caller's lane
+// of the deterministic executor, so a hung application delays only its own queue):
 //     desktop.setLatency(mail, 0.05);          // every Accessibility call takes 50 ms
 //     desktop.setHung(mail, true);             // calls fail after the messaging timeout
 //     desktop.failObserverCreation(mail, true);
 //     desktop.refuseNotifications(mail, 3);    // first 3 registrations answer -25204
-//     desktop.failCalls({.pid = mail, .name = "AXSize", .code = -25200, .times = 1});
-//     WindowSpec{.quirks = {.minSize = CGSize{500, 400}, .keepsSize = false,
+//     desktop.failCalls({.pid = mail, .kind = AXCallKind::copyAttribute, .name = "AXSize",
+//                        .error = AXError::failure, .times = 1});
+//     WindowSpec{.quirks = {.minSize = CGSize{500, 400}, .keepsSize = true,
+//                           .originBounds = CGRect{0, 25, 2560, 1415},
 //                           .writeDelay = 0.2, .staleReads = 1}}
 // Windows that act on their own: moveWindow (the application moves or resizes it),
 // closeWindow(w, /*notify*/ false), openWindows (a burst), setListed (drops out of
-// "AXWindows"), moveToSpaces, setMinimized, setFullScreen.
+// "AXWindows"), moveToSpaces, setMinimized, setFullScreen. Malformed window-server
+// answers: answerWindowServer and patchWindowEntry.
 //
 // Asserting what the system did: trail() lists every Accessibility call in order
-// (element, attribute or action, value, virtual time, queue label); writes(w) only the
-// attribute writes to window w.
+// (element, attribute or action, value, the caller's time, queue label: the main
+// queue's, empty for others, which the dispatch interface does not name); writes(w)
+// only the attribute writes to window w, whose point() and size() give the values.
+// focusCalls() lists the private process-focus calls, event records byte for byte.
+//
+// A furnished desktop: SampleDesktop::furnish (Controls/SampleDesktop.h). Drawing it:
+// ScreenRenderer::render(sceneOf(desktop)) (Controls/DesktopScene.h).
 
 #include <cstdint>
 #include <memory>

@@ -63,7 +63,8 @@ AXError call(State& state, const CallRequest& request,
         std::lock_guard lock(state.mutex);
         record.element = describe(state, request.element, record.window);
         timeout = effectiveTimeout(state, request.timeout);
-        if (App* app = state.app(request.element.pid)) {
+        App* app = request.reachesApplication ? state.app(request.element.pid) : nullptr;
+        if (app) {
             latency = app->latency;
             hung = app->hung && app->running;
         }

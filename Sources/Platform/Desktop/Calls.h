@@ -19,6 +19,7 @@ struct CallRequest {
     std::string name = {};
     CFTypeRef value = nullptr;
     double timeout = 0;  // the element's own messaging timeout; 0 for the default
+    bool reachesApplication = true;  // false: answered in this process, without latency
 };
 
 // Runs `body` as the application's answer; returns its result, or the failure.

@@ -43,11 +43,6 @@ CGRect State::topLeft(const CGRect& bottomLeft) const {
             bottomLeft.height()};
 }
 
-CGRect State::bottomLeft(const CGRect& topLeftRect) const {
-    // The flip is its own inverse.
-    return topLeft(topLeftRect);
-}
-
 const Display* State::displayAt(CGPoint point) const {
     for (const Display& display : displays)
         if (topLeft(display.frame).contains(point)) return &display;
@@ -102,7 +97,6 @@ void State::rebuildChildren(Window& window) {
         children.erase(serial);
     }
     window.children.clear();
-    window.tabGroup = 0;
     ElementKey parent{ElementKind::window, window.pid, window.serial};
     auto button = [&](bool present, const char* subrole, bool enabled) {
         if (!present) return;
@@ -117,16 +111,16 @@ void State::rebuildChildren(Window& window) {
     button(buttons.defaultButton, "AXDefaultButton", true);
     button(buttons.cancelButton, "AXCancelButton", true);
     if (window.spec.tabs <= 0) return;
-    window.tabGroup = makeChild(
+    uint64_t tabGroup = makeChild(
         {.pid = window.pid, .window = window.serial, .parent = parent, .role = "AXTabGroup"});
-    ElementKey group{ElementKind::child, window.pid, window.tabGroup};
+    ElementKey group{ElementKind::child, window.pid, tabGroup};
     std::vector<uint64_t> tabs;
     for (int tab = 0; tab < window.spec.tabs; ++tab)
         tabs.push_back(makeChild({.pid = window.pid, .window = window.serial,
                                   .parent = group, .role = "AXRadioButton",
                                   .subrole = "AXTabButton"}));
-    children.at(window.tabGroup).children = std::move(tabs);
-    window.children.push_back(window.tabGroup);
+    children.at(tabGroup).children = std::move(tabs);
+    window.children.push_back(tabGroup);
 }
 
 void State::raise(uint64_t serial) {

@@ -67,7 +67,6 @@ struct Window {
     bool orderedIn = true;
     bool listed = true;  // listed in its application's "AXWindows"
     std::vector<uint64_t> children = {};  // buttons and the tab group, in order
-    uint64_t tabGroup = 0;
     std::deque<PendingWrite> pending = {};
     int staleReadsLeft = 0;
     CGRect staleFrame = {};
@@ -168,9 +167,8 @@ struct State : std::enable_shared_from_this<State> {
     Child* child(uint64_t serial);
     Display* display(uint32_t id);
 
-    // A bottom-left rectangle in global top-left coordinates, and back.
+    // A bottom-left rectangle in global top-left coordinates.
     CGRect topLeft(const CGRect& bottomLeft) const;
-    CGRect bottomLeft(const CGRect& topLeft) const;
 
     // The display whose frame holds the point (top-left), else the first one.
     const Display* displayAt(CGPoint topLeftPoint) const;

@@ -119,15 +119,17 @@ bool writeFully(int descriptor, std::string_view text) {
     return true;
 }
 
-bool readFully(int descriptor, std::string& text) {
+// Reads at most one byte beyond `limit`, so that an oversized file shows as such.
+bool readFully(int descriptor, std::string& text, std::size_t limit) {
     char buffer[16384];
-    while (true) {
+    while (text.size() <= limit) {
         ssize_t count = ::read(descriptor, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) return false;
         if (count == 0) return true;
         text.append(buffer, static_cast<std::size_t>(count));
     }
+    return true;
 }
 
 void syncFolder(const std::filesystem::path& folder) {
@@ -245,13 +247,14 @@ void DefaultsStore::load(const std::string& name, Domain& domain) {
         return;
     }
     std::string text;
-    if (!readFully(descriptor, text)) {
+    if (!readFully(descriptor, text, largestReadable)) {
         refuse(std::strerror(errno));
         ::close(descriptor);
         return;
     }
     ::close(descriptor);
-    if (auto values = decode(text)) {
+    auto values = text.size() <= largestReadable ? decode(text) : std::nullopt;
+    if (values) {
         domain.values = std::move(*values);
         return;
     }

@@ -25,6 +25,9 @@ namespace corvalen {
 
 class DefaultsStore {
 public:
+    // Files larger than this are not ours and read as corrupt.
+    static constexpr std::size_t largestReadable = 16 << 20;
+
     static std::shared_ptr<DefaultsStore> inMemory();
     static std::shared_ptr<DefaultsStore> inFolder(std::filesystem::path folder);
 
@@ -50,12 +53,11 @@ public:
     // Waits until every change made so far is on disk.
     void synchronize();
 
-    // The stored form of a domain and back; exposed for the tests of the format.
+private:
+    // The stored form of a domain, and back; absent when the text is not a JSON object.
     static std::string encode(const CFTypeRef::Dictionary& domain);
-    // Absent when the text is not a JSON object.
     static std::optional<CFTypeRef::Dictionary> decode(std::string_view text);
 
-private:
     explicit DefaultsStore(std::optional<std::filesystem::path> folder);
 
     struct Domain {

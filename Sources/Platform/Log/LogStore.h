@@ -61,6 +61,8 @@ private:
     friend class RecordedLog;
     class Echo;
 
+    LogStore() = default;
+
     struct Stored {
         uint64_t sequence;
         OSLogEntry entry;

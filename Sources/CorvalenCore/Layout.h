@@ -1,0 +1,209 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "CorvalenCore/ClosedRange.h"
+#include "CorvalenCore/Direction.h"
+#include "CorvalenCore/Geometry.h"
+#include "CorvalenCore/SizeLimits.h"
+
+namespace corvalen {
+
+// One frame per window. Ordered by window so that every walk over the frames
+// (moving the windows, picking the nearest one) comes out the same each time.
+using WindowFrames = std::map<uint32_t, CGRect>;
+
+// One column of a layout: windows top to bottom with their shares of the
+// column's height, and the column's share of the display's width. Shares are
+// relative: only their ratios count.
+struct Column {
+    std::vector<uint32_t> windows;
+    std::vector<double> weights;
+    double weight = 1.0;
+
+    // Without `weights` every window gets a share of 1; given ones are kept as they are.
+    explicit Column(std::vector<uint32_t> windows,
+                    std::optional<std::vector<double>> weights = std::nullopt, double weight = 1.0);
+
+    // Adds the window at `row` (0 is the top, the window count the bottom) with
+    // the mean of the existing row shares. A row outside that range is clamped to it.
+    void insertWindow(uint32_t window, int row);
+
+    nlohmann::json toJSON() const;
+    // Repairs the shares so that they are one finite positive weight per window;
+    // fails only when the windows themselves are missing or malformed.
+    static std::optional<Column> fromJSON(const nlohmann::json& json);
+
+    friend bool operator==(const Column&, const Column&) = default;
+};
+
+// The tiling of one display in one Workspace: columns left to right, plus the
+// state of the lone centred window, Focus mode, the arrangement area and the
+// undo record of the automatic grid. A plain value: it holds window numbers
+// only, and frames are computed from it on demand.
+//
+// Every operation keeps these invariants: a window occurs at most once, no
+// column is empty, each column has one finite positive share per window, and a
+// present `spotlight` names a window of the layout. Operations that add, remove
+// or move a window end Focus mode. A stored layout is read back as it was
+// written, so it may break the first two; the operations then work on it as found.
+struct Layout {
+    // The centred rectangle an arrangement is shrunk to, as fractions of the
+    // tiling rectangle. It applies only while the layout holds exactly `windows`.
+    struct Area {
+        double width = 1;
+        double height = 1;
+        std::set<uint32_t> windows = {};
+
+        nlohmann::json toJSON() const;
+        // Fails unless all three keys are present and every side is finite and
+        // at least `smallestArea`.
+        static std::optional<Area> fromJSON(const nlohmann::json& json);
+
+        friend bool operator==(const Area&, const Area&) = default;
+    };
+
+    // What the automatic grid replaced, so that it can be undone when the
+    // placeholder whose arrival made it goes away unfilled. Never stored.
+    struct GridUndo {
+        uint32_t placeholder = 0;
+        std::vector<Column> before = {};
+        std::vector<Column> grid = {};
+
+        friend bool operator==(const GridUndo&, const GridUndo&) = default;
+    };
+
+    enum class MoveResult { moved, edge, notFound };
+
+    struct Position {
+        int column = 0;
+        int row = 0;
+
+        friend bool operator==(const Position&, const Position&) = default;
+    };
+
+    // The size available for tiles and the gap between them.
+    struct Room {
+        CGSize area = {};
+        CGFloat gap = 0;
+    };
+
+    static constexpr double defaultSingleScale = 0.6;
+    static constexpr double singleAspect = 1.6;
+    static constexpr ClosedRange singleScaleRange{0.2, 1.0};
+    static constexpr ClosedRange singleHeightRange{0.15, 1.0};
+    static constexpr double minFraction = 0.12;
+    static constexpr double smallestArea = 0.2;
+
+    std::vector<Column> columns = {};
+    double singleScale = defaultSingleScale;
+    std::optional<double> singleHeight = std::nullopt;
+    std::optional<uint32_t> singleOwner = std::nullopt;
+    std::optional<uint32_t> spotlight = std::nullopt;
+    std::optional<Area> area = std::nullopt;
+    std::optional<GridUndo> beforeGrid = std::nullopt;
+
+    Layout() = default;
+    explicit Layout(std::vector<Column> columns, double singleScale = defaultSingleScale);
+
+    friend bool operator==(const Layout&, const Layout&) = default;
+
+    // Model (Layout.cpp) ----------------------------------------------------
+
+    int windowCount() const;
+    // Column-major: the first column top to bottom, then the next.
+    std::vector<uint32_t> windows() const;
+    std::optional<Position> position(uint32_t window) const;
+    bool contains(uint32_t window) const;
+    bool isEmpty() const { return columns.empty(); }
+    // The share a new column gets: the mean column weight, 1 without columns.
+    double averageColumnWeight() const;
+    // Two or more windows and no Focus mode: a tiling whose edges can be dragged.
+    bool isArrangement() const;
+    // Where the arrangement sits inside `rect`: the centred `area` when it was
+    // made for exactly these windows, else `rect` itself.
+    CGRect arrangementArea(CGRect rect) const;
+
+    // Stored form (Layout.cpp) ----------------------------------------------
+    // Focus mode and the grid undo record are not stored.
+
+    nlohmann::json toJSON() const;
+    static std::optional<Layout> fromJSON(const nlohmann::json& json);
+
+    // Insertion (LayoutInsertion.cpp) -----------------------------------------
+
+    // Adds a window: beside `near` in a column of its own while there are fewer
+    // than `maxColumns` columns, as a two-by-two grid when it is the fourth, and
+    // beyond the cap in a new column when the known widths still fit `room`,
+    // else stacked into the least filled column that has height for it.
+    void insert(uint32_t window, std::optional<uint32_t> near, int maxColumns,
+                const WindowLimits& limits, std::optional<Room> room);
+    // Adds a window that crossed into this display from the neighbour it left
+    // going `entering`; `relativeX` is where it crossed, 0 the left edge and 1 the right.
+    void insert(uint32_t window, Direction entering, double relativeX);
+    // This layout with `adding` made into a two-by-two grid with the windows
+    // already here; all shares become equal. This layout is not changed.
+    Layout grid(uint32_t adding) const;
+
+    // Frames (LayoutFrames.cpp) -----------------------------------------------
+
+    // A frame for every window inside `in`, with `gap` points between tiles and
+    // around them, each fitted to its window's limits. Whole-number arguments
+    // give whole-number frames.
+    WindowFrames frames(CGRect in, CGFloat gap, const WindowLimits& limits) const;
+    // The frame of a lone or Focus-mode window, centred in `in`.
+    CGRect centeredFrame(uint32_t window, CGRect in) const;
+    // `count` Shelf cards stacked at the left of `in`, in the strip beside the
+    // Focus-mode frame `beside`.
+    static std::vector<CGRect> shelfFrames(int count, CGRect beside, CGRect in, CGFloat gap);
+    // Splits `total` among `weights.size()` entries by weight, within the given
+    // minima and maxima (+infinity for none); minima win over maxima and weights.
+    // Entries missing from `mins` or `maxs` have no minimum or maximum.
+    static std::vector<CGFloat> distribute(CGFloat total, const std::vector<double>& weights,
+                                           const std::vector<CGFloat>& mins,
+                                           const std::vector<CGFloat>& maxs);
+
+    // Removal, replacement, swap, restore and moves (LayoutRemoval.cpp) -------
+    // A false result or `notFound` leaves the layout as it was, except where noted.
+
+    // Takes the window out, dropping its column when that empties. Ends Focus
+    // mode; resets the single-window state when the window owned it. When the
+    // window is the placeholder that made the automatic grid and nothing has
+    // changed the grid since, the columns go back to what they were before it
+    // (the undo record is dropped whenever its placeholder is asked to leave).
+    bool remove(uint32_t window);
+    // Puts `with` in the place of `window`, shares, single-window state and
+    // Focus mode included. False when `window` is missing or `with` is present.
+    bool replace(uint32_t window, uint32_t with);
+    // Exchanges the places of two windows; the shares stay with the places.
+    bool swap(uint32_t a, uint32_t b);
+    // Puts a window back where it sat in the older layout `from`: beside the
+    // neighbours it had there when one of them is still in a column, else in a
+    // column of its own after the columns that were left of its old one.
+    bool restore(uint32_t window, const Layout& from);
+    // One step of the window in a direction: into the neighbouring column, out
+    // of its stack into a column of its own, or one row up or down. `edge` when
+    // nothing lies that way. Ends Focus mode, at the edge too.
+    MoveResult move(uint32_t window, Direction direction);
+
+    // Placeholders (LayoutPlaceholders.cpp) -----------------------------------
+
+    // The placeholder ids of the layout, in window order.
+    std::vector<uint32_t> placeholders() const;
+    // Gives the placeholder's tile, shares and Focus mode to the window that
+    // arrived for it, and keeps the automatic grid it made. False, changing
+    // nothing, when `placeholder` is no placeholder or not here, or `window` is
+    // already here.
+    bool fill(uint32_t placeholder, uint32_t window);
+    // This layout as it is saved: without placeholders, the automatic grid a
+    // placeholder made undone while nothing has changed it since.
+    Layout withoutPlaceholders() const;
+};
+
+}  // namespace corvalen

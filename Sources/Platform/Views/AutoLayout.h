@@ -1,0 +1,25 @@
+#pragma once
+
+// The stand-in's constraint solver (the rules are in View.h).
+
+#include "CorvalenCore/Geometry.h"
+
+namespace corvalen {
+class NSView;
+}
+
+namespace corvalen::autolayout {
+
+// Lays out `view` (its `layout()`), then its subviews' subtrees.
+void layoutTree(NSView& view);
+
+// Places the subviews of `view` that constraints place.
+void placeSubviews(NSView& view);
+
+// The size a view takes by itself, per axis: its intrinsic size (else its frame's),
+// replaced by its width and height equalities with constants or its own other
+// dimension, then limited by its width and height inequalities (against constants
+// or other views' current sizes).
+CGSize constrainedSize(const NSView& view);
+
+}  // namespace corvalen::autolayout

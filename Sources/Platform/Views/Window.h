@@ -1,0 +1,186 @@
+#pragma once
+
+// The application's own windows and panels. Each has a frame in the bottom-left
+// screen space, a content view, a level, and a place in the window order while it
+// is visible. Windows of other applications are not these: they belong to the
+// simulated desktop.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvalenCore/Geometry.h"
+#include "Platform/Views/AnimationContext.h"
+#include "Platform/Graphics/Color.h"
+#include "Platform/Views/View.h"
+
+namespace corvalen {
+
+struct NSWindowStyleMask {
+    static constexpr unsigned borderless = 0;
+    static constexpr unsigned titled = 1 << 0;
+    static constexpr unsigned closable = 1 << 1;
+    static constexpr unsigned miniaturizable = 1 << 2;
+    static constexpr unsigned resizable = 1 << 3;
+    static constexpr unsigned nonactivatingPanel = 1 << 7;
+    static constexpr unsigned fullSizeContentView = 1 << 15;
+};
+
+enum class NSBackingStoreType { retained = 0, nonretained = 1, buffered = 2 };
+
+struct NSWindowLevel {
+    static constexpr int normal = 0;
+    static constexpr int floating = 3;
+    static constexpr int modalPanel = 8;
+    static constexpr int mainMenu = 24;
+    static constexpr int statusBar = 25;
+    static constexpr int popUpMenu = 101;
+    static constexpr int screenSaver = 1000;
+};
+
+// Keys of the window server's levels, as far as the application asks for them.
+enum class CGWindowLevelKey { desktop = 2, normal = 4, floating = 5, desktopIcon = 18 };
+int CGWindowLevelForKey(CGWindowLevelKey key);
+
+struct NSWindowCollectionBehavior {
+    static constexpr unsigned canJoinAllSpaces = 1 << 0;
+    static constexpr unsigned moveToActiveSpace = 1 << 1;
+    static constexpr unsigned managed = 1 << 2;
+    static constexpr unsigned transient = 1 << 3;
+    static constexpr unsigned stationary = 1 << 4;
+    static constexpr unsigned participatesInCycle = 1 << 5;
+    static constexpr unsigned ignoresCycle = 1 << 6;
+    static constexpr unsigned fullScreenPrimary = 1 << 7;
+    static constexpr unsigned fullScreenAuxiliary = 1 << 8;
+};
+
+enum class NSWindowAnimationBehavior {
+    defaultBehavior = 0,
+    none = 2,
+    documentWindow = 3,
+    utilityWindow = 4,
+    alertPanel = 5,
+};
+
+class NSWindow;
+
+// What a window tells its delegate. The delegate is held weakly.
+class NSWindowDelegate {
+public:
+    virtual ~NSWindowDelegate() = default;
+    virtual void windowDidBecomeKey(NSWindow&) {}
+    virtual void windowDidResignKey(NSWindow&) {}
+    virtual void windowWillClose(NSWindow&) {}
+};
+
+class WindowAnimator;
+
+class NSWindow : public std::enable_shared_from_this<NSWindow> {
+public:
+    // Height of a titled window's title bar.
+    static constexpr double titleBarHeight = 28;
+
+    NSWindow(CGRect contentRect, unsigned styleMask, NSBackingStoreType backing, bool defer);
+    static std::shared_ptr<NSWindow> make(CGRect contentRect, unsigned styleMask,
+                                          NSBackingStoreType backing = NSBackingStoreType::buffered,
+                                          bool defer = false) {
+        return std::make_shared<NSWindow>(contentRect, styleMask, backing, defer);
+    }
+    NSWindow(const NSWindow&) = delete;
+    NSWindow& operator=(const NSWindow&) = delete;
+    virtual ~NSWindow();
+
+    CGRect frame() const { return frame_; }
+    void setFrame(CGRect frame, bool display);
+    CGRect contentRect() const { return contentRectForFrameRect(frame_); }
+    CGRect contentRectForFrameRect(CGRect frame) const;
+    CGRect frameRectForContentRect(CGRect content) const;
+
+    const ViewRef& contentView() const { return contentView_; }
+    // The view fills the content area and follows its size.
+    void setContentView(ViewRef view);
+
+    unsigned styleMask() const { return styleMask_; }
+    NSBackingStoreType backingType() const { return backing_; }
+    bool isDeferred() const { return deferred_; }
+    std::string title;
+    std::optional<CGSize> minSize = std::nullopt;
+    int level = NSWindowLevel::normal;
+    unsigned collectionBehavior = 0;
+    bool isOpaque = true;
+    NSColor backgroundColor = NSColor::windowBackgroundColor();
+    bool hasShadow = true;
+    bool ignoresMouseEvents = false;
+    bool isReleasedWhenClosed = true;
+    bool hidesOnDeactivate = false;
+    NSWindowAnimationBehavior animationBehavior = NSWindowAnimationBehavior::defaultBehavior;
+    std::optional<NSAppearance> appearance = std::nullopt;
+    std::weak_ptr<NSWindowDelegate> delegate;
+
+    double alphaValue() const { return alphaValue_; }
+    void setAlphaValue(double alpha);
+    // Changes `alphaValue` and the frame within the current animation group.
+    WindowAnimator animator();
+    double presentedAlphaValue(double time) const;
+    CGRect presentedFrame(double time) const;
+    std::shared_ptr<const CABasicAnimation> animation(const std::string& key) const;
+
+    // Ordering. A visible window stands in the window order: above every window of a
+    // lower level and, within its level, above those ordered front before it.
+    bool isVisible() const { return isVisible_; }
+    void orderFront();
+    void orderFrontRegardless();
+    void orderOut();
+    void makeKeyAndOrderFront();
+    void close();
+
+    // Key status: the one window that takes typing. Titled windows can take it;
+    // borderless ones only when a subclass says so.
+    virtual bool canBecomeKeyWindow() const;
+    virtual bool canBecomeMainWindow() const;
+    bool isKeyWindow() const;
+    void makeKey();
+    // Gives up key status, as when another application becomes active.
+    void resignKey();
+    static NSWindow* keyWindow();
+
+    // The visible windows of the application, front to back.
+    static std::vector<NSWindow*> orderedWindows();
+
+private:
+    friend class WindowAnimator;
+    CGRect frame_;
+    unsigned styleMask_;
+    NSBackingStoreType backing_;
+    bool deferred_;
+    ViewRef contentView_;
+    double alphaValue_ = 1;
+    bool isVisible_ = false;
+    AnimatedProperties animations_;
+};
+
+class NSPanel : public NSWindow {
+public:
+    using NSWindow::NSWindow;
+    static std::shared_ptr<NSPanel> make(CGRect contentRect, unsigned styleMask,
+                                         NSBackingStoreType backing = NSBackingStoreType::buffered,
+                                         bool defer = false) {
+        return std::make_shared<NSPanel>(contentRect, styleMask, backing, defer);
+    }
+
+    bool becomesKeyOnlyIfNeeded = false;
+    bool isFloatingPanel = false;
+};
+
+class WindowAnimator {
+public:
+    explicit WindowAnimator(NSWindow& window) : window_(window) {}
+    void setAlphaValue(double alpha);
+    void setFrame(CGRect frame, bool display);
+
+private:
+    NSWindow& window_;
+};
+
+}  // namespace corvalen

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "CorvalenCore/Placeholder.h"
+#include "CorvalenCoreTests/LayoutTesting.h"
+
+using namespace corvalen;
+using nlohmann::json;
+
+namespace {
+constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+}  // namespace
+
+TEST(LayoutModel, QueriesWindowsInColumnMajorOrder) {
+    Layout empty;
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_EQ(empty.windowCount(), 0);
+    EXPECT_EQ(empty.averageColumnWeight(), 1.0);
+
+    Layout layout = layoutOf({{1, 2}, {3}});
+    layout.columns[1].weight = 2.5;
+    EXPECT_EQ(layout.windows(), (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(layout.position(2), (Layout::Position{0, 1}));
+    EXPECT_EQ(layout.position(3), (Layout::Position{1, 0}));
+    EXPECT_FALSE(layout.contains(9));
+    EXPECT_EQ(layout.averageColumnWeight(), 1.75);
+}
+
+TEST(LayoutModel, ColumnsInsertAtTheMeanShare) {
+    EXPECT_EQ(Column({4, 5}).weights, (std::vector<double>{1, 1}));
+    Column column({4, 5}, std::vector<double>{1, 2});
+    column.insertWindow(6, 1);
+    EXPECT_EQ(column.windows, (std::vector<uint32_t>{4, 6, 5}));
+    EXPECT_EQ(column.weights, (std::vector<double>{1, 1.5, 2}));
+    // Rows past either end land at that end; an empty column starts at 1.
+    Column empty({});
+    empty.insertWindow(1, 7);
+    empty.insertWindow(2, -3);
+    EXPECT_EQ(empty.windows, (std::vector<uint32_t>{2, 1}));
+    EXPECT_EQ(empty.weights, (std::vector<double>{1, 1}));
+}
+
+TEST(LayoutModel, ArrangementAreaAppliesOnlyToItsOwnWindows) {
+    const CGRect rect(8, 8, 1424, 884);
+    Layout layout = layoutOf({{1}, {2}});
+    layout.area = Layout::Area{.width = 0.5, .height = 0.25, .windows = {1, 2}};
+    // 712 x 221 centred on (720, 450): y = 339.5, rounded away from zero.
+    EXPECT_EQ(layout.arrangementArea(rect), CGRect(364, 340, 712, 221));
+
+    Layout other = layoutOf({{1}, {3}});
+    other.area = layout.area;
+    Layout more = layoutOf({{1}, {2, 3}});
+    more.area = layout.area;
+    Layout focused = layout;
+    focused.spotlight = 1;
+    for (const Layout& stale : {other, more, focused}) EXPECT_EQ(stale.arrangementArea(rect), rect);
+    EXPECT_FALSE(focused.isArrangement());
+    EXPECT_FALSE(layoutOf({{1}}).isArrangement());
+}
+
+TEST(Placeholder, IdentifiersRepeatBelowTheLastNumber) {
+    EXPECT_EQ(Placeholder::id(0), 0xFFFF0000u);
+    EXPECT_EQ(Placeholder::id(65534), 0xFFFFFFFEu);
+    EXPECT_EQ(Placeholder::id(65535), 0xFFFF0000u);
+    EXPECT_EQ(Placeholder::id(int64_t{1} << 32), Placeholder::id(0));
+    EXPECT_TRUE(Placeholder::isPlaceholder(0xFFFF0000u));
+    EXPECT_FALSE(Placeholder::isPlaceholder(0xFFFEFFFFu));
+}
+
+TEST(LayoutStoredForm, RoundTripsAllButFocusAndGridUndo) {
+    auto stored = Layout::fromJSON(json::parse(
+        R"({"columns":[{"windows":[305],"weights":[1],"weight":1.2},
+                       {"windows":[311,317],"weights":[1,0.8],"weight":0.8}],
+            "singleScale":0.6,"singleOwner":305})"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(shapeOf(*stored), (Shape{{305}, {311, 317}}));
+    EXPECT_EQ(stored->columns[1].weights, (std::vector<double>{1, 0.8}));
+    EXPECT_EQ(stored->singleOwner, 305u);
+
+    Layout full = *stored;
+    full.singleHeight = 0.5;
+    full.area = Layout::Area{.width = 0.4, .height = 1, .windows = {305, 311, 317}};
+    Layout focused = full;
+    focused.spotlight = 311;
+    focused.beforeGrid = Layout::GridUndo{Placeholder::id(0), full.columns, full.columns};
+    auto back = Layout::fromJSON(focused.toJSON());
+    EXPECT_EQ(back, full);
+    EXPECT_NE(back, focused);
+    EXPECT_FALSE(layoutOf({{1}}).toJSON().contains("singleHeight"));
+}
+
+TEST(LayoutStoredForm, ColumnsRepairTheirShares) {
+    const std::pair<json, Column> cases[] = {
+        {json::parse(R"({"windows":[1,2],"weights":[1,0],"weight":-3})"), Column({1, 2})},
+        {json::parse(R"({"windows":[1,2],"weights":[2]})"), Column({1, 2})},
+        {json::parse(R"({"windows":[1],"weights":"heavy","weight":"wide"})"), Column({1})},
+        {{{"windows", {1}}, {"weights", {infinity}}, {"weight", notANumber}}, Column({1})},
+        {json::parse(R"({"windows":[1,2],"weights":[2,3],"weight":0.5})"),
+         Column({1, 2}, std::vector<double>{2, 3}, 0.5)},
+        {json::parse(R"({"windows":[]})"), Column({})},
+    };
+    for (const auto& [stored, column] : cases)
+        EXPECT_EQ(Column::fromJSON(stored), column) << stored;
+}
+
+TEST(LayoutStoredForm, FailsOnlyWithoutColumnsOrScaleOrOnBadIdentifiers) {
+    for (const char* text :
+         {R"({"columns":[{"weights":[1]}],"singleScale":0.6})",
+          R"({"columns":[{"windows":[1,-1]}],"singleScale":0.6})",
+          R"({"columns":[{"windows":[1.5]}],"singleScale":0.6})",
+          R"({"columns":[{"windows":[4294967296]}],"singleScale":0.6})",
+          R"({"columns":{},"singleScale":0.6})", R"({"columns":[{"windows":[1]}]})",
+          R"({"columns":[],"singleScale":"big"})", "[]", "null"})
+        EXPECT_EQ(Layout::fromJSON(json::parse(text)), std::nullopt) << text;
+    // Duplicates, empty columns and absent owners are read as they are.
+    auto odd = Layout::fromJSON(json::parse(
+        R"({"columns":[{"windows":[1,1]},{"windows":[]}],"singleScale":0.6,"singleOwner":9})"));
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(shapeOf(*odd), (Shape{{1, 1}, {}}));
+    EXPECT_EQ(odd->singleOwner, 9u);
+}
+
+TEST(LayoutStoredForm, SizesThatWouldCollapseWindowsFallBackToDefaults) {
+    auto withKey = [](const char* key, json value) {
+        json stored = {{"columns", {{{"windows", {1, 2}}}}}, {"singleScale", 0.6}};
+        stored[key] = std::move(value);
+        auto layout = Layout::fromJSON(stored);
+        EXPECT_TRUE(layout) << stored;
+        return layout.value_or(Layout());
+    };
+    EXPECT_EQ(withKey("singleScale", 5).singleScale, 5);
+    EXPECT_EQ(withKey("singleScale", 0.2).singleScale, 0.2);
+    for (double wrong : {0.19, -1.0, infinity, notANumber})
+        EXPECT_EQ(withKey("singleScale", wrong).singleScale, Layout::defaultSingleScale) << wrong;
+
+    EXPECT_EQ(withKey("singleHeight", 0.15).singleHeight, 0.15);
+    for (json wrong : {json(0.1), json(infinity), json(notANumber), json("tall")})
+        EXPECT_EQ(withKey("singleHeight", wrong).singleHeight, std::nullopt) << wrong;
+
+    EXPECT_EQ(withKey("area", json::parse(R"({"width":0.5,"height":2,"windows":[2,1]})")).area,
+              (Layout::Area{.width = 0.5, .height = 2, .windows = {1, 2}}));
+    for (json wrong : {json::parse(R"({"width":0.1,"height":0.5,"windows":[1,2]})"),
+                       json::parse(R"({"width":0.5,"height":0.5})"),
+                       json::parse(R"({"width":0.5,"height":0.5,"windows":[-1]})"),
+                       json{{"width", infinity}, {"height", 0.5}, {"windows", {1, 2}}}})
+        EXPECT_EQ(withKey("area", wrong).area, std::nullopt) << wrong;
+    EXPECT_EQ(withKey("singleOwner", -1).singleOwner, std::nullopt);
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Clock.h"
+#include "Platform/Controls/TestPlatform.h"
+#include "Platform/Graphics/Drawing.h"
+#include "Platform/Layers/TextLayer.h"
+#include "Platform/Rendering/ScreenRenderer.h"
+#include "Platform/Views/TextField.h"
+
+using namespace corvalen;
+
+namespace {
+
+// A white 200 × 100 view whose layer holds the layers under test.
+std::shared_ptr<NSView> stage() {
+    auto view = NSView::make({0, 0, 200, 100});
+    view->setWantsLayer(true);
+    view->layer()->setBackgroundColor(CGColor{1, 1, 1, 1});
+    return view;
+}
+
+std::shared_ptr<CALayer> square(CGRect frame, CGColor color) {
+    auto layer = CALayer::make();
+    layer->setFrame(frame);
+    layer->setBackgroundColor(color);
+    return layer;
+}
+
+// The image's pixel at a point of the view's y-up coordinates.
+CGColor at(const CGImage& image, double x, double y) {
+    return image.color(static_cast<int>(x), image.height() - 1 - static_cast<int>(y));
+}
+
+constexpr CGColor red{1, 0, 0, 1};
+constexpr CGColor green{0, 1, 0, 1};
+
+}  // namespace
+
+TEST(LayerRendering, DepthMasksAndGradients) {
+    TestPlatform platform;
+    auto view = stage();
+    auto high = square({0, 0, 60, 60}, red);
+    high->setZPosition(50);
+    auto low = square({30, 0, 60, 60}, green);
+    view->layer()->addSublayer(high);
+    view->layer()->addSublayer(low);  // added later but lower
+    auto clip = square({120, 20, 40, 40}, CGColor{0, 0, 1, 1});
+    clip->setMasksToBounds(true);
+    clip->addSublayer(square({20, 20, 60, 60}, red));  // overhangs its superlayer
+    view->layer()->addSublayer(clip);
+
+    auto image = ScreenRenderer::renderView(*view);
+    EXPECT_EQ(at(*image, 45, 30), red);    // the higher layer covers the overlap
+    EXPECT_EQ(at(*image, 75, 30), green);
+    EXPECT_EQ(at(*image, 150, 50), red);    // inside the clip
+    EXPECT_EQ(at(*image, 170, 50), (CGColor{1, 1, 1, 1}));  // cut off outside it
+
+    auto wallpaper = CAGradientLayer::make();
+    wallpaper->colors = {red, green};
+    wallpaper->startPoint = {0, 1};  // top left
+    wallpaper->endPoint = {1, 0};    // bottom right
+    wallpaper->setFrame({0, 0, 200, 100});
+    auto gradientView = stage();
+    gradientView->layer()->addSublayer(wallpaper);
+    auto gradient = ScreenRenderer::renderView(*gradientView);
+    EXPECT_GT(at(*gradient, 2, 97).red, 0.95);
+    EXPECT_GT(at(*gradient, 197, 2).green, 0.95);
+    EXPECT_NEAR(at(*gradient, 100, 50).red, 0.5, 0.05);
+}
+
+TEST(LayerRendering, ShadowsTransformsAndTiltedCards) {
+    TestPlatform platform;
+    auto view = stage();
+    auto card = square({50, 40, 100, 40}, CGColor{0.9, 0.9, 0.9, 1});
+    card->setShadowOpacity(0.45);
+    card->setShadowRadius(16);
+    card->setShadowOffset({0, -8});
+    view->layer()->addSublayer(card);
+    auto image = ScreenRenderer::renderView(*view);
+    EXPECT_LT(at(*image, 100, 36).red, 0.95);  // shadow just below the card
+    EXPECT_EQ(at(*image, 100, 90).red, 1);     // none far above it
+
+    // Turned about its left edge under perspective, the card looks narrower.
+    auto flat = stage();
+    auto tiltedStage = stage();
+    for (auto* holder : {flat.get(), tiltedStage.get()}) {
+        auto layer = square({0, 0, 120, 60}, red);
+        layer->setAnchorPoint({0, 0.5});
+        layer->setPosition({20, 50});
+        if (holder == tiltedStage.get()) {
+            CATransform3D perspective;
+            perspective.m34 = -1.0 / 850;
+            holder->layer()->setSublayerTransform(perspective);
+            layer->setTransform(CATransform3DMakeRotation(0.52, 0, 1, 0));
+        }
+        holder->layer()->addSublayer(layer);
+    }
+    auto rightmostRed = [](const CGImage& picture) {
+        int right = 0;
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.color(x, 50) == red) right = x;
+        return right;
+    };
+    EXPECT_EQ(rightmostRed(*ScreenRenderer::renderView(*flat)), 139);
+    const int tilted = rightmostRed(*ScreenRenderer::renderView(*tiltedStage));
+    EXPECT_LT(tilted, 130);
+    EXPECT_GT(tilted, 100);
+    EXPECT_EQ(ScreenRenderer::renderView(*tiltedStage)->color(22, 50), red);  // the hinge stays put
+}
+
+TEST(LayerRendering, EntryGroupsHoldTheirFirstPoseUntilTheirTurn) {
+    TestPlatform platform;
+    auto view = stage();
+    auto card = square({40, 20, 100, 60}, red);
+    view->layer()->addSublayer(card);
+    auto entry = CAAnimationGroup::make();
+    auto fade = CABasicAnimation::make("opacity");
+    fade->fromValue = 0.0;
+    auto slide = CABasicAnimation::make("transform");
+    slide->fromValue = CATransform3DMakeTranslation(-140, 0, 0);
+    entry->animations = {fade, slide};
+    entry->duration = 0.32;
+    entry->beginTime = CACurrentMediaTime() + 2 * 0.035;
+    entry->fillMode = CAFillMode::backwards;
+    card->add(entry, "in");
+    const double now = CACurrentMediaTime();
+    EXPECT_EQ(card->presentation(now).opacity, 0);
+    EXPECT_EQ(card->presentation(now).transform.m41, -140);
+    EXPECT_EQ(at(*ScreenRenderer::renderView(*view, 1, now), 90, 50), (CGColor{1, 1, 1, 1}));
+    EXPECT_EQ(at(*ScreenRenderer::renderView(*view, 1, now + 0.07 + 0.32), 90, 50), red);
+    platform.dispatch.advance(0.4);
+    EXPECT_TRUE(card->animationKeys().empty());
+}
+
+TEST(TextDrawing, AttributedRunsAndBaselines) {
+    TestPlatform platform;
+    // A label whose last two letters are blue: blue ink only on the right.
+    NSMutableAttributedString styled("MMMMWW", {.font = NSFont::systemFont(30, NSFontWeight::bold)});
+    styled.addForegroundColor(NSColor::srgb(0, 0, 1), {4, 2});
+    auto label = NSTextField::labelWithAttributedString(styled);
+    label->textColor = NSColor::blackColor();
+    label->font = NSFont::systemFont(30, NSFontWeight::bold);
+    label->setFrameSize(label->intrinsicContentSize());
+    auto image = ScreenRenderer::renderView(*label);
+    const double split = NSTextField::cellPadding + TextMetrics::width("MMMM", label->font);
+    int blueLeft = 0;
+    int blueRight = 0;
+    int darkLeft = 0;
+    for (int y = 0; y < image->height(); ++y)
+        for (int x = 0; x < image->width(); ++x) {
+            const CGColor pixel = image->color(x, y);
+            const bool blue = pixel.alpha > 0.5 && pixel.blue > 0.6 && pixel.red < 0.3;
+            const bool dark = pixel.alpha > 0.5 && pixel.blue < 0.3;
+            (x < split ? blueLeft : blueRight) += blue;
+            darkLeft += dark && x < split - 2;
+        }
+    EXPECT_EQ(blueLeft, 0);
+    EXPECT_GT(blueRight, 50);
+    EXPECT_GT(darkLeft, 50);
+
+    // Text drawn at a point sits on the same line in flipped and unflipped views: the
+    // point is the line's bottom-left (top-left when flipped) corner.
+    class Writer : public NSView {
+    public:
+        Writer(bool flipped, CGPoint point) : NSView({0, 0, 100, 40}), flipped_(flipped), point_(point) {}
+        bool isFlipped() const override { return flipped_; }
+        void draw(CGRect) override {
+            drawString("HHHH", point_, {.font = NSFont::systemFont(20), .foregroundColor = NSColor::blackColor()});
+        }
+
+    private:
+        bool flipped_;
+        CGPoint point_;
+    };
+    const NSFont font = NSFont::systemFont(20);
+    Writer upright(false, {0, 40 - font.lineHeight()});
+    Writer flipped(true, {0, 0});
+    auto inkRows = [](const CGImage& picture) {
+        std::pair<int, int> rows{picture.height(), -1};
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.color(x, y).alpha > 0.5) rows = {std::min(rows.first, y), std::max(rows.second, y)};
+        return rows;
+    };
+    EXPECT_EQ(inkRows(*ScreenRenderer::renderView(upright)), inkRows(*ScreenRenderer::renderView(flipped)));
+    EXPECT_LT(inkRows(*ScreenRenderer::renderView(flipped)).second, 24);
+}

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "Platform/Controls/TestPlatform.h"
+#include "Platform/Graphics/Drawing.h"
+#include "Platform/Layers/TextLayer.h"
+#include "Platform/Layers/Transaction.h"
+#include "Platform/Rendering/ScreenRenderer.h"
+#include "Platform/Views/ImageView.h"
+#include "Platform/Views/TextField.h"
+#include "Platform/Views/Window.h"
+
+using namespace corvalen;
+
+namespace {
+
+constexpr CGColor ringColor{1, 0, 0, 1};
+
+// One 800 × 600 display with a window at (100, 100), 300 × 200 (top-left coordinates).
+ScreenScene sampleScene() {
+    ScreenScene scene;
+    scene.displays = {{1, "Display", {0, 0, 800, 600}, {0, 24, 800, 576}}};
+    scene.windows = {{7, "Inbox", "Mail", {100, 100, 300, 200}, true}};
+    return scene;
+}
+
+std::shared_ptr<NSPanel> overlay(CGRect frame, int level = NSWindowLevel::floating) {
+    auto panel = NSPanel::make(frame, NSWindowStyleMask::nonactivatingPanel);
+    panel->isOpaque = false;
+    panel->backgroundColor = NSColor::clearColor();
+    panel->hasShadow = false;
+    panel->level = level;
+    panel->contentView()->setWantsLayer(true);
+    return panel;
+}
+
+void expectColor(const CGImage& image, int x, int y, CGColor expected, double tolerance = 0.02) {
+    const CGColor seen = image.color(x, y);
+    EXPECT_NEAR(seen.red, expected.red, tolerance) << "at " << x << ", " << y;
+    EXPECT_NEAR(seen.green, expected.green, tolerance) << "at " << x << ", " << y;
+    EXPECT_NEAR(seen.blue, expected.blue, tolerance) << "at " << x << ", " << y;
+}
+
+class Disc : public NSView {
+public:
+    using NSView::NSView;
+    void draw(CGRect) override {
+        NSColor::srgb(0, 0, 1).setFill();
+        NSBezierPath::ovalInRect(bounds()).fill();
+    }
+};
+
+}  // namespace
+
+TEST(Renderer, RingOverAWindowAndTileBelowIt) {
+    TestPlatform platform;
+    auto panel = overlay({0, 0, 800, 600});
+    auto ring = CALayer::make();
+    ring->setBorderWidth(3);
+    ring->setCornerRadius(14);
+    ring->setBorderColor(ringColor);
+    // The window's rectangle in the panel's bottom-left coordinates, grown by 2.
+    ring->setFrame(CGRect{100, 600 - 300, 300, 200}.insetBy(-2, -2));
+    panel->contentView()->layer()->addSublayer(ring);
+    panel->orderFrontRegardless();
+    // A tile just above the desktop, where the window covers it.
+    auto tile = overlay({50, 250, 100, 100}, CGWindowLevelForKey(CGWindowLevelKey::desktopIcon) + 1);
+    tile->contentView()->layer()->setBackgroundColor(CGColor{0, 1, 0, 1});
+    tile->orderFrontRegardless();
+
+    auto image = ScreenRenderer::render(sampleScene());
+    ASSERT_EQ(image->width(), 800);
+    ASSERT_EQ(image->height(), 600);
+    expectColor(*image, 99, 200, ringColor);      // on the ring's left edge
+    expectColor(*image, 250, 299, ringColor);     // on its bottom edge
+    expectColor(*image, 250, 200, CGColor::white(0.99));  // inside: the window, not the ring
+    expectColor(*image, 120, 280, CGColor::white(0.99));  // the tile is under the window
+    expectColor(*image, 60, 320, {0, 1, 0, 1});           // ... and shows beside it
+
+    // Half way through a linear fade-in, the ring is drawn half transparent.
+    CATransaction::begin();
+    CATransaction::setDisableActions(true);
+    ring->setOpacity(0);
+    CATransaction::commit();
+    CATransaction::begin();
+    CATransaction::setAnimationDuration(1);
+    ring->setOpacity(1);
+    CATransaction::commit();
+    auto halfway = ScreenRenderer::render(sampleScene(), 1, platform.dispatch.now() + 0.5);
+    const CGColor blended = halfway->color(99, 200);
+    EXPECT_NEAR(blended.red, 0.5 + 0.5 * image->color(80, 200).red, 0.1);
+    EXPECT_LT(blended.green, 0.5);
+
+    // Ordered out, or fully transparent: nothing of the panel shows.
+    panel->orderOut();
+    expectColor(*ScreenRenderer::render(sampleScene()), 250, 200, CGColor::white(0.99));
+    EXPECT_GT(ScreenRenderer::render(sampleScene())->color(99, 200).blue, 0.3);  // wallpaper, not red
+}
+
+TEST(Renderer, ViewsLayersAndScale) {
+    TestPlatform platform;
+    auto container = NSView::make({0, 0, 120, 60});
+    container->setWantsLayer(true);
+    container->layer()->setBackgroundColor(CGColor{1, 1, 1, 1});
+    auto disc = std::make_shared<Disc>(CGRect{0, 0, 60, 60});
+    container->addSubview(disc);
+    auto label = CATextLayer::make();
+    label->string = std::string("WWWW");
+    label->fontSize = 20;
+    label->foregroundColor = CGColor{0, 0, 0, 1};
+    label->setFrame({64, 0, 56, 60});
+    container->layer()->addSublayer(label);
+
+    auto image = ScreenRenderer::renderView(*container, 2);
+    ASSERT_EQ(image->width(), 240);
+    expectColor(*image, 60, 60, {0, 0, 1, 1});  // the disc's middle, at twice the size
+    expectColor(*image, 4, 4, {1, 1, 1, 1});    // outside the disc
+    // The text is drawn at the top of its layer: dark pixels there, none at the bottom.
+    int darkTop = 0;
+    int darkBottom = 0;
+    for (int x = 128; x < 240; ++x) {
+        for (int y = 0; y < 50; ++y) darkTop += image->color(x, y).red < 0.5;
+        for (int y = 70; y < 120; ++y) darkBottom += image->color(x, y).red < 0.5;
+    }
+    EXPECT_GT(darkTop, 50);
+    EXPECT_EQ(darkBottom, 0);
+
+    // A hidden subview is not drawn.
+    disc->setHidden(true);
+    expectColor(*ScreenRenderer::renderView(*container, 2), 60, 60, {1, 1, 1, 1});
+}
+
+TEST(Renderer, WindowSnapshotsAndPNGFiles) {
+    TestPlatform platform;
+    ScreenScene::Window window{9, "Report.pdf", "Preview", {500, 500, 400, 300}, false};
+    auto snapshot = ScreenRenderer::renderWindow(window, 0.5);
+    EXPECT_EQ(snapshot->width(), 200);
+    EXPECT_EQ(snapshot->height(), 150);
+    expectColor(*snapshot, 100, 100, CGColor::white(0.99));
+    EXPECT_LT(snapshot->color(100, 2).red, 0.97);  // the title bar
+
+    const auto path = std::filesystem::temp_directory_path() / "corvalen-renderer-test.png";
+    ASSERT_TRUE(ScreenRenderer::writePNG(*snapshot, path.string()));
+    EXPECT_GT(std::filesystem::file_size(path), 100u);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(ScreenRenderer::writePNG(*snapshot, "/nonexistent-folder/x.png"));
+    // No display: a blank one-pixel picture rather than a failure.
+    EXPECT_EQ(ScreenRenderer::render(ScreenScene{})->width(), 1);
+}
+
+TEST(Renderer, ImagesByNameHandlerAndPixels) {
+    TestPlatform platform;
+    auto icon = NSImage(CGSize{64, 64}, "Notes").cgImage();
+    ASSERT_EQ(icon->width(), 64);
+    EXPECT_EQ(icon->color(32, 32).alpha, 1);  // a tile coloured after the name
+    EXPECT_EQ(icon->color(0, 0).alpha, 0);    // with rounded corners
+    EXPECT_NE(icon->color(6, 32), NSImage(CGSize{64, 64}, "Mail").cgImage()->color(6, 32));
+
+    // A template drawn by a handler in flipped coordinates: its top-left quarter filled,
+    // painted in the image view's tint.
+    auto glyph = std::make_shared<NSImage>(CGSize{16, 16}, true, [](CGRect) {
+        NSColor::blackColor().setFill();
+        NSBezierPath::rect({0, 0, 8, 8}).fill();
+        return true;
+    });
+    glyph->setTemplate(true);
+    auto view = NSImageView::make(glyph);
+    view->setFrame({0, 0, 16, 16});
+    view->contentTintColor = NSColor::srgb(1, 0, 0);
+    auto drawn = ScreenRenderer::renderView(*view);
+    expectColor(*drawn, 2, 2, {1, 0, 0, 1});
+    EXPECT_EQ(drawn->color(12, 12).alpha, 0);
+
+    auto pixels = std::make_shared<const CGImage>(2, 2, std::vector<uint32_t>(4, 0xFF00FF00));
+    EXPECT_EQ(NSImage(pixels, {2, 2}).cgImage(), pixels);
+}
+
+TEST(Renderer, SnapshotsDrawOnSeveralThreadsAtOnce) {
+    ScreenScene::Window window{9, "Report.pdf", "Preview", {0, 0, 400, 300}, true};
+    const auto expected = ScreenRenderer::renderWindow(window, 0.5);
+    std::vector<CGImageRef> drawn(4);
+    std::vector<std::thread> threads;
+    for (std::size_t index = 0; index < drawn.size(); ++index)
+        threads.emplace_back([&, index] { drawn[index] = ScreenRenderer::renderWindow(window, 0.5); });
+    for (auto& thread : threads) thread.join();
+    for (const auto& image : drawn) EXPECT_EQ(image->pixels(), expected->pixels());
+}
