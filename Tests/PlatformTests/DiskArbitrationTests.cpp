@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "Platform/Controls/Disks.h"
+#include "Platform/DiskArbitration/DiskArbitration.h"
+
+using namespace corvalen;
+
+TEST(MountedFileSystems, ListsEveryMountWithItsNamesCutToFit) {
+    Disks disks;
+    disks.mount("/dev/disk4s1", "/Volumes/" + std::string(2000, 'v'));
+    disks.mount("//guest@nas/share", "/Volumes/share", "smbfs");
+    statfs* buffer = nullptr;
+    const int count = getmntinfo_r_np(&buffer, MNT_NOWAIT);
+    const std::unique_ptr<statfs, decltype(&std::free)> mounts(buffer, &std::free);
+    ASSERT_EQ(count, 3);
+    EXPECT_STREQ(mounts.get()[0].f_mntonname, "/");
+    EXPECT_STREQ(mounts.get()[0].f_mntfromname, "/dev/disk3s1s1");
+    EXPECT_EQ(std::strlen(mounts.get()[1].f_mntonname), MAXPATHLEN - 1);
+    EXPECT_STREQ(mounts.get()[2].f_fstypename, "smbfs");
+    disks.unmount("/Volumes/share");
+    disks.failMountList(true);
+    EXPECT_EQ(getmntinfo_r_np(&buffer, MNT_NOWAIT), 0);
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(disks.mountListReads(), 2);
+}
+
+TEST(DiskArbitration, DescribesTheDisksItKnowsThroughASession) {
+    Disks disks;
+    disks.attachDiskImage("disk4s1", "Installer", "/Volumes/Installer");
+    DASessionRef session = DASessionCreate(kCFAllocatorDefault);
+    ASSERT_TRUE(session);
+    const CFTypeRef description = DADiskCopyDescription(DADiskCreateFromBSDName(kCFAllocatorDefault, session, "disk4s1"));
+    EXPECT_EQ(description[kDADiskDescriptionDeviceModelKey].string(), "Disk Image");
+    EXPECT_EQ(description[kDADiskDescriptionVolumeNameKey].string(), "Installer");
+    EXPECT_FALSE(DADiskCopyDescription(DADiskCreateFromBSDName(kCFAllocatorDefault, session, "disk9")));
+    EXPECT_EQ(DADiskCreateFromBSDName(kCFAllocatorDefault, nullptr, "disk4s1"), nullptr);
+    disks.failDisk("disk4s1");
+    EXPECT_EQ(DADiskCreateFromBSDName(kCFAllocatorDefault, session, "disk4s1"), nullptr);
+    EXPECT_EQ(disks.diskRequests(), 3);
+    disks.failSessions(true);
+    EXPECT_EQ(DASessionCreate(kCFAllocatorDefault), nullptr);
+}
