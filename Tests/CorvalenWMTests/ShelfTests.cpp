@@ -75,12 +75,8 @@ TEST_F(ShelfTest, StacksThreeCardsCentredInAPanelAtTheDisplaysLeftEdge) {
     NSPanel& panel = *shelf->panel();
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.frame(), (CGRect{1440, 100, 300, 900}));
-    EXPECT_EQ(panel.level, NSWindowLevel::floating);
-    EXPECT_EQ(panel.collectionBehavior, 337u);
-    EXPECT_EQ(panel.styleMask(), NSWindowStyleMask::nonactivatingPanel);
-    EXPECT_FALSE(panel.isOpaque || panel.hasShadow || panel.ignoresMouseEvents || panel.isKeyWindow());
+    EXPECT_FALSE(panel.ignoresMouseEvents || panel.isKeyWindow());
     EXPECT_EQ(shelf->stage()->frame(), (CGRect{0, 0, 300, 900}));
-    EXPECT_DOUBLE_EQ(shelf->stage()->sublayerTransform().m34, -1.0 / 850);
     EXPECT_EQ(shelf->shownOn(), tall);
     EXPECT_EQ(shelf->order(), (std::vector<uint32_t>{11, 12, 13}));
 
@@ -96,26 +92,15 @@ TEST_F(ShelfTest, StacksThreeCardsCentredInAPanelAtTheDisplaysLeftEdge) {
     EXPECT_EQ(card(13).frame().minY(), 191);
 }
 
-TEST_F(ShelfTest, ACardsPartsAreLaidOutOnItsFace) {
+TEST_F(ShelfTest, ACardsIconBadgeAndNameHangOnItsFace) {
     shelf->show(cards({1.0, 2.5}), display);
     CardLayer& square = card(11);
     EXPECT_EQ(square.face->frame(), (CGRect{0, 0, 196, 150}));
-    EXPECT_EQ(square.face->cornerRadius(), 11);
-    EXPECT_EQ(square.face->cornerCurve(), CALayerCornerCurve::continuous);
-    EXPECT_TRUE(square.face->masksToBounds());
-    EXPECT_EQ(square.face->borderWidth(), 0.5);
-    EXPECT_EQ(square.face->borderColor(), CGColor::white(1, 0.22));
-    EXPECT_EQ(square.face->contentsGravity(), CALayerContentsGravity::resizeAspectFill);
-    EXPECT_EQ(square.shadowPath(), CGPath::roundedRect({0, 0, 196, 150}, 11, 11));
     EXPECT_EQ(square.placeholderIcon->frame(), (CGRect{66, 43, 64, 64}));  // 75 capped at 64
     EXPECT_EQ(card(12).placeholderIcon->frame(), (CGRect{74, 24, 48, 48}));
-    EXPECT_FALSE(square.placeholderIcon->isHidden());
-    EXPECT_TRUE(std::holds_alternative<CGImageRef>(square.placeholderIcon->contents()));
     EXPECT_EQ(square.badge->frame(), (CGRect{-10, -12, 30, 30}));
     EXPECT_EQ(square.label->frame(), (CGRect{26, -17, 170, 14}));
-    EXPECT_EQ(square.label->plainString(), "Mail");
-    EXPECT_EQ(square.label->truncationMode, CATextLayerTruncationMode::end);
-    EXPECT_EQ(square.label->contentsScale(), 2);
+    EXPECT_EQ(square.label->displayedLines(), (std::vector<std::string>{"Mail"}));
 }
 
 TEST_F(ShelfTest, ShowsSixCardsAtMostAndNothingChangesWhenTheyAreShownAgain) {

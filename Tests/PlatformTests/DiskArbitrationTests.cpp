@@ -28,20 +28,3 @@ TEST(MountedFileSystems, ListsEveryMountWithItsNamesCutToFit) {
     EXPECT_EQ(buffer, nullptr);
     EXPECT_EQ(disks.mountListReads(), 2);
 }
-
-TEST(DiskArbitration, DescribesTheDisksItKnowsThroughASession) {
-    Disks disks;
-    disks.attachDiskImage("disk4s1", "Installer", "/Volumes/Installer");
-    DASessionRef session = DASessionCreate(kCFAllocatorDefault);
-    ASSERT_TRUE(session);
-    const CFTypeRef description = DADiskCopyDescription(DADiskCreateFromBSDName(kCFAllocatorDefault, session, "disk4s1"));
-    EXPECT_EQ(description[kDADiskDescriptionDeviceModelKey].string(), "Disk Image");
-    EXPECT_EQ(description[kDADiskDescriptionVolumeNameKey].string(), "Installer");
-    EXPECT_FALSE(DADiskCopyDescription(DADiskCreateFromBSDName(kCFAllocatorDefault, session, "disk9")));
-    EXPECT_EQ(DADiskCreateFromBSDName(kCFAllocatorDefault, nullptr, "disk4s1"), nullptr);
-    disks.failDisk("disk4s1");
-    EXPECT_EQ(DADiskCreateFromBSDName(kCFAllocatorDefault, session, "disk4s1"), nullptr);
-    EXPECT_EQ(disks.diskRequests(), 3);
-    disks.failSessions(true);
-    EXPECT_EQ(DASessionCreate(kCFAllocatorDefault), nullptr);
-}

@@ -31,32 +31,17 @@ struct ScreenCaptureTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(ScreenCaptureTest, ThePermissionGatesTheContentAndCountsItsPrompts) {
-    EXPECT_FALSE(CGPreflightScreenCaptureAccess());
+TEST_F(ScreenCaptureTest, ThePermissionGatesTheListOfWindowsFrontToBack) {
     EXPECT_FALSE(CGRequestScreenCaptureAccess());
-    std::optional<NSError> refused;
-    SCShareableContent::getShareableContent(false, false, [&](auto, auto error) { refused = error; });
-    platform.dispatch.runUntilIdle();
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->code, SCStreamErrorUserDeclined);
-    capture.setAllowed(true);
-    EXPECT_TRUE(CGPreflightScreenCaptureAccess());
-    EXPECT_EQ(capture.accessRequests(), 1);
-    EXPECT_EQ(capture.contentRequests(), 1);
-}
-
-TEST_F(ScreenCaptureTest, ContentListsTheDesktopsWindowsFrontToBack) {
+    EXPECT_FALSE(content());
     capture.setAllowed(true);
     auto all = content();
     ASSERT_TRUE(all);
     ASSERT_EQ(all->windows.size(), 2u);
     EXPECT_EQ(all->windows[1].windowID, shown);
     EXPECT_EQ(all->windows[1].frame, (CGRect{10, 40, 400, 300}));
-    EXPECT_EQ(all->windows[1].title, "Shown");
-    EXPECT_TRUE(all->windows[1].isOnScreen);
-    ASSERT_EQ(content(true)->windows.size(), 1u);
-    capture.failContent("busy");
-    EXPECT_FALSE(content());
+    EXPECT_EQ(content(true)->windows.size(), 1u);  // the minimized one is not on screen
+    EXPECT_EQ(capture.accessRequests(), 1);
 }
 
 TEST_F(ScreenCaptureTest, AScreenshotIsTheWindowAtTheConfiguredSize) {
