@@ -4,6 +4,7 @@
 
 #include "Platform/Controls/Desktop.h"
 #include "Platform/Desktop/DesktopState.h"
+#include "Platform/Views/Window.h"
 
 namespace corvalen {
 
@@ -17,6 +18,17 @@ std::vector<NSScreen> NSScreen::screens() {
         screens.push_back(NSScreen(display.frame, display.visibleFrame, display.name, description));
     }
     return screens;
+}
+
+std::optional<NSScreen> NSScreen::main() {
+    std::vector<NSScreen> all = screens();
+    if (all.empty()) return std::nullopt;
+    if (const NSWindow* key = NSWindow::keyWindow()) {
+        const CGPoint centre{key->frame().midX(), key->frame().midY()};
+        for (const NSScreen& screen : all)
+            if (screen.frame().contains(centre)) return screen;
+    }
+    return all.front();
 }
 
 }  // namespace corvalen
