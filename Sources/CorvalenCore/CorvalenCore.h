@@ -4,6 +4,7 @@
 
 #include "CorvalenCore/Activation.h"
 #include "CorvalenCore/AppNames.h"
+#include "CorvalenCore/ArrangementSize.h"
 #include "CorvalenCore/Away.h"
 #include "CorvalenCore/BrowserScript.h"
 #include "CorvalenCore/Calendar.h"
@@ -22,6 +23,7 @@
 #include "CorvalenCore/KeyNames.h"
 #include "CorvalenCore/Keymap.h"
 #include "CorvalenCore/Layout.h"
+#include "CorvalenCore/LayoutShares.h"
 #include "CorvalenCore/Placeholder.h"
 #include "CorvalenCore/PrivateFolder.h"
 #include "CorvalenCore/QuitMemory.h"

@@ -88,6 +88,17 @@ struct Layout {
         friend bool operator==(const Position&, const Position&) = default;
     };
 
+    // Which edges of a tile the user grabbed: left or right, top or bottom, or
+    // one of each for a corner.
+    struct Handle {
+        enum class Side { low, high };  // left or top, right or bottom
+
+        std::optional<Side> horizontal = std::nullopt;
+        std::optional<Side> vertical = std::nullopt;
+
+        friend bool operator==(const Handle&, const Handle&) = default;
+    };
+
     // The size available for tiles and the gap between them.
     struct Room {
         CGSize area = {};
@@ -204,6 +215,87 @@ struct Layout {
     // This layout as it is saved: without placeholders, the automatic grid a
     // placeholder made undone while nothing has changed it since.
     Layout withoutPlaceholders() const;
+
+    // Resizing (LayoutResizing.cpp) -------------------------------------------
+    // Amounts are fractions of the whole: of the sum of the shares for a tiled
+    // window, of the tiling rectangle's width or height for a window shown
+    // centred, whose sizes are the single-window fractions it then owns. An
+    // amount of zero, or one that is not finite, changes nothing. A false
+    // result leaves the layout as it was, except where noted.
+
+    // How often limit-aware resizes computed frames: every search they ran, and
+    // the most frames any one of them needed.
+    struct FrameTally {
+        int searches = 0;
+        int frames = 0;
+        int mostInOneSearch = 0;
+    };
+
+    // Whether the window is shown centred: alone in the layout, or in Focus mode.
+    bool showsCentered(uint32_t window) const;
+    // Sets one share to `delta` more of the whole and scales the others so that
+    // all sum to 1. The share stays between 0.12 and what leaves every other
+    // share 0.12; false when the change is negligible or no such room exists.
+    static bool adjust(std::vector<double>& shares, int index, double delta);
+    // Grows (positive) or shrinks the window: widens its column and heightens
+    // its row, or scales a centred window keeping its proportions. A centred
+    // window that did not own the single-window sizes first takes them over at
+    // their defaults, and keeps them even when the result is false.
+    bool resize(uint32_t window, double by);
+    // Grows or shrinks the window along one axis. A centred window is measured
+    // in `in` less `gap`; it becomes the owner of both of its fractions,
+    // which are stored whatever the result, so its height stops following its width.
+    bool resize(uint32_t window, double by, bool horizontal, CGRect in, CGFloat gap);
+    // Moves the window's edge that faces `toward` that way, taking room from the
+    // neighbour there; a window with no neighbour that way moves its opposite
+    // edge instead and shrinks. A centred window grows right and up, and shrinks
+    // left and down.
+    bool resize(uint32_t window, Direction toward, double by, CGRect in, CGFloat gap);
+    // Grow or shrink, and the edge push, as the user sees them in the frames
+    // of `in`, `gap` and `limits`: a change is made only when it visibly
+    // changes the window's size, the amount stretched over any part that
+    // limits or rounding would swallow and trimmed where they would hold the
+    // window back. `tally`, when given, counts the frames computed.
+    bool resize(uint32_t window, double by, CGRect in, CGFloat gap, const WindowLimits& limits,
+                FrameTally* tally = nullptr);
+    bool resize(uint32_t window, Direction toward, double by, CGRect in, CGFloat gap,
+                const WindowLimits& limits, FrameTally* tally = nullptr);
+
+    // Evening out, Focus mode and adoption (LayoutBalance.cpp) ----------------
+
+    // Tidy: every share even, a centred window back at its default size, no
+    // arrangement area. Focus mode and the grid undo record stay.
+    void balance();
+    // Ends Focus mode whichever window is given; otherwise puts the window in
+    // Focus mode when the layout has two windows or more and holds it.
+    bool toggleSpotlight(uint32_t window);
+    // The windows on the Shelf while in Focus mode: all but the Focus window,
+    // column by column.
+    std::vector<uint32_t> shelved() const;
+    // Takes over a size the user gave the window: as its single-window
+    // fractions when it is shown centred (stored, and owned, whatever the
+    // result), else as its column's and row's shares of the arrangement.
+    // False when nothing changed by more than the tolerance.
+    bool adopt(uint32_t window, CGSize size, CGRect in, CGFloat gap);
+    // The columns a display of this width takes before new windows stack: one
+    // per 800 points, 1 to 4.
+    static int maxColumns(CGFloat width);
+
+    // Arrangement edges (ArrangementSize.cpp) ---------------------------------
+
+    // Whether the window's left (`low`) or right (`high`) edge is an edge of
+    // the whole arrangement; false for a window that is not here.
+    bool isOuterHorizontal(uint32_t window, Handle::Side side) const;
+    // Likewise for its top (`low`) or bottom (`high`) edge.
+    bool isOuterVertical(uint32_t window, Handle::Side side) const;
+    // This layout with the window's grabbed edges at the pointer `to`, for the
+    // tiling rectangle `in` before the gap: an outer edge resizes the centred
+    // arrangement area (the opposite edge follows), an inner one moves the split
+    // between two neighbours, never below what their limits need. None when the
+    // layout is no arrangement, the window is not here, or there is no room to
+    // split. This layout is not changed.
+    std::optional<Layout> dragged(uint32_t window, Handle handle, CGPoint to, CGRect in,
+                                  CGFloat gap, const WindowLimits& limits) const;
 };
 
 }  // namespace corvalen

@@ -36,10 +36,6 @@ void write(const AXUIElement& element, std::string_view attribute, T value) {
     if (wrapped) AXUIElementSetAttributeValue(element, attribute, wrapped);
 }
 
-void writePosition(const AXUIElement& element, CGPoint origin) { write(element, "AXPosition", origin); }
-
-void writeSize(const AXUIElement& element, CGSize size) { write(element, "AXSize", size); }
-
 bool isOff(CGSize size, const CGRect& target) {
     return std::abs(size.width - target.size.width) > sizeTolerance ||
            std::abs(size.height - target.size.height) > sizeTolerance;
@@ -110,6 +106,10 @@ std::optional<CGPoint> position(const AXUIElement& element) {
 std::optional<CGSize> size(const AXUIElement& element) {
     return geometry<CGSize>(element, "AXSize");
 }
+
+void writePosition(const AXUIElement& element, CGPoint origin) { write(element, "AXPosition", origin); }
+
+void writeSize(const AXUIElement& element, CGSize size) { write(element, "AXSize", size); }
 
 std::optional<CGRect> place(const AXUIElement& element, CGRect frame, bool sizeFirst) {
     if (!sizeFirst) writePosition(element, frame.origin);

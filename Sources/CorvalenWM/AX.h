@@ -29,6 +29,11 @@ std::vector<AXUIElement> elements(const AXUIElement& element, std::string_view a
 std::optional<CGPoint> position(const AXUIElement& element);
 std::optional<CGSize> size(const AXUIElement& element);
 
+// One write of "AXPosition" or "AXSize"; its result is not looked at, since only a
+// read-back tells where the window went.
+void writePosition(const AXUIElement& element, CGPoint origin);
+void writeSize(const AXUIElement& element, CGSize size);
+
 // Writes the frame and answers the frame read back, or none when it can't be read.
 // An application that keeps a size of its own gets its window centred in the frame.
 // At most four writes and three reads.

@@ -2,7 +2,8 @@
 
 // The stand-in for the platform services, as application code sees them. The test
 // controls (driving the deterministic executor, reading the log back, in-memory
-// defaults) live apart, in Platform/Controls/.
+// defaults, the simulated desktop, disks, programs, screen capture and pointer) live
+// apart, in Platform/Controls/.
 
 #include "Platform/AX/AXError.h"
 #include "Platform/AX/AXValue.h"
@@ -10,6 +11,7 @@
 #include "Platform/AppKit/RunningApplications.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/Clock.h"
+#include "Platform/DiskArbitration/DiskArbitration.h"
 #include "Platform/Dispatch/DispatchGroup.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/DispatchSemaphore.h"
@@ -23,9 +25,12 @@
 #include "Platform/Dispatch/Timer.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/CFType.h"
+#include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/GeometryStrings.h"
+#include "Platform/Foundation/Process.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Log/LogStore.h"
 #include "Platform/Log/Logger.h"
+#include "Platform/ScreenCapture/ScreenCaptureKit.h"
 #include "Platform/WindowServer/ProcessFocus.h"
 #include "Platform/WindowServer/WindowServer.h"

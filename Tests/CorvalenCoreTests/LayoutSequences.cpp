@@ -219,7 +219,10 @@ World randomWorld(Random& random) {
 }
 
 std::vector<Operation> layoutOperations() {
-    return {{6, insertNear}, {2, insertEntering}, {2, changeSurroundings}, {1, setViewState}};
+    std::vector<Operation> operations = {
+        {6, insertNear}, {2, insertEntering}, {2, changeSurroundings}, {1, setViewState}};
+    for (Operation& operation : changingOperations()) operations.push_back(std::move(operation));
+    return operations;
 }
 
 Violations invariantViolations(const World& world) {
@@ -244,6 +247,10 @@ Violations invariantViolations(const World& world) {
     if (layout.beforeGrid && !(Placeholder::isPlaceholder(layout.beforeGrid->placeholder) &&
                                layout.contains(layout.beforeGrid->placeholder)))
         violations.push_back("the grid undo record names no placeholder of the layout");
+    CGRect inner = world.display.insetBy(world.gap, world.gap);
+    std::set<uint32_t> windows(seen.begin(), seen.end());
+    if (layout.arrangementArea(inner) != inner && layout.area->windows != windows)
+        violations.push_back("an arrangement area applies to windows it was not made for");
     checkFrames(world, violations);
     return violations;
 }

@@ -34,6 +34,9 @@ struct Operation {
 };
 
 std::vector<Operation> layoutOperations();
+// Removal, moves, resizes, Tidy, Focus mode, adoption and edge drags
+// (LayoutChangeSequences.cpp); part of `layoutOperations()`.
+std::vector<Operation> changingOperations();
 // An empty layout or a random valid one, on a random display.
 World randomWorld(Random& random);
 // What every operation keeps: the layout's invariants, and a whole frame for

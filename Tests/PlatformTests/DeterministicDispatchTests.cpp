@@ -151,6 +151,7 @@ TEST(DeterministicDispatch, SyncWaitsForEarlierWorkAndTakesItsTime) {
     std::vector<std::string> order;
     app.async([&] {
         order.push_back("earlier");
+        EXPECT_EQ(DispatchQueue::currentLabel(), "app");
         spendTime(0.2);
     });
     int answer = 0;
@@ -175,6 +176,7 @@ TEST(DeterministicDispatch, SyncWaitsForEarlierWorkAndTakesItsTime) {
     });
     EXPECT_TRUE(onGlobal);
     EXPECT_TRUE(DispatchQueue::main().isCurrent());
+    EXPECT_EQ(DispatchQueue::currentLabel(), DispatchQueue::main().label());
     EXPECT_TRUE(Thread::isMainThread());
 }
 

@@ -1,6 +1,5 @@
 #include "Platform/AppKit/Screens.h"
 
-#include <algorithm>
 #include <mutex>
 
 #include "Platform/Controls/Desktop.h"
@@ -24,15 +23,12 @@ std::vector<NSScreen> NSScreen::screens() {
 std::optional<NSScreen> NSScreen::main() {
     std::vector<NSScreen> all = screens();
     if (all.empty()) return std::nullopt;
-    const NSWindow* key = NSWindow::keyWindow();
-    if (!key) return all.front();
-    auto area = [&](const NSScreen& screen) {
-        const CGRect shared = screen.frame().intersection(key->frame());
-        return shared.isNull() ? 0.0 : shared.width() * shared.height();
-    };
-    auto best = std::max_element(all.begin(), all.end(),
-                                 [&](const NSScreen& a, const NSScreen& b) { return area(a) < area(b); });
-    return area(*best) > 0 ? *best : all.front();
+    if (const NSWindow* key = NSWindow::keyWindow()) {
+        const CGPoint centre{key->frame().midX(), key->frame().midY()};
+        for (const NSScreen& screen : all)
+            if (screen.frame().contains(centre)) return screen;
+    }
+    return all.front();
 }
 
 }  // namespace corvalen

@@ -16,13 +16,14 @@ namespace corvalen {
 class NSScreen {
 public:
     static std::vector<NSScreen> screens();
-    // The screen of the window that takes typing (the one holding most of it), else
-    // the first screen; none without screens.
+    // The screen of the key window, else the primary one; none without screens.
     static std::optional<NSScreen> main();
 
     CGRect frame() const { return frame_; }
     CGRect visibleFrame() const { return visibleFrame_; }
     const std::string& localizedName() const { return name_; }
+    // Pixels per point; every simulated display is a Retina display.
+    double backingScaleFactor() const { return 2; }
     // Holds "NSScreenNumber", the display's identifier, among others.
     const CFTypeRef& deviceDescription() const { return description_; }
 

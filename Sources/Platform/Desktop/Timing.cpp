@@ -10,11 +10,6 @@ double now() { return CACurrentMediaTime(); }
 
 void spend(double seconds) { spendTime(seconds); }
 
-// The dispatch interface tells only whether a given queue is the current one, so the
-// main queue is the one named; calls from elsewhere are recorded without a label.
-std::string currentQueueLabel() {
-    DispatchQueue main = DispatchQueue::main();
-    return main.isCurrent() ? main.label() : std::string();
-}
+std::string currentQueueLabel() { return DispatchQueue::currentLabel(); }
 
 }  // namespace corvalen::desktop

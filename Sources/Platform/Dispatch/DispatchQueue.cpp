@@ -42,4 +42,6 @@ void DispatchQueue::sync(const std::function<void()>& block) const { Executor::c
 
 bool DispatchQueue::isCurrent() const { return Executor::current().isCurrent(*core); }
 
+std::string DispatchQueue::currentLabel() { return Executor::current().currentQueueLabel(); }
+
 }  // namespace corvalen

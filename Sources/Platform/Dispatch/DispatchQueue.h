@@ -50,6 +50,8 @@ public:
 
     // Whether the calling code runs on this queue (the main thread counts as the main queue).
     bool isCurrent() const;
+    // The label of the queue running the caller (the main queue's on the main thread).
+    static std::string currentLabel();
 
     // For the stand-in's own code: where the executors put this queue's work.
     const std::shared_ptr<DispatchTarget>& target() const { return core; }

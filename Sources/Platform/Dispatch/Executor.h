@@ -138,6 +138,9 @@ public:
     virtual void sync(const std::shared_ptr<DispatchTarget>& target, const std::function<void()>& block) = 0;
     virtual bool isCurrent(const DispatchTarget& target) = 0;
     virtual bool isMainThread() = 0;
+    // The label of the queue running the caller: the main queue's on the main thread
+    // outside any queue, empty on a thread of its own.
+    virtual std::string currentQueueLabel() = 0;
 
     virtual DispatchTimeoutResult wait(SemaphoreState& semaphore, std::optional<int64_t> deadline) = 0;
     virtual void signal(SemaphoreState& semaphore) = 0;

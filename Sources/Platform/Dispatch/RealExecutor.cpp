@@ -295,6 +295,11 @@ bool RealExecutor::isCurrent(const DispatchTarget& target) {
 
 bool RealExecutor::isMainThread() { return std::this_thread::get_id() == mainThread; }
 
+std::string RealExecutor::currentQueueLabel() {
+    if (runningTarget) return runningTarget->label;
+    return isMainThread() ? DispatchTarget::main()->label : std::string();
+}
+
 // Run loops and threads
 
 std::shared_ptr<DispatchTarget> RealExecutor::currentRunLoop() {

@@ -33,6 +33,7 @@ public:
     void sync(const std::shared_ptr<DispatchTarget>& target, const std::function<void()>& block) override;
     bool isCurrent(const DispatchTarget& target) override;
     bool isMainThread() override;
+    std::string currentQueueLabel() override;
     DispatchTimeoutResult wait(SemaphoreState& semaphore, std::optional<int64_t> deadline) override;
     void signal(SemaphoreState& semaphore) override;
     std::shared_ptr<DispatchTarget> currentRunLoop() override;

@@ -22,6 +22,7 @@ struct VirtualExecutor::Task {
 
 struct VirtualExecutor::Lane {
     const DispatchTarget* target = nullptr;  // identity only
+    std::string label;                       // the target's, which may go before the lane
     std::weak_ptr<DispatchTarget> loop;      // the run loop served on this lane
     int64_t freeAt = never;
     bool busy = false;  // a task of the lane is running, or waiting further down the stack
@@ -152,6 +153,7 @@ std::shared_ptr<VirtualExecutor::Lane> VirtualExecutor::laneFor(
     auto make = [&] {
         auto lane = std::make_shared<Lane>();
         lane->target = target.get();
+        lane->label = target->label;
         if (target->kind == DispatchTarget::Kind::runLoop) lane->loop = target;
         return lane;
     };
@@ -342,6 +344,10 @@ bool VirtualExecutor::isCurrent(const DispatchTarget& target) {
 }
 
 bool VirtualExecutor::isMainThread() { return isCurrent(*DispatchTarget::main()); }
+
+std::string VirtualExecutor::currentQueueLabel() {
+    return stack.empty() ? DispatchTarget::main()->label : stack.back().lane->label;
+}
 
 // Run loops and threads
 

@@ -1,0 +1,278 @@
+#include "CorvalenCore/Layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numeric>
+
+#include "CorvalenCore/LayoutShares.h"
+
+namespace corvalen {
+
+namespace {
+
+// A change of a share, fraction or ratio this small counts as none.
+constexpr double negligible = 0.0001;
+// Halvings in each of the two bisections of the visible-change search.
+constexpr int bisections = 20;
+// The least part of a step that trimming the amount must save to be worth it.
+constexpr double worthTrimming = 0.05;
+
+bool isUsableAmount(double amount) { return std::isfinite(amount) && amount != 0; }
+
+double sum(const std::vector<double>& shares) {
+    return std::accumulate(shares.begin(), shares.end(), 0.0);
+}
+
+// Moves the boundary between the share at `index` and its neighbour on one
+// side by `by` of the whole; the window with no neighbour on that side shrinks
+// toward the neighbour on the other side instead. No share ends below 0.12 of
+// the whole, and the whole stays as it was.
+bool push(std::vector<double>& shares, std::size_t index, double by, bool forward) {
+    const std::size_t n = shares.size();
+    if (n < 2 || index >= n) return false;
+    const double total = sum(shares);
+    if (!(total > 0) || !std::isfinite(total)) return false;
+    // The share that gives room, and the one that takes it.
+    std::size_t giver = index, taker = index;
+    if (forward ? index + 1 < n : index >= 1)
+        giver = forward ? index + 1 : index - 1;
+    else
+        taker = forward ? index - 1 : index + 1;
+    double moved = std::min(shares[giver] - Layout::minFraction * total, by * total);
+    if (!(moved > negligible * total)) return false;
+    shares[taker] += moved;
+    shares[giver] -= moved;
+    return true;
+}
+
+// The window's frame in a layout, as the limit-aware resizes see it.
+class FrameProbe {
+public:
+    FrameProbe(uint32_t window, CGRect in, CGFloat gap, const WindowLimits& limits)
+        : window_(window), in_(in), gap_(gap), limits_(limits) {}
+
+    std::optional<CGRect> operator()(const Layout& layout) {
+        ++computed_;
+        WindowFrames frames = layout.frames(in_, gap_, limits_);
+        auto found = frames.find(window_);
+        return found == frames.end() ? std::nullopt : std::optional(found->second);
+    }
+
+    int computed() const { return computed_; }
+
+private:
+    uint32_t window_;
+    CGRect in_;
+    CGFloat gap_;
+    const WindowLimits& limits_;
+    int computed_ = 0;
+};
+
+// Whether two frames would look different in size: a point or more in width
+// or height, or one of them missing.
+bool differ(const std::optional<CGRect>& a, const std::optional<CGRect>& b) {
+    if (!a || !b) return a.has_value() != b.has_value();
+    return !(std::abs(a->size.width - b->size.width) < 1) ||
+           !(std::abs(a->size.height - b->size.height) < 1);
+}
+
+// A change applied to a layout by an amount; its result says whether it changed anything.
+using Change = std::function<bool(Layout&, double)>;
+
+// Finds the amount of `change`, a multiple of `delta`, that changes the
+// window's frame visibly by one step: the part of the amount that changes
+// nothing on screen is stepped over, and the part beyond what shows is trimmed
+// off. Every trial works on a fresh copy, and the layout is written once, at the end.
+bool searchVisibleChange(Layout& layout, double delta, FrameProbe& frameOf, const Change& change) {
+    if (delta == 0) return false;
+    const std::optional<CGRect> present = frameOf(layout);
+    auto trial = [&](double factor) {
+        Layout copy = layout;
+        change(copy, delta * factor);
+        return frameOf(copy);
+    };
+
+    double quiet = 0;
+    if (!differ(trial(1), present)) {
+        // A factor that moves a whole share of 1.
+        const double most = std::max(1 / std::abs(delta), 1.0);
+        if (!differ(trial(most), present)) return false;
+        double low = 1, high = most;
+        for (int i = 0; i < bisections; ++i) {
+            double mid = (low + high) / 2;
+            (differ(trial(mid), present) ? high : low) = mid;
+        }
+        quiet = low;
+    }
+
+    double factor = quiet + 1;
+    const std::optional<CGRect> target = trial(factor);
+    double low = quiet, high = factor;
+    for (int i = 0; i < bisections; ++i) {
+        double mid = (low + high) / 2;
+        (differ(trial(mid), target) ? low : high) = mid;
+    }
+    if (factor - high >= worthTrimming) factor = high;
+
+    Layout changed = layout;
+    if (!change(changed, delta * factor) || changed == layout) return false;
+    layout = std::move(changed);
+    return true;
+}
+
+// One search, counted into the tally when there is one.
+bool visibly(Layout& layout, uint32_t window, double delta, CGRect in, CGFloat gap,
+             const WindowLimits& limits, Layout::FrameTally* tally, const Change& change) {
+    FrameProbe frameOf(window, in, gap, limits);
+    bool changed = searchVisibleChange(layout, delta, frameOf, change);
+    if (tally) {
+        ++tally->searches;
+        tally->frames += frameOf.computed();
+        tally->mostInOneSearch = std::max(tally->mostInOneSearch, frameOf.computed());
+    }
+    return changed;
+}
+
+}  // namespace
+
+bool Layout::showsCentered(uint32_t window) const {
+    return windowCount() == 1 || spotlight == window;
+}
+
+bool Layout::adjust(std::vector<double>& shares, int index, double delta) {
+    const std::size_t n = shares.size();
+    if (n < 2 || index < 0 || static_cast<std::size_t>(index) >= n || !std::isfinite(delta))
+        return false;
+    const auto i = static_cast<std::size_t>(index);
+    const double total = sum(shares);
+    if (!(total > 0) || !std::isfinite(total)) return false;
+    // From ten shares on, leaving 0.12 to every other share leaves nothing for
+    // this one: it would end at 0 or below.
+    const double ceiling = 1 - static_cast<double>(n - 1) * minFraction;
+    if (!(ceiling > 0)) return false;
+
+    const double current = shares[i] / total;
+    const double target = std::min(std::max(current + delta, minFraction), ceiling);
+    if (std::abs(target - current) <= negligible) return false;
+    const double rest = total - shares[i];
+    std::vector<double> adjusted(n);
+    for (std::size_t j = 0; j < n; ++j)
+        adjusted[j] = j == i     ? target
+                      : rest > 0 ? (1 - target) * shares[j] / rest
+                                 : (1 - target) / static_cast<double>(n - 1);
+    // Shares that were no proper shares to begin with can scale to nothing.
+    if (!std::ranges::all_of(adjusted, [](double s) { return std::isfinite(s) && s > 0; }))
+        return false;
+    shares = std::move(adjusted);
+    return true;
+}
+
+bool Layout::resize(uint32_t window, double by) {
+    auto at = position(window);
+    if (!at || !isUsableAmount(by)) return false;
+    if (!showsCentered(window)) {
+        bool changed = columns.size() >= 2 && adjustColumn(*this, at->column, by);
+        return adjustRow(*this, *at, by) || changed;
+    }
+
+    const bool wasOwner = singleOwner == window;
+    if (!wasOwner) {
+        singleScale = defaultSingleScale;
+        singleHeight.reset();
+        singleOwner = window;
+    }
+    const double base = singleScale;
+    double scale = singleScaleRange.clamped(base + by);
+    std::optional<double> height = singleHeight;
+    if (wasOwner && singleHeight) {
+        // Keep the proportions, and the height fraction within its range.
+        const double h = *singleHeight;
+        double ratio = std::min(scale / base, singleHeightRange.upperBound / h);
+        if (ratio <= singleHeightRange.lowerBound / h) ratio = singleHeightRange.lowerBound / h;
+        if (std::abs(ratio - 1) <= negligible) return false;
+        scale = base * ratio;
+        height = h * ratio;
+    }
+    if (std::abs(scale - base) <= negligible) return false;
+    singleScale = scale;
+    singleHeight = height;
+    return true;
+}
+
+bool Layout::resize(uint32_t window, double by, bool horizontal, CGRect in, CGFloat gap) {
+    auto at = position(window);
+    if (!at || !isUsableAmount(by)) return false;
+    if (!showsCentered(window)) {
+        if (horizontal) return columns.size() >= 2 && adjustColumn(*this, at->column, by);
+        return adjustRow(*this, *at, by);
+    }
+
+    const CGRect area = in.insetBy(gap, gap);
+    if (!(area.size.width > 0 && area.size.height > 0)) return false;
+    const CGRect shown = centeredFrame(window, area);
+    double width = shown.size.width / area.size.width;
+    double height = shown.size.height / area.size.height;
+    if (horizontal)
+        width = singleScaleRange.clamped(width + by);
+    else
+        height = singleHeightRange.clamped(height + by);
+    const bool same = singleOwner == window && std::abs(width - singleScale) <= negligible &&
+                      std::abs(height - singleHeight.value_or(-1)) <= negligible;
+    singleOwner = window;
+    singleScale = width;
+    singleHeight = height;
+    return !same;
+}
+
+bool Layout::resize(uint32_t window, Direction toward, double by, CGRect in, CGFloat gap) {
+    auto at = position(window);
+    if (!at || !isUsableAmount(by)) return false;
+    const bool horizontal = isHorizontal(toward);
+    if (showsCentered(window)) {
+        const bool grows = toward == Direction::right || toward == Direction::up;
+        return resize(window, grows ? by : -by, horizontal, in, gap);
+    }
+    const bool forward = toward == Direction::right || toward == Direction::down;
+    if (horizontal) {
+        std::vector<double> shares = columnShares(*this);
+        if (!push(shares, static_cast<std::size_t>(at->column), by, forward)) return false;
+        setColumnShares(*this, shares);
+        return true;
+    }
+    return push(columns[static_cast<std::size_t>(at->column)].weights,
+                static_cast<std::size_t>(at->row), by, forward);
+}
+
+bool Layout::resize(uint32_t window, double by, CGRect in, CGFloat gap, const WindowLimits& limits,
+                    FrameTally* tally) {
+    if (!contains(window) || !isUsableAmount(by)) return false;
+    auto search = [&](const Change& change) {
+        return visibly(*this, window, by, in, gap, limits, tally, change);
+    };
+    if (showsCentered(window))
+        return search(
+            [window](Layout& layout, double delta) { return layout.resize(window, delta); });
+
+    bool changed = false;
+    if (columns.size() >= 2)
+        changed = search([window](Layout& layout, double delta) {
+            return adjustColumn(layout, layout.position(window)->column, delta);
+        });
+    // The rows are searched on the columns as that search left them.
+    const Position at = *position(window);
+    if (columns[static_cast<std::size_t>(at.column)].windows.size() >= 2)
+        changed =
+            search([at](Layout& layout, double delta) { return adjustRow(layout, at, delta); }) ||
+            changed;
+    return changed;
+}
+
+bool Layout::resize(uint32_t window, Direction toward, double by, CGRect in, CGFloat gap,
+                    const WindowLimits& limits, FrameTally* tally) {
+    return visibly(*this, window, by, in, gap, limits, tally, [=](Layout& layout, double delta) {
+        return layout.resize(window, toward, delta, in, gap);
+    });
+}
+
+}  // namespace corvalen

@@ -1,0 +1,37 @@
+#pragma once
+
+// The shares of a layout as lists, the way resizing works on them: the column
+// weights left to right, or one column's row weights top to bottom.
+
+#include <vector>
+
+#include "CorvalenCore/Layout.h"
+
+namespace corvalen {
+
+inline std::vector<double> columnShares(const Layout& layout) {
+    std::vector<double> shares;
+    shares.reserve(layout.columns.size());
+    for (const Column& column : layout.columns) shares.push_back(column.weight);
+    return shares;
+}
+
+inline void setColumnShares(Layout& layout, const std::vector<double>& shares) {
+    for (std::size_t c = 0; c < layout.columns.size(); ++c) layout.columns[c].weight = shares[c];
+}
+
+// `Layout::adjust` on the column weights at the column, written back when changed.
+inline bool adjustColumn(Layout& layout, int column, double delta) {
+    std::vector<double> shares = columnShares(layout);
+    if (!Layout::adjust(shares, column, delta)) return false;
+    setColumnShares(layout, shares);
+    return true;
+}
+
+// `Layout::adjust` on the row weights of the window's column at its row.
+inline bool adjustRow(Layout& layout, Layout::Position at, double delta) {
+    return Layout::adjust(layout.columns[static_cast<std::size_t>(at.column)].weights, at.row,
+                          delta);
+}
+
+}  // namespace corvalen

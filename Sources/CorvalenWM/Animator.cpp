@@ -1,0 +1,227 @@
+#include "CorvalenWM/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "CorvalenWM/AX.h"
+#include "CorvalenWM/TilerServices.h"
+#include "Platform/Clock.h"
+#include "Platform/Foundation/GeometryStrings.h"
+
+namespace corvalen {
+
+namespace {
+
+Latency latencyOf(const AppHandle& app) {
+    return app.latencyLock.withLock([](const Latency& latency) { return latency; });
+}
+
+bool isStill(const CGRect& from, const CGRect& to) {
+    auto near = [](CGFloat a, CGFloat b) { return std::abs(a - b) <= Animator::stillTolerance; };
+    return near(from.minX(), to.minX()) && near(from.minY(), to.minY()) && near(from.width(), to.width()) &&
+           near(from.height(), to.height());
+}
+
+bool isSlow(const Latency& latency) {
+    return latency.average > Animator::slowAverage || latency.slowest > Animator::slowSlowest;
+}
+
+// Centres only: a window whose application keeps a size of its own counts as arrived
+// when it sits centred on the target.
+bool isCentred(const CGRect& reached, const CGRect& target) {
+    return std::abs(reached.midX() - target.midX()) <= Animator::arrivalTolerance &&
+           std::abs(reached.midY() - target.midY()) <= Animator::arrivalTolerance;
+}
+
+// Windows parked at the edge of the screen may be pushed back in by their application
+// or the system: only ending up further left than asked is a miss.
+bool reachedLeftEdge(const CGRect& reached, const CGRect& target) {
+    return reached.minX() >= target.minX() - Animator::arrivalTolerance;
+}
+
+// Three calls: the position written, then position and size read back.
+std::optional<CGRect> moveOnly(const AXUIElement& element, CGPoint origin) {
+    writePosition(element, origin);
+    auto reached = position(element);
+    if (!reached) return std::nullopt;
+    auto extent = size(element);
+    if (!extent) return std::nullopt;
+    return CGRect{*reached, *extent};
+}
+
+}  // namespace
+
+std::shared_ptr<Animator> Animator::make() { return std::shared_ptr<Animator>(new Animator()); }
+
+Animator::Animator() : queue("com.quarnevillet.corvalen.animator", DispatchQoS::userInteractive) {}
+
+Animator::~Animator() {
+    if (timer) timer->cancel();
+}
+
+void Animator::run(std::vector<Move> moves) {
+    std::erase_if(moves, [](const Move& move) { return !move.window; });
+    if (moves.empty()) return;
+    queue.async([self = shared_from_this(), moves = std::move(moves)] { self->start(moves); });
+}
+
+CGRect Animator::Animation::frame(double now) const {
+    double t = (now - start) / duration;
+    double eased = 0;  // also before the start and for a time that is not a number
+    if (t >= 0) {
+        double rest = 1 - std::min(t, 1.0);
+        eased = 1 - rest * rest * rest;
+    }
+    auto along = [eased](CGFloat a, CGFloat b) { return rounded(a + eased * (b - a)); };
+    return {along(from.minX(), to.minX()), along(from.minY(), to.minY()), along(from.width(), to.width()),
+            along(from.height(), to.height())};
+}
+
+void Animator::start(const std::vector<Move>& moves) {
+    double now = CACurrentMediaTime();
+    for (const Move& move : moves) schedule(move, now);
+    tick();
+    updateTimer();
+}
+
+void Animator::schedule(const Move& move, double now) {
+    const std::shared_ptr<WindowHandle>& window = move.window;
+    uint64_t token = ++nextToken;
+    latest.withLock([&](auto& tokens) { tokens[window->id] = token; });
+    Latency latency = latencyOf(*window->app);
+
+    CGRect from = move.from;
+    if (auto moving = running.find(window->id); moving != running.end()) from = moving->second.frame(now);
+
+    if (move.kind > Kind::slide || isSlow(latency) || isStill(from, move.to)) {
+        running.erase(window->id);
+        window->queue.async(
+            placing(window, move.to, move.kind == Kind::positionOnly, move.kind == Kind::reveal, token, 0));
+        return;
+    }
+    // Starting one frame in, so that the first frame, written at once, already moves.
+    running.insert_or_assign(
+        window->id,
+        Animation{.window = window,
+                  .from = from,
+                  .to = move.to,
+                  .start = now - 1.0 / 60,
+                  .resizeEveryFrame = move.kind == Kind::animate && latency.average < resizeEveryFrameBelow,
+                  .token = token,
+                  .sizeSent = from.width() == move.to.width() && from.height() == move.to.height()});
+}
+
+void Animator::tick() {
+    double now = CACurrentMediaTime();
+    for (auto& [id, animation] : running) {
+        // One frame in flight per window: a slow window skips frames rather than queue them.
+        if (animation.inFlight || animation.finalSent) continue;
+        bool final = now - animation.start >= duration || animation.finishNow;
+        CGRect frame = final ? animation.to : animation.frame(now);
+        std::optional<CGSize> size;
+        if (animation.resizeEveryFrame)
+            size = frame.size;
+        else if (!animation.sizeSent)
+            size = animation.to.size;
+        animation.sizeSent = animation.inFlight = true;
+        animation.finalSent = final;
+        animation.window->queue.async([weak = weak_from_this(), window = animation.window, frame, size,
+                                       token = animation.token, final] {
+            if (auto self = weak.lock()) self->writeFrame(window, frame, size, token, final);
+        });
+    }
+}
+
+void Animator::updateTimer() {
+    if (running.empty()) {
+        if (timer) timer->cancel();
+        timer.reset();
+        return;
+    }
+    if (timer) return;
+    timer = DispatchSource::makeTimerSource(queue);
+    timer->schedule(DispatchTime::now() + firstFrameDelay, DispatchTimeInterval::nanoseconds(frameInterval),
+                    DispatchTimeInterval::milliseconds(1));
+    timer->setEventHandler([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->tick();
+    });
+    timer->resume();
+}
+
+void Animator::finished(uint32_t id, uint64_t token, bool stalled) {
+    auto entry = running.find(id);
+    if (entry == running.end() || entry->second.token != token) return;
+    if (entry->second.finalSent) {
+        running.erase(entry);
+    } else {
+        entry->second.inFlight = false;
+        entry->second.finishNow = entry->second.finishNow || stalled;
+    }
+    updateTimer();
+}
+
+void Animator::writeFrame(const std::shared_ptr<WindowHandle>& window, CGRect frame,
+                          std::optional<CGSize> size, uint64_t token, bool final) {
+    bool stalled = false;
+    if (final) {
+        // The last frame is the first try of a placement, with its read-back and retries.
+        place(window, frame, false, false, token, 0);
+    } else {
+        double begun = CACurrentMediaTime();
+        if (size) writeSize(window->element, *size);
+        writePosition(window->element, frame.origin);
+        // Read after the writes: only then does the clock tell how long they took.
+        double elapsed = CACurrentMediaTime() - begun;
+        window->app->recordLatency(elapsed / (size ? 2 : 1));
+        stalled = elapsed > stallLimit;
+    }
+    queue.async(
+        [self = shared_from_this(), id = window->id, token, stalled] { self->finished(id, token, stalled); });
+}
+
+void Animator::place(const std::shared_ptr<WindowHandle>& window, CGRect target, bool positionOnly,
+                     bool sizeFirst, uint64_t token, size_t attempt) {
+    if (latestToken(window->id) != token) return;  // a newer move owns the window
+    double begun = CACurrentMediaTime();
+    std::optional<CGRect> reached = positionOnly ? moveOnly(window->element, target.origin)
+                                                 : corvalen::place(window->element, target, sizeFirst);
+    window->app->recordLatency((CACurrentMediaTime() - begun) / (positionOnly ? 3 : 4));
+
+    bool arrived =
+        reached && (positionOnly ? reachedLeftEdge(*reached, target) : isCentred(*reached, target));
+    if (arrived) {
+        settle(window->id, reached, true);
+    } else if (attempt < retryDelays.size()) {
+        window->queue.asyncAfter(DispatchTime::now() + retryDelays[attempt],
+                                 placing(window, target, positionOnly, sizeFirst, token, attempt + 1));
+    } else {
+        log().error("window %u (%{public}s) didn't move to %{public}s; it's at %{public}s", window->id,
+                    window->app->bundleID.value_or("?"), NSStringFromRect(target),
+                    reached ? NSStringFromRect(*reached) : std::string("unknown"));
+        settle(window->id, reached, false);
+    }
+}
+
+std::function<void()> Animator::placing(const std::shared_ptr<WindowHandle>& window, CGRect target,
+                                        bool positionOnly, bool sizeFirst, uint64_t token, size_t attempt) {
+    return [weak = weak_from_this(), window, target, positionOnly, sizeFirst, token, attempt] {
+        if (auto self = weak.lock()) self->place(window, target, positionOnly, sizeFirst, token, attempt);
+    };
+}
+
+uint64_t Animator::latestToken(uint32_t id) const {
+    return latest.withLock([id](const auto& tokens) {
+        auto found = tokens.find(id);
+        return found == tokens.end() ? uint64_t{0} : found->second;
+    });
+}
+
+void Animator::settle(uint32_t id, std::optional<CGRect> frame, bool arrived) {
+    DispatchQueue::main().async([weak = weak_from_this(), id, frame, arrived] {
+        auto self = weak.lock();
+        if (self && self->onSettled) self->onSettled(id, frame, arrived);
+    });
+}
+
+}  // namespace corvalen

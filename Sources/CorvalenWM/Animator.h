@@ -1,0 +1,130 @@
+#pragma once
+
+// Moves other applications' windows to new frames. A move that may be animated glides
+// there in 0.2 s at 60 frames a second, each frame written on the window's own queue;
+// every other move, and the last frame of every animation, is placed with a read-back
+// and tried again 0.1, 0.25 and 0.6 s after each miss. Applications that answer
+// Accessibility slowly are placed in one step. Every move carries a token, and a newer
+// move for a window silently supersedes an older one at every stage; the owner hears
+// once, on the main queue, where each move that was not superseded ended up.
+//
+// Threads: the animator's state lives on its own serial queue, where the frame timer
+// fires; a window's writes run only on that window's queue; `onSettled` is set and
+// called on the main queue.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "CorvalenCore/Geometry.h"
+#include "CorvalenWM/Apps.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/DispatchSource.h"
+#include "Platform/Dispatch/Locks.h"
+
+namespace corvalen {
+
+class Animator : public std::enable_shared_from_this<Animator> {
+public:
+    // In order: a kind above `slide` is never animated.
+    enum class Kind {
+        animate,       // animated when the application is fast enough; resized on every frame when very fast
+        slide,         // animated when fast enough; a new size is written once, with the first frame
+        snap,          // placed at once
+        reveal,        // placed at once, size written before position
+        positionOnly,  // placed at once, only the position written; arrival judged by the left edge
+    };
+
+    struct Move {
+        std::shared_ptr<WindowHandle> window = nullptr;
+        CGRect from = {};  // where the caller believes the window is
+        CGRect to = {};
+        Kind kind = Kind::animate;
+    };
+
+    static constexpr double duration = 0.2;
+    static constexpr int64_t frameInterval = 16'666'666;  // nanoseconds
+    static constexpr double firstFrameDelay = 0.016;
+    // A frame whose writes take longer ends the animation with its final frame.
+    static constexpr double stallLimit = 0.04;
+    // Applications slower than these (seconds per call) are placed at once.
+    static constexpr double slowAverage = 0.03;
+    static constexpr double slowSlowest = 0.02;
+    // `animate` moves of applications faster than this are resized on every frame.
+    static constexpr double resizeEveryFrameBelow = 0.006;
+    // A move no larger than this in every component is placed, not animated.
+    static constexpr CGFloat stillTolerance = 1.0;
+    static constexpr CGFloat arrivalTolerance = 2.0;
+    // After a placement that missed, by attempt: the last attempt is the fourth.
+    static constexpr std::array<double, 3> retryDelays = {0.1, 0.25, 0.6};
+
+    // The animator must be owned by a shared pointer: the work it leaves on queues and
+    // timers holds it weakly and does nothing once it is gone.
+    static std::shared_ptr<Animator> make();
+    ~Animator();
+    Animator(const Animator&) = delete;
+    Animator& operator=(const Animator&) = delete;
+
+    // Called on the main queue once for every move not superseded: the window number,
+    // the frame read back (none when it could not be read) and whether the window
+    // arrived. Set it on the main queue.
+    std::function<void(uint32_t, std::optional<CGRect>, bool)> onSettled = nullptr;
+
+    // Returns at once; the batch starts on the animator's queue. Moves without a window
+    // are dropped, and an empty batch does nothing at all.
+    void run(std::vector<Move> moves);
+
+private:
+    struct Animation {
+        std::shared_ptr<WindowHandle> window = nullptr;
+        CGRect from = {};
+        CGRect to = {};
+        double start = 0;  // media-clock seconds
+        bool resizeEveryFrame = false;
+        uint64_t token = 0;
+        bool sizeSent = false;   // the target size was written, or never needs writing
+        bool finishNow = false;  // the next frame is the last
+        bool inFlight = false;   // a frame is being written on the window's queue
+        bool finalSent = false;  // the last frame was handed to the window's queue
+
+        // The frame of the moment on the ease-out curve, at whole points.
+        CGRect frame(double now) const;
+    };
+
+    Animator();
+
+    // On `queue`.
+    void start(const std::vector<Move>& moves);
+    void schedule(const Move& move, double now);
+    void tick();
+    void updateTimer();
+    void finished(uint32_t id, uint64_t token, bool stalled);
+
+    // On the window's queue.
+    void writeFrame(const std::shared_ptr<WindowHandle>& window, CGRect frame, std::optional<CGSize> size,
+                    uint64_t token, bool final);
+    void place(const std::shared_ptr<WindowHandle>& window, CGRect target, bool positionOnly, bool sizeFirst,
+               uint64_t token, size_t attempt);
+    // `place` as work for the window's queue, holding the animator weakly.
+    std::function<void()> placing(const std::shared_ptr<WindowHandle>& window, CGRect target,
+                                  bool positionOnly, bool sizeFirst, uint64_t token, size_t attempt);
+    // The token of the newest move asked for the window; 0 when none was.
+    uint64_t latestToken(uint32_t id) const;
+
+    // From anywhere: hands the outcome to `onSettled` on the main queue.
+    void settle(uint32_t id, std::optional<CGRect> frame, bool arrived);
+
+    const DispatchQueue queue;
+    std::map<uint32_t, Animation> running;
+    std::optional<DispatchSourceTimer> timer;  // present exactly while `running` is not empty
+    uint64_t nextToken = 0;                    // the last token handed out
+    // Written on `queue`, read on the windows' queues; entries are never removed.
+    OSAllocatedUnfairLock<std::unordered_map<uint32_t, uint64_t>> latest;
+};
+
+}  // namespace corvalen

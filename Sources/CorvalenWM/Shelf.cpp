@@ -1,0 +1,214 @@
+#include "CorvalenWM/Shelf.h"
+
+#include <algorithm>
+
+#include "Platform/AppKit/Screens.h"
+#include "Platform/Clock.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Layers/Animation.h"
+#include "Platform/Layers/Transaction.h"
+#include "Platform/Views/AccessibilityDisplay.h"
+
+namespace corvalen {
+
+namespace {
+
+std::optional<NSScreen> screenOf(uint32_t display) {
+    for (const NSScreen& screen : NSScreen::screens()) {
+        const CFTypeRef& number = screen.deviceDescription()["NSScreenNumber"];
+        if (CFGetTypeID(number) == CFNumberGetTypeID() && number.integer<uint32_t>() == display) return screen;
+    }
+    return std::nullopt;
+}
+
+CATransform3D restingPose() { return CATransform3DMakeRotation(Shelf::restingAngle, 0, 1, 0); }
+
+// Shifted left along the card's own width, then turned further away.
+CATransform3D awayPose() {
+    return CATransform3DRotate(CATransform3DMakeTranslation(Shelf::enteringShift, 0, 0), Shelf::enteringAngle, 0, 1,
+                               0);
+}
+
+std::shared_ptr<CAAnimationGroup> flight(std::optional<AnimationValue> pose, std::optional<AnimationValue> opacity,
+                                         bool entering) {
+    auto transform = CABasicAnimation::make("transform");
+    auto fade = CABasicAnimation::make("opacity");
+    (entering ? transform->fromValue : transform->toValue) = std::move(pose);
+    (entering ? fade->fromValue : fade->toValue) = std::move(opacity);
+    auto group = CAAnimationGroup::make();
+    group->animations = {transform, fade};
+    return group;
+}
+
+// From the away pose to the card's own values; the card waits in the away pose for its turn.
+std::shared_ptr<CAAnimationGroup> entryFlight(double beginTime) {
+    auto group = flight(awayPose(), 0.0, true);
+    group->duration = Shelf::entryDuration;
+    group->beginTime = beginTime;
+    group->fillMode = CAFillMode::backwards;
+    group->timingFunction = CAMediaTimingFunction(0.2, 0.9, 0.3, 1.0);
+    return group;
+}
+
+std::shared_ptr<CAAnimationGroup> exitFlight(double beginTime) {
+    auto group = flight(awayPose(), 0.0, false);
+    group->duration = Shelf::exitDuration;
+    group->beginTime = beginTime;
+    group->fillMode = CAFillMode::forwards;
+    group->isRemovedOnCompletion = false;
+    group->timingFunction = CAMediaTimingFunction::named(CAMediaTimingFunction::Name::easeIn);
+    return group;
+}
+
+void place(CardLayer& card, double height, double y) {
+    CATransaction::begin();
+    CATransaction::setDisableActions(true);
+    card.setBounds({0, 0, Shelf::cardWidth, height});
+    card.setAnchorPoint({0, 0.5});
+    card.setPosition({Shelf::cardLeft, y + height / 2});
+    card.layoutCard();
+    card.setTransform(restingPose());
+    card.setOpacity(1);
+    CATransaction::commit();
+}
+
+}  // namespace
+
+double Shelf::cardHeight(CGFloat aspect) {
+    const double natural = cardWidth / aspect;
+    return natural >= shortestCard ? rounded(std::min(natural, tallestCard)) : shortestCard;
+}
+
+void Shelf::show(const std::vector<Card>& all, const Display& display) {
+    const std::vector<Card> shown(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), maximumCards)));
+    std::vector<uint32_t> ids;
+    for (const Card& card : shown) ids.push_back(card.id);
+    if (panel_ && panel_->isVisible() && shownOn_ == display.id && ids == order_) return;
+    const std::optional<NSScreen> screen = screenOf(display.id);
+    if (!screen) return;
+
+    // A hide still under way is called off: its panel and the cards kept stay.
+    if (hideWork_) hideWork_->cancel();
+    hideWork_.reset();
+    NSPanel& panel = panel_ ? *panel_ : *makePanel();
+    const CGRect visible = screen->visibleFrame();
+    panel.setFrame({visible.minX(), visible.minY(), panelWidth, visible.height()}, false);
+    stage_->setFrame({0, 0, panelWidth, visible.height()});
+
+    std::vector<double> heights;
+    double stack = 0;
+    for (const Card& card : shown) stack += heights.emplace_back(cardHeight(card.aspect));
+    if (!shown.empty()) stack += cardGap * static_cast<double>(shown.size() - 1);
+    double top = (stack + visible.height()) / 2;
+
+    std::erase_if(cards_, [&ids](const auto& entry) {
+        if (std::find(ids.begin(), ids.end(), entry.first) != ids.end()) return false;
+        entry.second->removeFromSuperlayer();
+        return true;
+    });
+    hitRects_.clear();
+    const double now = CACurrentMediaTime();
+    const bool animates = !AccessibilityDisplay::shouldReduceMotion();
+    for (std::size_t index = 0; index < shown.size(); ++index) {
+        const Card& card = shown[index];
+        const double height = heights[index];
+        std::shared_ptr<CardLayer>& layer = cards_[card.id];
+        const bool isNew = !layer;
+        if (isNew) layer = std::make_shared<CardLayer>(card);
+        // A card kept through an exit that was called off would stay in the away pose.
+        layer->removeAnimation("out");
+        if (auto snapshot = snapshots_.find(card.id); snapshot != snapshots_.end())
+            layer->showSnapshot(snapshot->second);
+        if (!layer->superlayer()) stage_->addSublayer(layer);
+
+        const double y = rounded(top - height);
+        hitRects_.push_back({card.id, CGRect{cardLeft, y, cardWidth, height}.insetBy(-targetOutsetX, -targetOutsetY)});
+        place(*layer, height, y);
+        if (isNew && animates) layer->add(entryFlight(now + static_cast<double>(index) * entryStagger), "in");
+        top -= height + cardGap;
+    }
+    order_ = std::move(ids);
+    shownOn_ = display.id;
+    panel.orderFrontRegardless();
+}
+
+void Shelf::hide(bool animated) {
+    snapshots_.clear();
+    if (!panel_ || !panel_->isVisible()) return;
+    order_.clear();
+    shownOn_.reset();
+    const bool animates = animated && !AccessibilityDisplay::shouldReduceMotion();
+    // An exit under way runs on: starting it again would throw the cards back first.
+    if (animates && hideWork_) return;
+    if (!animates) return finishHiding();
+
+    const double now = CACurrentMediaTime();
+    double delay = 0;
+    for (const auto& card : topToBottom()) {
+        card->add(exitFlight(now + delay), "out");
+        delay += exitStagger;
+    }
+    const DispatchWorkItem work([weak = weak_from_this()] {
+        if (auto shelf = weak.lock()) shelf->finishHiding();
+    });
+    hideWork_ = work;
+    DispatchQueue::main().asyncAfter(DispatchTime::now() + panelLinger, work);
+}
+
+void Shelf::finishHiding() {
+    // A pending end of an earlier hide must not come after this one.
+    if (hideWork_) hideWork_->cancel();
+    hideWork_.reset();
+    if (panel_) panel_->orderOut();
+    for (const auto& [id, card] : cards_) card->removeFromSuperlayer();
+    cards_.clear();
+    hitRects_.clear();
+}
+
+void Shelf::setSnapshot(CGImageRef image, uint32_t id) {
+    if (!image) return;
+    snapshots_[id] = image;
+    if (auto card = cards_.find(id); card != cards_.end()) card->second->showSnapshot(std::move(image));
+}
+
+std::shared_ptr<NSPanel> Shelf::makePanel() {
+    panel_ = NSPanel::make({}, NSWindowStyleMask::nonactivatingPanel, NSBackingStoreType::buffered, false);
+    panel_->isOpaque = false;
+    panel_->backgroundColor = NSColor::clearColor();
+    panel_->hasShadow = false;
+    panel_->level = NSWindowLevel::floating;
+    panel_->isReleasedWhenClosed = false;
+    panel_->hidesOnDeactivate = false;
+    panel_->collectionBehavior = NSWindowCollectionBehavior::canJoinAllSpaces | NSWindowCollectionBehavior::stationary |
+                                 NSWindowCollectionBehavior::ignoresCycle |
+                                 NSWindowCollectionBehavior::fullScreenAuxiliary;
+    auto view = std::make_shared<ShelfView>(weak_from_this());
+    view->setWantsLayer(true);
+    panel_->setContentView(view);
+    stage_ = CALayer::make();
+    CATransform3D depth = CATransform3DIdentity;
+    depth.m34 = perspective;
+    stage_->setSublayerTransform(depth);
+    view->layer()->addSublayer(stage_);
+    return panel_;
+}
+
+void Shelf::dragHover(std::optional<uint32_t> id) {
+    for (const auto& [card, layer] : cards_) layer->setHighlighted(id == card);
+}
+
+std::optional<uint32_t> Shelf::target(CGPoint point) const {
+    for (const Target& target : hitRects_)
+        if (target.rect.contains(point)) return target.id;
+    return std::nullopt;
+}
+
+std::vector<std::shared_ptr<CardLayer>> Shelf::topToBottom() const {
+    std::vector<std::shared_ptr<CardLayer>> layers;
+    for (const auto& [id, card] : cards_) layers.push_back(card);
+    std::stable_sort(layers.begin(), layers.end(),
+                     [](const auto& a, const auto& b) { return a->position().y > b->position().y; });
+    return layers;
+}
+
+}  // namespace corvalen

@@ -1,0 +1,65 @@
+#pragma once
+
+// TEST CONTROL: not for application code.
+//
+// The programs behind Foundation/Process.h, installed for the life of the object
+// (the newest one alive is in force; without one no program is there).
+//
+//     Processes processes;
+//     processes.install("/usr/bin/osascript", ProcessOutcome{.status = 1,
+//                       .standardError = "execution error: Not allowed (-1743)\n"});
+//     processes.install("/bin/echo", [](const std::vector<std::string>& arguments) {
+//         return ProcessOutcome{.standardOutput = arguments.at(0) + "\n"};
+//     });
+//     ... processes.launches() ...
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/Installed.h"
+
+namespace corvalen {
+
+namespace process {
+struct State;
+}
+
+// What one run of a program does.
+struct ProcessOutcome {
+    int32_t status = 0;
+    std::string standardOutput = {};
+    std::string standardError = {};
+    // Seconds from its start to its exit, when its output is read in time.
+    double duration = 0;
+};
+
+// One program started, with its arguments.
+struct LaunchRecord {
+    std::string path = {};
+    std::vector<std::string> arguments = {};
+
+    friend bool operator==(const LaunchRecord&, const LaunchRecord&) = default;
+};
+
+class Processes {
+public:
+    Processes();
+    ~Processes();
+    Processes(const Processes&) = delete;
+    Processes& operator=(const Processes&) = delete;
+
+    using Program = std::function<ProcessOutcome(const std::vector<std::string>& arguments)>;
+
+    // A program at this path; it runs on the thread that starts it.
+    void install(const std::string& path, Program program);
+    void install(const std::string& path, ProcessOutcome outcome);
+    void remove(const std::string& path);
+    std::vector<LaunchRecord> launches() const;
+
+private:
+    StateInstallation<process::State> installation;
+};
+
+}  // namespace corvalen

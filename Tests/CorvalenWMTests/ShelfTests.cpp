@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "CorvalenWM/Shelf.h"
+#include "CorvalenWM/TilerServices.h"
+#include "Platform/Controls/Desktop.h"
+#include "Platform/Controls/Pointer.h"
+#include "Platform/Controls/TestPlatform.h"
+#include "Platform/Views/AccessibilityDisplay.h"
+
+using namespace corvalen;
+
+namespace {
+
+struct RecordingTiler : TilerServices {
+    std::vector<std::string> calls;
+    void settled(uint32_t, std::optional<CGRect>) override {}
+    void scanAll(const std::vector<double>&) override {}
+    void activate(uint32_t id) override { calls.push_back("activate " + std::to_string(id)); }
+    void showRing(uint32_t id) override { calls.push_back("showRing " + std::to_string(id)); }
+    void exitSpotlight() override { calls.push_back("exitSpotlight"); }
+};
+
+struct ReducedMotion {
+    ReducedMotion() { AccessibilityDisplay::setShouldReduceMotion(true); }
+    ~ReducedMotion() { AccessibilityDisplay::setShouldReduceMotion(false); }
+};
+
+struct ShelfTest : ::testing::Test {
+    TestPlatform platform;
+    Desktop desktop;
+    // Visible area {0, 70, 1440, 805}: below the menu bar, above the Dock.
+    Display display{.id = desktop.addDisplay({.frame = {0, 0, 1440, 900}})};
+    std::shared_ptr<Shelf> shelf = Shelf::make();
+    std::shared_ptr<RecordingTiler> tiler = std::make_shared<RecordingTiler>();
+
+    void SetUp() override {
+        shelf->onPick = shelfPickHandler(tiler);
+        shelf->onDragRest = shelfDragRestHandler(tiler);
+    }
+
+    static std::vector<Shelf::Card> cards(std::vector<double> aspects, uint32_t firstID = 11) {
+        std::vector<Shelf::Card> made;
+        for (double aspect : aspects)
+            made.push_back({.id = firstID++, .name = "Mail", .icon = std::make_shared<NSImage>(CGSize{128, 128}, "Mail"),
+                            .aspect = aspect});
+        return made;
+    }
+    CardLayer& card(uint32_t id) { return *shelf->cards().at(id); }
+    double now() { return platform.dispatch.now(); }
+    // A point of the Shelf's view on the screen.
+    CGPoint onScreen(CGPoint point) const {
+        return {point.x + shelf->panel()->frame().minX(), point.y + shelf->panel()->frame().minY()};
+    }
+};
+
+}  // namespace
+
+TEST(ShelfCards, HeightFollowsTheAspectWithinItsBounds) {
+    EXPECT_EQ(Shelf::cardHeight(2.5), 96);   // 78.4 raised
+    EXPECT_EQ(Shelf::cardHeight(1.6), 123);  // 122.5, half away from zero
+    EXPECT_EQ(Shelf::cardHeight(1.0), 150);  // 196 capped
+    EXPECT_EQ(Shelf::cardHeight(0.4), 150);
+    EXPECT_EQ(Shelf::cardHeight(196.0 / 96), 96);
+    EXPECT_EQ(Shelf::cardHeight(0), 150);    // no aspect at all: capped, never infinite
+    EXPECT_EQ(Shelf::cardHeight(NAN), 96);
+}
+
+TEST_F(ShelfTest, StacksThreeCardsCentredInAPanelAtTheDisplaysLeftEdge) {
+    const uint32_t tall = desktop.addDisplay({.frame = {1440, 0, 1920, 1080}, .visibleFrame = CGRect{1440, 100, 1920, 900}});
+    shelf->show(cards({1.0, 1.0, 1.0}), {.id = tall});
+    NSPanel& panel = *shelf->panel();
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.frame(), (CGRect{1440, 100, 300, 900}));
+    EXPECT_FALSE(panel.ignoresMouseEvents || panel.isKeyWindow());
+    EXPECT_EQ(shelf->stage()->frame(), (CGRect{0, 0, 300, 900}));
+    EXPECT_EQ(shelf->shownOn(), tall);
+    EXPECT_EQ(shelf->order(), (std::vector<uint32_t>{11, 12, 13}));
+
+    // S = 3 x 150 + 2 x 34 = 518, so the stack's top is at (518 + 900) / 2 = 709.
+    EXPECT_EQ(shelf->hitRects(), (std::vector<Shelf::Target>{{11, {28, 541, 208, 186}},
+                                                             {12, {28, 357, 208, 186}},
+                                                             {13, {28, 173, 208, 186}}}));
+    CardLayer& top = card(11);
+    EXPECT_EQ(top.frame(), (CGRect{34, 559, 196, 150}));
+    EXPECT_EQ(top.anchorPoint(), (CGPoint{0, 0.5}));
+    EXPECT_EQ(top.transform(), CATransform3DMakeRotation(0.52, 0, 1, 0));
+    EXPECT_EQ(top.superlayer(), shelf->stage().get());
+    EXPECT_EQ(card(13).frame().minY(), 191);
+}
+
+TEST_F(ShelfTest, ACardsIconBadgeAndNameHangOnItsFace) {
+    shelf->show(cards({1.0, 2.5}), display);
+    CardLayer& square = card(11);
+    EXPECT_EQ(square.face->frame(), (CGRect{0, 0, 196, 150}));
+    EXPECT_EQ(square.placeholderIcon->frame(), (CGRect{66, 43, 64, 64}));  // 75 capped at 64
+    EXPECT_EQ(card(12).placeholderIcon->frame(), (CGRect{74, 24, 48, 48}));
+    EXPECT_EQ(square.badge->frame(), (CGRect{-10, -12, 30, 30}));
+    EXPECT_EQ(square.label->frame(), (CGRect{26, -17, 170, 14}));
+    EXPECT_EQ(square.label->displayedLines(), (std::vector<std::string>{"Mail"}));
+}
+
+TEST_F(ShelfTest, ShowsSixCardsAtMostAndNothingChangesWhenTheyAreShownAgain) {
+    shelf->show(cards({1, 1, 1, 1, 1, 1, 1}), display);
+    EXPECT_EQ(shelf->cards().size(), 6u);
+    EXPECT_EQ(shelf->order(), (std::vector<uint32_t>{11, 12, 13, 14, 15, 16}));
+    auto first = shelf->cards().at(11);
+    platform.dispatch.advance(1);
+    first->setOpacity(0.5);  // any change a new show would undo
+    shelf->show(cards({1, 1, 1, 1, 1, 1, 1}), display);
+    EXPECT_EQ(shelf->cards().at(11), first);
+    EXPECT_EQ(first->opacity(), 0.5);
+    EXPECT_TRUE(first->animationKeys().empty());
+}
+
+TEST_F(ShelfTest, OnlyNewCardsFlyInEachAfterTheOneAbove) {
+    shelf->show(cards({1.0, 1.0}, 1), display);
+    auto kept = shelf->cards().at(1);
+    platform.dispatch.advance(1);
+    EXPECT_EQ(kept->animation("in"), nullptr);
+
+    const double shownAt = now();
+    std::vector<Shelf::Card> next = cards({1.0}, 3);
+    next.push_back(cards({1.0}, 1)[0]);
+    next.push_back(cards({1.0}, 4)[0]);
+    shelf->show(next, display);
+    EXPECT_EQ(shelf->cards().at(1), kept);
+    EXPECT_EQ(kept->animation("in"), nullptr);
+    EXPECT_EQ(shelf->cards().count(2), 0u);  // gone, and off the stage
+    for (auto [id, index] : {std::pair{3u, 0}, std::pair{4u, 2}}) {
+        auto flight = std::dynamic_pointer_cast<const CAAnimationGroup>(card(id).animation("in"));
+        ASSERT_TRUE(flight);
+        EXPECT_DOUBLE_EQ(flight->beginTime, shownAt + index * 0.035);
+        EXPECT_EQ(flight->duration, 0.32);
+        EXPECT_EQ(flight->timingFunction, CAMediaTimingFunction(0.2, 0.9, 0.3, 1.0));
+    }
+    // Before its turn the third card waits unseen in the away pose; then it rests.
+    const LayerProperties waiting = card(4).presentation(shownAt + 0.05);
+    EXPECT_EQ(waiting.opacity, 0);
+    EXPECT_EQ(waiting.transform,
+              CATransform3DRotate(CATransform3DMakeTranslation(-140, 0, 0), 0.832, 0, 1, 0));
+    EXPECT_GT(card(3).presentation(shownAt + 0.05).opacity, 0);
+    EXPECT_EQ(card(4).presentation(shownAt + 0.4).opacity, 1);
+}
+
+TEST_F(ShelfTest, WithReduceMotionCardsAppearAndLeaveAtOnce) {
+    ReducedMotion reduced;
+    shelf->show(cards({1.0, 1.0}), display);
+    EXPECT_TRUE(card(11).animationKeys().empty());
+    shelf->hide(true);
+    EXPECT_FALSE(shelf->panel()->isVisible());
+    EXPECT_TRUE(shelf->cards().empty());
+    EXPECT_EQ(platform.dispatch.pendingCount(), 0u);
+}
+
+TEST_F(ShelfTest, AClickOnACardPicksItsWindow) {
+    shelf->show(cards({1.0, 1.0, 1.0}), display);
+    // Panel 805 pt tall: cards at y = 512, 328 and 144; the targets of the first two
+    // overlap from 494 to 496.
+    EXPECT_NE(Pointer::click(onScreen({100, 600})), nullptr);  // acts although the app is not active
+    Pointer::click(onScreen({235.9, 495}));                   // the overlap: the upper card
+    Pointer::click(onScreen({28, 330}));
+    Pointer::click(onScreen({27.9, 600}));                    // left of every target
+    Pointer::click(onScreen({236, 600}));                     // right of every target
+    Pointer::click(onScreen({100, 125.9}));                   // below the last target
+    EXPECT_EQ(tiler->calls, (std::vector<std::string>{"activate 11", "showRing 11", "activate 11", "showRing 11",
+                                                      "activate 12", "showRing 12"}));
+}
+
+TEST_F(ShelfTest, ADragThatRestsOnACardEndsFocusMode) {
+    shelf->show(cards({1.0, 1.0, 1.0}), display);
+    const CGPoint a = onScreen({130, 580}), b = onScreen({130, 400}), away = onScreen({290, 400});
+    {
+        DragSession drag({NSPasteboardTypes::fileURL}, a);
+        EXPECT_TRUE(card(11).highlighted());
+        platform.dispatch.advance(0.2);
+        drag.moveTo(b);  // within 0.35 s: A is never reported
+        EXPECT_FALSE(card(11).highlighted());
+        EXPECT_TRUE(card(12).highlighted());
+        EXPECT_EQ(card(12).face->borderWidth(), 2.5);
+        platform.dispatch.advance(0.3);
+        EXPECT_TRUE(tiler->calls.empty());
+        platform.dispatch.advance(0.05);
+        EXPECT_EQ(tiler->calls, (std::vector<std::string>{"exitSpotlight"}));
+        EXPECT_FALSE(card(12).highlighted());
+        EXPECT_EQ(card(12).face->borderWidth(), 0.5);
+        platform.dispatch.advance(1);
+        EXPECT_FALSE(drag.drop());  // the Shelf never takes a drop
+    }
+    tiler->calls.clear();
+    {
+        DragSession drag({"com.apple.pasteboard.promised-file-url"}, b);
+        platform.dispatch.advance(0.3);
+        drag.moveTo(away);  // still over the panel, outside every target
+        EXPECT_FALSE(card(12).highlighted());
+        platform.dispatch.advance(1);
+    }
+    {
+        DragSession drag({NSPasteboardTypes::string}, a);
+        platform.dispatch.advance(0.3);
+        drag.cancel();  // the drag ends before it rests
+        platform.dispatch.advance(1);
+        DragSession unknown({"com.example.private"}, a);  // a type the Shelf doesn't hear of
+        EXPECT_EQ(unknown.destination(), nullptr);
+        platform.dispatch.advance(1);
+    }
+    EXPECT_TRUE(tiler->calls.empty());
+}
+
+TEST_F(ShelfTest, AnAnimatedHideFliesTheCardsOutAndThenTakesThePanel) {
+    shelf->show(cards({1.0, 1.0, 1.0}), display);
+    platform.dispatch.advance(1);
+    const double hiddenAt = now();
+    shelf->hide(true);
+    EXPECT_TRUE(shelf->panel()->isVisible());
+    EXPECT_TRUE(shelf->order().empty());
+    EXPECT_EQ(shelf->shownOn(), std::nullopt);
+    auto last = std::dynamic_pointer_cast<const CAAnimationGroup>(card(13).animation("out"));
+    ASSERT_TRUE(last);
+    EXPECT_DOUBLE_EQ(last->beginTime, hiddenAt + 2 * 0.02);  // top to bottom
+    EXPECT_EQ(last->duration, 0.22);
+    EXPECT_FALSE(last->isRemovedOnCompletion);
+    platform.dispatch.advance(0.29);
+    EXPECT_TRUE(shelf->panel()->isVisible());
+    platform.dispatch.advance(0.01);
+    EXPECT_FALSE(shelf->panel()->isVisible());
+    EXPECT_TRUE(shelf->cards().empty());
+    EXPECT_TRUE(shelf->hitRects().empty());
+    EXPECT_TRUE(shelf->stage()->sublayers().empty());
+}
+
+TEST_F(ShelfTest, AShowDuringTheExitKeepsThePanelAndBringsTheKeptCardsBack) {
+    shelf->show(cards({1.0, 1.0, 1.0}), display);
+    platform.dispatch.advance(1);
+    auto kept = shelf->cards().at(11);
+    shelf->hide(true);
+    platform.dispatch.advance(0.1);
+    shelf->hide(true);  // every relayout without Focus mode hides again
+    platform.dispatch.advance(0.1);
+    shelf->show(cards({1.0, 1.0}), display);
+    EXPECT_EQ(shelf->cards().at(11), kept);
+    EXPECT_EQ(kept->animation("out"), nullptr);
+    EXPECT_EQ(kept->animation("in"), nullptr);
+    EXPECT_EQ(kept->presentation(now()).opacity, 1);
+    EXPECT_EQ(shelf->cards().count(13), 0u);
+    platform.dispatch.advance(1);  // no earlier hide's end takes the Shelf away
+    EXPECT_TRUE(shelf->panel()->isVisible());
+    EXPECT_EQ(shelf->cards().size(), 2u);
+    EXPECT_FALSE(shelf->isHiding());
+}
+
+TEST_F(ShelfTest, HidingAtOnceOrWhileHiddenForgetsTheSnapshots) {
+    auto picture = std::make_shared<const CGImage>(4, 3, std::vector<uint32_t>(12, 0xff336699));
+    shelf->setSnapshot(picture, 11);  // before its card exists
+    shelf->show(cards({1.0, 1.0}), display);
+    EXPECT_EQ(std::get<CGImageRef>(card(11).face->contents()), picture);
+    EXPECT_TRUE(card(11).placeholderIcon->isHidden());
+    EXPECT_FALSE(card(12).placeholderIcon->isHidden());
+    shelf->setSnapshot(picture, 12);  // on a card shown now
+    EXPECT_TRUE(card(12).placeholderIcon->isHidden());
+    EXPECT_EQ(shelf->snapshots().size(), 2u);
+
+    shelf->hide(false);
+    EXPECT_FALSE(shelf->panel()->isVisible());
+    EXPECT_TRUE(shelf->cards().empty());
+    EXPECT_TRUE(shelf->snapshots().empty());
+    shelf->setSnapshot(picture, 11);
+    shelf->hide(true);  // hidden already: only the snapshots go
+    EXPECT_TRUE(shelf->snapshots().empty());
+    shelf->show(cards({1.0}), display);
+    EXPECT_FALSE(card(11).placeholderIcon->isHidden());
+}
+
+TEST_F(ShelfTest, ADisplayWithoutAScreenChangesNothing) {
+    shelf->show(cards({1.0}), {.id = 99});
+    EXPECT_EQ(shelf->panel(), nullptr);
+    EXPECT_TRUE(shelf->cards().empty());
+    shelf->show(cards({1.0}), display);
+    shelf->show(cards({1.0, 1.0}), {.id = 99});
+    EXPECT_EQ(shelf->order(), (std::vector<uint32_t>{11}));
+    EXPECT_EQ(shelf->shownOn(), display.id);
+}
+
+TEST_F(ShelfTest, TheViewDoesNothingOnceTheShelfIsGone) {
+    shelf->show(cards({1.0}), display);
+    auto panel = shelf->panel();
+    const CGPoint onCard = onScreen({130, 500});
+    DragSession drag({NSPasteboardTypes::fileURL}, onCard);
+    shelf.reset();
+    EXPECT_NE(Pointer::click(onCard), nullptr);
+    drag.moveTo({onCard.x + 1, onCard.y});
+    platform.dispatch.advance(1);
+    EXPECT_TRUE(tiler->calls.empty());
+}

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "CorvalenWM/Snapshotter.h"
+#include "Platform/Controls/Desktop.h"
+#include "Platform/Controls/DesktopScene.h"
+#include "Platform/Controls/ScreenCapture.h"
+#include "Platform/Controls/TestPlatform.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Rendering/ScreenRenderer.h"
+
+using namespace corvalen;
+
+namespace {
+
+struct SnapshotterTest : ::testing::Test {
+    TestPlatform platform;
+    Desktop desktop;
+    ScreenCapture capture;
+    uint32_t display = desktop.addDisplay({.frame = {0, 0, 2560, 1440}});
+    int32_t app = desktop.launch({.bundleID = "com.example.editor", .name = "Editor"});
+    uint32_t wide = desktop.openWindow(app, {.frame = {0, 30, 1040, 700}, .title = "Wide"});
+    uint32_t small = desktop.openWindow(app, {.frame = {1100, 30, 300, 200}, .title = "Small"});
+
+    // Every completion, with whether it ran on the main queue.
+    std::vector<std::map<uint32_t, CGImageRef>> results;
+    bool offMain = false;
+    Snapshotter::Completion record() {
+        return [this](std::map<uint32_t, CGImageRef> pictures) {
+            offMain = offMain || !DispatchQueue::main().isCurrent();
+            results.push_back(std::move(pictures));
+        };
+    }
+};
+
+CGSize size(double width, double height) { return Snapshotter::pictureSize({width, height}); }
+
+}  // namespace
+
+TEST(SnapshotSize, ScalesWideWindowsDownToFiveHundredTwentyPixels) {
+    EXPECT_EQ(size(1040, 700), (CGSize{520, 350}));
+    EXPECT_EQ(size(300, 200), (CGSize{300, 200}));
+    EXPECT_EQ(size(2000, 1), (CGSize{520, 1}));  // never below 1
+    EXPECT_EQ(size(1000, 333), (CGSize{520, 173}));  // 173.16 cut toward zero
+    EXPECT_EQ(size(0.5, 80), (CGSize{1, 80}));     // narrower than a point: not scaled
+    EXPECT_EQ(size(NAN, NAN), (CGSize{1, 1}));
+    EXPECT_EQ(size(1, 1e12), (CGSize{1, 16'384}));  // a claimed size beyond reason
+}
+
+TEST_F(SnapshotterTest, AsksForThePermissionOnceAndDeliversNothingWithoutIt) {
+    Snapshotter::capture({wide}, record());
+    platform.dispatch.runUntilIdle();
+    EXPECT_EQ(capture.accessRequests(), 1);
+    EXPECT_TRUE(UserDefaults::standard().boolForKey("askedForScreenRecording"));
+    Snapshotter::capture({wide}, record());
+    platform.dispatch.runUntilIdle();
+    EXPECT_EQ(capture.accessRequests(), 1);
+    EXPECT_EQ(capture.contentRequests(), 0);
+    EXPECT_TRUE(results.empty());
+}
+
+TEST_F(SnapshotterTest, CapturesEachWindowSmallWithoutCursorOrShadow) {
+    capture.setAllowed(true);
+    Snapshotter::capture({small, wide, 4242}, record());
+    EXPECT_TRUE(results.empty());  // never before the call returns
+    platform.dispatch.runUntilIdle();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_FALSE(offMain);
+    const auto& pictures = results[0];
+    ASSERT_EQ(pictures.size(), 2u);  // the window that doesn't exist is left out
+    EXPECT_EQ(pictures.at(wide)->width(), 520);
+    EXPECT_EQ(pictures.at(wide)->height(), 350);
+    EXPECT_EQ(pictures.at(small)->width(), 300);
+    // The pictures are the windows themselves, as the screen shows them.
+    const auto scene = sceneOf(desktop);
+    auto shown = std::find_if(scene.windows.begin(), scene.windows.end(), [&](auto& w) { return w.id == small; });
+    ASSERT_NE(shown, scene.windows.end());
+    EXPECT_EQ(pictures.at(small)->pixels(), ScreenRenderer::renderWindow(*shown)->pixels());
+    for (const CaptureRecord& shot : capture.captures()) {
+        EXPECT_FALSE(shot.showsCursor);
+        EXPECT_TRUE(shot.ignoresShadow);
+    }
+}
+
+TEST_F(SnapshotterTest, CompletesOnceAfterTheLastShotHoweverTheyReturn) {
+    capture.setAllowed(true);
+    const uint32_t third = desktop.openWindow(app, {.frame = {0, 800, 400, 300}});
+    capture.setCaptureDelay(wide, 0.5);
+    capture.setCaptureDelay(third, 0.2);
+    capture.failCapture(small);
+    Snapshotter::capture({wide, small, third}, record());
+    platform.dispatch.advance(0.4);
+    EXPECT_TRUE(results.empty());  // the wide window's shot is still out
+    platform.dispatch.runUntilIdle();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].size(), 2u);
+    EXPECT_EQ(results[0].count(small), 0u);
+
+    Snapshotter::capture({}, record());  // nothing asked: an empty answer all the same
+    platform.dispatch.runUntilIdle();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_TRUE(results[1].empty());
+}
+
+TEST_F(SnapshotterTest, NoShareableContentMeansNoCompletion) {
+    capture.setAllowed(true);
+    capture.failContent("The window server is busy");
+    Snapshotter::capture({wide}, record());
+    platform.dispatch.runUntilIdle();
+    EXPECT_TRUE(results.empty());
+    EXPECT_TRUE(capture.captures().empty());
+}

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/Controls/Desktop.h"
+#include "Platform/Controls/Pointer.h"
+#include "Platform/Controls/TestPlatform.h"
+#include "Platform/Views/Window.h"
+
+using namespace corvalen;
+
+namespace {
+
+// Writes down every event it hears, in its window's coordinates.
+class Recorder : public NSView {
+public:
+    Recorder(std::string name, CGRect frame, std::vector<std::string>& heard, bool firstMouse = false)
+        : NSView(frame), name(std::move(name)), heard(heard), firstMouse(firstMouse) {}
+
+    bool acceptsFirstMouse(const NSEvent*) const override { return firstMouse; }
+    void mouseDown(const NSEvent& event) override { note("down", event.locationInWindow()); }
+    void mouseUp(const NSEvent& event) override { note("up", event.locationInWindow()); }
+    unsigned draggingEntered(const NSDraggingInfo& info) override {
+        note("entered", info.draggingLocation());
+        return offer;
+    }
+    unsigned draggingUpdated(const NSDraggingInfo& info) override {
+        note("updated", info.draggingLocation());
+        return offer;
+    }
+    void draggingExited(const NSDraggingInfo*) override { heard.push_back(name + " exited"); }
+    bool performDragOperation(const NSDraggingInfo&) override {
+        heard.push_back(name + " perform");
+        return true;
+    }
+    void concludeDragOperation(const NSDraggingInfo*) override { heard.push_back(name + " conclude"); }
+    void draggingEnded(const NSDraggingInfo&) override { heard.push_back(name + " ended"); }
+
+    unsigned offer = NSDragOperation::none;
+
+private:
+    void note(const std::string& what, CGPoint at) {
+        heard.push_back(name + " " + what + " " + std::to_string(int(at.x)) + "," + std::to_string(int(at.y)));
+    }
+    std::string name;
+    std::vector<std::string>& heard;
+    bool firstMouse;
+};
+
+struct PointerTest : ::testing::Test {
+    TestPlatform platform;
+    Desktop desktop;
+    std::vector<std::string> heard;
+    std::shared_ptr<NSPanel> panel = NSPanel::make({100, 100, 200, 200}, NSWindowStyleMask::nonactivatingPanel);
+    std::shared_ptr<Recorder> outer = std::make_shared<Recorder>("outer", CGRect{0, 0, 200, 200}, heard, true);
+    std::shared_ptr<Recorder> inner = std::make_shared<Recorder>("inner", CGRect{50, 50, 50, 50}, heard);
+
+    void SetUp() override {
+        desktop.addDisplay({});
+        panel->setContentView(outer);
+        outer->addSubview(inner);
+        outer->registerForDraggedTypes({"public.file-url"});
+        inner->registerForDraggedTypes({"public.url", "public.file-url"});
+        inner->registerForDraggedTypes({"public.url"});
+        panel->orderFrontRegardless();
+    }
+};
+
+}  // namespace
+
+TEST_F(PointerTest, AClickGoesToTheDeepestViewOfTheFrontWindowThatTakesIt) {
+    EXPECT_EQ(inner->registeredDraggedTypes(), (std::vector<NSPasteboardType>{"public.url", "public.file-url"}));
+    EXPECT_EQ(Pointer::click({120, 120}), outer.get());
+    EXPECT_EQ(Pointer::click({160, 160}), nullptr);  // inner refuses the first mouse while inactive
+    int32_t own = desktop.launch({.name = "Corvalen"});
+    desktop.setOwnProcess(own);
+    desktop.activate(own);
+    EXPECT_EQ(Pointer::click({160, 160}), inner.get());
+    inner->setHidden(true);
+    EXPECT_EQ(Pointer::click({160, 160}), outer.get());
+    EXPECT_EQ(Pointer::click({99, 120}), nullptr);  // outside every window
+    auto cover = NSPanel::make({0, 0, 500, 500}, NSWindowStyleMask::borderless);
+    cover->ignoresMouseEvents = true;
+    cover->level = NSWindowLevel::statusBar;
+    cover->orderFrontRegardless();
+    EXPECT_EQ(Pointer::windowAt({120, 120}), panel.get());  // a window ignoring the mouse lets it through
+    EXPECT_EQ(heard, (std::vector<std::string>{"outer down 20,20", "outer up 20,20", "inner down 60,60",
+                                               "inner up 60,60", "outer down 60,60", "outer up 60,60"}));
+}
+
+TEST_F(PointerTest, ADragVisitsTheViewsThatTakeItsTypesAndEndsOnce) {
+    inner->offer = NSDragOperation::copy;
+    {
+        DragSession drag({"public.file-url"}, {120, 120});
+        drag.moveTo({125, 120});
+        drag.moveTo({160, 160});
+        EXPECT_EQ(drag.destination(), inner.get());
+        EXPECT_EQ(drag.operation(), NSDragOperation::copy);
+        EXPECT_TRUE(drag.drop());
+        drag.moveTo({120, 120});  // over: nothing more
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"outer entered 20,20", "outer updated 25,20", "outer exited",
+                                               "inner entered 60,60", "inner perform", "inner conclude",
+                                               "inner ended"}));
+    heard.clear();
+    {
+        DragSession drag({"public.url"}, {120, 120});  // only inner takes it
+        EXPECT_EQ(drag.destination(), nullptr);
+        drag.moveTo({160, 160});
+        drag.moveTo({400, 400});
+        drag.moveTo({120, 120});
+        DragSession unoffered({"public.file-url"}, {120, 120});
+        EXPECT_FALSE(unoffered.drop());  // outer offered nothing: it hears the drag leave
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"inner entered 60,60", "inner exited", "outer entered 20,20",
+                                               "outer exited", "outer ended"}));
+}
