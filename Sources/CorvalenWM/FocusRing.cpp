@@ -25,6 +25,22 @@ CGRect ringFrame(CGRect frame, CGRect panel, const NSScreen& screen) {
     return inPanel.insetBy(-FocusRing::outset, -FocusRing::outset);
 }
 
+// Moves the ring to `frame`, gliding there or at once, and shows it in `color`.
+void surround(CALayer& ring, CGRect frame, const NSColor& color, bool glides) {
+    CATransaction::begin();
+    CATransaction::setAnimationDuration(FocusRing::moveDuration);
+    CATransaction::setAnimationTimingFunction(overlay::easeOut());
+    CATransaction::setDisableActions(!glides);
+    ring.setFrame(frame);
+    CATransaction::commit();
+
+    CATransaction::begin();
+    CATransaction::setDisableActions(true);
+    ring.setBorderColor(color.cgColor());
+    ring.setOpacity(1);
+    CATransaction::commit();
+}
+
 }  // namespace
 
 std::shared_ptr<FocusRing> FocusRing::make() { return std::make_shared<FocusRing>(Token{}); }
@@ -40,39 +56,32 @@ void FocusRing::flash(CGRect frame, const std::vector<Display>& displays, const 
     if (!screen) return;
     auto [panel, ring] = overlay(display.id, *screen);
     if (panel->frame() != screen->frame()) panel->setFrame(screen->frame(), false);
-
-    const bool animated = shownOn_ == display.id && ring->opacity() > 0.01 && !overlay::reduceMotion();
-    CATransaction::begin();
-    CATransaction::setAnimationDuration(moveDuration);
-    CATransaction::setAnimationTimingFunction(overlay::easeOut());
-    CATransaction::setDisableActions(!animated);
-    ring->setFrame(ringFrame(frame, panel->frame(), *screen));
-    CATransaction::commit();
-
-    CATransaction::begin();
-    CATransaction::setDisableActions(true);
-    ring->setBorderColor(color.cgColor());
-    ring->setOpacity(1);
-    CATransaction::commit();
-
+    const bool glides = shownOn_ == display.id && ring->opacity() > 0.01 && !overlay::reduceMotion();
+    surround(*ring, ringFrame(frame, panel->frame(), *screen), color, glides);
     for (auto& [id, other] : panels_)
         if (id != display.id) other.panel->orderOut();
     panel->orderFrontRegardless();
     shownOn_ = display.id;
-    if (fade_) fade_->cancel();
-    fade_.reset();
-    if (hold) return;
-    std::weak_ptr<FocusRing> weak = weak_from_this();
-    fade_.emplace([weak, id = display.id] {
-        if (auto ring = weak.lock()) ring->fadeOut(id);
-    });
-    DispatchQueue::main().asyncAfter(DispatchTime::now() + fadeDelay, *fade_);
+    cancelFade();
+    if (!hold) scheduleFade(display.id);
 }
 
 void FocusRing::hide() {
+    cancelFade();
+    if (shownOn_ && panels_.contains(*shownOn_)) fadeOut(*shownOn_);
+}
+
+void FocusRing::cancelFade() {
     if (fade_) fade_->cancel();
     fade_.reset();
-    if (shownOn_ && panels_.contains(*shownOn_)) fadeOut(*shownOn_);
+}
+
+void FocusRing::scheduleFade(uint32_t id) {
+    std::weak_ptr<FocusRing> weak = weak_from_this();
+    fade_.emplace([weak, id] {
+        if (auto ring = weak.lock()) ring->fadeOut(id);
+    });
+    DispatchQueue::main().asyncAfter(DispatchTime::now() + fadeDelay, *fade_);
 }
 
 FocusRing::Overlay& FocusRing::overlay(uint32_t id, const NSScreen& screen) {

@@ -63,6 +63,8 @@ public:
 
 private:
     Overlay& overlay(uint32_t id, const NSScreen& screen);
+    void cancelFade();
+    void scheduleFade(uint32_t id);
     void fadeOut(uint32_t id);
 
     std::map<uint32_t, Overlay> panels_;

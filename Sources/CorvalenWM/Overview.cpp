@@ -53,7 +53,7 @@ void DockOverview::overviewCallback(const AXObserver&, const AXUIElement&, const
 }
 
 void DockOverview::received(const std::string& notification) {
-    if (notification != exit) {
+    if (notification != exitNotification) {
         if (ending_) ending_->cancel();
         ending_.reset();
         if (!since_) log().log("%{public}s: windows out of sight keep their tiles", notification);

@@ -24,9 +24,9 @@ class DockOverview : public std::enable_shared_from_this<DockOverview> {
 public:
     // The Dock's notifications, in the order they are subscribed; every one but the
     // exit says an overview is shown.
-    static constexpr std::string_view exit = "AXExposeExit";
+    static constexpr std::string_view exitNotification = "AXExposeExit";
     static constexpr std::array<std::string_view, 4> notifications = {
-        "AXExposeShowAllWindows", "AXExposeShowFrontWindows", "AXExposeShowDesktop", exit};
+        "AXExposeShowAllWindows", "AXExposeShowFrontWindows", "AXExposeShowDesktop", exitNotification};
     // How long after an exit the overview counts as over, unless another one begins.
     static constexpr double endDelay = 0.4;
     // An overview whose exit never came stops counting this long after it began.
