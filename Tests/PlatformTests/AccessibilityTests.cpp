@@ -105,6 +105,20 @@ TEST_F(Observers, StopWhenRemovedOrReleased) {
     EXPECT_TRUE(heard.empty());
 }
 
+TEST_F(Observers, HearWhatAnApplicationPostsOfItsOwn) {
+    ASSERT_EQ(add(appElement, "AXExposeShowDesktop"), AXError::success);
+    desktop.post(app, "AXExposeShowDesktop");
+    desktop.post(app, "AXExposeExit");  // not registered
+    platform.dispatch.runUntilIdle();
+    ASSERT_EQ(names(), std::vector<std::string>{"AXExposeShowDesktop"});
+    EXPECT_EQ(heard[0].element, appElement);
+    EXPECT_EQ(heard[0].refcon, &context);
+    desktop.quit(app);
+    desktop.post(app, "AXExposeShowDesktop");
+    platform.dispatch.runUntilIdle();
+    EXPECT_EQ(heard.size(), 1u);
+}
+
 TEST_F(Observers, AStartingApplicationRefusesRegistrationsThenAccepts) {
     desktop.refuseNotifications(app, 2);
     EXPECT_EQ(add(appElement, "AXWindowCreated"), AXError::cannotComplete);

@@ -7,6 +7,8 @@
 #include "Platform/Controls/DesktopScene.h"
 #include "Platform/Controls/SampleDesktop.h"
 #include "Platform/Controls/TestPlatform.h"
+#include "Platform/AppKit/Screens.h"
+#include "Platform/Views/Window.h"
 
 using namespace corvalen;
 
@@ -147,4 +149,18 @@ TEST(SampleDesktops, DrawAsTheRendererSeesThem) {
     EXPECT_EQ(std::count_if(scene.windows.begin(), scene.windows.end(),
                             [](const ScreenScene::Window& w) { return w.isFocused; }),
               1);
+}
+
+TEST_F(DesktopTest, TheMainScreenHoldsTheKeyWindowElseIsTheFirst) {
+    ASSERT_TRUE(NSScreen::main());
+    EXPECT_EQ(NSScreen::main()->frame(), (CGRect{0, 0, 1440, 900}));
+    auto window = NSWindow::make({1500, 100, 600, 400}, NSWindowStyleMask::titled);
+    window->makeKeyAndOrderFront();
+    EXPECT_EQ(NSScreen::main()->frame(), (CGRect{1440, 0, 1920, 1080}));
+    window->setFrame({5000, 5000, 100, 100}, false);  // on no screen
+    EXPECT_EQ(NSScreen::main()->frame(), (CGRect{0, 0, 1440, 900}));
+    window->orderOut();
+    desktop.removeDisplay(left);
+    desktop.removeDisplay(right);
+    EXPECT_FALSE(NSScreen::main());
 }

@@ -4,6 +4,7 @@
 #include "Platform/AppKit/RunningApplications.h"
 #include "Platform/Controls/Desktop.h"
 #include "Platform/Controls/TestPlatform.h"
+#include "Platform/Views/AccessibilityDisplay.h"
 
 using namespace corvalen;
 
@@ -46,4 +47,28 @@ TEST(RunningApplications, FollowTheDesktopLiveAndOutliveTheirProcess) {
     EXPECT_FALSE(docks[0].activate());
     EXPECT_TRUE(NSRunningApplication::runningApplicationsWithBundleIdentifier("com.apple.dock").empty());
     EXPECT_FALSE(NSRunningApplication::withProcessIdentifier(9999));
+}
+
+TEST(RunningApplications, AQuitCanLingerInTheListsUntilTheMainQueueTurns) {
+    TestPlatform platform;
+    Desktop desktop;
+    int32_t old = desktop.launch({.bundleID = "com.apple.dock", .name = "Dock"});
+    desktop.quitUnnoticed(old);
+    int32_t relaunched = desktop.launch({.bundleID = "com.apple.dock", .name = "Dock"});
+    auto docks = NSRunningApplication::runningApplicationsWithBundleIdentifier("com.apple.dock");
+    ASSERT_EQ(docks.size(), 2u);
+    EXPECT_EQ(docks[0].processIdentifier(), old);
+    EXPECT_TRUE(docks[0].isTerminated());
+    EXPECT_FALSE(docks[1].isTerminated());
+    platform.dispatch.runUntilIdle();
+    docks = NSRunningApplication::runningApplicationsWithBundleIdentifier("com.apple.dock");
+    ASSERT_EQ(docks.size(), 1u);
+    EXPECT_EQ(docks[0].processIdentifier(), relaunched);
+}
+
+TEST(Workspace, ReportsTheReduceMotionSettingLive) {
+    AccessibilityDisplay::setShouldReduceMotion(true);
+    EXPECT_TRUE(NSWorkspace::shared().accessibilityDisplayShouldReduceMotion());
+    AccessibilityDisplay::setShouldReduceMotion(false);
+    EXPECT_FALSE(NSWorkspace::shared().accessibilityDisplayShouldReduceMotion());
 }

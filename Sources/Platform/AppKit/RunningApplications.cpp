@@ -4,6 +4,7 @@
 
 #include "Platform/Controls/Desktop.h"
 #include "Platform/Desktop/DesktopState.h"
+#include "Platform/Views/AccessibilityDisplay.h"
 
 namespace corvalen {
 
@@ -103,7 +104,7 @@ std::vector<NSRunningApplication> NSWorkspace::runningApplications() const {
     std::lock_guard lock(s.mutex);
     std::vector<NSRunningApplication> running;
     for (const auto& [pid, app] : s.apps)
-        if (app.running) running.push_back(NSRunningApplication(pid));
+        if (app.running || app.listedAfterQuit) running.push_back(NSRunningApplication(pid));
     return running;
 }
 
@@ -112,6 +113,10 @@ std::optional<NSRunningApplication> NSWorkspace::frontmostApplication() const {
     std::lock_guard lock(s.mutex);
     if (s.frontmost == 0) return std::nullopt;
     return NSRunningApplication(s.frontmost);
+}
+
+bool NSWorkspace::accessibilityDisplayShouldReduceMotion() const {
+    return AccessibilityDisplay::shouldReduceMotion();
 }
 
 int32_t currentProcessIdentifier() {

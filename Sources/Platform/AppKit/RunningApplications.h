@@ -1,7 +1,10 @@
 #pragma once
 
 // Running applications and the workspace that lists them, read live from the desktop:
-// a handle keeps answering after its application quit (`isTerminated`).
+// a handle keeps answering after its application quit (`isTerminated`). An
+// application that quit stays in the workspace's lists, terminated, until the main
+// queue next turns when the desktop says so (Desktop::quitUnnoticed), as the
+// platform's lists lag behind from other threads.
 
 #include <cstdint>
 #include <optional>
@@ -51,6 +54,8 @@ public:
     // The applications running now, by process identifier.
     std::vector<NSRunningApplication> runningApplications() const;
     std::optional<NSRunningApplication> frontmostApplication() const;
+    // The user's Reduce Motion setting, read live (AccessibilityDisplay).
+    bool accessibilityDisplayShouldReduceMotion() const;
 };
 
 // The process identifier of the process the system itself runs as.

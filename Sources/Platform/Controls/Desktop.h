@@ -87,9 +87,15 @@ public:
     int32_t launch(AppSpec spec);
     void finishLaunching(int32_t pid);
     void quit(int32_t pid);
+    // Quits with the workspace's lists still holding the application, terminated,
+    // until the main queue next turns: what code on another thread may see.
+    void quitUnnoticed(int32_t pid);
     void hide(int32_t pid);
     void unhide(int32_t pid);
     void activate(int32_t pid);
+    // The application's element posts a notification of its own (the Dock's
+    // "AXExposeShowAllWindows", say) to the observers registered for it.
+    void post(int32_t pid, std::string notification);
     int32_t frontmost() const;
     // The process the system under test runs as.
     void setOwnProcess(int32_t pid);

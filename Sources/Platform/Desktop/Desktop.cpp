@@ -178,6 +178,21 @@ void Desktop::quit(int32_t pid) {
     flush();
 }
 
+void Desktop::quitUnnoticed(int32_t pid) {
+    quit(pid);
+    {
+        std::lock_guard lock(state_->mutex);
+        if (App* app = state_->app(pid)) app->listedAfterQuit = true;
+    }
+    std::weak_ptr<desktop::State> weak = state_;
+    DispatchQueue::main().async([weak, pid] {
+        auto state = weak.lock();
+        if (!state) return;
+        std::lock_guard lock(state->mutex);
+        if (App* app = state->app(pid)) app->listedAfterQuit = false;
+    });
+}
+
 void Desktop::hide(int32_t pid) {
     {
         std::lock_guard lock(state_->mutex);
@@ -207,6 +222,16 @@ void Desktop::activate(int32_t pid) {
         App* app = state_->app(pid);
         if (!app || !app->running) return;
         state_->activate(*app);
+    }
+    flush();
+}
+
+void Desktop::post(int32_t pid, std::string notification) {
+    {
+        std::lock_guard lock(state_->mutex);
+        App* app = state_->app(pid);
+        if (!app || !app->running) return;
+        state_->post({ElementKind::application, pid, 0}, std::move(notification));
     }
     flush();
 }

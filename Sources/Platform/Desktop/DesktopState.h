@@ -40,6 +40,8 @@ struct App {
     int32_t pid = 0;
     AppSpec spec = {};
     bool running = true;
+    // Quit, but still in the workspace's lists until the main queue turns.
+    bool listedAfterQuit = false;
     bool finishedLaunching = true;
     bool hidden = false;
     double latency = 0;

@@ -1,0 +1,66 @@
+#include "CorvalenWM/Overlays.h"
+
+#include "Platform/AppKit/RunningApplications.h"
+
+namespace corvalen::overlay {
+
+std::shared_ptr<NSPanel> makePanel(CGRect contentRect) {
+    auto panel = NSPanel::make(contentRect, NSWindowStyleMask::nonactivatingPanel,
+                               NSBackingStoreType::buffered, false);
+    panel->isOpaque = false;
+    panel->backgroundColor = NSColor::clearColor();
+    panel->hasShadow = false;
+    panel->ignoresMouseEvents = true;
+    panel->level = NSWindowLevel::floating;
+    panel->isReleasedWhenClosed = false;
+    panel->hidesOnDeactivate = false;
+    panel->collectionBehavior = collectionBehavior;
+    return panel;
+}
+
+std::shared_ptr<NSVisualEffectView> makeCapsule(double height) {
+    auto capsule = NSVisualEffectView::make();
+    capsule->material = NSVisualEffectMaterial::hudWindow;
+    capsule->blendingMode = NSVisualEffectBlendingMode::behindWindow;
+    capsule->state = NSVisualEffectState::active;
+    capsule->appearance = NSAppearance::named(NSAppearance::Name::darkAqua);
+    capsule->setWantsLayer(true);
+    capsule->layer()->setCornerCurve(CALayerCornerCurve::continuous);
+    capsule->layer()->setMasksToBounds(true);
+    capsule->layer()->setCornerRadius(height / 2);
+    return capsule;
+}
+
+CAMediaTimingFunction easeOut() { return {0.215, 0.61, 0.355, 1.0}; }
+
+std::optional<NSScreen> screen(uint32_t displayID) {
+    for (const NSScreen& candidate : NSScreen::screens()) {
+        const CFTypeRef& number = candidate.deviceDescription()["NSScreenNumber"];
+        if (CFGetTypeID(number) == CFNumberGetTypeID() && number.integer<uint32_t>() == displayID)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<NSScreen> screenOrMain(const std::optional<Display>& display) {
+    if (display)
+        if (auto found = screen(display->id)) return found;
+    // The main screen is the first one when no window of ours takes typing.
+    return NSScreen::main();
+}
+
+bool reduceMotion() { return NSWorkspace::shared().accessibilityDisplayShouldReduceMotion(); }
+
+void fadeOut(const std::shared_ptr<NSPanel>& panel, double seconds) {
+    NSAnimationContext::runAnimationGroup(
+        [&](NSAnimationContext& context) {
+            context.duration = reduceMotion() ? 0 : seconds;
+            panel->animator().setAlphaValue(0);
+        },
+        // Holds the panel until then, so that the fade ends even when its owner let go.
+        [panel] {
+            if (panel->alphaValue() == 0) panel->orderOut();
+        });
+}
+
+}  // namespace corvalen::overlay

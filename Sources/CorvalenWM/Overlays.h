@@ -1,0 +1,52 @@
+#pragma once
+
+// What the passive overlays (focus ring, Workspace badge, one-line notice) share: the
+// panel they draw in, the dark capsule behind the badge and the notice, their easing
+// curve, and the way they find a display's screen. They live on the main thread.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "CorvalenWM/Displays.h"
+#include "Platform/AppKit/Screens.h"
+#include "Platform/Layers/Animation.h"
+#include "Platform/Views/StackView.h"
+#include "Platform/Views/Window.h"
+
+namespace corvalen {
+
+namespace overlay {
+
+// Can join all Spaces, stationary, outside the window cycle, beside full-screen windows.
+inline constexpr unsigned collectionBehavior =
+    NSWindowCollectionBehavior::canJoinAllSpaces | NSWindowCollectionBehavior::stationary |
+    NSWindowCollectionBehavior::ignoresCycle | NSWindowCollectionBehavior::fullScreenAuxiliary;
+
+// A borderless, non-activating, click-through panel at the floating level that shows on
+// every Space; it is ordered front without activating the application and never key.
+std::shared_ptr<NSPanel> makePanel(CGRect contentRect);
+
+// The HUD capsule behind the badge and the notice: dark whatever the system's look,
+// its corner radius half the height.
+std::shared_ptr<NSVisualEffectView> makeCapsule(double height);
+
+// How the ring, the badge and the notice ease out as they arrive.
+CAMediaTimingFunction easeOut();
+
+// The screen of a display: the first whose "NSScreenNumber" is the display's id.
+std::optional<NSScreen> screen(uint32_t displayID);
+
+// The display's screen when it has one, else the main screen, else the first screen.
+std::optional<NSScreen> screenOrMain(const std::optional<Display>& display);
+
+// The user's Reduce Motion setting, read afresh at every call.
+bool reduceMotion();
+
+// Fades the panel to alpha 0 over `seconds` and orders it out, unless it was shown
+// again meanwhile.
+void fadeOut(const std::shared_ptr<NSPanel>& panel, double seconds);
+
+}  // namespace overlay
+
+}  // namespace corvalen

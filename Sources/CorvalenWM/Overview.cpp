@@ -1,0 +1,79 @@
+#include "CorvalenWM/Overview.h"
+
+#include <string>
+
+#include "CorvalenWM/Dock.h"
+#include "CorvalenWM/TilerServices.h"
+#include "Platform/Clock.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/RunLoop.h"
+
+namespace corvalen {
+
+std::shared_ptr<DockOverview> DockOverview::make() { return std::make_shared<DockOverview>(Token{}); }
+
+DockOverview::~DockOverview() { detach(); }
+
+void DockOverview::attach() {
+    auto dock = Dock::running();
+    if (!dock || (observer_ && pid_ == dock->processIdentifier())) return;
+    detach();
+    const int32_t pid = dock->processIdentifier();
+    std::optional<AXObserver> created;
+    if (AXObserverCreate(pid, overviewCallback, &created) != AXError::success || !created) return;
+    const AXUIElement application = AXUIElementCreateApplication(pid);
+    std::string results;
+    for (std::string_view notification : notifications) {
+        const AXError result = AXObserverAddNotification(*created, application, notification, this);
+        if (!results.empty()) results += ' ';
+        results += std::to_string(rawValue(result));
+    }
+    RunLoop::main().add(AXObserverGetRunLoopSource(*created), RunLoopMode::default_);
+    observer_ = created;
+    pid_ = pid;
+    log().log("watching the Dock for Mission Control: %{public}s", results);
+}
+
+void DockOverview::detach() {
+    if (ending_) ending_->cancel();
+    ending_.reset();
+    since_.reset();
+    if (observer_) RunLoop::main().remove(AXObserverGetRunLoopSource(*observer_), RunLoopMode::default_);
+    observer_.reset();
+    pid_ = 0;
+}
+
+bool DockOverview::isShowing() const {
+    return since_ && CACurrentMediaTime() - *since_ < longestOverview;
+}
+
+void DockOverview::overviewCallback(const AXObserver&, const AXUIElement&, const std::string& notification,
+                                    void* context) {
+    if (context) static_cast<DockOverview*>(context)->received(notification);
+}
+
+void DockOverview::received(const std::string& notification) {
+    if (notification != exitNotification) {
+        if (ending_) ending_->cancel();
+        ending_.reset();
+        if (!since_) log().log("%{public}s: windows out of sight keep their tiles", notification);
+        since_ = CACurrentMediaTime();
+        return;
+    }
+    if (!since_) return;
+    if (ending_) ending_->cancel();
+    std::weak_ptr<DockOverview> weak = weak_from_this();
+    ending_.emplace([weak] {
+        if (auto watcher = weak.lock()) watcher->end();
+    });
+    DispatchQueue::main().asyncAfter(DispatchTime::now() + endDelay, *ending_);
+}
+
+void DockOverview::end() {
+    ending_.reset();
+    since_.reset();
+    log().log("Mission Control is over");
+    if (onEnd) onEnd();
+}
+
+}  // namespace corvalen

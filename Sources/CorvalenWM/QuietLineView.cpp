@@ -1,0 +1,65 @@
+#include "CorvalenWM/QuietLineView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "CorvalenWM/Overlays.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+
+namespace corvalen {
+
+QuietLineView::~QuietLineView() {
+    if (hide_) hide_->cancel();
+}
+
+void QuietLineView::show(const std::string& text, const std::optional<Display>& display,
+                         std::optional<double> seconds) {
+    if (!panel_) panel_ = makePanel();
+    label_->setStringValue(text);
+    if (auto screen = overlay::screenOrMain(display)) place(*screen);
+
+    if (hide_) hide_->cancel();
+    panel_->orderFrontRegardless();
+    NSAnimationContext::runAnimationGroup([&](NSAnimationContext& context) {
+        context.duration = overlay::reduceMotion() ? 0 : showDuration;
+        context.timingFunction = overlay::easeOut();
+        panel_->animator().setAlphaValue(1);
+    });
+    hide_.emplace([panel = panel_] { overlay::fadeOut(panel, hideDuration); });
+    DispatchQueue::main().asyncAfter(DispatchTime::now() + seconds.value_or(defaultSeconds), *hide_);
+}
+
+void QuietLineView::place(const NSScreen& screen) {
+    const CGRect visible = screen.visibleFrame();
+    const double width = std::min(std::ceil(label_->intrinsicContentSize().width) + padding, maxWidth);
+    panel_->setFrame({rounded(visible.midX() - width / 2), rounded(visible.minY() + lift * visible.height()),
+                      width, height},
+                     true);
+    panel_->contentView()->layoutSubtreeIfNeeded();
+}
+
+void QuietLineView::dismiss() {
+    if (hide_) hide_->cancel();
+    if (panel_ && panel_->isVisible()) overlay::fadeOut(panel_, dismissDuration);
+}
+
+std::shared_ptr<NSPanel> QuietLineView::makePanel() {
+    auto panel = overlay::makePanel({0, 0, 300, height});
+    panel->setAlphaValue(0);
+    auto background = overlay::makeCapsule(height);
+    panel->setContentView(background);
+    label_ = NSTextField::labelWithString("");
+    label_->font = NSFont::systemFont(12.5, NSFontWeight::medium);
+    label_->textColor = NSColor::white(1, 0.85);
+    label_->alignment = NSTextAlignment::center;
+    label_->lineBreakMode = NSLineBreakMode::byTruncatingMiddle;
+    label_->translatesAutoresizingMaskIntoConstraints = false;
+    background->addSubview(label_);
+    NSLayoutConstraint::activate(
+        {label_->centerXAnchor().constraint(background->centerXAnchor()),
+         label_->centerYAnchor().constraint(background->centerYAnchor()),
+         label_->leadingAnchor().constraintGreaterThanOrEqual(background->leadingAnchor(), inset)});
+    return panel;
+}
+
+}  // namespace corvalen

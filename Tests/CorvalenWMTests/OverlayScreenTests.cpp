@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CorvalenWM/FocusRing.h"
+#include "CorvalenWM/Placeholders.h"
+#include "CorvalenWM/QuietLineView.h"
+#include "CorvalenWM/SpaceBadge.h"
+#include "Platform/Controls/DesktopScene.h"
+#include "Platform/Controls/TestPlatform.h"
+
+using namespace corvalen;
+
+namespace {
+
+bool near(CGColor seen, CGColor expected, double tolerance = 0.03) {
+    return std::abs(seen.red - expected.red) <= tolerance && std::abs(seen.green - expected.green) <= tolerance &&
+           std::abs(seen.blue - expected.blue) <= tolerance;
+}
+
+}  // namespace
+
+TEST(OverlayScreen, DrawsEveryOverlayWhereItBelongs) {
+    TestPlatform platform;
+    Desktop desktop;
+    desktop.addDisplay({.frame = {0, 0, 1440, 900}});
+    desktop.openWindow(desktop.launch({.name = "Mail"}), {.frame = {100, 100, 600, 400}});
+    const auto displays = Display::current();
+    auto ring = FocusRing::make();
+    ring->flash({100, 100, 600, 400}, displays, NSColor::srgb(1, 0, 0), false);
+    SpaceBadge badge;
+    badge.show(1, 3, std::nullopt, displays[0]);
+    QuietLineView notice;
+    notice.show("Undone", displays[0]);
+    PlaceholderTile tile(std::make_shared<NSImage>(CGSize{128, 128}, "Calendar"), "Calendar");
+    tile.show({800, 100, 500, 400}, true);
+    platform.dispatch.advance(0.3);  // all arrived, none fading yet
+
+    auto image = ScreenRenderer::render(sceneOf(desktop));
+    const auto path = std::filesystem::temp_directory_path() / "corvalen-overlay-screen.png";
+    ASSERT_TRUE(ScreenRenderer::writePNG(*image, path.string()));
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    std::filesystem::remove(path);
+
+    // The ring stands on the window's edge, not inside it.
+    EXPECT_TRUE(near(image->color(99, 300), {1, 0, 0, 1}));
+    EXPECT_TRUE(near(image->color(400, 98), {1, 0, 0, 1}));
+    EXPECT_TRUE(near(image->color(400, 300), CGColor::white(0.99)));
+    // The badge (611, 35, 219 x 44): its second dot (x 763.6 to 783.6) is lit, left of
+    // its digit, in the accent of the capsule's dark look; the first is not.
+    const CGColor accent = NSColor::controlAccentColor().resolved(NSAppearance::named(NSAppearance::Name::darkAqua));
+    EXPECT_TRUE(near(image->color(767, 57), accent));
+    EXPECT_FALSE(near(image->color(741, 57), accent));
+    // The notice: a dark capsule at the bottom middle (678, 748, 85 x 34).
+    EXPECT_LT(image->color(685, 765).red, 0.3);
+    // The tile: a light card with the icon in its middle.
+    EXPECT_GT(image->color(810, 110).red, 0.8);
+    EXPECT_FALSE(near(image->color(1050, 280), image->color(810, 110), 0.1));
+}

@@ -1,0 +1,70 @@
+// Draws the sample desktop to a PNG with the system's own overlays on it, as the
+// tiler shows them: the focus ring around the focused window, the Workspace badge, a
+// one-line notice and a placeholder tile where a window is about to open.
+// Usage: render-overlay-screen [path.png] [scale]
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "CorvalenWM/Displays.h"
+#include "CorvalenWM/FocusRing.h"
+#include "CorvalenWM/Placeholders.h"
+#include "CorvalenWM/QuietLineView.h"
+#include "CorvalenWM/SpaceBadge.h"
+#include "Platform/Controls/DesktopScene.h"
+#include "Platform/Controls/SampleDesktop.h"
+#include "Platform/Controls/TestPlatform.h"
+
+using namespace corvalen;
+
+namespace {
+
+// Columns as the tiler lays them out with an 8-point gap (top-left coordinates).
+constexpr CGRect mailFrame{8, 33, 712, 789};
+constexpr CGRect finderFrame{728, 33, 704, 390};
+constexpr CGRect awaitedFrame{728, 431, 704, 391};
+
+void arrange(Desktop& desktop, const SampleDesktop& sample) {
+    desktop.closeWindow(sample.windows.at("Mail")[1]);
+    desktop.moveWindow(sample.windows.at("Mail")[0], mailFrame);
+    desktop.moveWindow(sample.windows.at("Finder")[0], finderFrame);
+    desktop.moveWindow(sample.windows.at("Safari")[0], {1448, 33, 1148, 1039});
+    desktop.moveWindow(sample.windows.at("Terminal")[0], {2604, 33, 748, 1039});
+    desktop.focus(sample.windows.at("Mail")[0]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string path = argc > 1 ? argv[1] : "overlay-screen.png";
+    const double scale = argc > 2 ? std::atof(argv[2]) : 1.0;
+    if (!(scale > 0 && scale <= 4)) {
+        std::fprintf(stderr, "scale must lie in (0, 4]\n");
+        return 2;
+    }
+    TestPlatform platform;  // the deterministic clock and main queue
+    Desktop desktop;
+    const SampleDesktop sample = SampleDesktop::furnish(desktop);
+    arrange(desktop, sample);
+    const std::vector<Display> displays = Display::current();
+
+    auto ring = FocusRing::make();
+    ring->flash(mailFrame, displays, NSColor::controlAccentColor(), false);
+    SpaceBadge badge;
+    badge.show(1, 3, std::nullopt, displays.front());
+    QuietLineView notice;
+    notice.show("Mail reopened in Workspace 3, where it was · Esc keeps it here", displays.front());
+    PlaceholderTile tile(std::make_shared<NSImage>(CGSize{128, 128}, "Calendar"), "Calendar");
+    tile.show(awaitedFrame, true);
+    // Every arrival has played; nothing has begun to fade yet.
+    platform.dispatch.advance(0.3);
+
+    auto image = ScreenRenderer::render(sceneOf(desktop), scale);
+    if (!ScreenRenderer::writePNG(*image, path)) {
+        std::fprintf(stderr, "could not write %s\n", path.c_str());
+        return 1;
+    }
+    std::printf("wrote %s (%d × %d pixels)\n", path.c_str(), image->width(), image->height());
+    return 0;
+}
