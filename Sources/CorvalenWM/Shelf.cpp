@@ -2,24 +2,16 @@
 
 #include <algorithm>
 
+#include "CorvalenWM/Overlays.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/Clock.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Layers/Animation.h"
 #include "Platform/Layers/Transaction.h"
-#include "Platform/Views/AccessibilityDisplay.h"
 
 namespace corvalen {
 
 namespace {
-
-std::optional<NSScreen> screenOf(uint32_t display) {
-    for (const NSScreen& screen : NSScreen::screens()) {
-        const CFTypeRef& number = screen.deviceDescription()["NSScreenNumber"];
-        if (CFGetTypeID(number) == CFNumberGetTypeID() && number.integer<uint32_t>() == display) return screen;
-    }
-    return std::nullopt;
-}
 
 CATransform3D restingPose() { return CATransform3DMakeRotation(Shelf::restingAngle, 0, 1, 0); }
 
@@ -84,7 +76,7 @@ void Shelf::show(const std::vector<Card>& all, const Display& display) {
     std::vector<uint32_t> ids;
     for (const Card& card : shown) ids.push_back(card.id);
     if (panel_ && panel_->isVisible() && shownOn_ == display.id && ids == order_) return;
-    const std::optional<NSScreen> screen = screenOf(display.id);
+    const std::optional<NSScreen> screen = overlay::screen(display.id);
     if (!screen) return;
 
     // A hide still under way is called off: its panel and the cards kept stay.
@@ -108,7 +100,7 @@ void Shelf::show(const std::vector<Card>& all, const Display& display) {
     });
     hitRects_.clear();
     const double now = CACurrentMediaTime();
-    const bool animates = !AccessibilityDisplay::shouldReduceMotion();
+    const bool animates = !overlay::reduceMotion();
     for (std::size_t index = 0; index < shown.size(); ++index) {
         const Card& card = shown[index];
         const double height = heights[index];
@@ -137,7 +129,7 @@ void Shelf::hide(bool animated) {
     if (!panel_ || !panel_->isVisible()) return;
     order_.clear();
     shownOn_.reset();
-    const bool animates = animated && !AccessibilityDisplay::shouldReduceMotion();
+    const bool animates = animated && !overlay::reduceMotion();
     // An exit under way runs on: starting it again would throw the cards back first.
     if (animates && hideWork_) return;
     if (!animates) return finishHiding();
@@ -172,16 +164,8 @@ void Shelf::setSnapshot(CGImageRef image, uint32_t id) {
 }
 
 std::shared_ptr<NSPanel> Shelf::makePanel() {
-    panel_ = NSPanel::make({}, NSWindowStyleMask::nonactivatingPanel, NSBackingStoreType::buffered, false);
-    panel_->isOpaque = false;
-    panel_->backgroundColor = NSColor::clearColor();
-    panel_->hasShadow = false;
-    panel_->level = NSWindowLevel::floating;
-    panel_->isReleasedWhenClosed = false;
-    panel_->hidesOnDeactivate = false;
-    panel_->collectionBehavior = NSWindowCollectionBehavior::canJoinAllSpaces | NSWindowCollectionBehavior::stationary |
-                                 NSWindowCollectionBehavior::ignoresCycle |
-                                 NSWindowCollectionBehavior::fullScreenAuxiliary;
+    panel_ = overlay::makePanel({});
+    panel_->ignoresMouseEvents = false;  // cards are clicked and dragged onto
     auto view = std::make_shared<ShelfView>(weak_from_this());
     view->setWantsLayer(true);
     panel_->setContentView(view);
