@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CorvalenCore/Away.h"
-#include "CorvalenCoreTests/LayoutTesting.h"
+#include "CorvalenCoreTests/CoreTesting.h"
 
 using namespace corvalen;
 using Why = AwayMemory::Why;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CorvalenCore/QuitMemory.h"
-#include "CorvalenCoreTests/LayoutTesting.h"
+#include "CorvalenCoreTests/CoreTesting.h"
 
 using namespace corvalen;
 using Spot = QuitMemory::Spot;
