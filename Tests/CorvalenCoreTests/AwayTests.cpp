@@ -57,6 +57,8 @@ TEST(AwayMemory, FullScreenWindowsReturnOnlyToTheCurrentWorkspace) {
     EXPECT_EQ(AwayMemory::destination(spot, 1), std::nullopt);
     EXPECT_EQ(AwayMemory::destination(spot, 2), 2);
     EXPECT_EQ(AwayMemory::destination(*memory[2], 1), 2);
+    memory.forget(2);
+    EXPECT_FALSE(memory[2]);
 }
 
 TEST(CoverWatch, SeveralTilesGoneAtOnceAreCoveredForTwentySeconds) {

@@ -12,6 +12,8 @@ TEST(CalendarDays, FollowTheZoneNotUTC) {
     const double justAfterMidnightInBerlin = 1772667000;  // 2026-03-04 23:30 UTC
     EXPECT_EQ(berlin.day(justAfterMidnightInBerlin), (Calendar::Day{2026, 3, 5}));
     EXPECT_EQ(Calendar::utc().day(justAfterMidnightInBerlin), (Calendar::Day{2026, 3, 4}));
+    EXPECT_EQ(berlin.timeZoneIdentifier(), "Europe/Berlin");
+    EXPECT_FALSE(Calendar::current().timeZoneIdentifier().empty());
     EXPECT_FALSE(Calendar::inTimeZone("Mars/Olympus_Mons"));
     EXPECT_TRUE(Calendar::inTimeZone("GMT+05:30"));
 }

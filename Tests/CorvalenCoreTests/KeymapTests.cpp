@@ -51,6 +51,12 @@ TEST(KeyNames, NamesUnknownCodesAndTellGoodWorkspaceKeys) {
     for (int64_t bad : {95, 123}) EXPECT_FALSE(KeyNames::isGoodWorkspaceKey(bad)) << bad;
 }
 
+TEST(Keymap, DefaultsCoverEveryCommandAndNeverClash) {
+    ASSERT_EQ(Keymap::defaults().size(), allCases<Command>().size());
+    for (const auto& [command, binding] : Keymap::defaults())
+        EXPECT_EQ(Keymap().conflict(binding, command, noKeys, 9), std::nullopt) << rawValue(command);
+}
+
 TEST(Keymap, LookupIgnoresDeviceBitsButNeedsTheLeftCommandKey) {
     Keymap keymap;
     EXPECT_EQ(lookup(keymap, 123, command | left), Command::focusLeft);

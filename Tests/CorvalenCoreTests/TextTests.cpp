@@ -18,6 +18,7 @@ TEST(TextCharacters, AreUserPerceivedCharacters) {
     const string flag = "\U0001F1E9\U0001F1EA";
     EXPECT_EQ(text::characters("x" + decomposedE + family + flag + "\r\n\u1100\u1161"),
               (vector<string>{"x", decomposedE, family, flag, "\r\n", "\u1100\u1161"}));
+    EXPECT_EQ(text::characters("ab\r\nc"), (vector<string>{"a", "b", "\r\n", "c"}));  // all ASCII
     EXPECT_EQ(text::firstCharacter(decomposedE + "x"), decomposedE);
     // Ill-formed bytes are characters of their own, never read past the end.
     EXPECT_EQ(text::characterCount("a\xC3"), 2u);
