@@ -48,8 +48,8 @@ TEST(AwayMemory, WindowsLeavingTogetherShareTheEarliestSnapshot) {
 
 TEST(AwayMemory, FullScreenWindowsReturnOnlyToTheCurrentWorkspace) {
     AwayMemory memory;
-    for (uint32_t window : {1, 2})
-        memory.left(window, 2, "A", layoutOf({{1, 2}}), Why::appHidden, 0);
+    for (uint32_t window : {1, 2, 3})
+        memory.left(window, 2, "A", layoutOf({{1, 2, 3}}), Why::appHidden, 0);
     memory.wentFullScreen(1);
     memory.wentFullScreen(7);
     AwayMemory::Spot spot = *memory.take(1);

@@ -52,6 +52,7 @@ TEST(CheatSheetSearch, TokensCarryEveryAliasAndTheCompactForm) {
 TEST(CheatSheetSearch, EditDistanceGivesUpPastTheLimit) {
     EXPECT_EQ(editDistance("flaw", "lawn", 1), 2);
     EXPECT_EQ(editDistance("flaw", "lawn", 3), 2);
+    EXPECT_EQ(editDistance("", "abc", 0), 3);
     EXPECT_EQ(editDistance("abc", "", 1), 2);
     EXPECT_EQ(editDistance("kitten", "sitting", 5), 3);
     // One user-perceived character each, however many code points.
@@ -67,9 +68,9 @@ TEST(CheatSheetSearch, WordScoresTakeTheFirstRuleThatApplies) {
         {"move", "move", 6}, {"x", "xylophone", 0}, {"mo", "move", 5}, {"mv", "move", 0},
         // A part needs four letters; a typo is one edit from four letters, two from eight.
         {"space", "workspace", 3}, {"spa", "workspace", 0}, {"wrkspace", "workspace", 3},
-        {"shrnk", "shrink", 3}, {"shrk", "shrink", 1}, {"wrkspce", "workspace", 1},
-        {"wrkspacx", "workspace", 3},
-        {"bigr", "bigger", 1}, {"bgr", "background", 0}, {"cafe\u0301", "cafe\u0301s", 5},
+        {"tidyy", "tidy", 3}, {"shrnk", "shrink", 3}, {"shrk", "shrink", 1},
+        {"wrkspce", "workspace", 1}, {"wrkspacx", "workspace", 3}, {"bigr", "bigger", 1},
+        {"bgr", "background", 0}, {"cafe\u0301", "cafe\u0301s", 5},
         {"cafe", "cafe\u0301", 3},  // the accent makes it one typo, not a prefix
     };
     for (auto [word, token, points] : cases) EXPECT_EQ(score(word, token), points) << word;

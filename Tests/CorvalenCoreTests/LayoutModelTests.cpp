@@ -15,6 +15,7 @@ TEST(LayoutModel, ColumnsInsertAtTheMeanShareAndClampTheRow) {
     empty.insertWindow(1, 7);
     empty.insertWindow(2, -3);
     EXPECT_EQ(empty, Column({2, 1}));
+    EXPECT_EQ(Layout().averageColumnWeight(), 1);
 }
 
 TEST(LayoutModel, ArrangementAreaAppliesOnlyToItsOwnWindows) {

@@ -154,6 +154,7 @@ TEST(SupportSummaryScrub, HomeIsReplacedOnlyAsAWholeFolder) {
     // Kept as the home: at the end, before a slash, space, quote, comma, semicolon or bracket.
     for (const char* after : {"", "/", " ", "\t", ",", ";", ")", "]", "}", "'", "\u2019", "\u201D"})
         EXPECT_EQ(SupportSummary::scrub("x=/Users/al" + string(after), "/Users/al"), "x=~" + string(after));
+    EXPECT_EQ(SupportSummary::scrub("home is /Users/al", "/Users/al"), "home is ~");
     EXPECT_EQ(SupportSummary::scrub("/Users/al;/Users/alan;/Users/al", "/Users/al"), "~;<path>;~");
     EXPECT_EQ(SupportSummary::scrub("a /Users/al/ b", "/Users/al/"), "a ~ b");
 }

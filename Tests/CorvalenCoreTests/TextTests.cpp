@@ -16,8 +16,10 @@ const string decomposedE = "e\u0301";
 TEST(TextCharacters, AreUserPerceivedCharacters) {
     const string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
     const string flag = "\U0001F1E9\U0001F1EA";
-    EXPECT_EQ(text::characters("x" + decomposedE + family + flag + "\r\n\u1100\u1161"),
-              (vector<string>{"x", decomposedE, family, flag, "\r\n", "\u1100\u1161"}));
+    EXPECT_EQ(text::characters("x" + decomposedE + family + flag),
+              (vector<string>{"x", decomposedE, family, flag}));
+    EXPECT_EQ(text::characters("\u03B1\r\n\u1100\u1161\uAC00"),
+              (vector<string>{"\u03B1", "\r\n", "\u1100\u1161", "\uAC00"}));
     EXPECT_EQ(text::characters("ab\r\nc"), (vector<string>{"a", "b", "\r\n", "c"}));  // all ASCII
     EXPECT_EQ(text::firstCharacter(decomposedE + "x"), decomposedE);
     // Ill-formed bytes are characters of their own, never read past the end.
@@ -25,6 +27,7 @@ TEST(TextCharacters, AreUserPerceivedCharacters) {
     EXPECT_EQ(text::characterCount("\xFF\xFE"), 2u);
     // Prefixes end on character boundaries.
     EXPECT_TRUE(text::startsWith(decomposedE + "t", decomposedE));
+    EXPECT_TRUE(text::startsWith("\u03B1\u03B2", "\u03B1"));
     for (auto [whole, part] : {std::pair{decomposedE + "t", string("e")}, {"a\r\n", "a\r"},
                                {"\u1100\u1161", "\u1100"}, {flag, "\U0001F1E9"}})
         EXPECT_FALSE(text::startsWith(whole, part)) << whole;
