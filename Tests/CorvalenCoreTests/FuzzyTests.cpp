@@ -49,6 +49,7 @@ TEST(FuzzyWords, SplitAtSeparatorsAndCaseHumps) {
     EXPECT_EQ(Fuzzy::words("\u00C9cole\u00C9t\u00E9"), (vector<string>{"\u00E9cole", "\u00E9t\u00E9"}));
     // A separator between a lower and an upper letter is no hump of its own.
     EXPECT_EQ(Fuzzy::words("a.B"), (vector<string>{"a", "b"}));
+    EXPECT_EQ(Fuzzy::words(" -- "), vector<string>{});
 }
 
 TEST(AppNamesScore, TriesTheExtraNamesOfKnownApplications) {

@@ -92,7 +92,7 @@ TEST(Keymap, OverridesReplaceDefaultsAndEarlierCommandsWin) {
 
     // An override equal to its default is not custom, but it still counts as one.
     keymap.overrides[Command::hide] = Keymap::defaultBinding(Command::hide);
-    EXPECT_FALSE(keymap.isCustom(Command::hide));
+    EXPECT_FALSE(keymap.isCustom(Command::hide) || keymap.isCustom(Command::grow));
     EXPECT_NE(keymap, Keymap{});
 
     // A chord override moves the chord to another key.
