@@ -1,24 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include "CorvalenCore/CheatSheetSearch.h"
-#include "CorvalenCore/Keymap.h"
+#include "../../Tests/CorvalenCoreTests/CoreTesting.h"
 
 using namespace corvalen;
 
 namespace {
-
-// Every command's row under the default key map, as the Cheat Sheet shows them.
-std::vector<CheatEntry> commandRows() {
-    std::vector<CheatEntry> rows;
-    Keymap keymap;
-    for (Command command : allCases<Command>())
-        rows.push_back({.id = std::string(rawValue(command)),
-                        .keys = Keymap::keycaps(keymap.binding(command), {}),
-                        .title = title(command),
-                        .group = std::string(group(command)),
-                        .keywords = keywords(command)});
-    return rows;
-}
 
 void searchFor(benchmark::State& state, std::string_view query) {
     std::vector<CheatEntry> rows = commandRows();

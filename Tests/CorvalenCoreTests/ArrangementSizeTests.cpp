@@ -1,28 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include "CorvalenCore/ArrangementSize.h"
-#include "CorvalenCore/Layout.h"
-#include "CorvalenCoreTests/LayoutTesting.h"
+#include "CorvalenCoreTests/CoreTesting.h"
 
 using namespace corvalen;
 
 namespace {
 
-using Shares = std::vector<double>;
 using Side = Layout::Handle::Side;
 using Handle = Layout::Handle;
-
-// With gap 8 the tiling rectangle is (8, 8, 1424, 884), centred on (720, 450).
-const CGRect display(0, 0, 1440, 900);
-constexpr CGFloat gap = 8;
-
-Shares columnWeights(const Layout& layout) {
-    Shares weights;
-    for (const Column& column : layout.columns) weights.push_back(column.weight);
-    return weights;
-}
 
 Layout drag(const Layout& layout, uint32_t window, Handle handle, CGPoint to,
             const WindowLimits& limits = {}) {
@@ -50,29 +36,22 @@ TEST(ArrangementSize, CountsEightyPointsOrTheLearnedMinimum) {
 
 TEST(LayoutIsOuter, TellsTheEdgesOfTheWholeArrangement) {
     const Layout layout = layoutOf({{1, 2}, {3}});
-    EXPECT_TRUE(layout.isOuterHorizontal(1, Side::low));
-    EXPECT_FALSE(layout.isOuterHorizontal(1, Side::high));
-    EXPECT_TRUE(layout.isOuterVertical(1, Side::low));
-    EXPECT_FALSE(layout.isOuterVertical(1, Side::high));
+    EXPECT_TRUE(layout.isOuterHorizontal(1, Side::low) && layout.isOuterVertical(1, Side::low));
+    EXPECT_FALSE(layout.isOuterHorizontal(1, Side::high) || layout.isOuterVertical(1, Side::high));
     EXPECT_TRUE(layout.isOuterVertical(3, Side::low) && layout.isOuterVertical(3, Side::high));
     EXPECT_FALSE(layout.isOuterHorizontal(9, Side::low) || layout.isOuterVertical(9, Side::low));
-    EXPECT_TRUE(layoutOf({{1, 2}}).isOuterHorizontal(2, Side::low) &&
-                layoutOf({{1, 2}}).isOuterHorizontal(2, Side::high));
+    const Layout stack = layoutOf({{1, 2}});
+    EXPECT_TRUE(stack.isOuterHorizontal(2, Side::low) && stack.isOuterHorizontal(2, Side::high));
 }
 
-TEST(LayoutDragged, IsNoneOutsideAnArrangementOrWithoutRoom) {
+// Drags outside an arrangement or of a missing window: see LayoutProperties.
+TEST(LayoutDragged, IsNoneWithoutRoomOrWithAPointerNowhere) {
     const Handle right{.horizontal = Side::high};
-    Layout focused = layoutOf({{1}, {2}});
-    focused.spotlight = 1;
-    for (const Layout& layout : {layoutOf({{1}}), focused})
-        EXPECT_FALSE(layout.dragged(1, right, {900, 450}, display, gap, {}));
     const Layout layout = layoutOf({{1}, {2}});
-    EXPECT_FALSE(layout.dragged(9, right, {900, 450}, display, gap, {}));
-    // Never weights that are no numbers: no room inside the gap, or a pointer nowhere.
+    // Never weights that are no numbers.
     EXPECT_FALSE(layout.dragged(2, right, {900, 450}, CGRect(0, 0, 16, 900), gap, {}));
     EXPECT_FALSE(layout.dragged(2, right, {900, 450}, CGRect(0, 0, 900, 10), gap, {}));
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_FALSE(layout.dragged(2, right, {nan, 450}, display, gap, {}));
+    EXPECT_FALSE(layout.dragged(2, right, {notANumber, 450}, display, gap, {}));
     // Columns with no width in the area cannot be split.
     Layout crowded;
     for (uint32_t window = 1; window <= 20; ++window)

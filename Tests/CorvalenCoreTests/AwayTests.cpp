@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CorvalenCore/Away.h"
-#include "CorvalenCoreTests/LayoutTesting.h"
+#include "CorvalenCoreTests/CoreTesting.h"
 
 using namespace corvalen;
 using Why = AwayMemory::Why;
@@ -46,26 +46,19 @@ TEST(AwayMemory, WindowsLeavingTogetherShareTheEarliestSnapshot) {
     EXPECT_EQ(memory[3]->layout, layoutOf({{6}, {3}}));
 }
 
-TEST(AwayMemory, SpotsAreMarkedTakenAndForgotten) {
+TEST(AwayMemory, FullScreenWindowsReturnOnlyToTheCurrentWorkspace) {
     AwayMemory memory;
     for (uint32_t window : {1, 2, 3})
-        memory.left(window, 0, "A", layoutOf({{1, 2, 3}}), Why::appHidden, 0);
+        memory.left(window, 2, "A", layoutOf({{1, 2, 3}}), Why::appHidden, 0);
     memory.wentFullScreen(1);
     memory.wentFullScreen(7);
-    EXPECT_EQ(memory.take(1)->why, Why::fullScreen);
+    AwayMemory::Spot spot = *memory.take(1);
     EXPECT_FALSE(memory.take(1));
-    memory.forget(2);
-    EXPECT_EQ(memory.spots.size(), 1u);
-    memory.forgetAll();
-    EXPECT_TRUE(memory.spots.empty());
-}
-
-TEST(AwayMemory, FullScreenWindowsReturnOnlyToTheCurrentWorkspace) {
-    AwayMemory::Spot spot{.space = 2, .why = Why::fullScreen};
     EXPECT_EQ(AwayMemory::destination(spot, 1), std::nullopt);
     EXPECT_EQ(AwayMemory::destination(spot, 2), 2);
-    spot.why = Why::appHidden;
-    EXPECT_EQ(AwayMemory::destination(spot, 1), 2);
+    EXPECT_EQ(AwayMemory::destination(*memory[2], 1), 2);
+    memory.forget(2);
+    EXPECT_FALSE(memory[2]);
 }
 
 TEST(CoverWatch, SeveralTilesGoneAtOnceAreCoveredForTwentySeconds) {

@@ -74,11 +74,9 @@ TEST(BrowserScript, NegativeAndUnusablePoints) {
 }
 
 TEST(BrowserScript, QuotesEscapeBackslashesFirst) {
-    std::string script = BrowserScript::newWindow(Dialect::safari, "id\"x", "a\"b\\\"c\nd");
-    EXPECT_EQ(script,
+    EXPECT_EQ(BrowserScript::newWindow(Dialect::safari, "id\"x", "a\"b\\\"c\nd"),
               "tell application id \"id\\\"x\"\n"
               "  make new document with properties {URL:\"a\\\"b\\\\\\\"c\nd\"}\n"
               "  activate\n"
               "end tell");
-    EXPECT_EQ(script, BrowserScript::newWindow(Dialect::safari, "id\"x", "a\"b\\\"c\nd"));
 }

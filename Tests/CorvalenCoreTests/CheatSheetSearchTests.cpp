@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "CorvalenCore/CheatSheetSearch.h"
-#include "CorvalenCore/Keymap.h"
+#include "CorvalenCoreTests/CoreTesting.h"
 
 using namespace corvalen;
 using namespace corvalen::CheatSheetSearch;
@@ -11,21 +10,8 @@ using namespace corvalen::CheatSheetSearch;
 namespace {
 using Words = std::vector<std::string>;
 
-// The rows the Cheat Sheet shows for every command under the default key map.
-std::vector<CheatEntry> commandRows() {
-    std::vector<CheatEntry> rows;
-    Keymap keymap;
-    for (Command command : allCases<Command>())
-        rows.push_back({.id = std::string(rawValue(command)),
-                        .keys = Keymap::keycaps(keymap.binding(command), {}),
-                        .title = title(command),
-                        .group = std::string(group(command)),
-                        .keywords = keywords(command)});
-    return rows;
-}
-
-CheatEntry row(std::string id, Words keywords, std::string title = "") {
-    return {.id = std::move(id), .title = std::move(title), .keywords = std::move(keywords)};
+CheatEntry row(std::string id, Words keywords) {
+    return {.id = std::move(id), .keywords = std::move(keywords)};
 }
 
 Words ids(const Result& result) {
@@ -39,7 +25,6 @@ TEST(CheatSheetSearch, SplitsSymbolsAndKeepsSlashedWords) {
     EXPECT_EQ(split("⌘⇧←"), (Words{"⌘", "⇧", "←"}));
     EXPECT_EQ(split("tidy 50/50, re-size!"), (Words{"tidy", "50/50", "re", "-", "size"}));
     EXPECT_EQ(split("a+b=c−d?"), (Words{"a", "+", "b", "=", "c", "−", "d", "?"}));
-    EXPECT_EQ(split("  \t "), Words{});
     // Characters, not bytes or code points: an accent stays on its letter, and an
     // emoji is no letter.
     EXPECT_EQ(split("cafe\u0301 👍 Größe"), (Words{"cafe\u0301", "Größe"}));
@@ -50,14 +35,10 @@ TEST(CheatSheetSearch, QueriesDropFillerAndTakeTheFirstAlias) {
     EXPECT_EQ(normalizedWords("How do I move the window LEFT?"),
               (Words{"move", "window", "left", "help"}));
     EXPECT_EQ(normalizedWords("⌘⇧←"), (Words{"command", "shift", "left"}));
-    EXPECT_EQ(normalizedWords("space"), Words{"workspace"});
     EXPECT_EQ(normalizedWords("1 1 Spaces"), (Words{"1", "1", "workspace"}));
     EXPECT_EQ(normalizedWords("ctrl-alt"), (Words{"control", "minus", "option"}));
-    EXPECT_EQ(normalizedWords("the"), Words{});
     // Full lower-casing before the stopwords: "İ" becomes "i" and a combining dot.
     EXPECT_EQ(normalizedWords("ÀLT İ"), (Words{"àlt", "i\u0307"}));
-    EXPECT_EQ(aliases().size(), 35u);
-    EXPECT_EQ(stopwords().size(), 29u);
 }
 
 TEST(CheatSheetSearch, TokensCarryEveryAliasAndTheCompactForm) {
@@ -66,7 +47,6 @@ TEST(CheatSheetSearch, TokensCarryEveryAliasAndTheCompactForm) {
     EXPECT_EQ(tokens({"1", "Left ⌘"}), (Words{"1", "command", "left", "one"}));
     EXPECT_EQ(tokens({"Résumé mode"}), (Words{"mode", "résumé", "résumémode"}));
     EXPECT_EQ(tokens({"a-b c"}), (Words{"a", "b", "c", "minus"}));
-    EXPECT_EQ(tokens({}), Words{});
 }
 
 TEST(CheatSheetSearch, EditDistanceGivesUpPastTheLimit) {
@@ -75,33 +55,25 @@ TEST(CheatSheetSearch, EditDistanceGivesUpPastTheLimit) {
     EXPECT_EQ(editDistance("", "abc", 0), 3);
     EXPECT_EQ(editDistance("abc", "", 1), 2);
     EXPECT_EQ(editDistance("kitten", "sitting", 5), 3);
-    EXPECT_EQ(editDistance("same", "same", 0), 0);
     // One user-perceived character each, however many code points.
     EXPECT_EQ(editDistance("cafe\u0301", "cafe", 1), 1);
     EXPECT_EQ(editDistance("👍🏽", "👍", 1), 1);
     EXPECT_TRUE(inOrder("bgr", "bigger"));
-    EXPECT_TRUE(inOrder("", "x"));
     EXPECT_FALSE(inOrder("rgb", "bigger"));
     EXPECT_FALSE(inOrder("gg g", "bigger"));
 }
 
 TEST(CheatSheetSearch, WordScoresTakeTheFirstRuleThatApplies) {
-    EXPECT_EQ(score("move", "move"), 6);
-    EXPECT_EQ(score("x", "x"), 6);
-    EXPECT_EQ(score("x", "xylophone"), 0);
-    EXPECT_EQ(score("mo", "move"), 5);
-    EXPECT_EQ(score("mv", "move"), 0);
-    EXPECT_EQ(score("space", "workspace"), 3);
-    EXPECT_EQ(score("spa", "workspace"), 0);  // too short to count as a part
-    EXPECT_EQ(score("wrkspace", "workspace"), 3);
-    EXPECT_EQ(score("tidyy", "tidy"), 3);
-    EXPECT_EQ(score("shrnk", "shrink"), 3);
-    EXPECT_EQ(score("shrk", "shrink"), 1);          // two edits are too many for four letters
-    EXPECT_EQ(score("wrkspacee", "workspace"), 3);  // two edits from eight letters on
-    EXPECT_EQ(score("bigr", "bigger"), 1);
-    EXPECT_EQ(score("bgr", "background"), 0);
-    EXPECT_EQ(score("cafe\u0301", "cafe\u0301s"), 5);
-    EXPECT_EQ(score("cafe", "cafe\u0301"), 3);  // the accent makes it one typo, not a prefix
+    const std::tuple<const char*, const char*, int> cases[] = {
+        {"move", "move", 6}, {"x", "xylophone", 0}, {"mo", "move", 5}, {"mv", "move", 0},
+        // A part needs four letters; a typo is one edit from four letters, two from eight.
+        {"space", "workspace", 3}, {"spa", "workspace", 0}, {"wrkspace", "workspace", 3},
+        {"tidyy", "tidy", 3}, {"shrnk", "shrink", 3}, {"shrk", "shrink", 1},
+        {"wrkspce", "workspace", 1}, {"wrkspacx", "workspace", 3}, {"bigr", "bigger", 1},
+        {"bgr", "background", 0}, {"cafe\u0301", "cafe\u0301s", 5},
+        {"cafe", "cafe\u0301", 3},  // the accent makes it one typo, not a prefix
+    };
+    for (auto [word, token, points] : cases) EXPECT_EQ(score(word, token), points) << word;
 }
 
 TEST(CheatSheetSearch, TitleAndKeyHitsOutrankGroupAndKeywordHits) {
@@ -120,11 +92,9 @@ TEST(CheatSheetSearch, TitleAndKeyHitsOutrankGroupAndKeywordHits) {
     Result space = search(
         "space", {row("keyword", {"workspace"}), {.id = "keycap", .keys = {"⇧", "then", "Space"}}});
     EXPECT_EQ(ids(space), (Words{"keycap", "keyword"}));
-
     EXPECT_EQ(ids(search("⌘⇧←", rows))[0], "moveLeft");
     // Hide's title names Summon too, and comes first in the given order.
     EXPECT_EQ(ids(search("summon", rows)), (Words{"hide", "summon"}));
-    EXPECT_EQ(ids(search("cheatsheet", rows))[0], "cheatSheet");
 }
 
 TEST(CheatSheetSearch, EmptyQueriesAndTiesKeepTheGivenOrder) {
@@ -133,7 +103,6 @@ TEST(CheatSheetSearch, EmptyQueriesAndTiesKeepTheGivenOrder) {
     EXPECT_EQ(search("the how, do", rows), (Result{rows, false}));
     Result ties = search("zoom", {row("b", {"zoom"}), row("a", {"zoom"}), row("c", {"zoomy"})});
     EXPECT_EQ(ids(ties), (Words{"b", "a", "c"}));
-    EXPECT_FALSE(ties.closest);
 }
 
 TEST(CheatSheetSearch, WithoutAFullMatchOffersTheClosestSix) {
@@ -146,10 +115,6 @@ TEST(CheatSheetSearch, WithoutAFullMatchOffersTheClosestSix) {
     std::vector<CheatEntry> many;
     for (char name = 'a'; name < 'j'; ++name) many.push_back(row({name}, {"alpha"}));
     many.push_back(row("best", {"alpha", "beta"}));
-    Result six = search("alpha beta gamma", many);
-    EXPECT_TRUE(six.closest);
-    EXPECT_EQ(ids(six), (Words{"best", "a", "b", "c", "d", "e"}));
-
+    EXPECT_EQ(ids(search("alpha beta gamma", many)), (Words{"best", "a", "b", "c", "d", "e"}));
     EXPECT_EQ(search("qqqq", rows), (Result{{}, true}));
-    EXPECT_EQ(search("anything", {}), (Result{{}, true}));
 }

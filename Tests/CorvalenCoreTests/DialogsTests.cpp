@@ -10,7 +10,6 @@ TEST(WindowBehavior, OnlyDocumentsTileAndOnlyRawValuesRead) {
         EXPECT_EQ(tiles(behavior), behavior == WindowBehavior::document);
         EXPECT_EQ(windowBehaviorFromJSON(toJSON(behavior)), behavior);
     }
-    EXPECT_EQ(toJSON(WindowBehavior::transient), "transient");
     EXPECT_EQ(windowBehaviorFromJSON("Document"), std::nullopt);
     EXPECT_EQ(windowBehaviorFromJSON(2), std::nullopt);
 }

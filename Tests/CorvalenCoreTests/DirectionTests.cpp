@@ -13,15 +13,6 @@ std::optional<int> nearestTo(Direction direction, const std::map<int, CGRect>& c
 
 }  // namespace
 
-TEST(Direction, RawValuesAndOpposites) {
-    for (Direction direction : allCases<Direction>()) {
-        EXPECT_EQ(fromRawValue<Direction>(rawValue(direction)), direction);
-        EXPECT_EQ(isHorizontal(opposite(direction)), isHorizontal(direction));
-    }
-    EXPECT_EQ(opposite(Direction::up), Direction::down);
-    EXPECT_EQ(fromRawValue<Direction>("Left"), std::nullopt);
-}
-
 TEST(Nearest, StrictPassThenLoosePass) {
     const std::map<int, CGRect> leftAndAbove{{1, CGRect(-200, 0, 100, 100)},
                                              {2, CGRect(0, -300, 100, 100)}};

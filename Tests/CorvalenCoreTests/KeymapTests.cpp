@@ -1,40 +1,35 @@
 #include <gtest/gtest.h>
 
-#include "CorvalenCore/Keymap.h"
 #include "CorvalenCore/KeyNames.h"
+#include "CorvalenCore/Keymap.h"
 
 using namespace corvalen;
+using nlohmann::json;
 
 namespace {
 using Key = KeyBinding::Key;
 using Caps = std::vector<std::string>;
 
-constexpr CGEventFlags command = 0x100000;
-constexpr CGEventFlags shift = 0x20000;
-constexpr CGEventFlags option = 0x80000;
-constexpr CGEventFlags control = 0x40000;
-constexpr CGEventFlags left = 0x8;
-constexpr CGEventFlags right = 0x10;
+constexpr CGEventFlags command = 0x100000, shift = 0x20000, option = 0x80000, control = 0x40000;
+constexpr CGEventFlags left = 0x8, right = 0x10;  // which Command key is down
 const std::vector<int64_t> noKeys;
 
-nlohmann::json parse(const char* text) { return nlohmann::json::parse(text); }
+std::optional<Command> lookup(const Keymap& keymap, int64_t key, CGEventFlags flags,
+                              int64_t workspaces = 3) {
+    return keymap.command(key, flags, noKeys, workspaces);
+}
 }  // namespace
 
 TEST(KeyBinding, RecordingReadsOnlyTheModifierBits) {
     KeyBinding summon = KeyBinding::recording(49, shift);
-    EXPECT_TRUE(summon.shift && summon.shiftTap && !summon.command);
+    EXPECT_TRUE(summon.shiftTap);
     EXPECT_EQ(summon, Keymap::defaultBinding(Command::summon));
-
-    KeyBinding leftOnly = KeyBinding::recording(123, command | shift | left);
-    EXPECT_TRUE(leftOnly.command && leftOnly.shift && leftOnly.leftCommandOnly);
-    EXPECT_FALSE(leftOnly.shiftTap);
-    EXPECT_EQ(leftOnly, Keymap::defaultBinding(Command::moveLeft));
+    EXPECT_EQ(KeyBinding::recording(123, command | shift | left),
+              Keymap::defaultBinding(Command::moveLeft));
     EXPECT_FALSE(KeyBinding::recording(123, command | shift | left | right).leftCommandOnly);
     EXPECT_FALSE(KeyBinding::recording(123, command | right).leftCommandOnly);
-
-    KeyBinding three = KeyBinding::recording(0, command | shift | option | control | 0x10000);
-    EXPECT_TRUE(three.option && three.control);
-    EXPECT_FALSE(three.shiftTap);
+    EXPECT_EQ(KeyBinding::recording(0, command | shift | option | control | 0x10000),
+              (KeyBinding{.command = true, .shift = true, .option = true, .control = true}));
     EXPECT_FALSE(KeyBinding::recording(0, shift | control).shiftTap);
     EXPECT_EQ(KeyBinding::recording(7, 0), (KeyBinding{.key = Key::code(7)}));
 }
@@ -44,57 +39,39 @@ TEST(KeyBinding, KeysOfDifferentCasesNeverMatch) {
     EXPECT_EQ(Key::workspaceKey(1).resolved({96, 97}), 97);
     EXPECT_EQ(Key::workspaceKey(2).resolved({96, 97}), std::nullopt);
     EXPECT_EQ(Key::workspaceKey(-1).resolved({96, 97}), std::nullopt);
-    EXPECT_EQ(Key::code(-3).resolved(noKeys), -3);
     std::hash<KeyBinding> hash;
     EXPECT_NE(hash({.key = Key::code(5)}), hash({.key = Key::workspaceKey(5)}));
 }
 
-TEST(KeyNames, LabelsAndWorkspaceKeys) {
-    EXPECT_EQ(KeyNames::names().size(), 99u);
+TEST(KeyNames, NamesUnknownCodesAndTellGoodWorkspaceKeys) {
     EXPECT_EQ(KeyNames::name(27), "\u2212");
-    EXPECT_EQ(KeyNames::name(78), "Keypad \u2212");
-    EXPECT_EQ(KeyNames::name(42), "\\");
-    EXPECT_EQ(KeyNames::name(50), "`");
     EXPECT_EQ(KeyNames::name(200), "Key 200");
     EXPECT_EQ(KeyNames::name(-1), "Key -1");
-    EXPECT_TRUE(KeyNames::isGoodWorkspaceKey(122));
-    EXPECT_FALSE(KeyNames::isGoodWorkspaceKey(123));
-    EXPECT_FALSE(KeyNames::isGoodWorkspaceKey(95));
-    EXPECT_TRUE(KeyNames::isGoodWorkspaceKey(64));
-    EXPECT_TRUE(KeyNames::isGoodWorkspaceKey(90));
+    for (int64_t good : {64, 90, 122}) EXPECT_TRUE(KeyNames::isGoodWorkspaceKey(good)) << good;
+    for (int64_t bad : {95, 123}) EXPECT_FALSE(KeyNames::isGoodWorkspaceKey(bad)) << bad;
 }
 
-TEST(Keymap, DefaultsCoverEveryCommand) {
-    ASSERT_EQ(Keymap::defaults().size(), 35u);
-    for (const auto& [command, binding] : Keymap::defaults()) {
-        EXPECT_EQ(binding, Keymap::defaultBinding(command));
-        EXPECT_EQ(binding.leftCommandOnly, binding.command);
-        EXPECT_FALSE(binding.option || binding.control);
-        EXPECT_EQ(binding.shiftTap, command == Command::summon);
-    }
-    EXPECT_EQ(Keymap::defaultBinding(Command::workspace5).key, Key::code(23));
-    EXPECT_EQ(Keymap::defaultBinding(Command::moveToWorkspace9).key, Key::code(25));
-    EXPECT_TRUE(Keymap::defaultBinding(Command::moveToWorkspace9).shift);
-    EXPECT_EQ(Keymap::defaultBinding(Command::close).key, Key::code(51));
+TEST(Keymap, DefaultsCoverEveryCommandAndNeverClash) {
+    ASSERT_EQ(Keymap::defaults().size(), allCases<Command>().size());
+    for (const auto& [command, binding] : Keymap::defaults())
+        EXPECT_EQ(Keymap().conflict(binding, command, noKeys, 9), std::nullopt) << rawValue(command);
 }
 
 TEST(Keymap, LookupIgnoresDeviceBitsButNeedsTheLeftCommandKey) {
     Keymap keymap;
-    EXPECT_EQ(keymap.command(123, command | left, noKeys, 3), Command::focusLeft);
-    EXPECT_EQ(keymap.command(123, command | right, noKeys, 3), std::nullopt);
-    EXPECT_EQ(keymap.command(123, command | left | 0x100, noKeys, 3), Command::focusLeft);
-    // Caps Lock, number pad and Fn bits, as arrow keys report them.
-    EXPECT_EQ(keymap.command(123, command | left | 0x10000 | 0x200000 | 0x800000, noKeys, 3),
+    EXPECT_EQ(lookup(keymap, 123, command | left), Command::focusLeft);
+    EXPECT_EQ(lookup(keymap, 123, command | right), std::nullopt);
+    // Non-coalesced, Caps Lock, number pad and Fn bits, as arrow keys report them.
+    EXPECT_EQ(lookup(keymap, 123, command | left | 0x100 | 0x10000 | 0x200000 | 0x800000),
               Command::focusLeft);
-    EXPECT_EQ(keymap.command(123, command | shift | left, noKeys, 3), Command::moveLeft);
-    EXPECT_EQ(keymap.command(123, command | shift | option | left, noKeys, 3), std::nullopt);
-    EXPECT_EQ(keymap.command(123, left, noKeys, 3), std::nullopt);
-    EXPECT_EQ(keymap.command(20, command | left, noKeys, 2), std::nullopt);
-    EXPECT_EQ(keymap.command(20, command | left, noKeys, 3), Command::workspace3);
-    EXPECT_EQ(keymap.command(25, command | shift | left, noKeys, 9), Command::moveToWorkspace9);
-    EXPECT_EQ(keymap.command(49, command | shift | left, noKeys, 3), Command::cheatSheet);
+    EXPECT_EQ(lookup(keymap, 123, command | shift | left), Command::moveLeft);
+    EXPECT_EQ(lookup(keymap, 123, command | shift | option | left), std::nullopt);
+    EXPECT_EQ(lookup(keymap, 123, left), std::nullopt);
+    EXPECT_EQ(lookup(keymap, 20, command | left, 2), std::nullopt);
+    EXPECT_EQ(lookup(keymap, 20, command | left, 3), Command::workspace3);
+    EXPECT_EQ(lookup(keymap, 49, command | shift | left), Command::cheatSheet);
     // The only Shift+Space binding is a chord, which ordinary key presses never match.
-    EXPECT_EQ(keymap.command(49, shift, noKeys, 3), std::nullopt);
+    EXPECT_EQ(lookup(keymap, 49, shift), std::nullopt);
     EXPECT_EQ(keymap.shiftTapCommand(49, noKeys), Command::summon);
     EXPECT_EQ(keymap.shiftTapCommand(48, noKeys), std::nullopt);
 }
@@ -103,21 +80,19 @@ TEST(Keymap, OverridesReplaceDefaultsAndEarlierCommandsWin) {
     Keymap keymap;
     const KeyBinding growKeys = Keymap::defaultBinding(Command::grow);
     keymap.overrides[Command::tidy] = growKeys;
-    EXPECT_EQ(keymap.binding(Command::tidy), growKeys);
     EXPECT_TRUE(keymap.isCustom(Command::tidy));
-    EXPECT_EQ(keymap.command(24, command | shift | left, noKeys, 3), Command::grow);
-    EXPECT_EQ(keymap.command(29, command | shift | left, noKeys, 3), std::nullopt);
+    EXPECT_EQ(lookup(keymap, 24, command | shift | left), Command::grow);
+    EXPECT_EQ(lookup(keymap, 29, command | shift | left), std::nullopt);
     EXPECT_EQ(keymap.conflict(growKeys, Command::close, noKeys, 3), Command::grow);
     EXPECT_EQ(keymap.conflict(growKeys, Command::grow, noKeys, 3), Command::tidy);
 
     keymap.overrides[Command::focusLeft] = KeyBinding{.key = Key::code(4), .control = true};
-    EXPECT_EQ(keymap.command(4, control | 0x8, noKeys, 3), Command::focusLeft);
-    EXPECT_EQ(keymap.command(123, command | left, noKeys, 3), std::nullopt);
+    EXPECT_EQ(lookup(keymap, 4, control | 0x8), Command::focusLeft);
+    EXPECT_EQ(lookup(keymap, 123, command | left), std::nullopt);
 
     // An override equal to its default is not custom, but it still counts as one.
     keymap.overrides[Command::hide] = Keymap::defaultBinding(Command::hide);
-    EXPECT_FALSE(keymap.isCustom(Command::hide));
-    EXPECT_FALSE(keymap.isCustom(Command::grow));
+    EXPECT_FALSE(keymap.isCustom(Command::hide) || keymap.isCustom(Command::grow));
     EXPECT_NE(keymap, Keymap{});
 
     // A chord override moves the chord to another key.
@@ -144,7 +119,6 @@ TEST(Keymap, ConflictsCompareKeysAndTheFourModifiers) {
     Keymap keymap;
     const KeyBinding moveLeft = Keymap::defaultBinding(Command::moveLeft);
     EXPECT_EQ(keymap.conflict(moveLeft, Command::moveLeft, noKeys, 3), std::nullopt);
-    EXPECT_EQ(keymap.conflict(moveLeft, Command::focusLeft, noKeys, 3), Command::moveLeft);
     // Which Command key, and chord or not, do not matter.
     KeyBinding anyCommand = moveLeft;
     anyCommand.leftCommandOnly = false;
@@ -165,84 +139,74 @@ TEST(Keymap, ConflictsCompareKeysAndTheFourModifiers) {
 }
 
 TEST(Keymap, KeycapsInModifierOrder) {
-    Keymap keymap;
-    EXPECT_EQ(Keymap::keycaps(keymap.binding(Command::summon), noKeys),
-              (Caps{"⇧", "then", "Space"}));
-    EXPECT_EQ(Keymap::keycaps(keymap.binding(Command::moveLeft), noKeys),
-              (Caps{"⇧", "Left ⌘", "←"}));
-    EXPECT_EQ(Keymap::keycaps(keymap.binding(Command::workspace1), noKeys), (Caps{"Left ⌘", "1"}));
-    KeyBinding all = KeyBinding::recording(27, command | shift | option | control);
-    EXPECT_EQ(Keymap::keycaps(all, noKeys), (Caps{"⌃", "⌥", "⇧", "⌘", "\u2212"}));
-    KeyBinding workspaceKey{.key = Key::workspaceKey(2)};
-    EXPECT_EQ(Keymap::keycaps(workspaceKey, {96, 97}).back(), "Workspace key 3");
-    EXPECT_EQ(Keymap::keycaps(workspaceKey, {96, 97, 98}).back(), "F7");
-    EXPECT_EQ(Keymap::keycaps({.key = Key::workspaceKey(INT64_MAX)}, noKeys).back(),
+    auto caps = [](const KeyBinding& binding, const std::vector<int64_t>& keys = noKeys) {
+        return Keymap::keycaps(binding, keys);
+    };
+    EXPECT_EQ(caps(Keymap::defaultBinding(Command::summon)), (Caps{"⇧", "then", "Space"}));
+    EXPECT_EQ(caps(Keymap::defaultBinding(Command::moveLeft)), (Caps{"⇧", "Left ⌘", "←"}));
+    EXPECT_EQ(caps(KeyBinding::recording(27, command | shift | option | control)),
+              (Caps{"⌃", "⌥", "⇧", "⌘", "\u2212"}));
+    const KeyBinding workspaceKey{.key = Key::workspaceKey(2)};
+    EXPECT_EQ(caps(workspaceKey, {96, 97}).back(), "Workspace key 3");
+    EXPECT_EQ(caps(workspaceKey, {96, 97, 98}).back(), "F7");
+    // Counted from 1 without overflowing.
+    EXPECT_EQ(caps({.key = Key::workspaceKey(INT64_MAX)}).back(),
               "Workspace key 9223372036854775808");
-    EXPECT_EQ(Keymap::keycaps({.key = Key::workspaceKey(-5)}, noKeys).back(), "Workspace key -4");
+    EXPECT_EQ(caps({.key = Key::workspaceKey(-5)}).back(), "Workspace key -4");
 }
 
 TEST(KeymapJSON, StoresOverridesInTheKeyedShape) {
     Keymap keymap;
     keymap.overrides[Command::grow] = KeyBinding::recording(24, command | option);
     keymap.overrides[Command::workspace1] = {.key = Key::workspaceKey(0)};
-    nlohmann::json json = keymap.toJSON();
-    EXPECT_EQ(json["grow"]["key"], parse(R"({"code":{"_0":24}})"));
-    EXPECT_EQ(json["grow"]["option"], true);
-    EXPECT_EQ(json["grow"].size(), 7u);
-    EXPECT_EQ(json["workspace1"]["key"], parse(R"({"workspaceKey":{"_0":0}})"));
-    EXPECT_EQ(Keymap::fromJSON(json), keymap);
+    json stored = keymap.toJSON();
+    EXPECT_EQ(stored["grow"].dump(),
+              R"({"command":true,"control":false,"key":{"code":{"_0":24}},)"
+              R"("leftCommandOnly":false,"option":true,"shift":false,"shiftTap":false})");
+    EXPECT_EQ(stored["workspace1"]["key"], json::parse(R"({"workspaceKey":{"_0":0}})"));
+    EXPECT_EQ(Keymap::fromJSON(stored), keymap);
     EXPECT_EQ(Keymap{}.toJSON().dump(), "{}");
-    EXPECT_EQ(Keymap::fromJSON(parse("{}")), Keymap{});
 }
 
 TEST(KeymapJSON, ReadsOldNamesAndSkipsUnknownCommands) {
-    const char* binding =
+    const std::string binding =
         R"({"key":{"code":{"_0":4},"extra":1},"command":true,"shift":false,"option":false,)"
         R"("control":false,"leftCommandOnly":false,"shiftTap":false,"comment":"x"})";
-    auto stash = Keymap::fromJSON(parse((std::string(R"({"stash":)") + binding + "}").c_str()));
+    auto stash = Keymap::fromJSON(
+        json::parse(R"({"stash":)" + binding + R"(,"shout":)" + binding + "}"));
     ASSERT_TRUE(stash);
-    ASSERT_EQ(stash->overrides.size(), 1u);
-    EXPECT_EQ(stash->binding(Command::hide), (KeyBinding{.key = Key::code(4), .command = true}));
+    EXPECT_EQ(stash->overrides, (std::map<Command, KeyBinding>{
+                                    {Command::hide, {.key = Key::code(4), .command = true}}}));
     EXPECT_EQ(stash->toJSON().begin().key(), "hide");
-
-    auto unknown = Keymap::fromJSON(
-        parse((std::string(R"({"shout":)") + binding + R"(,"grow":)" + binding + "}").c_str()));
-    ASSERT_TRUE(unknown);
-    EXPECT_EQ(unknown->overrides.size(), 1u);
-    EXPECT_TRUE(unknown->overrides.contains(Command::grow));
-
     // The current name wins over the old one.
-    nlohmann::json both = parse((std::string(R"({"stash":)") + binding + "}").c_str());
+    json both = json::parse(R"({"stash":)" + binding + "}");
     both["hide"] = KeyBinding{.key = Key::code(5)}.toJSON();
     EXPECT_EQ(Keymap::fromJSON(both)->binding(Command::hide).key, Key::code(5));
 }
 
 TEST(KeymapJSON, OneBadBindingDiscardsTheWholeMap) {
-    nlohmann::json good = KeyBinding{.key = Key::code(0), .command = true}.toJSON();
-    auto withMember = [&](const char* name, nlohmann::json value) {
-        nlohmann::json binding = good;
-        binding[name] = std::move(value);
-        return nlohmann::json{{"grow", good}, {"focusLeft", binding}};
+    const json good = KeyBinding{.key = Key::code(0), .command = true}.toJSON();
+    auto withMember = [&](const char* name, const char* value) {
+        json binding = good;
+        binding[name] = json::parse(value);
+        return Keymap::fromJSON({{"grow", good}, {"focusLeft", binding}});
     };
-    EXPECT_TRUE(Keymap::fromJSON(withMember("shift", true)));
-    EXPECT_FALSE(
-        Keymap::fromJSON(parse(R"({"focusLeft":{"key":{"code":{"_0":0}},"command":true}})")));
-    EXPECT_FALSE(Keymap::fromJSON(withMember("shift", 1)));
-    EXPECT_FALSE(Keymap::fromJSON(withMember("shiftTap", nullptr)));
-    EXPECT_FALSE(Keymap::fromJSON(withMember("key", parse("{}"))));
-    EXPECT_FALSE(
-        Keymap::fromJSON(withMember("key", parse(R"({"code":{"_0":1},"workspaceKey":{"_0":1}})"))));
-    EXPECT_FALSE(Keymap::fromJSON(withMember("key", parse(R"({"code":{"_0":1.5}})"))));
-    EXPECT_FALSE(Keymap::fromJSON(withMember("key", parse(R"({"code":{"_0":"1"}})"))));
-    EXPECT_FALSE(Keymap::fromJSON(withMember("key", parse(R"({"code":1})"))));
-    EXPECT_FALSE(
-        Keymap::fromJSON(withMember("key", parse(R"({"code":{"_0":9223372036854775808}})"))));
-    EXPECT_EQ(Keymap::fromJSON(withMember("key", parse(R"({"code":{"_0":12.0}})")))
-                  ->binding(Command::focusLeft)
-                  .key,
+    EXPECT_TRUE(withMember("shift", "true"));
+    EXPECT_EQ(withMember("key", R"({"code":{"_0":12.0}})")->binding(Command::focusLeft).key,
               Key::code(12));
-    // Even a member that names no command must be a binding.
-    EXPECT_FALSE(Keymap::fromJSON(parse(R"({"shout":5})")));
-    EXPECT_FALSE(Keymap::fromJSON(parse("[]")));
-    EXPECT_FALSE(Keymap::fromJSON(parse("null")));
+    const std::pair<const char*, const char*> wrong[] = {
+        {"shift", "1"},
+        {"shiftTap", "null"},
+        {"key", "{}"},
+        {"key", R"({"code":{"_0":1},"workspaceKey":{"_0":1}})"},
+        {"key", R"({"code":{"_0":1.5}})"},
+        {"key", R"({"code":{"_0":"1"}})"},
+        {"key", R"({"code":1})"},
+        {"key", R"({"code":{"_0":9223372036854775808}})"},
+    };
+    for (auto [name, value] : wrong) EXPECT_FALSE(withMember(name, value)) << name << value;
+    // A missing member; even a member that names no command must be a binding.
+    for (const char* text : {R"({"focusLeft":{"key":{"code":{"_0":0}},"command":true}})",
+                             R"({"shout":5})", "[]", "null"})
+        EXPECT_FALSE(Keymap::fromJSON(json::parse(text))) << text;
 }

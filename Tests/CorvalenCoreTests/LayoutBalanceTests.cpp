@@ -1,51 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <limits>
-
-#include "CorvalenCore/Layout.h"
-#include "CorvalenCoreTests/LayoutTesting.h"
+#include "CorvalenCoreTests/CoreTesting.h"
 
 using namespace corvalen;
 
-namespace {
-
-using Shares = std::vector<double>;
-
-// With gap 8 the inset area is 1424 x 884.
-const CGRect display(0, 0, 1440, 900);
-constexpr CGFloat gap = 8;
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-
-}  // namespace
-
-TEST(LayoutBalance, EvensEverythingOutButKeepsFocusMode) {
-    Layout layout({Column({1, 2, 3}, {{2, 1, 1}}, 1.6), Column({4}, {}, 0.4)}, 1);
-    layout.singleHeight = 0.5;
-    layout.singleOwner = 4;
-    layout.spotlight = 2;
-    layout.area = Layout::Area{0.5, 0.5, {1, 2, 3, 4}};
-    layout.balance();
-    Layout expected = layoutOf({{1, 2, 3}, {4}});
-    expected.spotlight = 2;
-    EXPECT_EQ(layout, expected);
-}
-
-TEST(LayoutSpotlight, TogglesFocusModeAndShelvesTheOthers) {
-    Layout layout = layoutOf({{1, 2}, {3}});
-    EXPECT_FALSE(layout.toggleSpotlight(9));
-    EXPECT_TRUE(layout.shelved().empty());
-    EXPECT_TRUE(layout.toggleSpotlight(2));
-    EXPECT_EQ(layout.shelved(), (std::vector<uint32_t>{1, 3}));
-    // Any window ends it, even one that is not there.
-    EXPECT_TRUE(layout.toggleSpotlight(9));
-    EXPECT_EQ(layout, layoutOf({{1, 2}, {3}}));
-
-    // A lone window has no Focus mode; a stale Focus window shelves nothing.
-    Layout single = layoutOf({{1}});
-    EXPECT_FALSE(single.toggleSpotlight(1));
-    layout.spotlight = 7;
-    EXPECT_TRUE(layout.shelved().empty());
-}
+// Tidy and the Focus toggle are checked step by step in LayoutProperties.
 
 TEST(LayoutAdopt, TakesACentredSizeAsFractions) {
     Layout layout = layoutOf({{1}});
@@ -91,11 +50,7 @@ TEST(LayoutAdopt, TakesATiledSizeAsShares) {
 }
 
 TEST(LayoutMaxColumns, OneColumnPer800PointsUpToFour) {
-    EXPECT_EQ(Layout::maxColumns(1599), 1);
-    EXPECT_EQ(Layout::maxColumns(1600), 2);
-    EXPECT_EQ(Layout::maxColumns(2400), 3);
-    EXPECT_EQ(Layout::maxColumns(5120), 4);
-    EXPECT_EQ(Layout::maxColumns(0), 1);
-    EXPECT_EQ(Layout::maxColumns(1e300), 4);
-    EXPECT_EQ(Layout::maxColumns(notANumber), 1);
+    const std::pair<double, int> cases[] = {{1599, 1}, {1600, 2}, {2400, 3},       {5120, 4},
+                                            {0, 1},    {1e300, 4}, {notANumber, 1}};
+    for (auto [width, columns] : cases) EXPECT_EQ(Layout::maxColumns(width), columns) << width;
 }

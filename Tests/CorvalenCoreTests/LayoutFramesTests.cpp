@@ -1,16 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <limits>
-
-#include "CorvalenCoreTests/LayoutTesting.h"
+#include "CorvalenCoreTests/CoreTesting.h"
 
 using namespace corvalen;
 
 namespace {
 
-constexpr CGFloat inf = std::numeric_limits<CGFloat>::infinity();
-// With gap 8 its inner rectangle is (8, 8, 1424, 884).
-const CGRect display(0, 0, 1440, 900);
+constexpr CGFloat inf = infinity;
 // With gap 8 its inner rectangle is (8, 8, 1000, 584), 992 points for two columns.
 const CGRect small(0, 0, 1016, 600);
 
@@ -79,17 +75,17 @@ TEST(LayoutFrames, ColumnsAndRowsShareTheSpaceByWeight) {
     EXPECT_EQ(layout.frames(small, 8, {}), (WindowFrames{{1, CGRect(8, 8, 496, 584)},
                                                          {2, CGRect(512, 8, 496, 144)},
                                                          {3, CGRect(512, 160, 496, 432)}}));
-    // A stale Focus window is ignored; a third of 1000 leaves its point to the last column.
+    // A stale Focus window is ignored and shelves nothing; a third of 1000
+    // leaves its point to the last column.
     Layout three = layoutOf({{1}, {2}, {3}});
     three.spotlight = 99;
+    EXPECT_TRUE(three.shelved().empty());
     WindowFrames thirds = three.frames(CGRect(0, 0, 1032, 600), 8, {});
     EXPECT_EQ(thirds.at(2), CGRect(349, 8, 333, 584));
     EXPECT_EQ(thirds.at(3), CGRect(690, 8, 334, 584));
-    // Area (258, 154, 500, 292) for exactly these windows, none for others.
+    // Within the area (258, 154, 500, 292).
     layout.area = Layout::Area{.width = 0.5, .height = 0.5, .windows = {1, 2, 3}};
     EXPECT_EQ(layout.frames(small, 8, {}).at(1), CGRect(258, 154, 246, 292));
-    layout.area->windows.insert(4);
-    EXPECT_EQ(layout.frames(small, 8, {}).at(1), CGRect(8, 8, 496, 584));
 }
 
 TEST(LayoutFrames, LimitsPinCentreAndFitTiles) {

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include "CorvalenCore/Placeholder.h"
-#include "CorvalenCoreTests/LayoutTesting.h"
+#include "CorvalenCoreTests/CoreTesting.h"
 
 using namespace corvalen;
 
@@ -86,7 +84,7 @@ TEST(LayoutInsertion, SharesOfNewColumnsRowsAndGrids) {
     Layout stacked = layoutOf({{1, 2}, {3, 4}});
     stacked.columns[0].weights = {1, 3};
     stacked.insert(9, 1, 2, {}, std::nullopt);
-    EXPECT_EQ(stacked.columns[0], Column({1, 9, 2}, std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(stacked.columns[0], Column({1, 9, 2}, Shares{1, 2, 3}));
 
     Layout grid = layoutOf({{1, 2}, {3}});
     grid.columns[0].weights = {1, 3};
@@ -122,7 +120,6 @@ TEST(LayoutInsertion, GridForAPlaceholderKeepsWhatItReplaced) {
 }
 
 TEST(LayoutInsertion, ArrivalsEnterAtTheirSideAndPosition) {
-    constexpr double infinity = std::numeric_limits<double>::infinity();
     const std::tuple<Direction, double, Shape> cases[] = {
         {Direction::up, 0.99, {{1}, {2}, {3, 9}}},
         {Direction::up, 1.0, {{1}, {2}, {3, 9}}},
@@ -131,7 +128,7 @@ TEST(LayoutInsertion, ArrivalsEnterAtTheirSideAndPosition) {
         {Direction::right, 0.5, {{9}, {1}, {2}, {3}}},
         {Direction::left, 0.5, {{1}, {2}, {3}, {9}}},
         // Positions that are no fraction are clamped first; NaN counts as 0.
-        {Direction::up, std::numeric_limits<double>::quiet_NaN(), {{1, 9}, {2}, {3}}},
+        {Direction::up, notANumber, {{1, 9}, {2}, {3}}},
         {Direction::up, infinity, {{1}, {2}, {3, 9}}},
         {Direction::up, -infinity, {{1, 9}, {2}, {3}}},
         {Direction::up, 1e300, {{1}, {2}, {3, 9}}},
@@ -145,7 +142,7 @@ TEST(LayoutInsertion, ArrivalsEnterAtTheirSideAndPosition) {
     Layout layout = layoutOf({{1}, {2}});
     layout.columns[1].weights = {2};
     layout.insert(9, Direction::up, 0.9);
-    EXPECT_EQ(layout.columns[1].weights, (std::vector<double>{2, 2}));
+    EXPECT_EQ(layout.columns[1].weights, (Shares{2, 2}));
     Layout empty;
     empty.insert(9, Direction::down, 0.5);
     EXPECT_EQ(shapeOf(empty), (Shape{{9}}));

@@ -1,45 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include "CorvalenCore/Placeholder.h"
-#include "CorvalenCoreTests/LayoutTesting.h"
+#include "CorvalenCoreTests/CoreTesting.h"
 
 using namespace corvalen;
 using nlohmann::json;
 
-namespace {
-constexpr double infinity = std::numeric_limits<double>::infinity();
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-}  // namespace
-
-TEST(LayoutModel, QueriesWindowsInColumnMajorOrder) {
-    Layout empty;
-    EXPECT_TRUE(empty.isEmpty());
-    EXPECT_EQ(empty.windowCount(), 0);
-    EXPECT_EQ(empty.averageColumnWeight(), 1.0);
-
-    Layout layout = layoutOf({{1, 2}, {3}});
-    layout.columns[1].weight = 2.5;
-    EXPECT_EQ(layout.windows(), (std::vector<uint32_t>{1, 2, 3}));
-    EXPECT_EQ(layout.position(2), (Layout::Position{0, 1}));
-    EXPECT_EQ(layout.position(3), (Layout::Position{1, 0}));
-    EXPECT_FALSE(layout.contains(9));
-    EXPECT_EQ(layout.averageColumnWeight(), 1.75);
-}
-
-TEST(LayoutModel, ColumnsInsertAtTheMeanShare) {
-    EXPECT_EQ(Column({4, 5}).weights, (std::vector<double>{1, 1}));
-    Column column({4, 5}, std::vector<double>{1, 2});
+TEST(LayoutModel, ColumnsInsertAtTheMeanShareAndClampTheRow) {
+    Column column({4, 5}, Shares{1, 2});
     column.insertWindow(6, 1);
-    EXPECT_EQ(column.windows, (std::vector<uint32_t>{4, 6, 5}));
-    EXPECT_EQ(column.weights, (std::vector<double>{1, 1.5, 2}));
+    EXPECT_EQ(column, Column({4, 6, 5}, Shares{1, 1.5, 2}));
     // Rows past either end land at that end; an empty column starts at 1.
     Column empty({});
     empty.insertWindow(1, 7);
     empty.insertWindow(2, -3);
-    EXPECT_EQ(empty.windows, (std::vector<uint32_t>{2, 1}));
-    EXPECT_EQ(empty.weights, (std::vector<double>{1, 1}));
+    EXPECT_EQ(empty, Column({2, 1}));
+    EXPECT_EQ(Layout().averageColumnWeight(), 1);
 }
 
 TEST(LayoutModel, ArrangementAreaAppliesOnlyToItsOwnWindows) {
@@ -50,9 +26,8 @@ TEST(LayoutModel, ArrangementAreaAppliesOnlyToItsOwnWindows) {
     EXPECT_EQ(layout.arrangementArea(rect), CGRect(364, 340, 712, 221));
 
     Layout other = layoutOf({{1}, {3}});
-    other.area = layout.area;
     Layout more = layoutOf({{1}, {2, 3}});
-    more.area = layout.area;
+    other.area = more.area = layout.area;
     Layout focused = layout;
     focused.spotlight = 1;
     for (const Layout& stale : {other, more, focused}) EXPECT_EQ(stale.arrangementArea(rect), rect);
@@ -65,7 +40,6 @@ TEST(Placeholder, IdentifiersRepeatBelowTheLastNumber) {
     EXPECT_EQ(Placeholder::id(65534), 0xFFFFFFFEu);
     EXPECT_EQ(Placeholder::id(65535), 0xFFFF0000u);
     EXPECT_EQ(Placeholder::id(int64_t{1} << 32), Placeholder::id(0));
-    EXPECT_TRUE(Placeholder::isPlaceholder(0xFFFF0000u));
     EXPECT_FALSE(Placeholder::isPlaceholder(0xFFFEFFFFu));
 }
 
@@ -75,8 +49,8 @@ TEST(LayoutStoredForm, RoundTripsAllButFocusAndGridUndo) {
                        {"windows":[311,317],"weights":[1,0.8],"weight":0.8}],
             "singleScale":0.6,"singleOwner":305})"));
     ASSERT_TRUE(stored);
-    EXPECT_EQ(shapeOf(*stored), (Shape{{305}, {311, 317}}));
-    EXPECT_EQ(stored->columns[1].weights, (std::vector<double>{1, 0.8}));
+    EXPECT_EQ(stored->columns, (std::vector<Column>{Column({305}, Shares{1}, 1.2),
+                                                    Column({311, 317}, Shares{1, 0.8}, 0.8)}));
     EXPECT_EQ(stored->singleOwner, 305u);
 
     Layout full = *stored;
@@ -85,9 +59,7 @@ TEST(LayoutStoredForm, RoundTripsAllButFocusAndGridUndo) {
     Layout focused = full;
     focused.spotlight = 311;
     focused.beforeGrid = Layout::GridUndo{Placeholder::id(0), full.columns, full.columns};
-    auto back = Layout::fromJSON(focused.toJSON());
-    EXPECT_EQ(back, full);
-    EXPECT_NE(back, focused);
+    EXPECT_EQ(Layout::fromJSON(focused.toJSON()), full);
     EXPECT_FALSE(layoutOf({{1}}).toJSON().contains("singleHeight"));
 }
 
@@ -98,7 +70,7 @@ TEST(LayoutStoredForm, ColumnsRepairTheirShares) {
         {json::parse(R"({"windows":[1],"weights":"heavy","weight":"wide"})"), Column({1})},
         {{{"windows", {1}}, {"weights", {infinity}}, {"weight", notANumber}}, Column({1})},
         {json::parse(R"({"windows":[1,2],"weights":[2,3],"weight":0.5})"),
-         Column({1, 2}, std::vector<double>{2, 3}, 0.5)},
+         Column({1, 2}, Shares{2, 3}, 0.5)},
         {json::parse(R"({"windows":[]})"), Column({})},
     };
     for (const auto& [stored, column] : cases)

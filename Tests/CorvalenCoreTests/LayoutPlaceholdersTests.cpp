@@ -1,23 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "CorvalenCore/Layout.h"
 #include "CorvalenCore/Placeholder.h"
-#include "CorvalenCoreTests/LayoutTesting.h"
+#include "CorvalenCoreTests/CoreTesting.h"
 
 using namespace corvalen;
 
 namespace {
-
 const uint32_t first = Placeholder::id(0);
 const uint32_t second = Placeholder::id(1);
-
-// [[1],[2],[3]] after `placeholder` joined as the fourth window: [[1,2],[3,placeholder]].
-Layout gridMadeFor(uint32_t placeholder) {
-    Layout layout = layoutOf({{1}, {2}, {3}});
-    layout.insert(placeholder, std::nullopt, 3, {}, std::nullopt);
-    return layout;
-}
-
 }  // namespace
 
 TEST(LayoutFill, GivesThePlaceholdersTileToTheWindowOrChangesNothing) {
@@ -33,7 +23,7 @@ TEST(LayoutFill, GivesThePlaceholdersTileToTheWindowOrChangesNothing) {
 
     EXPECT_TRUE(layout.fill(first, 7));
     EXPECT_EQ(shapeOf(layout), (Shape{{1, second}, {2, 7}}));
-    EXPECT_EQ(layout.columns[1].weights, (std::vector<double>{1, 3}));
+    EXPECT_EQ(layout.columns[1].weights, (Shares{1, 3}));
     EXPECT_EQ(layout.spotlight, 7u);
 }
 

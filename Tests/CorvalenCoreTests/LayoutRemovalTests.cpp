@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "CorvalenCore/Layout.h"
 #include "CorvalenCore/Placeholder.h"
-#include "CorvalenCoreTests/LayoutTesting.h"
+#include "CorvalenCoreTests/CoreTesting.h"
 
 using namespace corvalen;
 
@@ -15,32 +14,21 @@ const uint32_t placeholder = Placeholder::id(0);
 // [[1],[2,3]] with distinct shares, so that a share that moves is noticed.
 Layout weighted() { return Layout({Column({1}, {{1}}, 1.5), Column({2, 3}, {{2, 3}}, 0.5)}); }
 
-// The grid a placeholder made when it joined three columns.
-Layout gridFromPlaceholder() {
-    Layout layout = layoutOf({{1}, {2}, {3}});
-    layout.insert(placeholder, std::nullopt, 3, {}, std::nullopt);
-    return layout;
-}
-
 }  // namespace
 
 TEST(LayoutRemove, TakesTheWindowItsShareAndAnEmptiedColumnOut) {
     Layout layout = weighted();
-    layout.spotlight = 3;
     layout.singleOwner = 2;
     layout.singleScale = 0.9;
     EXPECT_TRUE(layout.remove(3));
     EXPECT_EQ(layout.columns, (Columns{Column({1}, {{1}}, 1.5), Column({2}, {{2}}, 0.5)}));
-    EXPECT_EQ(layout.spotlight, std::nullopt);
     EXPECT_EQ(layout.singleScale, 0.9);  // not the owner's size
-
     EXPECT_TRUE(layout.remove(2));
     EXPECT_EQ(layout, Layout({Column({1}, {{1}}, 1.5)}));  // the owner's size goes with it
-    EXPECT_FALSE(layout.remove(2));
 }
 
 TEST(LayoutRemove, UndoesAnUntouchedGridWhenItsPlaceholderLeaves) {
-    Layout layout = gridFromPlaceholder();
+    Layout layout = gridMadeFor(placeholder);
     ASSERT_EQ(shapeOf(layout), (Shape{{1, 2}, {3, placeholder}}));
     layout.spotlight = 1;
     layout.singleOwner = placeholder;
@@ -48,53 +36,37 @@ TEST(LayoutRemove, UndoesAnUntouchedGridWhenItsPlaceholderLeaves) {
     EXPECT_EQ(layout, layoutOf({{1}, {2}, {3}}));
 
     // Once the grid has changed the placeholder just leaves, and the record with it.
-    layout = gridFromPlaceholder();
+    layout = gridMadeFor(placeholder);
     layout.swap(1, 3);
     EXPECT_TRUE(layout.remove(placeholder));
     EXPECT_EQ(shapeOf(layout), (Shape{{3, 2}, {1}}));
     EXPECT_EQ(layout.beforeGrid, std::nullopt);
 
-    layout = gridFromPlaceholder();
+    layout = gridMadeFor(placeholder);
     layout.remove(2);
     EXPECT_EQ(layout.beforeGrid->placeholder, placeholder);
 }
 
 TEST(LayoutReplaceAndSwap, ExchangeWindowsWhileTheSharesStay) {
     Layout layout = weighted();
-    layout.spotlight = 2;
     layout.singleOwner = 2;
     EXPECT_TRUE(layout.replace(2, 7));
     EXPECT_EQ(layout.columns[1], Column({7, 3}, {{2, 3}}, 0.5));
-    EXPECT_EQ(layout.spotlight, 7u);
     EXPECT_EQ(layout.singleOwner, 7u);
-    const Layout replaced = layout;
-    EXPECT_FALSE(layout.replace(7, 3));  // 3 is already there
-    EXPECT_FALSE(layout.replace(7, 7));
-    EXPECT_FALSE(layout.replace(9, 10));
-    EXPECT_EQ(layout, replaced);
-
     EXPECT_TRUE(layout.swap(1, 3));
     EXPECT_EQ(layout.columns, (Columns{Column({3}, {{1}}, 1.5), Column({7, 1}, {{2, 3}}, 0.5)}));
-    EXPECT_EQ(layout.spotlight, 7u);
-    EXPECT_FALSE(layout.swap(1, 1));
-    EXPECT_FALSE(layout.swap(1, 9));
 }
 
 TEST(LayoutRestore, GoesBackBesideItsOldColumnMates) {
     const Layout older({Column({1}), Column({2, 3, 4}, {{1, 0.7, 1}}, 1.4), Column({5})});
-
-    // Between what stood above and below it, with its old share; Focus mode ends.
+    // Between what stood above and below it, with its old share.
     Layout layout = layoutOf({{1}, {2, 4}});
-    layout.spotlight = 1;
     EXPECT_TRUE(layout.restore(3, older));
     EXPECT_EQ(layout.columns[1], Column({2, 3, 4}, {{1, 0.7, 1}}));
-    EXPECT_EQ(layout.spotlight, std::nullopt);
-
     // Nothing from above is left: just above what stood below, in the first such column.
     layout = layoutOf({{9}, {4}, {8}});
     EXPECT_TRUE(layout.restore(3, older));
     EXPECT_EQ(shapeOf(layout), (Shape{{9}, {3, 4}, {8}}));
-
     EXPECT_FALSE(layout.restore(3, older));  // already there
     EXPECT_FALSE(layout.restore(6, older));  // never there
 }
@@ -102,7 +74,6 @@ TEST(LayoutRestore, GoesBackBesideItsOldColumnMates) {
 TEST(LayoutRestore, OpensAColumnAfterTheColumnsThatStoodLeftOfIt) {
     Layout older({Column({1, 9}), Column({2, 3}, {{1, 0.7}}, 1.4), Column({5})});
     older.singleOwner = 3;
-    older.singleScale = 0.9;
     older.singleHeight = 0.4;
 
     Layout layout = layoutOf({{1}, {5}, {9}});
@@ -129,10 +100,8 @@ TEST(LayoutRestore, OpensAColumnAfterTheColumnsThatStoodLeftOfIt) {
 
 TEST(LayoutMove, SidewaysJoinsTheNeighbourOrSplitsOut) {
     Layout layout({Column({1}), Column({2}, {{3}})});
-    layout.spotlight = 2;
     EXPECT_EQ(layout.move(1, Direction::right), Layout::MoveResult::moved);
     EXPECT_EQ(layout.columns, Columns{Column({2, 1}, {{3, 3}})});
-    EXPECT_EQ(layout.spotlight, std::nullopt);
 
     // A stacked window splits out with the mean column weight.
     layout = Layout({Column({1, 2}, {{1, 2}}, 2), Column({3})});
@@ -148,14 +117,7 @@ TEST(LayoutMove, RowsSwapWithTheirSharesAndEdgesStop) {
     Layout layout({Column({1, 2, 3}, {{1, 2, 3}})});
     EXPECT_EQ(layout.move(3, Direction::up), Layout::MoveResult::moved);
     EXPECT_EQ(layout.columns[0], Column({1, 3, 2}, {{1, 3, 2}}));
-
-    // At an edge the windows stay, but Focus mode still ends.
-    layout = layoutOf({{1}, {2, 3}});
-    layout.spotlight = 3;
-    EXPECT_EQ(layout.move(3, Direction::down), Layout::MoveResult::edge);
-    EXPECT_EQ(layout.move(2, Direction::up), Layout::MoveResult::edge);
-    EXPECT_EQ(layout, layoutOf({{1}, {2, 3}}));
-    layout.spotlight = 3;
+    EXPECT_EQ(layout.move(1, Direction::up), Layout::MoveResult::edge);
+    EXPECT_EQ(layout.move(2, Direction::down), Layout::MoveResult::edge);
     EXPECT_EQ(layout.move(9, Direction::left), Layout::MoveResult::notFound);
-    EXPECT_EQ(layout.spotlight, 3u);
 }

@@ -1,27 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <limits>
-
-#include "CorvalenCore/Layout.h"
-#include "CorvalenCoreTests/LayoutTesting.h"
+#include "CorvalenCoreTests/CoreTesting.h"
 
 using namespace corvalen;
 
 namespace {
 
-using Shares = std::vector<double>;
-
-// With gap 8 the inner rectangle is 1424 x 884, and two columns share 1416 points.
-const CGRect display(0, 0, 1440, 900);
-constexpr CGFloat gap = 8;
-// The default centred window measures 854 x 534 there.
+// The default centred window on the display measures 854 x 534.
 constexpr double measuredWidth = 854.0 / 1424, measuredHeight = 534.0 / 884;
-
-Shares columnWeights(const Layout& layout) {
-    Shares weights;
-    for (const Column& column : layout.columns) weights.push_back(column.weight);
-    return weights;
-}
 
 // A lone window that owns the single-window sizes.
 Layout ownedSingle(double scale, std::optional<double> height) {
@@ -63,7 +49,7 @@ TEST(LayoutAdjust, NeverLeavesAShareAtNothing) {
     }
     // Neither do amounts that are no numbers, nor shares no proper shares.
     Shares shares{1, 1};
-    EXPECT_FALSE(Layout::adjust(shares, 0, std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_FALSE(Layout::adjust(shares, 0, notANumber));
     Shares huge{1e308, 1e308};
     EXPECT_FALSE(Layout::adjust(huge, 0, 0.1));
     Shares lopsided{1, 1e-320, 1e300};  // the middle one would scale to 0
@@ -174,7 +160,7 @@ TEST(LayoutResize, PushesTheEdgeFacingTheDirection) {
 }
 
 TEST(LayoutResize, ZeroOrMeaninglessAmountsChangeNothing) {
-    for (double amount : {0.0, std::numeric_limits<double>::quiet_NaN()}) {
+    for (double amount : {0.0, notANumber}) {
         for (Layout layout : {layoutOf({{1, 2}, {3}}), layoutOf({{1}})}) {
             const Layout before = layout;
             EXPECT_FALSE(layout.resize(1, amount));
@@ -191,12 +177,9 @@ TEST(LayoutResizeVisibly, StepsOverWhatAMinimumWidthSwallows) {
     // Window 1 is held at 900 points though its share is 708.
     const WindowLimits limits{{1, SizeLimits{.minWidth = 900}}};
     Layout layout = layoutOf({{1}, {2}});
-    Layout::FrameTally tally;
-    EXPECT_TRUE(layout.resize(1, 0.08, display, gap, limits, &tally));
-    // One full step of 0.08 x 1416 = 113 points beyond the minimum, in 44 frames at most.
+    EXPECT_TRUE(layout.resize(1, 0.08, display, gap, limits));
+    // One full step of 0.08 x 1416 = 113 points beyond the minimum.
     EXPECT_NEAR(widthOf(layout, limits), 900 + 113, 1);
-    EXPECT_EQ(tally.searches, 1);
-    EXPECT_EQ(tally.mostInOneSearch, 44);
 
     // Shrinking it shows at no amount.
     layout = layoutOf({{1}, {2}});

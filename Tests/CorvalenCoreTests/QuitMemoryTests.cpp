@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CorvalenCore/QuitMemory.h"
-#include "CorvalenCoreTests/LayoutTesting.h"
+#include "CorvalenCoreTests/CoreTesting.h"
 
 using namespace corvalen;
 using Spot = QuitMemory::Spot;
@@ -14,6 +14,14 @@ constexpr CGRect frame{100, 100, 800, 600};
 
 Spot spotOf(uint32_t window, CGRect at = frame, bool usedLast = false) {
     return {.window = window, .frame = at, .layout = layoutOf({{window}}), .usedLast = usedLast};
+}
+
+// Mail with these spots, all closed at `at`, and then quit.
+QuitMemory quitWith(std::vector<Spot> spots, double at = 0) {
+    QuitMemory memory;
+    for (Spot& spot : spots) memory.closed(mail, std::move(spot), at);
+    memory.quit(mail, at);
+    return memory;
 }
 
 std::vector<uint32_t> remembered(const QuitMemory& memory, const std::string& app) {
@@ -46,9 +54,7 @@ TEST(QuitMemoryQuit, KeepsTheClosesOfTheLastFiveSecondsLastUsedFirst) {
 }
 
 TEST(QuitMemoryQuit, RecordsOfEveryAppLastAnHour) {
-    QuitMemory memory;
-    memory.closed(mail, spotOf(1), 100);
-    memory.quit(mail, 100);
+    QuitMemory memory = quitWith({spotOf(1)}, 100);
     EXPECT_TRUE(memory.spot(mail, {}, 3699.9));
     EXPECT_FALSE(memory.spot(mail, {}, 3700));
     EXPECT_FALSE(memory.take(mail, {}, 3700, 1));
@@ -62,10 +68,7 @@ TEST(QuitMemoryQuit, RecordsOfEveryAppLastAnHour) {
 }
 
 TEST(QuitMemorySpot, FramesMatchWithinFourPointsOnEachValue) {
-    QuitMemory memory;
-    memory.closed(mail, spotOf(1, {0, 0, 300, 300}, true), 0);
-    memory.closed(mail, spotOf(2), 0);
-    memory.quit(mail, 0);
+    QuitMemory memory = quitWith({spotOf(1, {0, 0, 300, 300}, true), spotOf(2)});
     EXPECT_EQ(memory.spot(mail, {104, 96, 804, 596}, 1)->window, 2u);
     // No match gives the first spot, the last used one.
     for (CGRect off : {CGRect{104.01, 100, 800, 600}, CGRect{100, 95.99, 800, 600},
@@ -75,16 +78,11 @@ TEST(QuitMemorySpot, FramesMatchWithinFourPointsOnEachValue) {
 }
 
 TEST(QuitMemoryTake, UsesUpSpotsPreferredWindowFirst) {
-    QuitMemory memory;
-    memory.closed(mail, spotOf(1), 0);
-    memory.closed(mail, spotOf(2), 0);
-    memory.closed(mail, spotOf(3, {0, 0, 10, 10}), 0);
-    memory.closed(mail, spotOf(3, {5, 5, 10, 10}), 0);
-    memory.quit(mail, 0);
+    QuitMemory memory =
+        quitWith({spotOf(1), spotOf(2), spotOf(3, {0, 0, 10, 10}), spotOf(3, {5, 5, 10, 10})});
     // Every spot of the window taken goes with it.
     EXPECT_EQ(memory.take(mail, frame, 1, 3)->frame, (CGRect{0, 0, 10, 10}));
     EXPECT_EQ(memory.take(mail, frame, 1, 7)->window, 1u);
-    EXPECT_EQ(memory.quits.at(mail).at, 0);
     EXPECT_EQ(memory.take(mail, frame, 1, std::nullopt)->window, 2u);
     EXPECT_FALSE(memory.quits.contains(mail));
 }

@@ -10,55 +10,51 @@ constexpr CGEventFlags shift = 0x20000 | 0x2 | none;
 constexpr CGEventFlags command = 0x100000 | 0x8 | none;
 constexpr CGEventFlags option = 0x80000;
 constexpr CGEventFlags capsLock = 0x10000;
-constexpr int64_t space = 49;
+
+// A modifier change, or a press of Space (a repeat when `repeat`).
+struct Event {
+    CGEventFlags flags;
+    bool key = false;
+    bool repeat = false;
+};
+
+Event change(CGEventFlags flags) { return {flags}; }
+Event press(CGEventFlags flags, bool repeat = false) { return {flags, true, repeat}; }
+
+// What each key press of the sequence gave, in order.
+std::vector<bool> play(std::initializer_list<Event> events) {
+    ShiftTapChord chord;
+    std::vector<bool> completed;
+    for (const Event& event : events) {
+        if (event.key)
+            completed.push_back(chord.keyDown(49, event.flags, event.repeat));
+        else
+            chord.flagsChanged(event.flags);
+    }
+    return completed;
+}
+
+using Results = std::vector<bool>;
 }  // namespace
 
+// Each sequence releases Shift between its cases, so re-arming is checked too.
 TEST(ShiftTapChord, CompletesOnTheFirstKeyWhileShiftAloneIsHeld) {
-    ShiftTapChord chord;
-    EXPECT_FALSE(chord.keyDown(space, shift, false));  // no modifier change seen yet
-    chord.flagsChanged(shift);
-    EXPECT_TRUE(chord.keyDown(space, shift, false));
-    EXPECT_FALSE(chord.keyDown(space, shift, false));  // the second key while Shift is held
-
-    chord.flagsChanged(none);
-    chord.flagsChanged(shift);
-    chord.flagsChanged(shift | capsLock);  // Caps Lock toggled while Shift is held
-    EXPECT_TRUE(chord.keyDown(space, shift | capsLock, false));
-
-    chord.flagsChanged(none);
-    chord.flagsChanged(shift);
-    chord.flagsChanged(shift | 0x4);  // the other Shift key joins
-    EXPECT_TRUE(chord.keyDown(space, shift | 0x4, false));
+    // No modifier change seen yet; then the second key while Shift is held; then
+    // Caps Lock toggled, or the other Shift key joining, while Shift is held.
+    EXPECT_EQ(play({press(shift), change(shift), press(shift), press(shift),
+                    change(none), change(shift), change(shift | capsLock), press(shift | capsLock),
+                    change(none), change(shift), change(shift | 0x4), press(shift | 0x4)}),
+              (Results{false, true, false, true, true}));
 }
 
-TEST(ShiftTapChord, RepeatsAndReleasesSpoilTheChord) {
-    ShiftTapChord chord;
-    chord.flagsChanged(shift);
-    EXPECT_FALSE(chord.keyDown(space, shift, true));
-    EXPECT_FALSE(chord.keyDown(space, shift, false));  // the repeat already used the chance
-
-    chord.flagsChanged(none);
-    chord.flagsChanged(shift);
-    chord.flagsChanged(none);
-    EXPECT_FALSE(chord.keyDown(space, none, false));
-    EXPECT_FALSE(chord.keyDown(space, shift, false));
-}
-
-TEST(ShiftTapChord, OtherModifiersSpoilTheChord) {
-    ShiftTapChord chord;
-    chord.flagsChanged(command);
-    chord.flagsChanged(command | shift);
-    chord.flagsChanged(shift);  // Command released while Shift stays down
-    EXPECT_FALSE(chord.keyDown(space, shift, false));
-
-    chord.flagsChanged(none);
-    chord.flagsChanged(shift);
-    EXPECT_FALSE(chord.keyDown(space, shift | option, false));
-    EXPECT_FALSE(chord.keyDown(space, shift, false));
-
-    chord.flagsChanged(none);
-    chord.flagsChanged(shift);
-    chord.flagsChanged(shift | option);
-    chord.flagsChanged(shift);
-    EXPECT_FALSE(chord.keyDown(space, shift, false));
+TEST(ShiftTapChord, RepeatsReleasesAndOtherModifiersSpoilTheChord) {
+    EXPECT_EQ(play({change(shift), press(shift, true), press(shift),
+                    change(none), change(shift), change(none), press(none), press(shift)}),
+              (Results{false, false, false, false}));
+    // Command released while Shift stays down; Option with the key; Option and back.
+    EXPECT_EQ(play({change(command), change(command | shift), change(shift), press(shift),
+                    change(none), change(shift), press(shift | option), press(shift),
+                    change(none), change(shift), change(shift | option), change(shift),
+                    press(shift)}),
+              (Results{false, false, false, false}));
 }

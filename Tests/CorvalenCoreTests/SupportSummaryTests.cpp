@@ -152,11 +152,8 @@ TEST(SupportSummaryScrub, HomeIsReplacedOnlyAsAWholeFolder) {
     EXPECT_EQ(SupportSummary::scrub("open /Users/alice/x.txt, failed", "/Users/al"), "open <path>, failed");
     EXPECT_EQ(SupportSummary::scrub("see\"/Users/alice\"", "/Users/al"), "see\"\u2026\"");
     // Kept as the home: at the end, before a slash, space, quote, comma, semicolon or bracket.
-    for (const char* after : {"", "/", " ", "\t", ",", ";", ")", "]", "}", "'", "\u2019", "\u201D"}) {
-        const string scrubbed = SupportSummary::scrub("x=/Users/al" + string(after), "/Users/al");
-        EXPECT_EQ(scrubbed.find("/Users"), string::npos) << after << " gave " << scrubbed;
-        EXPECT_EQ(scrubbed.find("al"), string::npos) << after << " gave " << scrubbed;
-    }
+    for (const char* after : {"", "/", " ", "\t", ",", ";", ")", "]", "}", "'", "\u2019", "\u201D"})
+        EXPECT_EQ(SupportSummary::scrub("x=/Users/al" + string(after), "/Users/al"), "x=~" + string(after));
     EXPECT_EQ(SupportSummary::scrub("home is /Users/al", "/Users/al"), "home is ~");
     EXPECT_EQ(SupportSummary::scrub("/Users/al;/Users/alan;/Users/al", "/Users/al"), "~;<path>;~");
     EXPECT_EQ(SupportSummary::scrub("a /Users/al/ b", "/Users/al/"), "a ~ b");

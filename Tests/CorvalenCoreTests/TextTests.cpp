@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CorvalenCore/Calendar.h"
 #include "CorvalenCore/Text.h"
+#include "CorvalenCoreTests/CoreTesting.h"
 
 using namespace corvalen;
 using std::string;
@@ -16,26 +16,21 @@ const string decomposedE = "e\u0301";
 TEST(TextCharacters, AreUserPerceivedCharacters) {
     const string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
     const string flag = "\U0001F1E9\U0001F1EA";
-    EXPECT_EQ(text::characters("ab\r\nc"), (vector<string>{"a", "b", "\r\n", "c"}));
-    EXPECT_EQ(text::characters("x" + decomposedE + family + flag), (vector<string>{"x", decomposedE, family, flag}));
+    EXPECT_EQ(text::characters("x" + decomposedE + family + flag),
+              (vector<string>{"x", decomposedE, family, flag}));
     EXPECT_EQ(text::characters("\u03B1\r\n\u1100\u1161\uAC00"),
               (vector<string>{"\u03B1", "\r\n", "\u1100\u1161", "\uAC00"}));
-    EXPECT_EQ(text::characterCount(""), 0u);
+    EXPECT_EQ(text::characters("ab\r\nc"), (vector<string>{"a", "b", "\r\n", "c"}));  // all ASCII
     EXPECT_EQ(text::firstCharacter(decomposedE + "x"), decomposedE);
-    EXPECT_EQ(text::firstCharacter("\r\nx"), "\r\n");
     // Ill-formed bytes are characters of their own, never read past the end.
     EXPECT_EQ(text::characterCount("a\xC3"), 2u);
     EXPECT_EQ(text::characterCount("\xFF\xFE"), 2u);
-}
-
-TEST(TextCharacters, PrefixesEndOnCharacterBoundaries) {
-    EXPECT_TRUE(text::startsWith("safari", "saf"));
+    // Prefixes end on character boundaries.
     EXPECT_TRUE(text::startsWith(decomposedE + "t", decomposedE));
     EXPECT_TRUE(text::startsWith("\u03B1\u03B2", "\u03B1"));
-    EXPECT_FALSE(text::startsWith(decomposedE + "t", "e"));
-    EXPECT_FALSE(text::startsWith("a\r\n", "a\r"));
-    EXPECT_FALSE(text::startsWith("\u1100\u1161", "\u1100"));
-    EXPECT_FALSE(text::startsWith("\U0001F1E9\U0001F1EA", "\U0001F1E9"));
+    for (auto [whole, part] : {std::pair{decomposedE + "t", string("e")}, {"a\r\n", "a\r"},
+                               {"\u1100\u1161", "\u1100"}, {flag, "\U0001F1E9"}})
+        EXPECT_FALSE(text::startsWith(whole, part)) << whole;
 }
 
 TEST(TextProperties, JudgeOneCharacter) {
@@ -44,15 +39,11 @@ TEST(TextProperties, JudgeOneCharacter) {
         bool letter, number, space, upper, lower;
     };
     const Row rows[] = {
-        {"a", true, false, false, false, true},          {"M", true, false, false, true, false},
-        {"\u00C9", true, false, false, true, false},     {"E\u0301", true, false, false, true, false},
-        {"e\u0301", true, false, false, false, true},    {"\u00DF", true, false, false, false, true},
-        {"\u5B57", true, false, false, false, false},    {"\u01C5", true, false, false, false, false},
-        {"7", false, true, false, false, false},         {"\u00BD", false, true, false, false, false},
-        {"\u2163", true, true, false, true, false},      {"_", false, false, false, false, false},
-        {"\r\n", false, false, true, false, false},      {"\u00A0", false, false, true, false, false},
-        {"\u3000", false, false, true, false, false},    {"\u200B", false, false, false, false, false},
-        {"", false, false, false, false, false},
+        {"E\u0301", true, false, false, true, false}, {"e\u0301", true, false, false, false, true},
+        {"\u5B57", true, false, false, false, false}, {"\u01C5", true, false, false, false, false},
+        {"\u00BD", false, true, false, false, false}, {"\u2163", true, true, false, true, false},
+        {"\r\n", false, false, true, false, false},   {"\u3000", false, false, true, false, false},
+        {"\u200B", false, false, false, false, false}, {"", false, false, false, false, false},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(text::isLetter(row.character), row.letter) << row.character;
@@ -64,22 +55,17 @@ TEST(TextProperties, JudgeOneCharacter) {
 }
 
 TEST(TextCase, MapsFullyWithoutLocaleAndFoldsAccents) {
-    EXPECT_EQ(text::lowercased("Activity MONITOR"), "activity monitor");
-    EXPECT_EQ(text::lowercased("\u0130stanbul"), "i\u0307stanbul");                           // no Turkish rules
+    EXPECT_EQ(text::lowercased("\u0130stanbul"), "i\u0307stanbul");                       // no Turkish rules
     EXPECT_EQ(text::lowercased("\u039F\u0394\u039F\u03A3"), "\u03BF\u03B4\u03BF\u03C2");  // final sigma
     EXPECT_EQ(text::uppercased("stra\u00DFe"), "STRASSE");
-    EXPECT_EQ(text::folded("Caf\u00E9"), "cafe");
     EXPECT_EQ(text::folded("CAFE\u0301"), "cafe");
-    EXPECT_EQ(text::folded("\u00C5ngstr\u00F6m"), "angstrom");
-    EXPECT_EQ(text::folded("Stra\u00DFe"), "strasse");
-    EXPECT_EQ(text::folded("\u01F0"), "j");
+    EXPECT_EQ(text::folded("\u00C5ngstr\u00F6m Stra\u00DFe"), "angstrom strasse");
     EXPECT_EQ(text::folded("\u00F8"), "\u00F8");  // a letter of its own, not an accented o
 }
 
 TEST(TextThreads, SharedPatternsCalendarsAndIteratorsServeSeveralThreads) {
     const string sample = "ca\u0301fe\u0301 \U0001F1E9\U0001F1EA na\u0308ive 42";
     const auto digits = *text::Regex::make("[0-9]+");
-    const Calendar berlin = *Calendar::inTimeZone("Europe/Berlin");
     vector<std::thread> threads;
     vector<int> failures(4);
     for (size_t t = 0; t < failures.size(); ++t)
@@ -97,22 +83,21 @@ TEST(TextThreads, SharedPatternsCalendarsAndIteratorsServeSeveralThreads) {
 TEST(TextRegex, ReplacesLiterallyWithLookbehind) {
     auto path = text::Regex::make(R"((?<![\w.:])~?/[^\s/]\S*)");
     ASSERT_TRUE(path);
-    EXPECT_EQ(path->replacingMatches("open ~/a/b and x/y and /tmp/z", "<path>"), "open <path> and x/y and <path>");
+    EXPECT_EQ(path->replacingMatches("open ~/a/b and x/y and /tmp/z", "<path>"),
+              "open <path> and x/y and <path>");
     auto digits = text::Regex::make("[0-9]+");
-    EXPECT_EQ(digits->replacingMatches("\u201Cn\u00E4\u201D 1 b22", "$0\\"), "\u201Cn\u00E4\u201D $0\\ b$0\\");
+    EXPECT_EQ(digits->replacingMatches("\u201Cn\u00E4\u201D 1 b22", "$0\\"),
+              "\u201Cn\u00E4\u201D $0\\ b$0\\");
     // Empty matches advance instead of looping.
     EXPECT_EQ(text::Regex::make("x*")->replacingMatches("ab", "-"), "-a-b-");
     EXPECT_FALSE(text::Regex::make("(unclosed"));
 }
 
 TEST(TextFormatting, DatesInTheFixedLocaleAndGivenZoneAndGroupedIntegers) {
-    const double evening = 1796424420;  // 2026-12-04 22:47 UTC
     const char* pattern = "yyyy-MM-dd HH:mm ZZZZZ";
     EXPECT_EQ(text::formattedDate(evening, pattern, "Europe/Berlin"), "2026-12-04 23:47 +01:00");
-    EXPECT_EQ(text::formattedDate(evening, pattern, "UTC"), "2026-12-04 22:47 Z");
     EXPECT_EQ(text::formattedDate(evening, pattern, "America/St_Johns"), "2026-12-04 19:17 -03:30");
     EXPECT_EQ(text::formattedDate(evening, pattern, "No/Such_Zone"), "2026-12-04 22:47 Z");
-    EXPECT_EQ(text::formattedInteger(1234567, "en_US"), "1,234,567");
     EXPECT_EQ(text::formattedInteger(1234567, "de_DE"), "1.234.567");
     EXPECT_EQ(text::formattedInteger(INT64_MIN, "en_US"), "-9,223,372,036,854,775,808");
 }

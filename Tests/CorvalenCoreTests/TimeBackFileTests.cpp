@@ -68,13 +68,11 @@ TEST(TimeBackFileName, TemporaryFilesAreHiddenBesideTheFileWithAUUID) {
     TimeBackFile file("/somewhere/Learning", "timeback");
     const fs::path first = file.temporaryURL();
     EXPECT_EQ(first.parent_path(), "/somewhere/Learning");
-    const string name = first.filename().string();
-    ASSERT_TRUE(name.starts_with(".timeback.json.")) << name;
-    string uuid = name.substr(15);
-    for (char& c : uuid)
-        if (std::isdigit(c) || (c >= 'A' && c <= 'F')) c = 'X';
-    EXPECT_EQ(uuid, "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX") << name;
-    EXPECT_EQ(name[15 + 14], '4') << name;  // random UUIDs are version 4
+    string name = first.filename().string();
+    EXPECT_EQ(name[15 + 14], '4') << first;  // random UUIDs are version 4
+    for (char& c : name)
+        if (std::isxdigit(c) && !std::islower(c)) c = 'X';
+    EXPECT_EQ(name, ".timeback.json.XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX") << first;
     EXPECT_NE(file.temporaryURL(), first);
 }
 

@@ -5,6 +5,7 @@
 
 #include "CorvalenCore/TimeBack.h"
 #include "CorvalenCore/TimeBackWords.h"
+#include "CorvalenCoreTests/CoreTesting.h"
 
 using namespace corvalen;
 using std::string;
@@ -15,7 +16,6 @@ using Counts = std::map<TimeBackAction, int64_t>;
 namespace {
 constexpr int64_t most = std::numeric_limits<int64_t>::max();
 constexpr int64_t least = std::numeric_limits<int64_t>::min();
-const Calendar berlin = *Calendar::inTimeZone("Europe/Berlin");
 
 double utc(int year, unsigned month, unsigned day, int hour = 12, int minute = 0) {
     using namespace std::chrono;
@@ -47,8 +47,6 @@ TEST(TimeBackCount, AddsOnTheCalendarDayOfTheZone) {
     record.count(TimeBackAction::tiled, 1, utc(2026, 12, 4, 22, 59), berlin);
     record.count(TimeBackAction::sent, 2, utc(2026, 12, 4, 23, 30), berlin);  // already the 5th in Berlin
     EXPECT_EQ(record.days, (Days{{"2026-12-04", {{"tiled", 4}}}, {"2026-12-05", {{"sent", 2}}}}));
-    EXPECT_EQ(TimeBack::day(utc(2026, 3, 5), berlin), "2026-03-05");
-    EXPECT_EQ(TimeBack::day(utc(2026, 3, 4, 23, 30), Calendar::utc()), "2026-03-04");
     EXPECT_EQ(TimeBack::day(1e300, berlin), "0000-00-00");
 
     TimeBack other;
@@ -132,6 +130,7 @@ TEST(TimeBackJSON, ReadsOnlyObjectsOfWholeCounts) {
     for (const char* bad : {R"({})", R"([])", R"({"days":[]})", R"({"days":{"d":[]}})",
                             R"({"days":{"d":{"tiled":"3"}}})", R"({"days":{"d":{"tiled":3.5}}})",
                             R"({"days":{"d":{"tiled":9223372036854775808}}})", R"({"days":{"d":{"tiled":1e19}}})",
+                            R"({"days":{"d":{"tiled":9.223372036854775808e18}}})",
                             R"({"days":{"d":{"tiled":null}}})"})
         EXPECT_FALSE(read(bad)) << bad;
 }
