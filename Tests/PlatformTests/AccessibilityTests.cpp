@@ -1,13 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-#include "Platform/AX/Accessibility.h"
-#include "Platform/Clock.h"
-#include "Platform/Controls/Desktop.h"
-#include "Platform/Controls/TestPlatform.h"
-#include "Platform/Dispatch/DispatchQueue.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 
@@ -27,11 +18,7 @@ void listen(const AXObserver&, const AXUIElement& element, const std::string& no
     heard.push_back({notification, element, refcon, DispatchQueue::main().isCurrent()});
 }
 
-struct Observers : ::testing::Test {
-    TestPlatform platform;
-    Desktop desktop;
-    uint32_t display = desktop.addDisplay({});
-    int32_t app = desktop.launch({.bundleID = "com.example.mail", .name = "Mail"});
+struct Observers : testing_support::DesktopFixture {
     AXUIElement appElement = AXUIElementCreateApplication(app);
     std::optional<AXObserver> observer;
     int context = 0;
@@ -153,11 +140,7 @@ TEST_F(Observers, AHungApplicationTimesOutRegistrationsButNotCreation) {
 
 namespace {
 
-struct Calls : ::testing::Test {
-    TestPlatform platform;
-    Desktop desktop;
-    uint32_t display = desktop.addDisplay({});
-    int32_t app = desktop.launch({.bundleID = "com.example.mail", .name = "Mail"});
+struct Calls : testing_support::DesktopFixture {
     uint32_t window = desktop.openWindow(app, {.frame = {10, 30, 500, 400}});
     AXUIElement element = *desktop.windowElement(window);
 };

@@ -1,11 +1,6 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
 #include <limits>
 
-#include "Platform/AX/AXValue.h"
-#include "Platform/Foundation/CFType.h"
-#include "Platform/Foundation/GeometryStrings.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 

@@ -1,6 +1,4 @@
-#include <gtest/gtest.h>
-
-#include "Platform/Graphics/Color.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 

@@ -1,14 +1,5 @@
-#include <gtest/gtest.h>
-
-#include <algorithm>
-
-#include "Platform/Controls/Desktop.h"
-#include "Platform/AppKit/RunningApplications.h"
-#include "Platform/Controls/DesktopScene.h"
 #include "Platform/Controls/SampleDesktop.h"
-#include "Platform/Controls/TestPlatform.h"
-#include "Platform/AppKit/Screens.h"
-#include "Platform/Views/Window.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 

@@ -1,12 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <random>
-#include <string>
-#include <vector>
 
-#include "Platform/Controls/DeterministicDispatch.h"
-#include "Platform/Controls/RecordedLog.h"
-#include "Platform/Platform.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 

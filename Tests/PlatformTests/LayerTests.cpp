@@ -1,16 +1,9 @@
-#include <gtest/gtest.h>
-
-#include "Platform/Clock.h"
-#include "Platform/Controls/TestPlatform.h"
-#include "Platform/Layers/Layer.h"
-#include "Platform/Layers/Transaction.h"
-#include "Platform/Views/View.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
+using testing_support::easeOut;
 
 namespace {
-
-const CAMediaTimingFunction easeOut(0.215, 0.61, 0.355, 1.0);
 
 // Moves `layer` to `frame` in a transaction of `seconds` on the ease-out curve.
 void move(CALayer& layer, CGRect frame, double seconds, bool disableActions = false) {

@@ -1,20 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <thread>
-#include <vector>
 
-#include "Platform/Controls/TestPlatform.h"
-#include "Platform/Graphics/Drawing.h"
-#include "Platform/Layers/TextLayer.h"
-#include "Platform/Layers/Transaction.h"
-#include "Platform/Rendering/ScreenRenderer.h"
-#include "Platform/Views/ImageView.h"
-#include "Platform/Views/TextField.h"
-#include "Platform/Views/Window.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
+using namespace corvalen::testing_support;
 
 namespace {
 
@@ -36,13 +25,6 @@ std::shared_ptr<NSPanel> overlay(CGRect frame, int level = NSWindowLevel::floati
     panel->level = level;
     panel->contentView()->setWantsLayer(true);
     return panel;
-}
-
-void expectColor(const CGImage& image, int x, int y, CGColor expected, double tolerance = 0.02) {
-    const CGColor seen = image.color(x, y);
-    EXPECT_NEAR(seen.red, expected.red, tolerance) << "at " << x << ", " << y;
-    EXPECT_NEAR(seen.green, expected.green, tolerance) << "at " << x << ", " << y;
-    EXPECT_NEAR(seen.blue, expected.blue, tolerance) << "at " << x << ", " << y;
 }
 
 class Disc : public NSView {
@@ -103,9 +85,7 @@ TEST(Renderer, RingOverAWindowAndTileBelowIt) {
 
 TEST(Renderer, ViewsLayersAndScale) {
     TestPlatform platform;
-    auto container = NSView::make({0, 0, 120, 60});
-    container->setWantsLayer(true);
-    container->layer()->setBackgroundColor(CGColor{1, 1, 1, 1});
+    auto container = stage(120, 60);
     auto disc = std::make_shared<Disc>(CGRect{0, 0, 60, 60});
     container->addSubview(disc);
     auto label = CATextLayer::make();

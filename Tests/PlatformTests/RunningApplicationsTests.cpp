@@ -1,10 +1,4 @@
-#include <gtest/gtest.h>
-
-#include "Platform/AX/Accessibility.h"
-#include "Platform/AppKit/RunningApplications.h"
-#include "Platform/Controls/Desktop.h"
-#include "Platform/Controls/TestPlatform.h"
-#include "Platform/Views/AccessibilityDisplay.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 

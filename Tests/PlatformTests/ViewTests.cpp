@@ -1,10 +1,4 @@
-#include <gtest/gtest.h>
-
-#include "Platform/Clock.h"
-#include "Platform/Controls/TestPlatform.h"
-#include "Platform/Views/StackView.h"
-#include "Platform/Views/TextField.h"
-#include "Platform/Views/Window.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 
