@@ -51,6 +51,19 @@ TEST_F(Observers, DeliverOnTheMainRunLoopWithTheRefcon) {
     EXPECT_EQ(heard[0].element, *desktop.windowElement(window));
     EXPECT_EQ(heard[0].refcon, &context);
     EXPECT_TRUE(heard[0].onMain);
+
+    // What an application posts of its own is heard like the rest, until it quits.
+    heard.clear();
+    ASSERT_EQ(add(appElement, "AXExposeShowDesktop"), AXError::success);
+    desktop.post(app, "AXExposeShowDesktop");
+    desktop.post(app, "AXExposeExit");  // not registered
+    platform.dispatch.runUntilIdle();
+    ASSERT_EQ(names(), std::vector<std::string>{"AXExposeShowDesktop"});
+    EXPECT_EQ(heard[0].element, appElement);
+    desktop.quit(app);
+    desktop.post(app, "AXExposeShowDesktop");
+    platform.dispatch.runUntilIdle();
+    EXPECT_EQ(heard.size(), 1u);
 }
 
 TEST_F(Observers, WindowNotificationsFollowTheWindowsOwnRegistrations) {
@@ -92,21 +105,7 @@ TEST_F(Observers, StopWhenRemovedOrReleased) {
     EXPECT_TRUE(heard.empty());
 }
 
-TEST_F(Observers, HearWhatAnApplicationPostsOfItsOwn) {
-    ASSERT_EQ(add(appElement, "AXExposeShowDesktop"), AXError::success);
-    desktop.post(app, "AXExposeShowDesktop");
-    desktop.post(app, "AXExposeExit");  // not registered
-    platform.dispatch.runUntilIdle();
-    ASSERT_EQ(names(), std::vector<std::string>{"AXExposeShowDesktop"});
-    EXPECT_EQ(heard[0].element, appElement);
-    EXPECT_EQ(heard[0].refcon, &context);
-    desktop.quit(app);
-    desktop.post(app, "AXExposeShowDesktop");
-    platform.dispatch.runUntilIdle();
-    EXPECT_EQ(heard.size(), 1u);
-}
-
-TEST_F(Observers, AStartingApplicationRefusesRegistrationsThenAccepts) {
+TEST_F(Observers, RegistrationsAreRefusedWhileStartingAndTimeOutWhenHung) {
     desktop.refuseNotifications(app, 2);
     EXPECT_EQ(add(appElement, "AXWindowCreated"), AXError::cannotComplete);
     EXPECT_EQ(add(appElement, "AXWindowCreated"), AXError::cannotComplete);
@@ -123,9 +122,9 @@ TEST_F(Observers, AStartingApplicationRefusesRegistrationsThenAccepts) {
     EXPECT_EQ(AXObserverCreate(app, listen, &failed), AXError::failure);
     EXPECT_FALSE(failed);
     EXPECT_NE(AXObserverCreate(4242, listen, &failed), AXError::success);
-}
 
-TEST_F(Observers, AHungApplicationTimesOutRegistrationsButNotCreation) {
+    // A hung application times registrations out, but not the observer's creation.
+    desktop.failObserverCreation(app, false);
     desktop.setHung(app, true);
     AXUIElement timed = AXUIElementCreateApplication(app);
     AXUIElementSetMessagingTimeout(timed, 0.5);

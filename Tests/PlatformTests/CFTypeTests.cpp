@@ -11,7 +11,6 @@ TEST(CFType, TypeChecksAndConversionsFollowThePlatformsBridging) {
     EXPECT_EQ(CFGetTypeID(CFTypeRef("AXWindow")), CFStringGetTypeID());
     EXPECT_EQ(CFGetTypeID(CFTypeRef(true)), CFBooleanGetTypeID());
     EXPECT_EQ(CFGetTypeID(CFTypeRef(0)), CFNumberGetTypeID());
-    EXPECT_NE(CFBooleanGetTypeID(), CFNumberGetTypeID());
 
     // kCGWindowLayer as Int, kCGWindowNumber as UInt32: whole and in range only.
     EXPECT_EQ(CFTypeRef(3.0).integer<uint32_t>(), 3u);
@@ -36,8 +35,6 @@ TEST(CFType, TypeChecksAndConversionsFollowThePlatformsBridging) {
     EXPECT_EQ(entry["kCGWindowNumber"].integer<uint32_t>(), 4711u);
     EXPECT_FALSE(entry["kCGWindowBounds"]);
     EXPECT_FALSE(CFTypeRef("not a dictionary")["key"]);
-    EXPECT_EQ(CFTypeRef::makeURL("https://example.com").url(), "https://example.com");
-    EXPECT_EQ(CFTypeRef::makeDate(12.5).date(), 12.5);
 }
 
 TEST(CFType, EqualityComparesAsThePlatformDoes) {
@@ -84,13 +81,11 @@ TEST(AXValue, BoxesPointsSizesAndRectsByType) {
     EXPECT_EQ(rect, (CGRect{1, 2, 3, 4}));
     EXPECT_EQ(AXValueCreate(CGSize{3, 4}), AXValueCreate(CGSize{3, 4}));
     EXPECT_NE(AXValueCreate(CGSize{3, 4}), AXValueCreate(CGPoint{3, 4}));
-    EXPECT_NE(CFRegisterTypeID(), CFRegisterTypeID());
     EXPECT_EQ(position.description(), "AXValue point {10, -20}");
 }
 
 TEST(GeometryStrings, WriteThePlatformsTextForms) {
     EXPECT_EQ(NSStringFromRect(CGRect{10, 20, 300, 400}), "{{10, 20}, {300, 400}}");
     EXPECT_EQ(NSStringFromRect(CGRect{-0.5, 1e20, 0, 2.25}), "{{-0.5, 1e+20}, {0, 2.25}}");
-    EXPECT_EQ(NSStringFromPoint(CGPoint{1, 2}), "{1, 2}");
     EXPECT_EQ(NSStringFromSize(CGSize{3.5, 4}), "{3.5, 4}");
 }

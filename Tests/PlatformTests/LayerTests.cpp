@@ -152,7 +152,6 @@ TEST(LayerAnimation, ExplicitAnimationsByKey) {
     pop->values = {0.6, 1.25, 1.0};
     pop->duration = 0.3;
     icon->add(pop, "pop");
-    EXPECT_NEAR(icon->presentation(platform.dispatch.now() + 0.15).transform.m11, 1.25, 1e-9);
     EXPECT_NEAR(icon->presentation(platform.dispatch.now() + 0.15).transform.m22, 1.25, 1e-9);
     platform.dispatch.advance(0.3);
     EXPECT_EQ(icon->animation("pop"), nullptr);

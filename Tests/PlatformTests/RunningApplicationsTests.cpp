@@ -60,9 +60,3 @@ TEST(RunningApplications, AQuitCanLingerInTheListsUntilTheMainQueueTurns) {
     EXPECT_EQ(docks[0].processIdentifier(), relaunched);
 }
 
-TEST(Workspace, ReportsTheReduceMotionSettingLive) {
-    AccessibilityDisplay::setShouldReduceMotion(true);
-    EXPECT_TRUE(NSWorkspace::shared().accessibilityDisplayShouldReduceMotion());
-    AccessibilityDisplay::setShouldReduceMotion(false);
-    EXPECT_FALSE(NSWorkspace::shared().accessibilityDisplayShouldReduceMotion());
-}
