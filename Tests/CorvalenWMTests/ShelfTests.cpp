@@ -156,9 +156,9 @@ TEST_F(ShelfTest, ADragThatRestsOnACardEndsFocusMode) {
         EXPECT_FALSE(card(11).highlighted());
         EXPECT_TRUE(card(12).highlighted());
         EXPECT_EQ(card(12).face->borderWidth(), 2.5);
-        advance(0.3);
+        advance(0.349);
         EXPECT_TRUE(tiler->calls.empty());
-        advance(0.05);
+        advance(0.001);
         EXPECT_EQ(tiler->calls, (Strings{"exitSpotlight"}));
         EXPECT_FALSE(card(12).highlighted());
         EXPECT_EQ(card(12).face->borderWidth(), 0.5);
