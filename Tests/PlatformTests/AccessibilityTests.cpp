@@ -166,6 +166,10 @@ TEST_F(Calls, AreRecordedWithTimeQueueAndValue) {
     EXPECT_EQ(trail[2].name, "AXRaise");
     EXPECT_EQ(desktop.frame(window), (CGRect{50, 60, 500, 400}));
     EXPECT_EQ(desktop.writes(window).size(), 1u);
+    // A call made on another queue names that queue.
+    DispatchQueue("com.quarnevillet.corvalen.window.7").async([&] { AXUIElementPerformAction(element, "AXRaise"); });
+    platform.dispatch.runUntilIdle();
+    EXPECT_EQ(desktop.trail().back().queue, "com.quarnevillet.corvalen.window.7");
 }
 
 TEST_F(Calls, FailOnDemandAndThroughTimeouts) {
