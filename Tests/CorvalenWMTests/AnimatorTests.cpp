@@ -46,6 +46,11 @@ struct AnimatorTest : DesktopFixture {
     }
     Animator::Move stuck() { return move(Kind::snap, unreachable, {.originBounds = CGRect{0, 0, 300, 900}}); }
 
+    // Runs one batch and lets `seconds` pass.
+    void play(std::vector<Animator::Move> moves, double seconds = 1) {
+        animator->run(std::move(moves));
+        advance(seconds);
+    }
     void setMeasure(Latency latency) {
         editor->latencyLock.withLock([&](Latency& measure) { measure = latency; });
     }
@@ -71,8 +76,7 @@ struct AnimatorTest : DesktopFixture {
 
 TEST_F(AnimatorTest, FramesFollowTheEaseOutCurveFromOneSixtiethIn) {
     auto slide = move(Kind::slide);
-    animator->run({slide});
-    advance(1);
+    play({slide});
     auto written = positions(slide);
     ASSERT_EQ(written.size(), 13u);  // twelve frames, then the final placement
     // Written as the batch starts, 1/12 of the way through the time: 23 % of the way.
@@ -114,8 +118,7 @@ TEST_F(AnimatorTest, SlowApplicationsSmallMovesAndPlacingKindsGoInOneStep) {
 
     const CGRect wider{600, 100, 500, 300};
     auto reveal = move(Kind::reveal, wider), positionOnly = move(Kind::positionOnly, wider);
-    animator->run({reveal, positionOnly});
-    advance(0);
+    play({reveal, positionOnly}, 0);
     EXPECT_EQ(script(reveal.window->id), (Strings{"write AXSize {500, 300}", "read AXSize",
                                                   "write AXPosition {600, 100}", "read AXPosition"}));
     EXPECT_EQ(script(positionOnly.window->id),
@@ -126,22 +129,19 @@ TEST_F(AnimatorTest, SlowApplicationsSmallMovesAndPlacingKindsGoInOneStep) {
 TEST_F(AnimatorTest, ASizeChangeIsWrittenOnceUnlessTheApplicationIsVeryFast) {
     const CGRect grown{700, 400, 600, 500};
     auto slide = move(Kind::slide, grown);
-    animator->run({slide});
-    advance(1);
+    play({slide});
     EXPECT_EQ(firstCalls(slide, 3), (Strings{"write AXSize {600, 500}", "write AXPosition {238, 169}",
                                              "write AXPosition {349, 224}"}));
     EXPECT_EQ(sizeWrites(slide), 2u);  // with the first frame and in the final placement
 
     setMeasure(Latency{});  // as new: answering every frame at once sped it up
     auto animate = move(Kind::animate, grown);
-    animator->run({animate});
-    advance(1);
+    play({animate});
     EXPECT_EQ(sizeWrites(animate), 2u);  // 8 ms a call is not fast enough to resize every frame
 
     setMeasure({.average = 0.005});
     auto fast = move(Kind::animate, grown);
-    animator->run({fast});
-    advance(1);
+    play({fast});
     EXPECT_EQ(firstCalls(fast, 4), (Strings{"write AXSize {446, 346}", "write AXPosition {238, 169}",
                                             "write AXSize {483, 383}", "write AXPosition {349, 224}"}));
     EXPECT_EQ(sizeWrites(fast), 13u);
@@ -150,28 +150,23 @@ TEST_F(AnimatorTest, ASizeChangeIsWrittenOnceUnlessTheApplicationIsVeryFast) {
 
 TEST_F(AnimatorTest, ANewerMoveOwnsTheWindowFromTheSameOrALaterBatch) {
     auto placed = move(Kind::snap, unreachable), animated = move(Kind::animate, unreachable);
-    animator->run({placed,
+    play({placed,
                    {placed.window, start, back, Kind::snap},
                    animated,
                    {animated.window, start, back, Kind::snap}});
-    advance(1);
     for (const auto& moved : {placed, animated}) EXPECT_EQ(positions(moved).size(), 1u);
 
     // Retries of an older placement stop.
     auto retried = stuck();
-    animator->run({retried});
-    advance(0.2);
-    animator->run({{retried.window, start, {200, 100, 400, 300}, Kind::snap}});
-    advance(2);
+    play({retried}, 0.2);
+    play({{retried.window, start, {200, 100, 400, 300}, Kind::snap}}, 2);
     EXPECT_EQ(positions(retried).size(), 3u);  // two tries of the old move, one of the new
 
     // A new animation starts where the old one has the window now, {522, 311}, not where
     // the caller believes it.
     auto slide = move(Kind::slide);
-    animator->run({slide});
-    advance(0.05);
-    animator->run({{slide.window, {0, 0, 10, 10}, back, Kind::slide}});
-    advance(1);
+    play({slide}, 0.05);
+    play({{slide.window, {0, 0, 10, 10}, back, Kind::slide}});
     auto written = positions(slide);
     ASSERT_EQ(written.size(), 4u + 13u);
     EXPECT_NEAR(written[4].at - written[0].at, 0.05, 1e-9);
@@ -188,8 +183,7 @@ TEST_F(AnimatorTest, AFrameOfASupersededAnimationKeepsNoFrameOfTheNewOneWaiting)
     auto slide = move(Kind::slide);
     animator->run({slide});
     advance(0.005);  // its first frame is being written until 0.01
-    animator->run({{slide.window, start, back, Kind::slide}});
-    advance(1);
+    play({{slide.window, start, back, Kind::slide}});
     auto written = positions(slide);
     ASSERT_GE(written.size(), 3u);
     EXPECT_NEAR(written[1].at, 0.01, 1e-9);  // the new first frame, queued behind the old
@@ -203,8 +197,7 @@ TEST_F(AnimatorTest, AFrameOfASupersededAnimationKeepsNoFrameOfTheNewOneWaiting)
 TEST_F(AnimatorTest, AFrameThatTakesTooLongEndsTheAnimation) {
     auto slide = move(Kind::slide);
     desktop.setLatency(app, 0.05);  // the handle still believes the application fast
-    animator->run({slide});
-    advance(1);
+    play({slide});
     auto written = positions(slide);
     // One frame, reported 50 ms later; the next fire (the fourth) sends the last.
     ASSERT_EQ(written.size(), 2u);
@@ -218,15 +211,13 @@ TEST_F(AnimatorTest, AFrameThatTakesTooLongEndsTheAnimation) {
     EXPECT_NEAR(learned.average, 0.7 * (0.7 * 0.008 + 0.3 * 0.05) + 0.3 * 0.05, 1e-9);
     EXPECT_NEAR(learned.slowest, 0.05, 1e-9);
     auto next = move(Kind::slide);
-    animator->run({next});
-    advance(1);
+    play({next});
     EXPECT_EQ(positions(next).size(), 1u);  // now placed at once
 }
 
 TEST_F(AnimatorTest, AMissedPlacementIsTriedThreeMoreTimesThenLoggedOnce) {
     auto missed = stuck();
-    animator->run({missed});
-    advance(2);
+    play({missed}, 2);
     auto written = positions(missed);
     ASSERT_EQ(written.size(), 4u);
     EXPECT_NEAR(written[1].at, 0.1, 1e-9);
@@ -242,8 +233,7 @@ TEST_F(AnimatorTest, AMissedPlacementIsTriedThreeMoreTimesThenLoggedOnce) {
 
     // A window whose writes land 0.2 s late arrives on the third try, unlogged.
     auto late = move(Kind::snap, unreachable, {.writeDelay = 0.2});
-    animator->run({late});
-    advance(2);
+    play({late}, 2);
     EXPECT_EQ(positions(late).size(), 3u);
     EXPECT_TRUE(settled.back().arrived);
     EXPECT_EQ(logged().size(), 1u);
@@ -253,8 +243,7 @@ TEST_F(AnimatorTest, AMissedPlacementIsTriedThreeMoreTimesThenLoggedOnce) {
     auto unread = move(Kind::snap, far, {}, std::make_shared<AppHandle>(tool, std::nullopt));
     desktop.failCalls(
         {.window = unread.window->id, .kind = AXCallKind::copyAttribute, .name = "AXPosition", .times = -1});
-    animator->run({unread});
-    advance(2);
+    play({unread}, 2);
     EXPECT_EQ(logged().back(), "window " + std::to_string(unread.window->id) +
                                    " (?) didn't move to {{700, 400}, {400, 300}}; it's at unknown");
     EXPECT_EQ(settled.back().frame, std::nullopt);
@@ -263,8 +252,7 @@ TEST_F(AnimatorTest, AMissedPlacementIsTriedThreeMoreTimesThenLoggedOnce) {
     // Each delay starts once the try's own calls have returned: four calls of 10 ms.
     desktop.setLatency(app, 0.01);
     auto slow = stuck();
-    animator->run({slow});
-    advance(2);
+    play({slow}, 2);
     written = positions(slow);
     ASSERT_EQ(written.size(), 4u);
     EXPECT_NEAR(written[1].at - written[0].at, 0.14, 1e-9);
@@ -278,8 +266,7 @@ TEST_F(AnimatorTest, APositionOnlyMoveArrivesByItsLeftEdge) {
         move(Kind::positionOnly, unreachable, {.originBounds = CGRect{650, 400, 900, 400}});
     auto twoLeft = move(Kind::positionOnly, unreachable, {.originBounds = CGRect{0, 0, 598, 900}});
     auto threeLeft = move(Kind::positionOnly, unreachable, {.originBounds = CGRect{0, 0, 597, 900}});
-    animator->run({pushedRightAndDown, twoLeft, threeLeft});
-    advance(2);
+    play({pushedRightAndDown, twoLeft, threeLeft}, 2);
     ASSERT_EQ(settled.size(), 3u);
     EXPECT_EQ(settled[0].frame, (CGRect{650, 400, 400, 300}));
     EXPECT_TRUE(settled[0].arrived);
@@ -293,8 +280,7 @@ TEST_F(AnimatorTest, TheFrameTimerRunsExactlyWhileSomethingAnimates) {
     animator->run({{nullptr, start, far, Kind::animate}});
     EXPECT_EQ(platform.dispatch.pendingCount(), 0u);  // not even a hop to the animator's queue
 
-    animator->run({move(Kind::slide)});
-    advance(0);
+    play({move(Kind::slide)}, 0);
     EXPECT_EQ(platform.dispatch.pendingCount(), 1u);  // the timer's next fire, nothing else
     advance(0.19);
     EXPECT_EQ(platform.dispatch.pendingCount(), 1u);
@@ -304,10 +290,8 @@ TEST_F(AnimatorTest, TheFrameTimerRunsExactlyWhileSomethingAnimates) {
 
     // A move placed at once ends a running animation, and with it the timer.
     auto slide = move(Kind::slide);
-    animator->run({slide});
-    advance(0.05);
-    animator->run({{slide.window, start, back, Kind::snap}});
-    advance(0);
+    play({slide}, 0.05);
+    play({{slide.window, start, back, Kind::snap}}, 0);
     EXPECT_EQ(platform.dispatch.pendingCount(), 0u);
     EXPECT_EQ(settled.size(), 2u);
 }
@@ -315,10 +299,8 @@ TEST_F(AnimatorTest, TheFrameTimerRunsExactlyWhileSomethingAnimates) {
 TEST_F(AnimatorTest, EachWindowIsWrittenOnItsOwnQueue) {
     desktop.setLatency(app, 0.01);
     auto first = move(Kind::snap), second = move(Kind::snap);
-    animator->run({first, second});
-    advance(0.005);
-    animator->run({{first.window, far, start, Kind::snap}});
-    advance(1);
+    play({first, second}, 0.005);
+    play({{first.window, far, start, Kind::snap}});
     // Two windows of one application are written side by side; one window's moves wait
     // for each other.
     EXPECT_NEAR(positions(first)[0].at, 0, 1e-9);
@@ -329,8 +311,7 @@ TEST_F(AnimatorTest, EachWindowIsWrittenOnItsOwnQueue) {
 
 TEST_F(AnimatorTest, AGoneAnimatorLeavesNothingRunning) {
     auto slide = move(Kind::slide), retried = stuck();
-    animator->run({slide, retried});
-    advance(0.05);
+    play({slide, retried}, 0.05);
     animator.reset();
     advance(2);
     EXPECT_EQ(positions(slide).size(), 4u);
@@ -344,8 +325,7 @@ TEST_F(AnimatorTest, ReportsReachTheTilerThroughItsSettledService) {
     auto tiler = std::make_shared<RecordingTiler>();
     animator->onSettled = settledHandler(tiler);
     auto snap = move(Kind::snap), missed = stuck();
-    animator->run({snap, missed});
-    advance(2);
+    play({snap, missed}, 2);
     EXPECT_EQ(tiler->calls, (Strings{"settled " + std::to_string(snap.window->id) + " {{700, 400}, {400, 300}}",
                                      "settled " + std::to_string(missed.window->id) + " {{300, 100}, {400, 300}}"}));
 }
