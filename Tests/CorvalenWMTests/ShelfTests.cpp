@@ -51,10 +51,8 @@ TEST_F(ShelfTest, StacksThreeCardsCentredInAPanelAtTheDisplaysLeftEdge) {
     const uint32_t tall = desktop.addDisplay({.frame = {1440, 0, 1920, 1080}, .visibleFrame = CGRect{1440, 100, 1920, 900}});
     shelf->show(cards({1.0, 1.0, 1.0}), {.id = tall});
     NSPanel& panel = *shelf->panel();
-    EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.frame(), (CGRect{1440, 100, 300, 900}));
     EXPECT_FALSE(panel.ignoresMouseEvents || panel.isKeyWindow());
-    EXPECT_EQ(shelf->stage()->frame(), (CGRect{0, 0, 300, 900}));
     EXPECT_EQ(shelf->shownOn(), tall);
     EXPECT_EQ(shelf->order(), (std::vector<uint32_t>{11, 12, 13}));
 

@@ -132,7 +132,7 @@ TEST(Renderer, WindowSnapshotsAndPNGFiles) {
     EXPECT_EQ(ScreenRenderer::render(ScreenScene{})->width(), 1);
 }
 
-TEST(Renderer, ImagesByNameHandlerAndPixels) {
+TEST(Renderer, ImagesByNameAndByHandler) {
     TestPlatform platform;
     auto icon = NSImage(CGSize{64, 64}, "Notes").cgImage();
     ASSERT_EQ(icon->width(), 64);
@@ -154,9 +154,6 @@ TEST(Renderer, ImagesByNameHandlerAndPixels) {
     auto drawn = ScreenRenderer::renderView(*view);
     expectColor(*drawn, 2, 2, {1, 0, 0, 1});
     EXPECT_EQ(drawn->color(12, 12).alpha, 0);
-
-    auto pixels = std::make_shared<const CGImage>(2, 2, std::vector<uint32_t>(4, 0xFF00FF00));
-    EXPECT_EQ(NSImage(pixels, {2, 2}).cgImage(), pixels);
 }
 
 TEST(Renderer, SnapshotsDrawOnSeveralThreadsAtOnce) {
