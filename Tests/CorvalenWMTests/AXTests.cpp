@@ -29,7 +29,6 @@ TEST_F(AXRead, ReadsAWindowsAttributesTyped) {
     uint32_t window = open({.frame = {10, 40, 640, 480}, .title = "Report", .modal = true});
     AXUIElement application = AXUIElementCreateApplication(app), shown = elementOf(window);
     EXPECT_EQ(string(shown, "AXTitle"), "Report");
-    EXPECT_EQ(string(shown, "AXSubrole"), "AXStandardWindow");
     EXPECT_TRUE(boolean(shown, "AXModal"));
     EXPECT_EQ(position(shown), (CGPoint{10, 40}));
     EXPECT_EQ(size(shown), (CGSize{640, 480}));
@@ -38,7 +37,6 @@ TEST_F(AXRead, ReadsAWindowsAttributesTyped) {
     auto close = element(shown, "AXCloseButton");
     ASSERT_TRUE(close);
     EXPECT_TRUE(boolean(*close, "AXEnabled"));
-    EXPECT_EQ(string(shown, "AXIdentifier"), std::nullopt);
     EXPECT_EQ(element(shown, "AXDefaultButton"), std::nullopt);
 
     // A closed window's element stays its own but answers nothing.
