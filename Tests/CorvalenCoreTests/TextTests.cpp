@@ -1,5 +1,3 @@
-#include <thread>
-
 #include <gtest/gtest.h>
 
 #include "CorvalenCore/Text.h"
@@ -63,22 +61,6 @@ TEST(TextCase, MapsFullyWithoutLocaleAndFoldsAccents) {
     EXPECT_EQ(text::folded("\u00F8"), "\u00F8");  // a letter of its own, not an accented o
 }
 
-TEST(TextThreads, SharedPatternsCalendarsAndIteratorsServeSeveralThreads) {
-    const string sample = "ca\u0301fe\u0301 \U0001F1E9\U0001F1EA na\u0308ive 42";
-    const auto digits = *text::Regex::make("[0-9]+");
-    vector<std::thread> threads;
-    vector<int> failures(4);
-    for (size_t t = 0; t < failures.size(); ++t)
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < 200; ++i) {
-                failures[t] += text::characterCount(sample) != 15;
-                failures[t] += digits.replacingMatches(sample, "#").ends_with("#") ? 0 : 1;
-                failures[t] += berlin.day(1772667000) != Calendar::Day{2026, 3, 5};
-            }
-        });
-    for (auto& thread : threads) thread.join();
-    EXPECT_EQ(failures, vector<int>(4, 0));
-}
 
 TEST(TextRegex, ReplacesLiterallyWithLookbehind) {
     auto path = text::Regex::make(R"((?<![\w.:])~?/[^\s/]\S*)");

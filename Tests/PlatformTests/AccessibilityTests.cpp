@@ -18,7 +18,7 @@ void listen(const AXObserver&, const AXUIElement& element, const std::string& no
     heard.push_back({notification, element, refcon, DispatchQueue::main().isCurrent()});
 }
 
-struct Observers : testing_support::DesktopFixture {
+struct Observers : platform_testing::DesktopFixture {
     AXUIElement appElement = AXUIElementCreateApplication(app);
     std::optional<AXObserver> observer;
     int context = 0;
@@ -139,7 +139,7 @@ TEST_F(Observers, RegistrationsAreRefusedWhileStartingAndTimeOutWhenHung) {
 
 namespace {
 
-struct Calls : testing_support::DesktopFixture {
+struct Calls : platform_testing::DesktopFixture {
     uint32_t window = desktop.openWindow(app, {.frame = {10, 30, 500, 400}});
     AXUIElement element = *desktop.windowElement(window);
 };

@@ -5,7 +5,7 @@
 using namespace corvalen;
 
 TEST(TimingFunction, CurvesRunFromZeroToOneThroughTheirControlPoints) {
-    using testing_support::easeOut;
+    using platform_testing::easeOut;
     EXPECT_EQ(easeOut.controlPoint(1), (CGPoint{0.215, 0.61}));
     EXPECT_EQ(easeOut.controlPoint(2), (CGPoint{0.355, 1.0}));
     EXPECT_EQ(easeOut.value(0), 0);

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 using namespace corvalen;
-using namespace corvalen::testing_support;
+using namespace corvalen::platform_testing;
 
 namespace {
 

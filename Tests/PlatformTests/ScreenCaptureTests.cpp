@@ -4,7 +4,7 @@ using namespace corvalen;
 
 namespace {
 
-struct ScreenCaptureTest : testing_support::DesktopFixture {
+struct ScreenCaptureTest : platform_testing::DesktopFixture {
     ScreenCapture capture;
     uint32_t shown = desktop.openWindow(app, {.frame = {10, 40, 400, 300}, .title = "Shown"});
     uint32_t minimized = desktop.openWindow(app, {.frame = {20, 40, 400, 300}, .minimized = true});

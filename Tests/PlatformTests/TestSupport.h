@@ -43,7 +43,7 @@
 #include "Platform/Views/View.h"
 #include "Platform/Views/Window.h"
 
-namespace corvalen::testing_support {
+namespace corvalen::platform_testing {
 
 using Strings = std::vector<std::string>;
 
@@ -79,4 +79,4 @@ inline void expectColor(const CGImage& image, int x, int y, CGColor expected, do
     EXPECT_NEAR(seen.blue, expected.blue, tolerance) << "at " << x << ", " << y;
 }
 
-}  // namespace corvalen::testing_support
+}  // namespace corvalen::platform_testing

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 using namespace corvalen;
-using testing_support::easeOut;
+using platform_testing::easeOut;
 
 namespace {
 
