@@ -15,7 +15,7 @@ TEST(CFType, TypeChecksAndConversionsFollowThePlatformsBridging) {
     // kCGWindowLayer as Int, kCGWindowNumber as UInt32: whole and in range only.
     EXPECT_EQ(CFTypeRef(3.0).integer<uint32_t>(), 3u);
     EXPECT_EQ(CFTypeRef(1.5).integer<int>(), std::nullopt);
-    EXPECT_EQ(CFTypeRef(-1).integer<uint32_t>(), std::nullopt);
+    EXPECT_EQ(CFTypeRef(-1).integer<uint64_t>(), std::nullopt);
     EXPECT_EQ(CFTypeRef(int64_t{1} << 32).integer<uint32_t>(), std::nullopt);
     EXPECT_EQ(CFTypeRef(9.3e18).integer<int64_t>(), std::nullopt);
     EXPECT_EQ(CFTypeRef(std::nan("")).integer<int>(), std::nullopt);
