@@ -1,12 +1,12 @@
+#include "CorvalenWM/Animator.h"
+
 #include <algorithm>
 
-#include "CorvalenWM/Animator.h"
-#include "CorvalenWM/TilerServices.h"
-#include "DesktopFixture.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
+using namespace corvalen::testing_support;
 using Kind = Animator::Kind;
-using Strings = std::vector<std::string>;
 
 namespace {
 
@@ -26,9 +26,8 @@ struct Timed {
     CGPoint point = {};
 };
 
-struct AnimatorTest : testing_support::DesktopFixture {
+struct AnimatorTest : DesktopFixture {
     const double t0 = platform.dispatch.now();
-    std::shared_ptr<AppHandle> editor = std::make_shared<AppHandle>(app, "com.example.editor");
     std::vector<Settled> settled;
     std::shared_ptr<Animator> animator = Animator::make();
 
@@ -43,10 +42,15 @@ struct AnimatorTest : testing_support::DesktopFixture {
     Animator::Move move(Kind kind, CGRect to = far, WindowQuirks quirks = {},
                         std::shared_ptr<AppHandle> owner = nullptr) {
         uint32_t id = desktop.openWindow(owner ? owner->pid : app, {.frame = start, .quirks = quirks});
-        return {std::make_shared<WindowHandle>(id, elementOf(id), owner ? owner : editor), start, to, kind};
+        return {handle(id, owner), start, to, kind};
     }
     Animator::Move stuck() { return move(Kind::snap, unreachable, {.originBounds = CGRect{0, 0, 300, 900}}); }
 
+    // Runs one batch and lets `seconds` pass.
+    void play(std::vector<Animator::Move> moves, double seconds = 1) {
+        animator->run(std::move(moves));
+        advance(seconds);
+    }
     void setMeasure(Latency latency) {
         editor->latencyLock.withLock([&](Latency& measure) { measure = latency; });
     }
@@ -72,8 +76,7 @@ struct AnimatorTest : testing_support::DesktopFixture {
 
 TEST_F(AnimatorTest, FramesFollowTheEaseOutCurveFromOneSixtiethIn) {
     auto slide = move(Kind::slide);
-    animator->run({slide});
-    platform.dispatch.advance(1);
+    play({slide});
     auto written = positions(slide);
     ASSERT_EQ(written.size(), 13u);  // twelve frames, then the final placement
     // Written as the batch starts, 1/12 of the way through the time: 23 % of the way.
@@ -98,9 +101,9 @@ TEST_F(AnimatorTest, SlowApplicationsSmallMovesAndPlacingKindsGoInOneStep) {
         settled.clear();
         setMeasure(latency);
         animator->run({move(kind, to)});
-        platform.dispatch.advance(0);
+        advance(0);
         bool placed = !settled.empty();
-        platform.dispatch.advance(1);
+        advance(1);
         return placed;
     };
     const Latency fresh;
@@ -115,8 +118,7 @@ TEST_F(AnimatorTest, SlowApplicationsSmallMovesAndPlacingKindsGoInOneStep) {
 
     const CGRect wider{600, 100, 500, 300};
     auto reveal = move(Kind::reveal, wider), positionOnly = move(Kind::positionOnly, wider);
-    animator->run({reveal, positionOnly});
-    platform.dispatch.advance(0);
+    play({reveal, positionOnly}, 0);
     EXPECT_EQ(script(reveal.window->id), (Strings{"write AXSize {500, 300}", "read AXSize",
                                                   "write AXPosition {600, 100}", "read AXPosition"}));
     EXPECT_EQ(script(positionOnly.window->id),
@@ -127,22 +129,19 @@ TEST_F(AnimatorTest, SlowApplicationsSmallMovesAndPlacingKindsGoInOneStep) {
 TEST_F(AnimatorTest, ASizeChangeIsWrittenOnceUnlessTheApplicationIsVeryFast) {
     const CGRect grown{700, 400, 600, 500};
     auto slide = move(Kind::slide, grown);
-    animator->run({slide});
-    platform.dispatch.advance(1);
+    play({slide});
     EXPECT_EQ(firstCalls(slide, 3), (Strings{"write AXSize {600, 500}", "write AXPosition {238, 169}",
                                              "write AXPosition {349, 224}"}));
     EXPECT_EQ(sizeWrites(slide), 2u);  // with the first frame and in the final placement
 
     setMeasure(Latency{});  // as new: answering every frame at once sped it up
     auto animate = move(Kind::animate, grown);
-    animator->run({animate});
-    platform.dispatch.advance(1);
+    play({animate});
     EXPECT_EQ(sizeWrites(animate), 2u);  // 8 ms a call is not fast enough to resize every frame
 
     setMeasure({.average = 0.005});
     auto fast = move(Kind::animate, grown);
-    animator->run({fast});
-    platform.dispatch.advance(1);
+    play({fast});
     EXPECT_EQ(firstCalls(fast, 4), (Strings{"write AXSize {446, 346}", "write AXPosition {238, 169}",
                                             "write AXSize {483, 383}", "write AXPosition {349, 224}"}));
     EXPECT_EQ(sizeWrites(fast), 13u);
@@ -151,28 +150,23 @@ TEST_F(AnimatorTest, ASizeChangeIsWrittenOnceUnlessTheApplicationIsVeryFast) {
 
 TEST_F(AnimatorTest, ANewerMoveOwnsTheWindowFromTheSameOrALaterBatch) {
     auto placed = move(Kind::snap, unreachable), animated = move(Kind::animate, unreachable);
-    animator->run({placed,
+    play({placed,
                    {placed.window, start, back, Kind::snap},
                    animated,
                    {animated.window, start, back, Kind::snap}});
-    platform.dispatch.advance(1);
     for (const auto& moved : {placed, animated}) EXPECT_EQ(positions(moved).size(), 1u);
 
     // Retries of an older placement stop.
     auto retried = stuck();
-    animator->run({retried});
-    platform.dispatch.advance(0.2);
-    animator->run({{retried.window, start, {200, 100, 400, 300}, Kind::snap}});
-    platform.dispatch.advance(2);
+    play({retried}, 0.2);
+    play({{retried.window, start, {200, 100, 400, 300}, Kind::snap}}, 2);
     EXPECT_EQ(positions(retried).size(), 3u);  // two tries of the old move, one of the new
 
     // A new animation starts where the old one has the window now, {522, 311}, not where
     // the caller believes it.
     auto slide = move(Kind::slide);
-    animator->run({slide});
-    platform.dispatch.advance(0.05);
-    animator->run({{slide.window, {0, 0, 10, 10}, back, Kind::slide}});
-    platform.dispatch.advance(1);
+    play({slide}, 0.05);
+    play({{slide.window, {0, 0, 10, 10}, back, Kind::slide}});
     auto written = positions(slide);
     ASSERT_EQ(written.size(), 4u + 13u);
     EXPECT_NEAR(written[4].at - written[0].at, 0.05, 1e-9);
@@ -181,16 +175,15 @@ TEST_F(AnimatorTest, ANewerMoveOwnsTheWindowFromTheSameOrALaterBatch) {
     std::vector<CGRect> frames;
     for (const Settled& report : settled) frames.push_back(*report.frame);
     EXPECT_EQ(frames, (std::vector<CGRect>{back, back, {200, 100, 400, 300}, back}));
-    EXPECT_TRUE(platform.log.messages("tiler").empty());
+    EXPECT_TRUE(logged().empty());
 }
 
 TEST_F(AnimatorTest, AFrameOfASupersededAnimationKeepsNoFrameOfTheNewOneWaiting) {
     desktop.setLatency(app, 0.01);
     auto slide = move(Kind::slide);
     animator->run({slide});
-    platform.dispatch.advance(0.005);  // its first frame is being written until 0.01
-    animator->run({{slide.window, start, back, Kind::slide}});
-    platform.dispatch.advance(1);
+    advance(0.005);  // its first frame is being written until 0.01
+    play({{slide.window, start, back, Kind::slide}});
     auto written = positions(slide);
     ASSERT_GE(written.size(), 3u);
     EXPECT_NEAR(written[1].at, 0.01, 1e-9);  // the new first frame, queued behind the old
@@ -204,8 +197,7 @@ TEST_F(AnimatorTest, AFrameOfASupersededAnimationKeepsNoFrameOfTheNewOneWaiting)
 TEST_F(AnimatorTest, AFrameThatTakesTooLongEndsTheAnimation) {
     auto slide = move(Kind::slide);
     desktop.setLatency(app, 0.05);  // the handle still believes the application fast
-    animator->run({slide});
-    platform.dispatch.advance(1);
+    play({slide});
     auto written = positions(slide);
     // One frame, reported 50 ms later; the next fire (the fourth) sends the last.
     ASSERT_EQ(written.size(), 2u);
@@ -219,15 +211,13 @@ TEST_F(AnimatorTest, AFrameThatTakesTooLongEndsTheAnimation) {
     EXPECT_NEAR(learned.average, 0.7 * (0.7 * 0.008 + 0.3 * 0.05) + 0.3 * 0.05, 1e-9);
     EXPECT_NEAR(learned.slowest, 0.05, 1e-9);
     auto next = move(Kind::slide);
-    animator->run({next});
-    platform.dispatch.advance(1);
+    play({next});
     EXPECT_EQ(positions(next).size(), 1u);  // now placed at once
 }
 
 TEST_F(AnimatorTest, AMissedPlacementIsTriedThreeMoreTimesThenLoggedOnce) {
     auto missed = stuck();
-    animator->run({missed});
-    platform.dispatch.advance(2);
+    play({missed}, 2);
     auto written = positions(missed);
     ASSERT_EQ(written.size(), 4u);
     EXPECT_NEAR(written[1].at, 0.1, 1e-9);
@@ -237,24 +227,32 @@ TEST_F(AnimatorTest, AMissedPlacementIsTriedThreeMoreTimesThenLoggedOnce) {
     EXPECT_EQ(settled[0].frame, (CGRect{300, 100, 400, 300}));
     EXPECT_FALSE(settled[0].arrived);
     EXPECT_NEAR(settled[0].at, 0.95, 1e-9);
-    EXPECT_EQ(platform.log.messages("tiler"),
-              (Strings{"window " + std::to_string(missed.window->id) +
-                       " (com.example.editor) didn't move to {{600, 100}, {400, 300}}; it's at {{300, 100}, "
-                       "{400, 300}}"}));
+    EXPECT_EQ(logged(), (Strings{"window " + std::to_string(missed.window->id) +
+                                 " (com.example.editor) didn't move to {{600, 100}, {400, 300}}; it's at {{300, 100}, "
+                                 "{400, 300}}"}));
 
     // A window whose writes land 0.2 s late arrives on the third try, unlogged.
     auto late = move(Kind::snap, unreachable, {.writeDelay = 0.2});
-    animator->run({late});
-    platform.dispatch.advance(2);
+    play({late}, 2);
     EXPECT_EQ(positions(late).size(), 3u);
     EXPECT_TRUE(settled.back().arrived);
-    EXPECT_EQ(platform.log.messages("tiler").size(), 1u);
+    EXPECT_EQ(logged().size(), 1u);
+
+    // An unreadable window of an application without identifier is logged as unknown.
+    int32_t tool = desktop.launch({.name = "Tool"});
+    auto unread = move(Kind::snap, far, {}, std::make_shared<AppHandle>(tool, std::nullopt));
+    desktop.failCalls(
+        {.window = unread.window->id, .kind = AXCallKind::copyAttribute, .name = "AXPosition", .times = -1});
+    play({unread}, 2);
+    EXPECT_EQ(logged().back(), "window " + std::to_string(unread.window->id) +
+                                   " (?) didn't move to {{700, 400}, {400, 300}}; it's at unknown");
+    EXPECT_EQ(settled.back().frame, std::nullopt);
+    EXPECT_FALSE(settled.back().arrived);
 
     // Each delay starts once the try's own calls have returned: four calls of 10 ms.
     desktop.setLatency(app, 0.01);
     auto slow = stuck();
-    animator->run({slow});
-    platform.dispatch.advance(2);
+    play({slow}, 2);
     written = positions(slow);
     ASSERT_EQ(written.size(), 4u);
     EXPECT_NEAR(written[1].at - written[0].at, 0.14, 1e-9);
@@ -263,28 +261,12 @@ TEST_F(AnimatorTest, AMissedPlacementIsTriedThreeMoreTimesThenLoggedOnce) {
     EXPECT_NEAR(settled.back().at - written[0].at, 1.11, 1e-9);
 }
 
-TEST_F(AnimatorTest, AnUnreadableWindowOfAnAppWithoutIdentifierIsLoggedAsUnknown) {
-    int32_t tool = desktop.launch({.name = "Tool"});
-    auto unread = move(Kind::snap, far, {}, std::make_shared<AppHandle>(tool, std::nullopt));
-    desktop.failCalls(
-        {.window = unread.window->id, .kind = AXCallKind::copyAttribute, .name = "AXPosition", .times = -1});
-    animator->run({unread});
-    platform.dispatch.advance(2);
-    EXPECT_EQ(platform.log.messages("tiler"),
-              (Strings{"window " + std::to_string(unread.window->id) +
-                       " (?) didn't move to {{700, 400}, {400, 300}}; it's at unknown"}));
-    ASSERT_EQ(settled.size(), 1u);
-    EXPECT_EQ(settled[0].frame, std::nullopt);
-    EXPECT_FALSE(settled[0].arrived);
-}
-
 TEST_F(AnimatorTest, APositionOnlyMoveArrivesByItsLeftEdge) {
     auto pushedRightAndDown =
         move(Kind::positionOnly, unreachable, {.originBounds = CGRect{650, 400, 900, 400}});
     auto twoLeft = move(Kind::positionOnly, unreachable, {.originBounds = CGRect{0, 0, 598, 900}});
     auto threeLeft = move(Kind::positionOnly, unreachable, {.originBounds = CGRect{0, 0, 597, 900}});
-    animator->run({pushedRightAndDown, twoLeft, threeLeft});
-    platform.dispatch.advance(2);
+    play({pushedRightAndDown, twoLeft, threeLeft}, 2);
     ASSERT_EQ(settled.size(), 3u);
     EXPECT_EQ(settled[0].frame, (CGRect{650, 400, 400, 300}));
     EXPECT_TRUE(settled[0].arrived);
@@ -298,21 +280,18 @@ TEST_F(AnimatorTest, TheFrameTimerRunsExactlyWhileSomethingAnimates) {
     animator->run({{nullptr, start, far, Kind::animate}});
     EXPECT_EQ(platform.dispatch.pendingCount(), 0u);  // not even a hop to the animator's queue
 
-    animator->run({move(Kind::slide)});
-    platform.dispatch.advance(0);
+    play({move(Kind::slide)}, 0);
     EXPECT_EQ(platform.dispatch.pendingCount(), 1u);  // the timer's next fire, nothing else
-    platform.dispatch.advance(0.19);
+    advance(0.19);
     EXPECT_EQ(platform.dispatch.pendingCount(), 1u);
-    platform.dispatch.advance(0.01);
+    advance(0.01);
     EXPECT_EQ(settled.size(), 1u);
     EXPECT_EQ(platform.dispatch.pendingCount(), 0u);
 
     // A move placed at once ends a running animation, and with it the timer.
     auto slide = move(Kind::slide);
-    animator->run({slide});
-    platform.dispatch.advance(0.05);
-    animator->run({{slide.window, start, back, Kind::snap}});
-    platform.dispatch.advance(0);
+    play({slide}, 0.05);
+    play({{slide.window, start, back, Kind::snap}}, 0);
     EXPECT_EQ(platform.dispatch.pendingCount(), 0u);
     EXPECT_EQ(settled.size(), 2u);
 }
@@ -320,10 +299,8 @@ TEST_F(AnimatorTest, TheFrameTimerRunsExactlyWhileSomethingAnimates) {
 TEST_F(AnimatorTest, EachWindowIsWrittenOnItsOwnQueue) {
     desktop.setLatency(app, 0.01);
     auto first = move(Kind::snap), second = move(Kind::snap);
-    animator->run({first, second});
-    platform.dispatch.advance(0.005);
-    animator->run({{first.window, far, start, Kind::snap}});
-    platform.dispatch.advance(1);
+    play({first, second}, 0.005);
+    play({{first.window, far, start, Kind::snap}});
     // Two windows of one application are written side by side; one window's moves wait
     // for each other.
     EXPECT_NEAR(positions(first)[0].at, 0, 1e-9);
@@ -334,37 +311,21 @@ TEST_F(AnimatorTest, EachWindowIsWrittenOnItsOwnQueue) {
 
 TEST_F(AnimatorTest, AGoneAnimatorLeavesNothingRunning) {
     auto slide = move(Kind::slide), retried = stuck();
-    animator->run({slide, retried});
-    platform.dispatch.advance(0.05);
+    play({slide, retried}, 0.05);
     animator.reset();
-    platform.dispatch.advance(2);
+    advance(2);
     EXPECT_EQ(positions(slide).size(), 4u);
     EXPECT_EQ(positions(retried).size(), 1u);
     EXPECT_TRUE(settled.empty());
-    EXPECT_TRUE(platform.log.messages("tiler").empty());
+    EXPECT_TRUE(logged().empty());
     EXPECT_EQ(platform.dispatch.pendingCount(), 0u);
 }
-
-namespace {
-
-struct RecordingTiler : TilerServices {
-    std::vector<std::pair<uint32_t, std::optional<CGRect>>> reports;
-    void settled(uint32_t id, std::optional<CGRect> frame) override { reports.emplace_back(id, frame); }
-    void scanAll(const std::vector<double>&) override {}
-    void activate(uint32_t) override {}
-    void showRing(uint32_t) override {}
-    void exitSpotlight() override {}
-};
-
-}  // namespace
 
 TEST_F(AnimatorTest, ReportsReachTheTilerThroughItsSettledService) {
     auto tiler = std::make_shared<RecordingTiler>();
     animator->onSettled = settledHandler(tiler);
     auto snap = move(Kind::snap), missed = stuck();
-    animator->run({snap, missed});
-    platform.dispatch.advance(2);
-    using Reports = std::vector<std::pair<uint32_t, std::optional<CGRect>>>;
-    EXPECT_EQ(tiler->reports,
-              (Reports{{snap.window->id, far}, {missed.window->id, CGRect{300, 100, 400, 300}}}));
+    play({snap, missed}, 2);
+    EXPECT_EQ(tiler->calls, (Strings{"settled " + std::to_string(snap.window->id) + " {{700, 400}, {400, 300}}",
+                                     "settled " + std::to_string(missed.window->id) + " {{300, 100}, {400, 300}}"}));
 }

@@ -52,6 +52,11 @@ TEST_F(DiskImagesTest, AScanIsKeptForTwoSecondsOfTheMonotonicClock) {
     EXPECT_TRUE(isMounted("Installer"));
     EXPECT_EQ(disks.mountListReads(), 2);
     EXPECT_EQ(disks.diskRequests(), 1);
+
+    // The process's own cache answers the same way.
+    disks.attachDiskImage("disk5s1", "Shared Test Volume", "/Volumes/Shared Test Volume");
+    platform.dispatch.advance(1e6);  // past whatever an earlier test left in that cache
+    EXPECT_TRUE(DiskImages::isMounted("Shared Test Volume"));
 }
 
 TEST_F(DiskImagesTest, PlatformFailuresYieldFewerNames) {
@@ -68,10 +73,4 @@ TEST_F(DiskImagesTest, PlatformFailuresYieldFewerNames) {
     disks.failSessions(false);
     disks.failMountList(true);
     EXPECT_FALSE(DiskImages::isMounted(noList, "Tools"));
-}
-
-TEST_F(DiskImagesTest, TheSharedCacheAnswersToo) {
-    disks.attachDiskImage("disk4s1", "Shared Test Volume", "/Volumes/Shared Test Volume");
-    platform.dispatch.advance(1e6);  // past whatever an earlier test left in the process's cache
-    EXPECT_TRUE(DiskImages::isMounted("Shared Test Volume"));
 }

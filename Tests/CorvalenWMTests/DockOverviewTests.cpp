@@ -1,18 +1,13 @@
 #include "CorvalenWM/Overview.h"
 
-#include <gtest/gtest.h>
-
-#include "CorvalenWM/TilerServices.h"
-#include "Platform/Controls/Desktop.h"
-#include "Platform/Controls/TestPlatform.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
+using namespace corvalen::testing_support;
 
 namespace {
 
-struct DockOverviewTest : ::testing::Test {
-    TestPlatform platform;
-    Desktop desktop;
+struct DockOverviewTest : DesktopFixture {
     int32_t dock = desktop.launch({.bundleID = "com.apple.dock", .name = "Dock"});
     std::shared_ptr<DockOverview> overview = DockOverview::make();
     int ends = 0;
@@ -26,8 +21,6 @@ struct DockOverviewTest : ::testing::Test {
         desktop.post(dock, notification);
         advance(0);
     }
-    void advance(double seconds) { platform.dispatch.advance(seconds); }
-    std::vector<std::string> lines() const { return platform.log.messages("tiler"); }
     void relaunchDock() {
         desktop.quitUnnoticed(dock);
         dock = desktop.launch({.bundleID = "com.apple.dock", .name = "Dock"});
@@ -38,18 +31,18 @@ struct DockOverviewTest : ::testing::Test {
 
 TEST_F(DockOverviewTest, AttachSubscribesToTheRunningDockOnce) {
     overview->attach();  // the same Dock: nothing to do
-    std::vector<std::string> subscribed;
+    Strings subscribed;
     for (const AXCall& call : desktop.trail())
         if (call.kind == AXCallKind::addNotification) subscribed.push_back(call.name);
-    EXPECT_EQ(subscribed, (std::vector<std::string>{"AXExposeShowAllWindows", "AXExposeShowFrontWindows",
-                                                    "AXExposeShowDesktop", "AXExposeExit"}));
-    EXPECT_EQ(lines(), std::vector<std::string>{"watching the Dock for Mission Control: 0 0 0 0"});
+    EXPECT_EQ(subscribed, (Strings{"AXExposeShowAllWindows", "AXExposeShowFrontWindows", "AXExposeShowDesktop",
+                                   "AXExposeExit"}));
+    EXPECT_EQ(logged(), Strings{"watching the Dock for Mission Control: 0 0 0 0"});
 
     // A relaunched Dock that refuses two subscriptions: the codes are logged, the rest work.
     relaunchDock();
     desktop.refuseNotifications(dock, 2);
     overview->attach();
-    EXPECT_EQ(lines().back(), "watching the Dock for Mission Control: -25204 -25204 0 0");
+    EXPECT_EQ(logged().back(), "watching the Dock for Mission Control: -25204 -25204 0 0");
     post("AXExposeShowDesktop");
     EXPECT_TRUE(overview->isShowing());
 
@@ -60,7 +53,7 @@ TEST_F(DockOverviewTest, AttachSubscribesToTheRunningDockOnce) {
     EXPECT_FALSE(overview->since());
     post("AXExposeShowAllWindows");
     EXPECT_FALSE(overview->since());
-    EXPECT_EQ(lines().size(), 3u);
+    EXPECT_EQ(logged().size(), 3u);
 }
 
 TEST_F(DockOverviewTest, EndsFourTenthsOfASecondAfterTheExitUnlessAnotherOverviewBegins) {
@@ -82,12 +75,14 @@ TEST_F(DockOverviewTest, EndsFourTenthsOfASecondAfterTheExitUnlessAnotherOvervie
     advance(0.002);
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(overview->since());
-    EXPECT_EQ(lines(), (std::vector<std::string>{"watching the Dock for Mission Control: 0 0 0 0",
-                                                 "AXExposeShowAllWindows: windows out of sight keep their tiles",
-                                                 "Mission Control is over"}));
+    EXPECT_EQ(logged(), (Strings{"watching the Dock for Mission Control: 0 0 0 0",
+                                 "AXExposeShowAllWindows: windows out of sight keep their tiles",
+                                 "Mission Control is over"}));
 }
 
-TEST_F(DockOverviewTest, AnOverviewWithoutAnExitCountsForThreeMinutes) {
+TEST_F(DockOverviewTest, AnOverviewWithoutAnExitCountsForThreeMinutesAndItsEndHasTheTilerRescan) {
+    auto tiler = std::make_shared<RecordingTiler>();
+    overview->onEnd = overviewEndHandler(tiler);
     post("AXExposeShowAllWindows");
     advance(179.99);
     EXPECT_TRUE(overview->isShowing());
@@ -96,7 +91,8 @@ TEST_F(DockOverviewTest, AnOverviewWithoutAnExitCountsForThreeMinutes) {
     EXPECT_TRUE(overview->since());
     post("AXExposeExit");
     advance(0.4);
-    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(tiler->calls, Strings{"scanAll"});
+    EXPECT_EQ(tiler->scanDelays, (std::vector{0.05, 0.4, 1.0}));
 }
 
 TEST_F(DockOverviewTest, DetachedOrGoneItHearsNothingMore) {
@@ -117,21 +113,4 @@ TEST_F(DockOverviewTest, DetachedOrGoneItHearsNothingMore) {
     overview.reset();
     advance(1);
     EXPECT_EQ(ends, 0);
-}
-
-TEST_F(DockOverviewTest, ItsEndHasTheTilerRescanEveryApplication) {
-    struct Tiler : TilerServices {
-        std::vector<double> delays;
-        void scanAll(const std::vector<double>& after) override { delays = after; }
-        void settled(uint32_t, std::optional<CGRect>) override {}
-        void activate(uint32_t) override {}
-        void showRing(uint32_t) override {}
-        void exitSpotlight() override {}
-    };
-    auto tiler = std::make_shared<Tiler>();
-    overview->onEnd = overviewEndHandler(tiler);
-    post("AXExposeShowDesktop");
-    post("AXExposeExit");
-    advance(0.4);
-    EXPECT_EQ(tiler->delays, (std::vector{0.05, 0.4, 1.0}));
 }

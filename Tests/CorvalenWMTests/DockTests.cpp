@@ -1,10 +1,7 @@
 #include "CorvalenWM/Dock.h"
 
-#include <gtest/gtest.h>
-
 #include "Platform/AX/AXValue.h"
-#include "Platform/Controls/Desktop.h"
-#include "Platform/Controls/TestPlatform.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 
@@ -12,10 +9,7 @@ namespace {
 
 std::string bundleURL(const std::string& name) { return "file:///Applications/" + name + ".app/"; }
 
-struct DockTest : ::testing::Test {
-    TestPlatform platform;
-    Desktop desktop;
-    uint32_t display = desktop.addDisplay({.frame = {0, 0, 1440, 900}});
+struct DockTest : testing_support::DesktopFixture {
     int32_t dock = desktop.launch({.bundleID = "com.apple.dock", .name = "Dock"});
 
     // An item of `list`, found at `frame` by hit-testing, else only reporting where it is.

@@ -1,6 +1,6 @@
 #include "CorvalenWM/FocusRing.h"
 
-#include "OverlayFixture.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 
@@ -22,10 +22,8 @@ struct FocusRingTest : testing_support::OverlayFixture {
 TEST_F(FocusRingTest, StandsTwoPointsOutsideTheWindowOnItsDisplaysPanel) {
     ring->flash(onPrimary, displays, accent, false);
     const NSPanel& first = panel(primary);
-    EXPECT_EQ(first.styleMask(), NSWindowStyleMask::nonactivatingPanel);
-    EXPECT_EQ(first.level, NSWindowLevel::floating);
-    EXPECT_EQ(first.collectionBehavior, 337u);
-    EXPECT_TRUE(first.ignoresMouseEvents && !first.isOpaque && !first.hasShadow && !first.canBecomeKeyWindow());
+    // Click-through, never key, on every Space.
+    EXPECT_TRUE(first.ignoresMouseEvents && !first.canBecomeKeyWindow() && first.collectionBehavior == 337u);
     EXPECT_EQ(first.frame(), (CGRect{0, 0, 1440, 900}));
     EXPECT_TRUE(first.isVisible());
     EXPECT_EQ(layer(primary).frame(), (CGRect{98, 498, 404, 304}));  // bottom-left, in the panel

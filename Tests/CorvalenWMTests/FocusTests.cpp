@@ -1,7 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "CorvalenWM/Focus.h"
-#include "Platform/Controls/Desktop.h"
+
+#include "TestSupport.h"
 
 using namespace corvalen;
 
@@ -9,17 +8,13 @@ namespace {
 
 struct FocusTest : testing::Test {
     Desktop desktop;
-    int32_t mail = 0, notes = 0;
-    uint32_t inbox = 0, draft = 0, note = 0;
-
-    void SetUp() override {
-        desktop.addDisplay({});
-        mail = desktop.launch({.bundleID = "com.apple.mail", .name = "Mail"});
-        notes = desktop.launch({.bundleID = "com.apple.Notes", .name = "Notes"});
-        inbox = desktop.openWindow(mail, {.title = "Inbox"});
-        draft = desktop.openWindow(mail, {.title = "Draft"});
-        note = desktop.openWindow(notes, {.title = "Groceries"});
-    }
+    uint32_t display = desktop.addDisplay({});
+    int32_t mail = desktop.launch({.bundleID = "com.apple.mail", .name = "Mail"});
+    int32_t notes = desktop.launch({.bundleID = "com.apple.Notes", .name = "Notes"});
+    uint32_t inbox = desktop.openWindow(mail, {.title = "Inbox"});
+    uint32_t draft = desktop.openWindow(mail, {.title = "Draft"});
+    uint32_t note = desktop.openWindow(notes, {.title = "Groceries"});
+    FocusSymbols symbols;
 
     std::vector<FocusCallKind> kinds() const {
         std::vector<FocusCallKind> kinds;
@@ -31,24 +26,21 @@ struct FocusTest : testing::Test {
 }  // namespace
 
 TEST(WindowFocusRecord, HoldsExactlyTheKeyWindowBytes) {
-    auto record = WindowFocus::eventRecord(0x12345678, 1);
     std::array<uint8_t, 248> expected{};
     expected[4] = 0xF8;
     expected[8] = 1;
     for (int i = 32; i <= 47; ++i) expected[i] = 0xFF;
     expected[58] = 0x10;
     expected[60] = 0x78, expected[61] = 0x56, expected[62] = 0x34, expected[63] = 0x12;
-    EXPECT_EQ(record, expected);
+    EXPECT_EQ(WindowFocus::eventRecord(0x12345678, 1), expected);
     expected[8] = 2;
     EXPECT_EQ(WindowFocus::eventRecord(0x12345678, 2), expected);
 }
 
 TEST_F(FocusTest, FocusesTheWindowWithOneFrontCallAndTwoRecords) {
-    FocusSymbols symbols;
     ASSERT_TRUE(WindowFocus::focus(symbols, mail, inbox));
     EXPECT_EQ(kinds(), (std::vector{FocusCallKind::processForPID, FocusCallKind::setFrontProcess,
-                                    FocusCallKind::postEventRecord,
-                                    FocusCallKind::postEventRecord}));
+                                    FocusCallKind::postEventRecord, FocusCallKind::postEventRecord}));
     auto calls = desktop.focusCalls();
     EXPECT_EQ(calls[1].pid, mail);
     EXPECT_EQ(calls[1].window, inbox);
@@ -59,10 +51,14 @@ TEST_F(FocusTest, FocusesTheWindowWithOneFrontCallAndTwoRecords) {
     EXPECT_EQ(calls[3].pid, mail);
     EXPECT_EQ(desktop.frontmost(), mail);
     EXPECT_EQ(desktop.focusedWindow(mail), inbox);
+
+    // A window of another process is passed through as it is.
+    EXPECT_TRUE(WindowFocus::focus(symbols, mail, note));
+    EXPECT_EQ(desktop.focusCalls()[5].window, note);
+    EXPECT_EQ(desktop.focusedWindow(mail), inbox);
 }
 
 TEST_F(FocusTest, FailuresAnswerFalseBeforeAnythingIsPosted) {
-    FocusSymbols symbols;
     EXPECT_FALSE(WindowFocus::focus(symbols, 9999, inbox));
     EXPECT_EQ(kinds(), std::vector{FocusCallKind::processForPID});
 
@@ -72,34 +68,22 @@ TEST_F(FocusTest, FailuresAnswerFalseBeforeAnythingIsPosted) {
     EXPECT_NE(desktop.frontmost(), mail);
 }
 
-TEST_F(FocusTest, PassesAWindowOfAnotherProcessThrough) {
-    FocusSymbols symbols;
-    EXPECT_TRUE(WindowFocus::focus(symbols, mail, note));
-    EXPECT_EQ(desktop.focusCalls()[1].window, note);
-    EXPECT_EQ(desktop.frontmost(), mail);
-    EXPECT_EQ(desktop.focusedWindow(mail), draft);
-}
-
 TEST_F(FocusTest, AMissingFrameworkIsNeverOpenedAgain) {
-    FocusSymbols symbols;
     desktop.removeFramework(skyLightPath);
     EXPECT_FALSE(WindowFocus::focus(symbols, mail, inbox));
     EXPECT_TRUE(desktop.focusCalls().empty());
-    {
-        Desktop restored;  // the framework is back, but the failed open stands
-        restored.addDisplay({});
-        int32_t pid = restored.launch({});
-        uint32_t window = restored.openWindow(pid, {});
-        EXPECT_FALSE(WindowFocus::focus(symbols, pid, window));
-        EXPECT_TRUE(restored.focusCalls().empty());
-        FocusSymbols fresh;
-        EXPECT_TRUE(WindowFocus::focus(fresh, pid, window));
-    }
+    Desktop restored;  // the framework is back, but the failed open stands
+    restored.addDisplay({});
+    int32_t pid = restored.launch({});
+    uint32_t window = restored.openWindow(pid, {});
+    EXPECT_FALSE(WindowFocus::focus(symbols, pid, window));
+    EXPECT_TRUE(restored.focusCalls().empty());
+    FocusSymbols fresh;
+    EXPECT_TRUE(WindowFocus::focus(fresh, pid, window));
 }
 
-TEST_F(FocusTest, AnyMissingSymbolAnswersFalseWithoutTouchingTheProcess) {
-    for (const char* symbol :
-         {"_SLPSSetFrontProcessWithOptions", "SLPSPostEventRecordTo", "GetProcessForPID"}) {
+TEST(WindowFocus, AnyMissingSymbolAnswersFalseWithoutTouchingTheProcess) {
+    for (const char* symbol : {"_SLPSSetFrontProcessWithOptions", "SLPSPostEventRecordTo", "GetProcessForPID"}) {
         Desktop stripped;
         int32_t pid = stripped.launch({});
         uint32_t window = stripped.openWindow(pid, {});

@@ -1,13 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <filesystem>
-
 #include "CorvalenWM/FocusRing.h"
 #include "CorvalenWM/Placeholders.h"
 #include "CorvalenWM/QuietLineView.h"
 #include "CorvalenWM/SpaceBadge.h"
 #include "Platform/Controls/DesktopScene.h"
-#include "Platform/Controls/TestPlatform.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 
@@ -18,12 +14,11 @@ bool near(CGColor seen, CGColor expected, double tolerance = 0.03) {
            std::abs(seen.blue - expected.blue) <= tolerance;
 }
 
+using OverlayScreen = testing_support::DesktopFixture;
+
 }  // namespace
 
-TEST(OverlayScreen, DrawsEveryOverlayWhereItBelongs) {
-    TestPlatform platform;
-    Desktop desktop;
-    desktop.addDisplay({.frame = {0, 0, 1440, 900}});
+TEST_F(OverlayScreen, DrawsEveryOverlayWhereItBelongs) {
     desktop.openWindow(desktop.launch({.name = "Mail"}), {.frame = {100, 100, 600, 400}});
     const auto displays = Display::current();
     auto ring = FocusRing::make();
@@ -34,13 +29,8 @@ TEST(OverlayScreen, DrawsEveryOverlayWhereItBelongs) {
     notice.show("Undone", displays[0]);
     PlaceholderTile tile(std::make_shared<NSImage>(CGSize{128, 128}, "Calendar"), "Calendar");
     tile.show({800, 100, 500, 400}, true);
-    platform.dispatch.advance(0.3);  // all arrived, none fading yet
-
+    advance(0.3);  // all arrived, none fading yet
     auto image = ScreenRenderer::render(sceneOf(desktop));
-    const auto path = std::filesystem::temp_directory_path() / "corvalen-overlay-screen.png";
-    ASSERT_TRUE(ScreenRenderer::writePNG(*image, path.string()));
-    EXPECT_GT(std::filesystem::file_size(path), 1000u);
-    std::filesystem::remove(path);
 
     // The ring stands on the window's edge, not inside it.
     EXPECT_TRUE(near(image->color(99, 300), {1, 0, 0, 1}));

@@ -1,6 +1,6 @@
 #include "CorvalenWM/QuietLineView.h"
 
-#include "OverlayFixture.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 

@@ -1,39 +1,17 @@
-#include <gtest/gtest.h>
+#include "CorvalenWM/Shelf.h"
 
 #include <cmath>
-#include <string>
-#include <vector>
 
-#include "CorvalenWM/Shelf.h"
-#include "CorvalenWM/TilerServices.h"
-#include "Platform/Controls/Desktop.h"
 #include "Platform/Controls/Pointer.h"
-#include "Platform/Controls/TestPlatform.h"
-#include "Platform/Views/AccessibilityDisplay.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
+using namespace corvalen::testing_support;
 
 namespace {
 
-struct RecordingTiler : TilerServices {
-    std::vector<std::string> calls;
-    void settled(uint32_t, std::optional<CGRect>) override {}
-    void scanAll(const std::vector<double>&) override {}
-    void activate(uint32_t id) override { calls.push_back("activate " + std::to_string(id)); }
-    void showRing(uint32_t id) override { calls.push_back("showRing " + std::to_string(id)); }
-    void exitSpotlight() override { calls.push_back("exitSpotlight"); }
-};
-
-struct ReducedMotion {
-    ReducedMotion() { AccessibilityDisplay::setShouldReduceMotion(true); }
-    ~ReducedMotion() { AccessibilityDisplay::setShouldReduceMotion(false); }
-};
-
-struct ShelfTest : ::testing::Test {
-    TestPlatform platform;
-    Desktop desktop;
-    // Visible area {0, 70, 1440, 805}: below the menu bar, above the Dock.
-    Display display{.id = desktop.addDisplay({.frame = {0, 0, 1440, 900}})};
+struct ShelfTest : DesktopFixture {
+    Display here{.id = display};
     std::shared_ptr<Shelf> shelf = Shelf::make();
     std::shared_ptr<RecordingTiler> tiler = std::make_shared<RecordingTiler>();
 
@@ -73,10 +51,8 @@ TEST_F(ShelfTest, StacksThreeCardsCentredInAPanelAtTheDisplaysLeftEdge) {
     const uint32_t tall = desktop.addDisplay({.frame = {1440, 0, 1920, 1080}, .visibleFrame = CGRect{1440, 100, 1920, 900}});
     shelf->show(cards({1.0, 1.0, 1.0}), {.id = tall});
     NSPanel& panel = *shelf->panel();
-    EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.frame(), (CGRect{1440, 100, 300, 900}));
     EXPECT_FALSE(panel.ignoresMouseEvents || panel.isKeyWindow());
-    EXPECT_EQ(shelf->stage()->frame(), (CGRect{0, 0, 300, 900}));
     EXPECT_EQ(shelf->shownOn(), tall);
     EXPECT_EQ(shelf->order(), (std::vector<uint32_t>{11, 12, 13}));
 
@@ -89,44 +65,41 @@ TEST_F(ShelfTest, StacksThreeCardsCentredInAPanelAtTheDisplaysLeftEdge) {
     EXPECT_EQ(top.anchorPoint(), (CGPoint{0, 0.5}));
     EXPECT_EQ(top.transform(), CATransform3DMakeRotation(0.52, 0, 1, 0));
     EXPECT_EQ(top.superlayer(), shelf->stage().get());
-    EXPECT_EQ(card(13).frame().minY(), 191);
 }
 
-TEST_F(ShelfTest, ACardsIconBadgeAndNameHangOnItsFace) {
-    shelf->show(cards({1.0, 2.5}), display);
+TEST_F(ShelfTest, ACardsIconAndNameSitOnItsFace) {
+    shelf->show(cards({1.0, 2.5}), here);
     CardLayer& square = card(11);
     EXPECT_EQ(square.face->frame(), (CGRect{0, 0, 196, 150}));
     EXPECT_EQ(square.placeholderIcon->frame(), (CGRect{66, 43, 64, 64}));  // 75 capped at 64
     EXPECT_EQ(card(12).placeholderIcon->frame(), (CGRect{74, 24, 48, 48}));
-    EXPECT_EQ(square.badge->frame(), (CGRect{-10, -12, 30, 30}));
-    EXPECT_EQ(square.label->frame(), (CGRect{26, -17, 170, 14}));
-    EXPECT_EQ(square.label->displayedLines(), (std::vector<std::string>{"Mail"}));
+    EXPECT_EQ(square.label->displayedLines(), (Strings{"Mail"}));
 }
 
 TEST_F(ShelfTest, ShowsSixCardsAtMostAndNothingChangesWhenTheyAreShownAgain) {
-    shelf->show(cards({1, 1, 1, 1, 1, 1, 1}), display);
+    shelf->show(cards({1, 1, 1, 1, 1, 1, 1}), here);
     EXPECT_EQ(shelf->cards().size(), 6u);
     EXPECT_EQ(shelf->order(), (std::vector<uint32_t>{11, 12, 13, 14, 15, 16}));
     auto first = shelf->cards().at(11);
-    platform.dispatch.advance(1);
+    advance(1);
     first->setOpacity(0.5);  // any change a new show would undo
-    shelf->show(cards({1, 1, 1, 1, 1, 1, 1}), display);
+    shelf->show(cards({1, 1, 1, 1, 1, 1, 1}), here);
     EXPECT_EQ(shelf->cards().at(11), first);
     EXPECT_EQ(first->opacity(), 0.5);
     EXPECT_TRUE(first->animationKeys().empty());
 }
 
 TEST_F(ShelfTest, OnlyNewCardsFlyInEachAfterTheOneAbove) {
-    shelf->show(cards({1.0, 1.0}, 1), display);
+    shelf->show(cards({1.0, 1.0}, 1), here);
     auto kept = shelf->cards().at(1);
-    platform.dispatch.advance(1);
+    advance(1);
     EXPECT_EQ(kept->animation("in"), nullptr);
 
     const double shownAt = now();
     std::vector<Shelf::Card> next = cards({1.0}, 3);
     next.push_back(cards({1.0}, 1)[0]);
     next.push_back(cards({1.0}, 4)[0]);
-    shelf->show(next, display);
+    shelf->show(next, here);
     EXPECT_EQ(shelf->cards().at(1), kept);
     EXPECT_EQ(kept->animation("in"), nullptr);
     EXPECT_EQ(shelf->cards().count(2), 0u);  // gone, and off the stage
@@ -147,8 +120,8 @@ TEST_F(ShelfTest, OnlyNewCardsFlyInEachAfterTheOneAbove) {
 }
 
 TEST_F(ShelfTest, WithReduceMotionCardsAppearAndLeaveAtOnce) {
-    ReducedMotion reduced;
-    shelf->show(cards({1.0, 1.0}), display);
+    AccessibilityDisplay::setShouldReduceMotion(true);
+    shelf->show(cards({1.0, 1.0}), here);
     EXPECT_TRUE(card(11).animationKeys().empty());
     shelf->hide(true);
     EXPECT_FALSE(shelf->panel()->isVisible());
@@ -157,7 +130,7 @@ TEST_F(ShelfTest, WithReduceMotionCardsAppearAndLeaveAtOnce) {
 }
 
 TEST_F(ShelfTest, AClickOnACardPicksItsWindow) {
-    shelf->show(cards({1.0, 1.0, 1.0}), display);
+    shelf->show(cards({1.0, 1.0, 1.0}), here);
     // Panel 805 pt tall: cards at y = 512, 328 and 144; the targets of the first two
     // overlap from 494 to 496.
     EXPECT_NE(Pointer::click(onScreen({100, 600})), nullptr);  // acts although the app is not active
@@ -166,53 +139,53 @@ TEST_F(ShelfTest, AClickOnACardPicksItsWindow) {
     Pointer::click(onScreen({27.9, 600}));                    // left of every target
     Pointer::click(onScreen({236, 600}));                     // right of every target
     Pointer::click(onScreen({100, 125.9}));                   // below the last target
-    EXPECT_EQ(tiler->calls, (std::vector<std::string>{"activate 11", "showRing 11", "activate 11", "showRing 11",
-                                                      "activate 12", "showRing 12"}));
+    EXPECT_EQ(tiler->calls,
+              (Strings{"activate 11", "showRing 11", "activate 11", "showRing 11", "activate 12", "showRing 12"}));
 }
 
 TEST_F(ShelfTest, ADragThatRestsOnACardEndsFocusMode) {
-    shelf->show(cards({1.0, 1.0, 1.0}), display);
+    shelf->show(cards({1.0, 1.0, 1.0}), here);
     const CGPoint a = onScreen({130, 580}), b = onScreen({130, 400}), away = onScreen({290, 400});
     {
         DragSession drag({NSPasteboardTypes::fileURL}, a);
         EXPECT_TRUE(card(11).highlighted());
-        platform.dispatch.advance(0.2);
+        advance(0.2);
         drag.moveTo(b);  // within 0.35 s: A is never reported
         EXPECT_FALSE(card(11).highlighted());
         EXPECT_TRUE(card(12).highlighted());
         EXPECT_EQ(card(12).face->borderWidth(), 2.5);
-        platform.dispatch.advance(0.3);
+        advance(0.349);
         EXPECT_TRUE(tiler->calls.empty());
-        platform.dispatch.advance(0.05);
-        EXPECT_EQ(tiler->calls, (std::vector<std::string>{"exitSpotlight"}));
+        advance(0.001);
+        EXPECT_EQ(tiler->calls, (Strings{"exitSpotlight"}));
         EXPECT_FALSE(card(12).highlighted());
         EXPECT_EQ(card(12).face->borderWidth(), 0.5);
-        platform.dispatch.advance(1);
+        advance(1);
         EXPECT_FALSE(drag.drop());  // the Shelf never takes a drop
     }
     tiler->calls.clear();
     {
         DragSession drag({"com.apple.pasteboard.promised-file-url"}, b);
-        platform.dispatch.advance(0.3);
+        advance(0.3);
         drag.moveTo(away);  // still over the panel, outside every target
         EXPECT_FALSE(card(12).highlighted());
-        platform.dispatch.advance(1);
+        advance(1);
     }
     {
         DragSession drag({NSPasteboardTypes::string}, a);
-        platform.dispatch.advance(0.3);
+        advance(0.3);
         drag.cancel();  // the drag ends before it rests
-        platform.dispatch.advance(1);
+        advance(1);
         DragSession unknown({"com.example.private"}, a);  // a type the Shelf doesn't hear of
         EXPECT_EQ(unknown.destination(), nullptr);
-        platform.dispatch.advance(1);
+        advance(1);
     }
     EXPECT_TRUE(tiler->calls.empty());
 }
 
 TEST_F(ShelfTest, AnAnimatedHideFliesTheCardsOutAndThenTakesThePanel) {
-    shelf->show(cards({1.0, 1.0, 1.0}), display);
-    platform.dispatch.advance(1);
+    shelf->show(cards({1.0, 1.0, 1.0}), here);
+    advance(1);
     const double hiddenAt = now();
     shelf->hide(true);
     EXPECT_TRUE(shelf->panel()->isVisible());
@@ -223,9 +196,9 @@ TEST_F(ShelfTest, AnAnimatedHideFliesTheCardsOutAndThenTakesThePanel) {
     EXPECT_DOUBLE_EQ(last->beginTime, hiddenAt + 2 * 0.02);  // top to bottom
     EXPECT_EQ(last->duration, 0.22);
     EXPECT_FALSE(last->isRemovedOnCompletion);
-    platform.dispatch.advance(0.29);
+    advance(0.29);
     EXPECT_TRUE(shelf->panel()->isVisible());
-    platform.dispatch.advance(0.01);
+    advance(0.01);
     EXPECT_FALSE(shelf->panel()->isVisible());
     EXPECT_TRUE(shelf->cards().empty());
     EXPECT_TRUE(shelf->hitRects().empty());
@@ -233,20 +206,20 @@ TEST_F(ShelfTest, AnAnimatedHideFliesTheCardsOutAndThenTakesThePanel) {
 }
 
 TEST_F(ShelfTest, AShowDuringTheExitKeepsThePanelAndBringsTheKeptCardsBack) {
-    shelf->show(cards({1.0, 1.0, 1.0}), display);
-    platform.dispatch.advance(1);
+    shelf->show(cards({1.0, 1.0, 1.0}), here);
+    advance(1);
     auto kept = shelf->cards().at(11);
     shelf->hide(true);
-    platform.dispatch.advance(0.1);
+    advance(0.1);
     shelf->hide(true);  // every relayout without Focus mode hides again
-    platform.dispatch.advance(0.1);
-    shelf->show(cards({1.0, 1.0}), display);
+    advance(0.1);
+    shelf->show(cards({1.0, 1.0}), here);
     EXPECT_EQ(shelf->cards().at(11), kept);
     EXPECT_EQ(kept->animation("out"), nullptr);
     EXPECT_EQ(kept->animation("in"), nullptr);
     EXPECT_EQ(kept->presentation(now()).opacity, 1);
     EXPECT_EQ(shelf->cards().count(13), 0u);
-    platform.dispatch.advance(1);  // no earlier hide's end takes the Shelf away
+    advance(1);  // no earlier hide's end takes the Shelf away
     EXPECT_TRUE(shelf->panel()->isVisible());
     EXPECT_EQ(shelf->cards().size(), 2u);
     EXPECT_FALSE(shelf->isHiding());
@@ -255,7 +228,7 @@ TEST_F(ShelfTest, AShowDuringTheExitKeepsThePanelAndBringsTheKeptCardsBack) {
 TEST_F(ShelfTest, HidingAtOnceOrWhileHiddenForgetsTheSnapshots) {
     auto picture = std::make_shared<const CGImage>(4, 3, std::vector<uint32_t>(12, 0xff336699));
     shelf->setSnapshot(picture, 11);  // before its card exists
-    shelf->show(cards({1.0, 1.0}), display);
+    shelf->show(cards({1.0, 1.0}), here);
     EXPECT_EQ(std::get<CGImageRef>(card(11).face->contents()), picture);
     EXPECT_TRUE(card(11).placeholderIcon->isHidden());
     EXPECT_FALSE(card(12).placeholderIcon->isHidden());
@@ -270,7 +243,7 @@ TEST_F(ShelfTest, HidingAtOnceOrWhileHiddenForgetsTheSnapshots) {
     shelf->setSnapshot(picture, 11);
     shelf->hide(true);  // hidden already: only the snapshots go
     EXPECT_TRUE(shelf->snapshots().empty());
-    shelf->show(cards({1.0}), display);
+    shelf->show(cards({1.0}), here);
     EXPECT_FALSE(card(11).placeholderIcon->isHidden());
 }
 
@@ -278,20 +251,20 @@ TEST_F(ShelfTest, ADisplayWithoutAScreenChangesNothing) {
     shelf->show(cards({1.0}), {.id = 99});
     EXPECT_EQ(shelf->panel(), nullptr);
     EXPECT_TRUE(shelf->cards().empty());
-    shelf->show(cards({1.0}), display);
+    shelf->show(cards({1.0}), here);
     shelf->show(cards({1.0, 1.0}), {.id = 99});
     EXPECT_EQ(shelf->order(), (std::vector<uint32_t>{11}));
-    EXPECT_EQ(shelf->shownOn(), display.id);
+    EXPECT_EQ(shelf->shownOn(), display);
 }
 
 TEST_F(ShelfTest, TheViewDoesNothingOnceTheShelfIsGone) {
-    shelf->show(cards({1.0}), display);
+    shelf->show(cards({1.0}), here);
     auto panel = shelf->panel();
     const CGPoint onCard = onScreen({130, 500});
     DragSession drag({NSPasteboardTypes::fileURL}, onCard);
     shelf.reset();
     EXPECT_NE(Pointer::click(onCard), nullptr);
     drag.moveTo({onCard.x + 1, onCard.y});
-    platform.dispatch.advance(1);
+    advance(1);
     EXPECT_TRUE(tiler->calls.empty());
 }

@@ -1,31 +1,23 @@
-#include <gtest/gtest.h>
+#include "CorvalenWM/Snapshotter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <vector>
 
-#include "CorvalenWM/Snapshotter.h"
-#include "Platform/Controls/Desktop.h"
 #include "Platform/Controls/DesktopScene.h"
 #include "Platform/Controls/ScreenCapture.h"
-#include "Platform/Controls/TestPlatform.h"
-#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Rendering/ScreenRenderer.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 
 namespace {
 
-struct SnapshotterTest : ::testing::Test {
-    TestPlatform platform;
-    Desktop desktop;
+struct SnapshotterTest : testing_support::DesktopFixture {
     ScreenCapture capture;
-    uint32_t display = desktop.addDisplay({.frame = {0, 0, 2560, 1440}});
-    int32_t app = desktop.launch({.bundleID = "com.example.editor", .name = "Editor"});
-    uint32_t wide = desktop.openWindow(app, {.frame = {0, 30, 1040, 700}, .title = "Wide"});
-    uint32_t small = desktop.openWindow(app, {.frame = {1100, 30, 300, 200}, .title = "Small"});
+    uint32_t wide = open({.frame = {0, 30, 1040, 700}, .title = "Wide"});
+    uint32_t small = open({.frame = {1100, 30, 300, 200}, .title = "Small"});
 
     // Every completion, with whether it ran on the main queue.
     std::vector<std::map<uint32_t, CGImageRef>> results;
@@ -61,7 +53,14 @@ TEST_F(SnapshotterTest, AsksForThePermissionOnceAndDeliversNothingWithoutIt) {
     platform.dispatch.runUntilIdle();
     EXPECT_EQ(capture.accessRequests(), 1);
     EXPECT_EQ(capture.contentRequests(), 0);
+
+    // Allowed, but no shareable content to be had: no completion either.
+    capture.setAllowed(true);
+    capture.failContent("The window server is busy");
+    Snapshotter::capture({wide}, record());
+    platform.dispatch.runUntilIdle();
     EXPECT_TRUE(results.empty());
+    EXPECT_TRUE(capture.captures().empty());
 }
 
 TEST_F(SnapshotterTest, CapturesEachWindowSmallWithoutCursorOrShadow) {
@@ -81,20 +80,17 @@ TEST_F(SnapshotterTest, CapturesEachWindowSmallWithoutCursorOrShadow) {
     auto shown = std::find_if(scene.windows.begin(), scene.windows.end(), [&](auto& w) { return w.id == small; });
     ASSERT_NE(shown, scene.windows.end());
     EXPECT_EQ(pictures.at(small)->pixels(), ScreenRenderer::renderWindow(*shown)->pixels());
-    for (const CaptureRecord& shot : capture.captures()) {
-        EXPECT_FALSE(shot.showsCursor);
-        EXPECT_TRUE(shot.ignoresShadow);
-    }
+    for (const CaptureRecord& shot : capture.captures()) EXPECT_TRUE(!shot.showsCursor && shot.ignoresShadow);
 }
 
 TEST_F(SnapshotterTest, CompletesOnceAfterTheLastShotHoweverTheyReturn) {
     capture.setAllowed(true);
-    const uint32_t third = desktop.openWindow(app, {.frame = {0, 800, 400, 300}});
+    const uint32_t third = open({.frame = {0, 800, 400, 300}});
     capture.setCaptureDelay(wide, 0.5);
     capture.setCaptureDelay(third, 0.2);
     capture.failCapture(small);
     Snapshotter::capture({wide, small, third}, record());
-    platform.dispatch.advance(0.4);
+    advance(0.4);
     EXPECT_TRUE(results.empty());  // the wide window's shot is still out
     platform.dispatch.runUntilIdle();
     ASSERT_EQ(results.size(), 1u);
@@ -105,13 +101,4 @@ TEST_F(SnapshotterTest, CompletesOnceAfterTheLastShotHoweverTheyReturn) {
     platform.dispatch.runUntilIdle();
     ASSERT_EQ(results.size(), 2u);
     EXPECT_TRUE(results[1].empty());
-}
-
-TEST_F(SnapshotterTest, NoShareableContentMeansNoCompletion) {
-    capture.setAllowed(true);
-    capture.failContent("The window server is busy");
-    Snapshotter::capture({wide}, record());
-    platform.dispatch.runUntilIdle();
-    EXPECT_TRUE(results.empty());
-    EXPECT_TRUE(capture.captures().empty());
 }

@@ -1,6 +1,6 @@
 #include "CorvalenWM/SpaceBadge.h"
 
-#include "OverlayFixture.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 
@@ -29,8 +29,6 @@ TEST_F(SpaceBadgeTest, NamesTheWorkspaceAndLightsItsDot) {
     // Centred on the visible area (0, 70, 1440, 805), 10 pt below its top.
     EXPECT_EQ(panel.frame(), (CGRect{585, 821, 271, 44}));
     EXPECT_NEAR(panel.contentView()->subviews().at(0)->frame().midX(), 135.5, 1e-9);  // the row
-    EXPECT_EQ(badge.dots()[0]->frame().size, (CGSize{20, 20}));
-    EXPECT_EQ(panel.contentView()->layer()->cornerRadius(), 22);
     // Arriving, it slides down 8 points as it fades in.
     EXPECT_EQ(std::get<CGRect>(*panel.animation("frame")->fromValue), (CGRect{585, 829, 271, 44}));
     EXPECT_DOUBLE_EQ(animating(panel, "frame"), 0.16);

@@ -1,13 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-#include "Platform/AX/Accessibility.h"
-#include "Platform/Clock.h"
-#include "Platform/Controls/Desktop.h"
-#include "Platform/Controls/TestPlatform.h"
-#include "Platform/Dispatch/DispatchQueue.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 
@@ -27,11 +18,7 @@ void listen(const AXObserver&, const AXUIElement& element, const std::string& no
     heard.push_back({notification, element, refcon, DispatchQueue::main().isCurrent()});
 }
 
-struct Observers : ::testing::Test {
-    TestPlatform platform;
-    Desktop desktop;
-    uint32_t display = desktop.addDisplay({});
-    int32_t app = desktop.launch({.bundleID = "com.example.mail", .name = "Mail"});
+struct Observers : platform_testing::DesktopFixture {
     AXUIElement appElement = AXUIElementCreateApplication(app);
     std::optional<AXObserver> observer;
     int context = 0;
@@ -64,6 +51,19 @@ TEST_F(Observers, DeliverOnTheMainRunLoopWithTheRefcon) {
     EXPECT_EQ(heard[0].element, *desktop.windowElement(window));
     EXPECT_EQ(heard[0].refcon, &context);
     EXPECT_TRUE(heard[0].onMain);
+
+    // What an application posts of its own is heard like the rest, until it quits.
+    heard.clear();
+    ASSERT_EQ(add(appElement, "AXExposeShowDesktop"), AXError::success);
+    desktop.post(app, "AXExposeShowDesktop");
+    desktop.post(app, "AXExposeExit");  // not registered
+    platform.dispatch.runUntilIdle();
+    ASSERT_EQ(names(), std::vector<std::string>{"AXExposeShowDesktop"});
+    EXPECT_EQ(heard[0].element, appElement);
+    desktop.quit(app);
+    desktop.post(app, "AXExposeShowDesktop");
+    platform.dispatch.runUntilIdle();
+    EXPECT_EQ(heard.size(), 1u);
 }
 
 TEST_F(Observers, WindowNotificationsFollowTheWindowsOwnRegistrations) {
@@ -105,21 +105,7 @@ TEST_F(Observers, StopWhenRemovedOrReleased) {
     EXPECT_TRUE(heard.empty());
 }
 
-TEST_F(Observers, HearWhatAnApplicationPostsOfItsOwn) {
-    ASSERT_EQ(add(appElement, "AXExposeShowDesktop"), AXError::success);
-    desktop.post(app, "AXExposeShowDesktop");
-    desktop.post(app, "AXExposeExit");  // not registered
-    platform.dispatch.runUntilIdle();
-    ASSERT_EQ(names(), std::vector<std::string>{"AXExposeShowDesktop"});
-    EXPECT_EQ(heard[0].element, appElement);
-    EXPECT_EQ(heard[0].refcon, &context);
-    desktop.quit(app);
-    desktop.post(app, "AXExposeShowDesktop");
-    platform.dispatch.runUntilIdle();
-    EXPECT_EQ(heard.size(), 1u);
-}
-
-TEST_F(Observers, AStartingApplicationRefusesRegistrationsThenAccepts) {
+TEST_F(Observers, RegistrationsAreRefusedWhileStartingAndTimeOutWhenHung) {
     desktop.refuseNotifications(app, 2);
     EXPECT_EQ(add(appElement, "AXWindowCreated"), AXError::cannotComplete);
     EXPECT_EQ(add(appElement, "AXWindowCreated"), AXError::cannotComplete);
@@ -136,9 +122,9 @@ TEST_F(Observers, AStartingApplicationRefusesRegistrationsThenAccepts) {
     EXPECT_EQ(AXObserverCreate(app, listen, &failed), AXError::failure);
     EXPECT_FALSE(failed);
     EXPECT_NE(AXObserverCreate(4242, listen, &failed), AXError::success);
-}
 
-TEST_F(Observers, AHungApplicationTimesOutRegistrationsButNotCreation) {
+    // A hung application times registrations out, but not the observer's creation.
+    desktop.failObserverCreation(app, false);
     desktop.setHung(app, true);
     AXUIElement timed = AXUIElementCreateApplication(app);
     AXUIElementSetMessagingTimeout(timed, 0.5);
@@ -153,11 +139,7 @@ TEST_F(Observers, AHungApplicationTimesOutRegistrationsButNotCreation) {
 
 namespace {
 
-struct Calls : ::testing::Test {
-    TestPlatform platform;
-    Desktop desktop;
-    uint32_t display = desktop.addDisplay({});
-    int32_t app = desktop.launch({.bundleID = "com.example.mail", .name = "Mail"});
+struct Calls : platform_testing::DesktopFixture {
     uint32_t window = desktop.openWindow(app, {.frame = {10, 30, 500, 400}});
     AXUIElement element = *desktop.windowElement(window);
 };
@@ -184,6 +166,10 @@ TEST_F(Calls, AreRecordedWithTimeQueueAndValue) {
     EXPECT_EQ(trail[2].name, "AXRaise");
     EXPECT_EQ(desktop.frame(window), (CGRect{50, 60, 500, 400}));
     EXPECT_EQ(desktop.writes(window).size(), 1u);
+    // A call made on another queue names that queue.
+    DispatchQueue("com.quarnevillet.corvalen.window.7").async([&] { AXUIElementPerformAction(element, "AXRaise"); });
+    platform.dispatch.runUntilIdle();
+    EXPECT_EQ(desktop.trail().back().queue, "com.quarnevillet.corvalen.window.7");
 }
 
 TEST_F(Calls, FailOnDemandAndThroughTimeouts) {

@@ -1,15 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
 #include <numbers>
 
-#include "Platform/Layers/Animation.h"
-#include "Platform/Graphics/Transform3D.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 
 TEST(TimingFunction, CurvesRunFromZeroToOneThroughTheirControlPoints) {
-    const CAMediaTimingFunction easeOut(0.215, 0.61, 0.355, 1.0);
+    using platform_testing::easeOut;
     EXPECT_EQ(easeOut.controlPoint(1), (CGPoint{0.215, 0.61}));
     EXPECT_EQ(easeOut.controlPoint(2), (CGPoint{0.355, 1.0}));
     EXPECT_EQ(easeOut.value(0), 0);

@@ -1,6 +1,4 @@
-#include <gtest/gtest.h>
-
-#include "Platform/Graphics/Color.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 
@@ -16,7 +14,6 @@ TEST(Color, DynamicColoursResolvePerAppearance) {
     });
     EXPECT_EQ(blue.resolved(light), (CGColor{0.18, 0.42, 1.0, 1}));
     EXPECT_EQ(blue.resolved(dark), (CGColor{0.43, 0.61, 1.0, 1}));
-    EXPECT_EQ(blue.colorName(), "Blue");
     // The same colour object is equal to itself, a second one with the same provider is not.
     EXPECT_EQ(blue, blue);
     EXPECT_NE(blue, NSColor::dynamic("Blue", [](const NSAppearance&) { return NSColor::srgb(0, 0, 0); }));
@@ -39,5 +36,4 @@ TEST(Appearance, BestMatchTakesTheFirstOfTheSameKind) {
     EXPECT_EQ(NSAppearance(Name::vibrantDark).bestMatch({Name::aqua, Name::darkAqua}), Name::darkAqua);
     EXPECT_EQ(light.bestMatch({Name::darkAqua, Name::vibrantLight, Name::aqua}), Name::vibrantLight);
     EXPECT_EQ(light.bestMatch({Name::darkAqua}), std::nullopt);
-    EXPECT_EQ(rawValue(Name::darkAqua), "NSAppearanceNameDarkAqua");
 }

@@ -1,14 +1,5 @@
-#include <gtest/gtest.h>
-
-#include <algorithm>
-
-#include "Platform/Controls/Desktop.h"
-#include "Platform/AppKit/RunningApplications.h"
-#include "Platform/Controls/DesktopScene.h"
 #include "Platform/Controls/SampleDesktop.h"
-#include "Platform/Controls/TestPlatform.h"
-#include "Platform/AppKit/Screens.h"
-#include "Platform/Views/Window.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 
@@ -116,7 +107,7 @@ TEST_F(DesktopTest, FullScreenTakesASpaceOfItsOwnAndGivesItBack) {
     EXPECT_TRUE(desktop.isOnScreen(window));
 }
 
-TEST(SampleDesktops, HaveADockWhoseItemsNameTheirApplications) {
+TEST(SampleDesktops, HaveADockWhoseItemsNameTheirApplicationsAndDrawAsTheRendererSeesThem) {
     TestPlatform platform;
     Desktop desktop;
     SampleDesktop sample = SampleDesktop::furnish(desktop);
@@ -133,12 +124,8 @@ TEST(SampleDesktops, HaveADockWhoseItemsNameTheirApplications) {
     AXUIElementCopyAttributeValue(*hit, "AXURL", &url);
     EXPECT_EQ(subrole.string(), "AXApplicationDockItem");
     EXPECT_EQ(url.url(), "file:///System/Applications/Mail.app/");
-}
 
-TEST(SampleDesktops, DrawAsTheRendererSeesThem) {
-    TestPlatform platform;
-    Desktop desktop;
-    SampleDesktop sample = SampleDesktop::furnish(desktop);
+    // As the renderer sees it.
     desktop.setMinimized(sample.windows.at("Finder")[0], true);
     ScreenScene scene = sceneOf(desktop);
     ASSERT_EQ(scene.displays.size(), 2u);

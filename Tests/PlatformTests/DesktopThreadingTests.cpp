@@ -1,12 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <atomic>
-
-#include "Platform/AX/Accessibility.h"
-#include "Platform/Controls/Desktop.h"
-#include "Platform/Controls/RealDispatch.h"
-#include "Platform/Dispatch/DispatchQueue.h"
-#include "Platform/WindowServer/WindowServer.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 

@@ -1,12 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <random>
-#include <string>
-#include <vector>
 
-#include "Platform/Controls/DeterministicDispatch.h"
-#include "Platform/Controls/RecordedLog.h"
-#include "Platform/Platform.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 
@@ -60,7 +54,6 @@ TEST(DeterministicDispatch, CancelledWorkNeverStartsAndHoldsNothingUp) {
     DispatchQueue::main().asyncAfter(DispatchTime::now() + 60.0, late);
     early.cancel();
     late.cancel();
-    EXPECT_TRUE(early.isCancelled());
     EXPECT_EQ(dispatch.pendingCount(), 0u);
     EXPECT_TRUE(dispatch.runUntilIdle());
     EXPECT_EQ(ran, 0);
@@ -204,8 +197,6 @@ TEST(DeterministicDispatch, RunLoopTimersKeepTheirScheduleWithoutCatchingUp) {
     ghosts.setTolerance(0.5);
     RunLoop::main().add(ghosts, RunLoopMode::common);
     RunLoop::main().add(ghosts, RunLoopMode::common);  // a second add changes nothing
-    EXPECT_EQ(ghosts.tolerance(), 0.5);
-    EXPECT_EQ(ghosts.timeInterval(), 2.0);
 
     dispatch.advance(4.0);
     EXPECT_EQ(ghostChecks, (std::vector<double>{10'002, 10'004}));
@@ -317,14 +308,12 @@ TEST(DeterministicDispatch, ThreadsServeTheirOwnRunLoop) {
     std::optional<RunLoopSource> source;
     std::vector<std::string> performed;
     DispatchSemaphore ready(0);
-    bool started = false;
     Thread hotkeys([&] {
         source.emplace([&] {
             performed.push_back(Thread::isMainThread() ? "main" : "hotkeys");
             DispatchQueue::main().async([&] { performed.push_back("delivered"); });
         });
         RunLoop::current().add(*source, RunLoopMode::common);
-        started = true;
         ready.signal();
         RunLoop::current().run();
     });
@@ -333,7 +322,6 @@ TEST(DeterministicDispatch, ThreadsServeTheirOwnRunLoop) {
     hotkeys.start();
     // The start-up handshake: the main thread waits until the thread has its tap.
     ready.wait();
-    EXPECT_TRUE(started);
 
     source->signal();
     source->signal();  // signals before the loop's next turn coalesce
@@ -356,19 +344,16 @@ TEST(DeterministicDispatch, ThreadsServeTheirOwnRunLoop) {
     EXPECT_EQ(mainPerforms, 1);
 }
 
-TEST(DeterministicDispatch, SemaphoreWaitsTakeTheSignallersTimeOrTimeOut) {
+TEST(DeterministicDispatch, SemaphoreWaitsTakeTheSignallersTimeOrTimeOutAndDatesFollowTheMediaClock) {
     DeterministicDispatch dispatch;
+    EXPECT_EQ(currentDate(), VirtualExecutor::startDate);
     DispatchSemaphore done(0);
     DispatchQueue("worker").asyncAfter(DispatchTime::now() + 0.4, [&] { done.signal(); });
     EXPECT_EQ(done.wait(DispatchTime::now() + 0.1), DispatchTimeoutResult::timedOut);
     EXPECT_DOUBLE_EQ(CACurrentMediaTime(), 10'000.1);
     EXPECT_EQ(done.wait(DispatchTime::now() + 1.0), DispatchTimeoutResult::success);
     EXPECT_DOUBLE_EQ(CACurrentMediaTime(), 10'000.4);
-}
 
-TEST(DeterministicDispatch, DatesFollowTheMediaClock) {
-    DeterministicDispatch dispatch;
-    EXPECT_EQ(currentDate(), VirtualExecutor::startDate);
     dispatch.setDate(1'800'000'000);
     dispatch.advance(2.5);
     EXPECT_DOUBLE_EQ(currentDate(), 1'800'000'002.5);

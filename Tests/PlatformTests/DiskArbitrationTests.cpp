@@ -1,12 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <string>
 
-#include "Platform/Controls/Disks.h"
-#include "Platform/DiskArbitration/DiskArbitration.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 

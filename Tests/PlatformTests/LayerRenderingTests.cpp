@@ -1,30 +1,9 @@
-#include <gtest/gtest.h>
-
-#include "Platform/Clock.h"
-#include "Platform/Controls/TestPlatform.h"
-#include "Platform/Graphics/Drawing.h"
-#include "Platform/Layers/TextLayer.h"
-#include "Platform/Rendering/ScreenRenderer.h"
-#include "Platform/Views/TextField.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
+using namespace corvalen::platform_testing;
 
 namespace {
-
-// A white 200 × 100 view whose layer holds the layers under test.
-std::shared_ptr<NSView> stage() {
-    auto view = NSView::make({0, 0, 200, 100});
-    view->setWantsLayer(true);
-    view->layer()->setBackgroundColor(CGColor{1, 1, 1, 1});
-    return view;
-}
-
-std::shared_ptr<CALayer> square(CGRect frame, CGColor color) {
-    auto layer = CALayer::make();
-    layer->setFrame(frame);
-    layer->setBackgroundColor(color);
-    return layer;
-}
 
 // The image's pixel at a point of the view's y-up coordinates.
 CGColor at(const CGImage& image, double x, double y) {

@@ -1,11 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-
-#include "Platform/Controls/TestPlatform.h"
-#include "Platform/Views/ImageView.h"
-#include "Platform/Views/StackView.h"
-#include "Platform/Views/TextField.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 

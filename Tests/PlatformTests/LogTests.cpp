@@ -1,12 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <cstddef>
-#include <string>
 
-#include "Platform/Controls/DeterministicDispatch.h"
-#include "Platform/Controls/RecordedLog.h"
-#include "Platform/Log/LogStore.h"
-#include "Platform/Log/Logger.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 

@@ -1,12 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-#include "Platform/Controls/Desktop.h"
-#include "Platform/Controls/Pointer.h"
-#include "Platform/Controls/TestPlatform.h"
-#include "Platform/Views/Window.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 

@@ -1,11 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-#include "Platform/Controls/DeterministicDispatch.h"
-#include "Platform/Controls/Processes.h"
-#include "Platform/Foundation/Process.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 

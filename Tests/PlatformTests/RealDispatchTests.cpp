@@ -1,15 +1,7 @@
 // The real executor keeps the same contract with threads. These tests also run under
 // ThreadSanitizer (scripts/test), which is what catches races here.
 
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
-#include <vector>
-
-#include "Platform/Controls/RealDispatch.h"
-#include "Platform/Controls/RecordedLog.h"
-#include "Platform/Platform.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 

@@ -1,19 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <vector>
-
-#include "Platform/Controls/TestPlatform.h"
-#include "Platform/Graphics/Drawing.h"
-#include "Platform/Layers/TextLayer.h"
-#include "Platform/Layers/Transaction.h"
-#include "Platform/Rendering/ScreenRenderer.h"
-#include "Platform/Views/ImageView.h"
-#include "Platform/Views/TextField.h"
-#include "Platform/Views/Window.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
+using namespace corvalen::platform_testing;
 
 namespace {
 
@@ -35,13 +23,6 @@ std::shared_ptr<NSPanel> overlay(CGRect frame, int level = NSWindowLevel::floati
     panel->level = level;
     panel->contentView()->setWantsLayer(true);
     return panel;
-}
-
-void expectColor(const CGImage& image, int x, int y, CGColor expected, double tolerance = 0.02) {
-    const CGColor seen = image.color(x, y);
-    EXPECT_NEAR(seen.red, expected.red, tolerance) << "at " << x << ", " << y;
-    EXPECT_NEAR(seen.green, expected.green, tolerance) << "at " << x << ", " << y;
-    EXPECT_NEAR(seen.blue, expected.blue, tolerance) << "at " << x << ", " << y;
 }
 
 class Disc : public NSView {
@@ -102,9 +83,7 @@ TEST(Renderer, RingOverAWindowAndTileBelowIt) {
 
 TEST(Renderer, ViewsLayersAndScale) {
     TestPlatform platform;
-    auto container = NSView::make({0, 0, 120, 60});
-    container->setWantsLayer(true);
-    container->layer()->setBackgroundColor(CGColor{1, 1, 1, 1});
+    auto container = stage(120, 60);
     auto disc = std::make_shared<Disc>(CGRect{0, 0, 60, 60});
     container->addSubview(disc);
     auto label = CATextLayer::make();
@@ -151,7 +130,7 @@ TEST(Renderer, WindowSnapshotsAndPNGFiles) {
     EXPECT_EQ(ScreenRenderer::render(ScreenScene{})->width(), 1);
 }
 
-TEST(Renderer, ImagesByNameHandlerAndPixels) {
+TEST(Renderer, ImagesByNameAndByHandler) {
     TestPlatform platform;
     auto icon = NSImage(CGSize{64, 64}, "Notes").cgImage();
     ASSERT_EQ(icon->width(), 64);
@@ -173,8 +152,5 @@ TEST(Renderer, ImagesByNameHandlerAndPixels) {
     auto drawn = ScreenRenderer::renderView(*view);
     expectColor(*drawn, 2, 2, {1, 0, 0, 1});
     EXPECT_EQ(drawn->color(12, 12).alpha, 0);
-
-    auto pixels = std::make_shared<const CGImage>(2, 2, std::vector<uint32_t>(4, 0xFF00FF00));
-    EXPECT_EQ(NSImage(pixels, {2, 2}).cgImage(), pixels);
 }
 

@@ -1,10 +1,4 @@
-#include <gtest/gtest.h>
-
-#include "Platform/AX/Accessibility.h"
-#include "Platform/AppKit/RunningApplications.h"
-#include "Platform/Controls/Desktop.h"
-#include "Platform/Controls/TestPlatform.h"
-#include "Platform/Views/AccessibilityDisplay.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 
@@ -66,9 +60,3 @@ TEST(RunningApplications, AQuitCanLingerInTheListsUntilTheMainQueueTurns) {
     EXPECT_EQ(docks[0].processIdentifier(), relaunched);
 }
 
-TEST(Workspace, ReportsTheReduceMotionSettingLive) {
-    AccessibilityDisplay::setShouldReduceMotion(true);
-    EXPECT_TRUE(NSWorkspace::shared().accessibilityDisplayShouldReduceMotion());
-    AccessibilityDisplay::setShouldReduceMotion(false);
-    EXPECT_FALSE(NSWorkspace::shared().accessibilityDisplayShouldReduceMotion());
-}

@@ -1,23 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <optional>
-#include <vector>
-
-#include "Platform/Controls/Desktop.h"
-#include "Platform/Controls/ScreenCapture.h"
-#include "Platform/Controls/TestPlatform.h"
-#include "Platform/ScreenCapture/ScreenCaptureKit.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 
 namespace {
 
-struct ScreenCaptureTest : ::testing::Test {
-    TestPlatform platform;
-    Desktop desktop;
+struct ScreenCaptureTest : platform_testing::DesktopFixture {
     ScreenCapture capture;
-    uint32_t display = desktop.addDisplay({});
-    int32_t app = desktop.launch({.name = "Notes"});
     uint32_t shown = desktop.openWindow(app, {.frame = {10, 40, 400, 300}, .title = "Shown"});
     uint32_t minimized = desktop.openWindow(app, {.frame = {20, 40, 400, 300}, .minimized = true});
 

@@ -1,17 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <string>
-
-#include "Platform/Controls/Desktop.h"
-#include "Platform/Controls/Disks.h"
-#include "Platform/Controls/Processes.h"
-#include "Platform/Controls/RealDispatch.h"
-#include "Platform/Controls/ScreenCapture.h"
-#include "Platform/DiskArbitration/DiskArbitration.h"
-#include "Platform/Dispatch/DispatchQueue.h"
-#include "Platform/Foundation/Process.h"
-#include "Platform/ScreenCapture/ScreenCaptureKit.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 

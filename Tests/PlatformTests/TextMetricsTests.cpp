@@ -1,7 +1,4 @@
-#include <gtest/gtest.h>
-
-#include "Platform/Graphics/AttributedString.h"
-#include "Platform/Graphics/TextMetrics.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 

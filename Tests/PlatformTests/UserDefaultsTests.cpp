@@ -1,17 +1,11 @@
-#include <gtest/gtest.h>
-
 #include <sys/stat.h>
-
-#include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "Platform/Controls/MemoryDefaults.h"
-#include "Platform/Controls/RecordedLog.h"
 #include "Platform/Foundation/DefaultsStore.h"
-#include "Platform/Foundation/UserDefaults.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
 namespace fs = std::filesystem;

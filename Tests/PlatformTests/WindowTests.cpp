@@ -1,10 +1,7 @@
-#include <gtest/gtest.h>
-
-#include "Platform/Controls/TestPlatform.h"
-#include "Platform/Views/AccessibilityDisplay.h"
-#include "Platform/Views/Window.h"
+#include "TestSupport.h"
 
 using namespace corvalen;
+using platform_testing::easeOut;
 
 namespace {
 
@@ -91,7 +88,6 @@ TEST(Window, AnimationGroupsShowTheChangeAndCompleteOnTheMainQueue) {
     TestPlatform platform;
     auto badge = panel(NSWindowLevel::floating);
     badge->setAlphaValue(0);
-    const CAMediaTimingFunction easeOut(0.215, 0.61, 0.355, 1.0);
     bool done = false;
     const double start = platform.dispatch.now();
     NSAnimationContext::runAnimationGroup(
