@@ -52,7 +52,7 @@ struct DesktopFixture : ::testing::Test {
 
     ~DesktopFixture() override { AccessibilityDisplay::setShouldReduceMotion(false); }
 
-    uint32_t open(WindowSpec spec = {}) { return desktop.openWindow(app, spec); }
+    uint32_t open(WindowSpec setup = {}) { return desktop.openWindow(app, setup); }
     AXUIElement elementOf(uint32_t window) const { return *desktop.windowElement(window); }
     std::shared_ptr<WindowHandle> handle(uint32_t window, std::shared_ptr<AppHandle> owner = nullptr) const {
         return std::make_shared<WindowHandle>(window, elementOf(window), owner ? owner : editor);

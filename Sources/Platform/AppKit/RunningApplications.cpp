@@ -36,20 +36,20 @@ std::vector<NSRunningApplication> NSRunningApplication::runningApplicationsWithB
 }
 
 std::optional<std::string> NSRunningApplication::bundleIdentifier() const {
-    return read(pid_, std::optional<std::string>{}, [](const desktop::App& app) { return app.spec.bundleID; });
+    return read(pid_, std::optional<std::string>{}, [](const desktop::App& app) { return app.setup.bundleID; });
 }
 
 std::optional<std::string> NSRunningApplication::localizedName() const {
     return read(pid_, std::optional<std::string>{},
-                [](const desktop::App& app) { return std::optional(app.spec.name); });
+                [](const desktop::App& app) { return std::optional(app.setup.name); });
 }
 
 std::optional<std::string> NSRunningApplication::bundlePath() const {
-    return read(pid_, std::optional<std::string>{}, [](const desktop::App& app) { return app.spec.bundlePath; });
+    return read(pid_, std::optional<std::string>{}, [](const desktop::App& app) { return app.setup.bundlePath; });
 }
 
 NSApplicationActivationPolicy NSRunningApplication::activationPolicy() const {
-    return read(pid_, NSApplicationActivationPolicy::prohibited, [](const desktop::App& app) { return app.spec.policy; });
+    return read(pid_, NSApplicationActivationPolicy::prohibited, [](const desktop::App& app) { return app.setup.policy; });
 }
 
 bool NSRunningApplication::isTerminated() const {

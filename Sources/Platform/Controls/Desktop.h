@@ -76,7 +76,7 @@ public:
     std::shared_ptr<desktop::State> sharedState() { return state_; }
 
     // Displays, in screen-list order; the first added is the primary one.
-    uint32_t addDisplay(DisplaySpec spec);
+    uint32_t addDisplay(DisplaySpec setup);
     void removeDisplay(uint32_t display);
     std::vector<uint64_t> spaces(uint32_t display) const;
     uint64_t currentSpace(uint32_t display) const;
@@ -84,7 +84,7 @@ public:
     void switchSpace(uint32_t display, uint64_t space);
 
     // Applications.
-    int32_t launch(AppSpec spec);
+    int32_t launch(AppSpec setup);
     void finishLaunching(int32_t pid);
     void quit(int32_t pid);
     // Quits with the workspace's lists still holding the application, terminated,
@@ -117,7 +117,7 @@ public:
     void clearTrail();
 
     // Windows, by window number.
-    uint32_t openWindow(int32_t pid, WindowSpec spec);
+    uint32_t openWindow(int32_t pid, WindowSpec setup);
     // A burst: the application opens one window every `interval` seconds, starting now,
     // on its own queue. Answers the numbers the windows will have.
     std::vector<uint32_t> openWindows(int32_t pid, std::vector<WindowSpec> specs, double interval);
@@ -149,7 +149,7 @@ public:
 
     // Parts of an application other than windows; answers the part's handle for
     // `parent` of its own parts. 0 when the application is not running.
-    uint64_t addElement(int32_t pid, ElementSpec spec);
+    uint64_t addElement(int32_t pid, ElementSpec setup);
     // An attribute of a part, answered before its built-in ones ("AXURL", "AXTitle", ...).
     void setElementAttribute(uint64_t part, std::string name, CFTypeRef value);
 

@@ -75,7 +75,7 @@ bool isFocusedWindow(State& state, const Window& window) {
 
 AttributeAnswer applicationAttribute(State& state, App& app, std::string_view name) {
     if (name == "AXRole") return answer(std::string("AXApplication"));
-    if (name == "AXTitle") return answer(app.spec.name);
+    if (name == "AXTitle") return answer(app.setup.name);
     if (name == "AXWindows") return answer(listedWindows(state, app.pid));
     if (name == "AXFrontmost") return answer(state.frontmost == app.pid);
     if (name == "AXHidden") return answer(app.hidden);
@@ -99,16 +99,16 @@ AttributeAnswer applicationAttribute(State& state, App& app, std::string_view na
 }
 
 AttributeAnswer windowAttribute(State& state, Window& window, std::string_view name, double now) {
-    const WindowSpec& spec = window.spec;
-    if (name == "AXRole") return optionalText(spec.role);
-    if (name == "AXSubrole") return optionalText(spec.subrole);
-    if (name == "AXTitle") return answer(spec.title);
-    if (name == "AXIdentifier") return optionalText(spec.identifier);
+    const WindowSpec& setup = window.setup;
+    if (name == "AXRole") return optionalText(setup.role);
+    if (name == "AXSubrole") return optionalText(setup.subrole);
+    if (name == "AXTitle") return answer(setup.title);
+    if (name == "AXIdentifier") return optionalText(setup.identifier);
     if (name == "AXPosition") return answer(state.readFrame(window, now).origin);
     if (name == "AXSize") return answer(state.readFrame(window, now).size);
-    if (name == "AXMinimized") return answer(spec.minimized);
-    if (name == "AXFullScreen") return answer(spec.fullScreen);
-    if (name == "AXModal") return answer(spec.modal);
+    if (name == "AXMinimized") return answer(setup.minimized);
+    if (name == "AXFullScreen") return answer(setup.fullScreen);
+    if (name == "AXModal") return answer(setup.modal);
     if (name == "AXMain") return answer(isFocusedWindow(state, window));
     if (name == "AXFocused")
         return answer(isFocusedWindow(state, window) && state.frontmost == window.pid);
@@ -152,7 +152,7 @@ AXError setWindowAttribute(State& state, Window& window, std::string_view name,
     if (name == "AXSize") {
         CGSize size;
         if (!AXValueGetValue(value, size)) return AXError::illegalArgument;
-        if (!window.spec.resizable) return AXError::attributeUnsupported;
+        if (!window.setup.resizable) return AXError::attributeUnsupported;
         state.writeFrame(window, std::nullopt, size, now);
         return AXError::success;
     }
@@ -200,8 +200,8 @@ AXError pressButton(State& state, Child& button) {
         return AXError::success;
     }
     if (button.subrole == "AXZoomButton") {
-        const Display* display = state.displayAt({window->spec.frame.midX(), window->spec.frame.midY()});
-        if (display) window->spec.frame = state.topLeft(display->visibleFrame);
+        const Display* display = state.displayAt({window->setup.frame.midX(), window->setup.frame.midY()});
+        if (display) window->setup.frame = state.topLeft(display->visibleFrame);
         state.postForWindow(*window, "AXWindowResized");
         return AXError::success;
     }
@@ -286,7 +286,7 @@ std::pair<AXError, bool> isAttributeSettable(State& state, const ElementKey& ele
         return {AXError::success, name == "AXFrontmost" || name == "AXHidden"};
     if (element.kind != ElementKind::window) return {AXError::success, false};
     const Window& window = *state.window(element.serial);
-    if (name == "AXSize") return {AXError::success, window.spec.resizable};
+    if (name == "AXSize") return {AXError::success, window.setup.resizable};
     return {AXError::success, name == "AXPosition" || name == "AXMinimized" || name == "AXMain" ||
                                   name == "AXFocused" || name == "AXFullScreen"};
 }
@@ -311,7 +311,7 @@ std::pair<AXError, uint32_t> windowNumber(State& state, const ElementKey& elemen
     if (element.kind != ElementKind::window) return {AXError::illegalArgument, 0};
     Window* window = state.window(element.serial);
     if (!window) return {AXError::invalidUIElement, 0};
-    if (!window->spec.reportsNumber) return {AXError::failure, 0};
+    if (!window->setup.reportsNumber) return {AXError::failure, 0};
     return {AXError::success, window->number};
 }
 
@@ -326,7 +326,7 @@ std::pair<AXError, ElementKey> elementAtPosition(State& state, const ElementKey&
     for (uint64_t serial : state.zOrder) {
         const Window& window = state.windows.at(serial);
         if ((anyApp || window.pid == within.pid) && state.isOnScreen(window) &&
-            window.spec.frame.contains(point))
+            window.setup.frame.contains(point))
             return {AXError::success, keyOf(window)};
     }
     return {AXError::noValue, {}};

@@ -61,24 +61,24 @@ Desktop& Desktop::current() {
 
 // --- Displays
 
-uint32_t Desktop::addDisplay(DisplaySpec spec) {
+uint32_t Desktop::addDisplay(DisplaySpec setup) {
     uint32_t id;
     {
         std::lock_guard lock(state_->mutex);
         auto& s = *state_;
-        id = spec.id.value_or(s.nextDisplayID);
+        id = setup.id.value_or(s.nextDisplayID);
         s.nextDisplayID = std::max(s.nextDisplayID, id + 1);
         desktop::Display display{
             .id = id,
-            .uuid = spec.hasUUID ? canonicalUUID(spec.uuid.value_or(madeUUID(id))) : std::nullopt,
-            .name = spec.name,
-            .frame = spec.frame,
-            .visibleFrame = spec.visibleFrame.value_or(
-                defaultVisibleFrame(spec.frame, s.displays.empty())),
-            .screenNumber = !spec.hasScreenNumber ? nullptr
-                            : spec.screenNumber           ? spec.screenNumber
+            .uuid = setup.hasUUID ? canonicalUUID(setup.uuid.value_or(madeUUID(id))) : std::nullopt,
+            .name = setup.name,
+            .frame = setup.frame,
+            .visibleFrame = setup.visibleFrame.value_or(
+                defaultVisibleFrame(setup.frame, s.displays.empty())),
+            .screenNumber = !setup.hasScreenNumber ? nullptr
+                            : setup.screenNumber           ? setup.screenNumber
                                                           : CFTypeRef(id)};
-        for (int i = 0; i < std::max(spec.spaces, 1); ++i) display.spaces.push_back(s.nextSpace++);
+        for (int i = 0; i < std::max(setup.spaces, 1); ++i) display.spaces.push_back(s.nextSpace++);
         display.currentSpace = display.spaces.front();
         s.displays.push_back(std::move(display));
     }
@@ -102,14 +102,14 @@ void Desktop::removeDisplay(uint32_t id) {
         CGRect home = s.topLeft(s.displays.front().visibleFrame);
         uint64_t homeSpace = s.displays.front().currentSpace;
         for (auto& [serial, window] : s.windows) {
-            std::set<uint64_t>& spaces = *window.spec.spaces;
+            std::set<uint64_t>& spaces = *window.setup.spaces;
             bool onGoneSpace = std::erase_if(spaces, [&](uint64_t space) {
                                    return goneSpaces.contains(space);
                                }) > 0;
             if (onGoneSpace && spaces.empty()) spaces.insert(homeSpace);
-            CGPoint centre{window.spec.frame.midX(), window.spec.frame.midY()};
+            CGPoint centre{window.setup.frame.midX(), window.setup.frame.midY()};
             if (goneFrame.contains(centre))
-                window.spec.frame.origin = {home.minX(), home.minY()};
+                window.setup.frame.origin = {home.minX(), home.minY()};
         }
     }
     flush();
@@ -144,16 +144,16 @@ void Desktop::switchSpace(uint32_t display, uint64_t space) {
 
 // --- Applications
 
-int32_t Desktop::launch(AppSpec spec) {
+int32_t Desktop::launch(AppSpec setup) {
     std::lock_guard lock(state_->mutex);
     auto& s = *state_;
-    int32_t pid = spec.pid.value_or(s.nextPid);
+    int32_t pid = setup.pid.value_or(s.nextPid);
     s.nextPid = std::max(s.nextPid, pid + 1);
     s.apps[pid] = App{.pid = pid,
-                      .spec = spec,
-                      .finishedLaunching = spec.finishedLaunching,
-                      .latency = spec.latency,
-                      .queue = DispatchQueue("simulated." + spec.bundleID.value_or(spec.name) + "." +
+                      .setup = setup,
+                      .finishedLaunching = setup.finishedLaunching,
+                      .latency = setup.latency,
+                      .queue = DispatchQueue("simulated." + setup.bundleID.value_or(setup.name) + "." +
                                              std::to_string(pid))};
     return pid;
 }
@@ -319,14 +319,14 @@ void Desktop::clearTrail() {
 
 // --- Windows
 
-uint32_t Desktop::openWindow(int32_t pid, WindowSpec spec) {
+uint32_t Desktop::openWindow(int32_t pid, WindowSpec setup) {
     uint32_t number = 0;
     {
         std::lock_guard lock(state_->mutex);
         App* app = state_->app(pid);
         if (!app || !app->running) return 0;
         number = state_->nextWindowNumber++;
-        state_->open(*app, std::move(spec), number);
+        state_->open(*app, std::move(setup), number);
     }
     flush();
     return number;
@@ -347,13 +347,13 @@ std::vector<uint32_t> Desktop::openWindows(int32_t pid, std::vector<WindowSpec> 
     std::weak_ptr<desktop::State> weak = state_;
     for (size_t i = 0; i < specs.size(); ++i) {
         queue->asyncAfter(DispatchTime::now() + interval * static_cast<double>(i),
-                          [weak, pid, spec = specs[i], number = numbers[i]] {
+                          [weak, pid, setup = specs[i], number = numbers[i]] {
                               auto state = weak.lock();
                               if (!state) return;
                               {
                                   std::lock_guard lock(state->mutex);
                                   App* app = state->app(pid);
-                                  if (app && app->running) state->open(*app, spec, number);
+                                  if (app && app->running) state->open(*app, setup, number);
                               }
                               desktop::deliverOutbox(*state);
                           });
@@ -375,8 +375,8 @@ void Desktop::moveWindow(uint32_t number, CGRect frame) {
         std::lock_guard lock(state_->mutex);
         Window* window = state_->windowNumbered(number);
         if (!window || !window->open) return;
-        CGRect old = window->spec.frame;
-        window->spec.frame = frame;
+        CGRect old = window->setup.frame;
+        window->setup.frame = frame;
         if (old.origin != frame.origin) state_->postForWindow(*window, "AXWindowMoved");
         if (old.size != frame.size) state_->postForWindow(*window, "AXWindowResized");
     }
@@ -404,7 +404,7 @@ void Desktop::setTitle(uint32_t number, std::string title) {
         std::lock_guard lock(state_->mutex);
         Window* window = state_->windowNumbered(number);
         if (!window) return;
-        window->spec.title = std::move(title);
+        window->setup.title = std::move(title);
         state_->postForWindow(*window, "AXTitleChanged");
     }
     flush();
@@ -413,19 +413,19 @@ void Desktop::setTitle(uint32_t number, std::string title) {
 void Desktop::setTabs(uint32_t number, int tabs) {
     std::lock_guard lock(state_->mutex);
     if (Window* window = state_->windowNumbered(number)) {
-        window->spec.tabs = tabs;
+        window->setup.tabs = tabs;
         state_->rebuildChildren(*window);
     }
 }
 
 void Desktop::setQuirks(uint32_t number, WindowQuirks quirks) {
     std::lock_guard lock(state_->mutex);
-    if (Window* window = state_->windowNumbered(number)) window->spec.quirks = quirks;
+    if (Window* window = state_->windowNumbered(number)) window->setup.quirks = quirks;
 }
 
 void Desktop::moveToSpaces(uint32_t number, std::set<uint64_t> spaces) {
     std::lock_guard lock(state_->mutex);
-    if (Window* window = state_->windowNumbered(number)) window->spec.spaces = std::move(spaces);
+    if (Window* window = state_->windowNumbered(number)) window->setup.spaces = std::move(spaces);
 }
 
 void Desktop::setListed(uint32_t number, bool listed) {
@@ -472,18 +472,18 @@ std::vector<FocusCall> Desktop::focusCalls() const {
 
 void Desktop::flush() { desktop::deliverOutbox(*state_); }
 
-uint64_t Desktop::addElement(int32_t pid, ElementSpec spec) {
+uint64_t Desktop::addElement(int32_t pid, ElementSpec setup) {
     std::lock_guard lock(state_->mutex);
     auto& s = *state_;
     App* app = s.app(pid);
-    desktop::Child* parent = s.child(spec.parent);
-    if (!app || !app->running || (spec.parent != 0 && (!parent || parent->pid != pid))) return 0;
+    desktop::Child* parent = s.child(setup.parent);
+    if (!app || !app->running || (setup.parent != 0 && (!parent || parent->pid != pid))) return 0;
     ElementKey parentKey = parent ? ElementKey{ElementKind::child, pid, parent->serial}
                                   : ElementKey{ElementKind::application, pid, 0};
     uint64_t serial = s.makeChild({.pid = pid, .window = parent ? parent->window : 0,
-                                   .parent = parentKey, .role = spec.role,
-                                   .subrole = spec.subrole, .enabled = spec.enabled,
-                                   .frame = spec.frame, .opensWindow = spec.opensWindow});
+                                   .parent = parentKey, .role = setup.role,
+                                   .subrole = setup.subrole, .enabled = setup.enabled,
+                                   .frame = setup.frame, .opensWindow = setup.opensWindow});
     if (parent)
         parent->children.push_back(serial);
     else
@@ -509,13 +509,13 @@ std::optional<WindowSpec> Desktop::window(uint32_t number) const {
     std::lock_guard lock(state_->mutex);
     Window* window = state_->windowNumbered(number);
     if (!window || !window->open) return std::nullopt;
-    return window->spec;
+    return window->setup;
 }
 
 CGRect Desktop::frame(uint32_t number) const {
     std::lock_guard lock(state_->mutex);
     Window* window = state_->windowNumbered(number);
-    return window ? window->spec.frame : CGRect::null();
+    return window ? window->setup.frame : CGRect::null();
 }
 
 bool Desktop::isOnScreen(uint32_t number) const {

@@ -18,9 +18,9 @@ ScreenScene sceneOf(Desktop& desktop) {
     for (auto serial = s.zOrder.rbegin(); serial != s.zOrder.rend(); ++serial) {
         const desktop::Window& window = s.windows.at(*serial);
         if (!s.isOnScreen(window)) continue;
-        scene.windows.push_back({.id = window.number, .title = window.spec.title,
-                                 .appName = s.apps.at(window.pid).spec.name,
-                                 .frame = window.spec.frame,
+        scene.windows.push_back({.id = window.number, .title = window.setup.title,
+                                 .appName = s.apps.at(window.pid).setup.name,
+                                 .frame = window.setup.frame,
                                  .isFocused = front && front->focusedWindow == window.serial});
     }
     return scene;

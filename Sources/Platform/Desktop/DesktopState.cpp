@@ -56,21 +56,21 @@ std::set<uint64_t> State::shownSpaces() const {
 }
 
 bool State::onShownSpace(const Window& window) const {
-    if (window.spec.spaces->empty()) return true;  // on every Space
+    if (window.setup.spaces->empty()) return true;  // on every Space
     for (const Display& display : displays)
-        if (window.spec.spaces->contains(display.currentSpace)) return true;
+        if (window.setup.spaces->contains(display.currentSpace)) return true;
     return false;
 }
 
 bool State::isOnScreen(const Window& window) const {
     auto owner = apps.find(window.pid);
     bool appShown = owner != apps.end() && owner->second.running && !owner->second.hidden;
-    return window.open && window.orderedIn && appShown && !window.spec.minimized &&
+    return window.open && window.orderedIn && appShown && !window.setup.minimized &&
            onShownSpace(window);
 }
 
 bool State::isListed(const Window& window) const {
-    return window.open && window.listed && (window.spec.minimized || onShownSpace(window));
+    return window.open && window.listed && (window.setup.minimized || onShownSpace(window));
 }
 
 std::vector<uint64_t> State::windowsOf(int32_t pid) const {
@@ -104,18 +104,18 @@ void State::rebuildChildren(Window& window) {
                                              .parent = parent, .role = "AXButton",
                                              .subrole = subrole, .enabled = enabled}));
     };
-    const WindowButtons& buttons = window.spec.buttons;
+    const WindowButtons& buttons = window.setup.buttons;
     button(buttons.close, "AXCloseButton", true);
     button(buttons.minimize, "AXMinimizeButton", buttons.minimizeEnabled);
     button(buttons.zoom, "AXZoomButton", true);
     button(buttons.defaultButton, "AXDefaultButton", true);
     button(buttons.cancelButton, "AXCancelButton", true);
-    if (window.spec.tabs <= 0) return;
+    if (window.setup.tabs <= 0) return;
     uint64_t tabGroup = makeChild(
         {.pid = window.pid, .window = window.serial, .parent = parent, .role = "AXTabGroup"});
     ElementKey group{ElementKind::child, window.pid, tabGroup};
     std::vector<uint64_t> tabs;
-    for (int tab = 0; tab < window.spec.tabs; ++tab)
+    for (int tab = 0; tab < window.setup.tabs; ++tab)
         tabs.push_back(makeChild({.pid = window.pid, .window = window.serial,
                                   .parent = group, .role = "AXRadioButton",
                                   .subrole = "AXTabButton"}));
@@ -152,7 +152,7 @@ void State::refocusAfterLosing(App& owner, uint64_t serial) {
     owner.focusedWindow = 0;
     for (uint64_t candidate : windowsOf(owner.pid)) {
         const Window& next = windows.at(candidate);
-        if (candidate != serial && next.open && !next.spec.minimized) {
+        if (candidate != serial && next.open && !next.setup.minimized) {
             focusWindow(owner, candidate);
             return;
         }
@@ -184,9 +184,9 @@ CGPoint clampedOrigin(CGPoint origin, const std::optional<CGRect>& bounds) {
 void State::writeFrame(Window& target, std::optional<CGPoint> origin, std::optional<CGSize> size,
                        double now) {
     settle(target, now);
-    const WindowQuirks& quirks = target.spec.quirks;
+    const WindowQuirks& quirks = target.setup.quirks;
     if (quirks.staleReads > 0) {
-        target.staleFrame = target.spec.frame;
+        target.staleFrame = target.setup.frame;
         target.staleReadsLeft = quirks.staleReads;
     }
     target.pending.push_back({now + quirks.writeDelay, origin, size});
@@ -214,13 +214,13 @@ void State::settle(Window& target, double now) {
         PendingWrite write = target.pending.front();
         target.pending.pop_front();
         if (!target.open) continue;
-        const WindowQuirks& quirks = target.spec.quirks;
-        CGRect old = target.spec.frame;
+        const WindowQuirks& quirks = target.setup.quirks;
+        CGRect old = target.setup.frame;
         if (write.size && !quirks.keepsSize)
-            target.spec.frame.size = clampedSize(*write.size, quirks);
-        if (write.origin) target.spec.frame.origin = clampedOrigin(*write.origin, quirks.originBounds);
-        if (old.origin != target.spec.frame.origin) postForWindow(target, "AXWindowMoved");
-        if (old.size != target.spec.frame.size) postForWindow(target, "AXWindowResized");
+            target.setup.frame.size = clampedSize(*write.size, quirks);
+        if (write.origin) target.setup.frame.origin = clampedOrigin(*write.origin, quirks.originBounds);
+        if (old.origin != target.setup.frame.origin) postForWindow(target, "AXWindowMoved");
+        if (old.size != target.setup.frame.size) postForWindow(target, "AXWindowResized");
     }
 }
 
@@ -230,22 +230,22 @@ CGRect State::readFrame(Window& target, double now) {
         --target.staleReadsLeft;
         return target.staleFrame;
     }
-    return target.spec.frame;
+    return target.setup.frame;
 }
 
-void State::open(App& owner, WindowSpec spec, uint32_t number) {
-    if (!spec.spaces) {
-        const Display* under = displayAt({spec.frame.midX(), spec.frame.midY()});
-        spec.spaces = under ? std::set{under->currentSpace} : std::set<uint64_t>{};
+void State::open(App& owner, WindowSpec setup, uint32_t number) {
+    if (!setup.spaces) {
+        const Display* under = displayAt({setup.frame.midX(), setup.frame.midY()});
+        setup.spaces = under ? std::set{under->currentSpace} : std::set<uint64_t>{};
     }
-    Window window{.serial = nextSerial++, .number = number, .pid = owner.pid, .spec = spec};
+    Window window{.serial = nextSerial++, .number = number, .pid = owner.pid, .setup = setup};
     rebuildChildren(window);
     uint64_t serial = window.serial;
     windows.emplace(serial, std::move(window));
     windowByNumber[number] = serial;
     zOrder.insert(zOrder.begin(), serial);
     postForWindow(windows.at(serial), "AXWindowCreated");
-    if (!spec.minimized) focusWindow(owner, serial);
+    if (!setup.minimized) focusWindow(owner, serial);
 }
 
 void State::close(Window& target, bool notify) {
@@ -257,8 +257,8 @@ void State::close(Window& target, bool notify) {
 }
 
 void State::setMinimized(Window& target, bool minimized) {
-    if (!target.open || target.spec.minimized == minimized) return;
-    target.spec.minimized = minimized;
+    if (!target.open || target.setup.minimized == minimized) return;
+    target.setup.minimized = minimized;
     App* owner = app(target.pid);
     if (minimized) {
         postForWindow(target, "AXWindowMiniaturized");
@@ -271,31 +271,31 @@ void State::setMinimized(Window& target, bool minimized) {
 }
 
 void State::setFullScreen(Window& target, bool fullScreen) {
-    if (!target.open || target.spec.fullScreen == fullScreen) return;
-    target.spec.fullScreen = fullScreen;
-    CGRect old = target.spec.frame;
+    if (!target.open || target.setup.fullScreen == fullScreen) return;
+    target.setup.fullScreen = fullScreen;
+    CGRect old = target.setup.frame;
     if (fullScreen) {
         const Display* under = displayAt({old.midX(), old.midY()});
         Display* display = under ? this->display(under->id) : nullptr;
         if (!display) return;
         target.frameBeforeFullScreen = old;
-        target.spacesBeforeFullScreen = *target.spec.spaces;
+        target.spacesBeforeFullScreen = *target.setup.spaces;
         target.fullScreenSpace = nextSpace++;
         display->spaces.push_back(target.fullScreenSpace);
         display->currentSpace = target.fullScreenSpace;
-        target.spec.spaces = std::set{target.fullScreenSpace};
-        target.spec.frame = topLeft(display->frame);
+        target.setup.spaces = std::set{target.fullScreenSpace};
+        target.setup.frame = topLeft(display->frame);
     } else {
         for (Display& display : displays) {
             if (std::erase(display.spaces, target.fullScreenSpace) == 0) continue;
             if (display.currentSpace == target.fullScreenSpace) display.currentSpace = display.spaces.front();
         }
         target.fullScreenSpace = 0;
-        target.spec.spaces = target.spacesBeforeFullScreen;
-        target.spec.frame = target.frameBeforeFullScreen;
+        target.setup.spaces = target.spacesBeforeFullScreen;
+        target.setup.frame = target.frameBeforeFullScreen;
     }
-    if (old.origin != target.spec.frame.origin) postForWindow(target, "AXWindowMoved");
-    if (old.size != target.spec.frame.size) postForWindow(target, "AXWindowResized");
+    if (old.origin != target.setup.frame.origin) postForWindow(target, "AXWindowMoved");
+    if (old.size != target.setup.frame.size) postForWindow(target, "AXWindowResized");
 }
 
 void State::post(ElementKey element, std::string name) {

@@ -38,7 +38,7 @@ struct Display {
 
 struct App {
     int32_t pid = 0;
-    AppSpec spec = {};
+    AppSpec setup = {};
     bool running = true;
     // Quit, but still in the workspace's lists until the main queue turns.
     bool listedAfterQuit = false;
@@ -64,7 +64,7 @@ struct Window {
     uint64_t serial = 0;
     uint32_t number = 0;
     int32_t pid = 0;
-    WindowSpec spec = {};  // its current state: frame, title, flags, quirks
+    WindowSpec setup = {};  // its current state: frame, title, flags, quirks
     bool open = true;
     bool orderedIn = true;
     bool listed = true;  // listed in its application's "AXWindows"
@@ -188,7 +188,7 @@ struct State : std::enable_shared_from_this<State> {
     void focusWindow(App& app, uint64_t serial);
     void refocusAfterLosing(App& app, uint64_t serial);
     // A new window of the application in front of all others, with the number given.
-    void open(App& app, WindowSpec spec, uint32_t number);
+    void open(App& app, WindowSpec setup, uint32_t number);
     void close(Window& window, bool notify);
     void setMinimized(Window& window, bool minimized);
     // Full screen takes a Space of its own on the window's display, and shows it.

@@ -37,12 +37,12 @@ std::vector<SCWindow> listedWindows(bool excludingDesktopWindows, bool onScreenW
         const desktop::Window& window = s.windows.at(serial);
         const bool onScreen = s.isOnScreen(window);
         if (!window.open || (onScreenWindowsOnly && !onScreen)) continue;
-        if (excludingDesktopWindows && window.spec.layer < 0) continue;
+        if (excludingDesktopWindows && window.setup.layer < 0) continue;
         windows.push_back({.windowID = window.number,
-                           .frame = window.spec.frame,
-                           .title = window.spec.title,
+                           .frame = window.setup.frame,
+                           .title = window.setup.title,
                            .owningProcessID = window.pid,
-                           .windowLayer = window.spec.layer,
+                           .windowLayer = window.setup.layer,
                            .isOnScreen = onScreen});
     }
     return windows;
@@ -56,9 +56,9 @@ std::optional<ScreenScene::Window> drawable(uint32_t number) {
     if (!window || !window->open) return std::nullopt;
     const desktop::App* front = s.app(s.frontmost);
     return ScreenScene::Window{.id = window->number,
-                               .title = window->spec.title,
-                               .appName = s.apps.at(window->pid).spec.name,
-                               .frame = window->spec.frame,
+                               .title = window->setup.title,
+                               .appName = s.apps.at(window->pid).setup.name,
+                               .frame = window->setup.frame,
                                .isFocused = front && front->focusedWindow == window->serial};
 }
 

@@ -39,10 +39,10 @@ CFTypeRef describe(const State& state, const Window& window) {
     const desktop::App* app = &state.apps.at(window.pid);
     CFTypeRef::Dictionary entry{
         {kCGWindowNumber, window.number},
-        {kCGWindowLayer, window.spec.layer},
-        {kCGWindowBounds, CGRectCreateDictionaryRepresentation(window.spec.frame)},
+        {kCGWindowLayer, window.setup.layer},
+        {kCGWindowBounds, CGRectCreateDictionaryRepresentation(window.setup.frame)},
         {kCGWindowOwnerPID, window.pid},
-        {kCGWindowOwnerName, app->spec.name},
+        {kCGWindowOwnerName, app->setup.name},
         {kCGWindowAlpha, 1.0},
     };
     if (state.isOnScreen(window)) entry[kCGWindowIsOnscreen] = true;
@@ -65,7 +65,7 @@ CFTypeRef CGWindowListCopyWindowInfo(uint32_t option, uint32_t) {
     for (uint64_t serial : s.zOrder) {
         const Window& window = s.windows.at(serial);
         if ((option & kCGWindowListOptionOnScreenOnly) && !s.isOnScreen(window)) continue;
-        if ((option & kCGWindowListExcludeDesktopElements) && window.spec.layer < 0) continue;
+        if ((option & kCGWindowListExcludeDesktopElements) && window.setup.layer < 0) continue;
         list.push_back(describe(s, window));
     }
     return list;
@@ -135,7 +135,7 @@ CFTypeRef CGSCopySpacesForWindows(CGSConnectionID connection, int mask, const CF
         auto id = number.integer<uint32_t>();
         Window* window = id ? s.windowNumbered(*id) : nullptr;
         if (!window || !window->open) continue;
-        for (uint64_t space : *window->spec.spaces)
+        for (uint64_t space : *window->setup.spaces)
             if (mask & (shown.contains(space) ? 1 : 2)) found.insert(space);
     }
     CFTypeRef::Array spaces;
