@@ -15,6 +15,7 @@
 #include "Platform/Controls/DesktopScene.h"
 #include "Platform/Controls/SampleDesktop.h"
 #include "Platform/Controls/TestPlatform.h"
+#include "Tools/PNGOutput.h"
 
 using namespace corvalen;
 
@@ -37,12 +38,8 @@ void arrange(Desktop& desktop, const SampleDesktop& sample) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string path = argc > 1 ? argv[1] : "overlay-screen.png";
-    const double scale = argc > 2 ? std::atof(argv[2]) : 1.0;
-    if (!(scale > 0 && scale <= 4)) {
-        std::fprintf(stderr, "scale must lie in (0, 4]\n");
-        return 2;
-    }
+    const auto output = tools::PNGOutput::fromArguments(argc, argv, "overlay-screen.png");
+    if (!output) return 2;
     TestPlatform platform;  // the deterministic clock and main queue
     Desktop desktop;
     const SampleDesktop sample = SampleDesktop::furnish(desktop);
@@ -60,11 +57,5 @@ int main(int argc, char** argv) {
     // Every arrival has played; nothing has begun to fade yet.
     platform.dispatch.advance(0.3);
 
-    auto image = ScreenRenderer::render(sceneOf(desktop), scale);
-    if (!ScreenRenderer::writePNG(*image, path)) {
-        std::fprintf(stderr, "could not write %s\n", path.c_str());
-        return 1;
-    }
-    std::printf("wrote %s (%d × %d pixels)\n", path.c_str(), image->width(), image->height());
-    return 0;
+    return output->write(*ScreenRenderer::render(sceneOf(desktop), output->scale));
 }

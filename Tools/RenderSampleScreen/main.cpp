@@ -17,6 +17,7 @@
 #include "Platform/Views/StackView.h"
 #include "Platform/Views/TextField.h"
 #include "Platform/Views/Window.h"
+#include "Tools/PNGOutput.h"
 
 using namespace corvalen;
 
@@ -211,12 +212,8 @@ std::shared_ptr<NSPanel> cards() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string path = argc > 1 ? argv[1] : "sample-screen.png";
-    const double scale = argc > 2 ? std::atof(argv[2]) : 1.0;
-    if (!(scale > 0 && scale <= 4)) {
-        std::fprintf(stderr, "scale must lie in (0, 4]\n");
-        return 2;
-    }
+    const auto output = tools::PNGOutput::fromArguments(argc, argv, "sample-screen.png");
+    if (!output) return 2;
     TestPlatform platform;  // the deterministic clock and main queue
     ScreenScene scene;
     scene.displays = {builtIn, studio};
@@ -227,13 +224,8 @@ int main(int argc, char** argv) {
         {103, "Notes", "Notes", {764, 507, 740, 467}, false},
         {104, "~ — zsh — 120×40", "Terminal", {2160, -86, 624, 760}, false},
     };
-    auto panels = {ring(safari), badge(), notice("Mail reopened in Workspace 3, where it was · Esc keeps it here"),
+    // Held until drawn: a panel nobody holds leaves the screen.
+    [[maybe_unused]] auto panels = {ring(safari), badge(), notice("Mail reopened in Workspace 3, where it was · Esc keeps it here"),
                    tile({1836, 180, 316, 300}, "Calendar"), cards()};
-    auto image = ScreenRenderer::render(scene, scale);
-    if (!ScreenRenderer::writePNG(*image, path)) {
-        std::fprintf(stderr, "could not write %s\n", path.c_str());
-        return 1;
-    }
-    std::printf("wrote %s (%d × %d pixels, %zu panels)\n", path.c_str(), image->width(), image->height(), panels.size());
-    return 0;
+    return output->write(*ScreenRenderer::render(scene, output->scale));
 }

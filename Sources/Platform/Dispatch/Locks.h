@@ -9,7 +9,7 @@
 namespace corvalen {
 
 // A lock that owns the state it guards.
-template <class State = void>
+template <class State>
 class OSAllocatedUnfairLock {
 public:
     OSAllocatedUnfairLock() = default;
@@ -31,23 +31,6 @@ public:
 private:
     mutable std::mutex mutex;
     State state{};
-};
-
-// A lock without state of its own.
-template <>
-class OSAllocatedUnfairLock<void> {
-public:
-    void lock() { mutex.lock(); }
-    void unlock() { mutex.unlock(); }
-
-    template <class Body>
-    auto withLock(Body&& body) {
-        std::lock_guard guard(mutex);
-        return std::forward<Body>(body)();
-    }
-
-private:
-    std::mutex mutex;
 };
 
 // The plain lock; also usable with std::lock_guard.
