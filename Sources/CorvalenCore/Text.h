@@ -22,6 +22,18 @@ namespace corvalen::text {
 // which is one character) and case mapping is per byte.
 bool isASCII(std::string_view utf8);
 
+// Classes and case of one ASCII byte, for the paths that walk plain ASCII text
+// byte by byte; every other byte is in none of the classes and keeps its case.
+namespace ascii {
+constexpr bool isUpper(char byte) { return byte >= 'A' && byte <= 'Z'; }
+constexpr bool isLower(char byte) { return byte >= 'a' && byte <= 'z'; }
+constexpr bool isDigit(char byte) { return byte >= '0' && byte <= '9'; }
+constexpr bool isLetterOrDigit(char byte) { return isUpper(byte) || isLower(byte) || isDigit(byte); }
+constexpr bool isWhitespace(char byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
+constexpr char lowercased(char byte) { return isUpper(byte) ? char(byte - 'A' + 'a') : byte; }
+constexpr char uppercased(char byte) { return isLower(byte) ? char(byte - 'a' + 'A') : byte; }
+}  // namespace ascii
+
 // The user-perceived characters of a text, in order.
 std::vector<std::string> characters(std::string_view utf8);
 
