@@ -22,7 +22,7 @@ bool isUpper(char c) { return text::ascii::isUpper(c); }
 bool isLower(char c) { return text::ascii::isLower(c); }
 bool isSpace(char c) { return text::ascii::isWhitespace(c); }
 
-bool isWordCharacter(std::string_view c) { return text::isLetter(c) || text::isNumber(c); }
+bool isWordCharacter(std::string_view c) { return text::isLetterOrNumber(c); }
 bool isUpper(std::string_view c) { return text::isUppercase(c); }
 bool isLower(std::string_view c) { return text::isLowercase(c); }
 bool isSpace(std::string_view c) { return text::isWhitespace(c); }

@@ -249,6 +249,10 @@ bool isNumber(std::string_view character) {
     return u_getIntPropertyValue(firstCodePoint(character).value, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
+bool isLetterOrNumber(std::string_view character) {
+    return isLetter(character) || isNumber(character);
+}
+
 bool isWhitespace(std::string_view character) {
     if (character.empty()) return false;
     if (static_cast<unsigned char>(character[0]) < 0x80) return ascii::isWhitespace(character[0]);

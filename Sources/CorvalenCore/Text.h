@@ -55,9 +55,10 @@ bool startsWith(std::string_view utf8, std::string_view prefix);
 
 // Properties of one user-perceived character, judged by its first code point as
 // the platform's character properties are. An empty text has none of them.
-bool isLetter(std::string_view character);      // Alphabetic
-bool isNumber(std::string_view character);      // any numeric type
-bool isWhitespace(std::string_view character);  // White_Space
+bool isLetter(std::string_view character);          // Alphabetic
+bool isNumber(std::string_view character);          // any numeric type
+bool isLetterOrNumber(std::string_view character);  // what the searches make words of
+bool isWhitespace(std::string_view character);      // White_Space
 bool isUppercase(std::string_view character);
 bool isLowercase(std::string_view character);
 
