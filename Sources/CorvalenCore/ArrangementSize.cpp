@@ -16,10 +16,6 @@ using Side = Layout::Handle::Side;
 // Sizes within half a point of the whole rectangle drop the area.
 constexpr CGFloat fullSizeTolerance = 0.5;
 
-double sum(const std::vector<double>& values) {
-    return std::accumulate(values.begin(), values.end(), 0.0);
-}
-
 // One axis of a drag: across the columns, or down the rows of one column.
 struct Axis {
     std::vector<double>& weights;
@@ -52,7 +48,7 @@ struct Axis {
         if (!lengths) return false;
         std::vector<CGFloat>& sizes = *lengths;
         sizes[index] = std::max(length + sizes[index] - areaLength, least[index]);
-        const CGFloat total = std::accumulate(sizes.begin(), sizes.end(), 0.0);
+        const CGFloat total = sum(sizes);
         const auto count = static_cast<double>(sizes.size());
         for (std::size_t i = 0; i < sizes.size(); ++i) weights[i] = sizes[i] / total * count;
         length = gap * (count - 1) + total;
@@ -105,13 +101,12 @@ ArrangementSize ArrangementSize::least(const Layout& layout, CGFloat gap,
         for (uint32_t window : column.windows)
             rows.push_back(std::max(knownBound(limits, window, &SizeLimits::minHeight).value_or(0),
                                     leastTile));
-        CGFloat height = std::accumulate(rows.begin(), rows.end(), 0.0) +
-                         gap * (static_cast<CGFloat>(rows.size()) - 1);
+        CGFloat height = sum(rows) + gap * (static_cast<CGFloat>(rows.size()) - 1);
         size.height = std::max(size.height, height);
     }
     if (!layout.columns.empty())
-        size.width = std::accumulate(size.columnWidths.begin(), size.columnWidths.end(), 0.0) +
-                     gap * (static_cast<CGFloat>(layout.columns.size()) - 1);
+        size.width =
+            sum(size.columnWidths) + gap * (static_cast<CGFloat>(layout.columns.size()) - 1);
     return size;
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
+#include "CorvalenCore/LayoutShares.h"
 #include "CorvalenCore/StoredValues.h"
 
 namespace corvalen {
@@ -12,8 +12,6 @@ namespace corvalen {
 using nlohmann::json;
 
 namespace {
-
-bool isPositiveShare(double share) { return std::isfinite(share) && share > 0; }
 
 // An array of window identifiers, or none when it is no array or any element
 // is no identifier.
@@ -69,9 +67,7 @@ Column::Column(std::vector<uint32_t> windows, std::optional<std::vector<double>>
       weight(weight) {}
 
 void Column::insertWindow(uint32_t window, int row) {
-    double share = weights.empty() ? 1.0
-                                   : std::accumulate(weights.begin(), weights.end(), 0.0) /
-                                         static_cast<double>(weights.size());
+    double share = weights.empty() ? 1.0 : sum(weights) / static_cast<double>(weights.size());
     auto index = std::clamp<std::ptrdiff_t>(row, 0, std::ssize(windows));
     windows.insert(windows.begin() + index, window);
     weights.insert(weights.begin() + std::min(index, std::ssize(weights)), share);

@@ -1,7 +1,8 @@
 #include "CorvalenCore/Layout.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "CorvalenCore/LayoutShares.h"
 
 namespace corvalen {
 
@@ -11,7 +12,7 @@ namespace {
 // a finite positive number counts as an even share.
 double usableShare(const std::vector<double>& shares, std::size_t index) {
     double share = index < shares.size() ? shares[index] : 1.0;
-    return std::isfinite(share) && share > 0 ? share : 1.0;
+    return isPositiveShare(share) ? share : 1.0;
 }
 
 // Takes the window at `at` and its row share out of its column, and the column

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <numeric>
 
 #include "CorvalenCore/LayoutShares.h"
 
@@ -19,10 +18,6 @@ constexpr int bisections = 20;
 constexpr double worthTrimming = 0.05;
 
 bool isUsableAmount(double amount) { return std::isfinite(amount) && amount != 0; }
-
-double sum(const std::vector<double>& shares) {
-    return std::accumulate(shares.begin(), shares.end(), 0.0);
-}
 
 // Moves the boundary between the share at `index` and its neighbour on one
 // side by `by` of the whole; the window with no neighbour on that side shrinks
@@ -162,7 +157,7 @@ bool Layout::adjust(std::vector<double>& shares, int index, double delta) {
                       : rest > 0 ? (1 - target) * shares[j] / rest
                                  : (1 - target) / static_cast<double>(n - 1);
     // Shares that were no proper shares to begin with can scale to nothing.
-    if (!std::ranges::all_of(adjusted, [](double s) { return std::isfinite(s) && s > 0; }))
+    if (!std::ranges::all_of(adjusted, isPositiveShare))
         return false;
     shares = std::move(adjusted);
     return true;

@@ -3,11 +3,22 @@
 // The shares of a layout as lists, the way resizing works on them: the column
 // weights left to right, or one column's row weights top to bottom.
 
+#include <cmath>
+#include <numeric>
 #include <vector>
 
 #include "CorvalenCore/Layout.h"
 
 namespace corvalen {
+
+// The whole that shares (or lengths) add up to.
+inline double sum(const std::vector<double>& values) {
+    return std::accumulate(values.begin(), values.end(), 0.0);
+}
+
+// A share that can be used as it is: finite and above 0. Stored layouts may
+// hold anything, and scaling improper shares can give 0 or not-a-number.
+inline bool isPositiveShare(double share) { return std::isfinite(share) && share > 0; }
 
 inline std::vector<double> columnShares(const Layout& layout) {
     std::vector<double> shares;
