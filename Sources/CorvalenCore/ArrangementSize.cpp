@@ -129,8 +129,8 @@ std::optional<Layout> Layout::dragged(uint32_t window, Handle handle, CGPoint to
     auto at = position(window);
     if (!isArrangement() || !at || !std::isfinite(to.x) || !std::isfinite(to.y))
         return std::nullopt;
-    const CGRect full(rounded(in.minX() + gap), rounded(in.minY() + gap),
-                      rounded(in.width() - 2 * gap), rounded(in.height() - 2 * gap));
+    // The tiling rectangle as the frames see it.
+    const CGRect full = rounded(in.insetBy(gap, gap));
     if (!(full.size.width > 0 && full.size.height > 0)) return std::nullopt;
     const CGRect current = arrangementArea(full);
     const ArrangementSize least = ArrangementSize::least(*this, gap, limits);

@@ -223,8 +223,7 @@ WindowFrames Layout::frames(CGRect in, CGFloat gap, const WindowLimits& limits) 
     WindowFrames result;
     int count = windowCount();
     if (count == 0) return result;
-    CGRect inner(rounded(in.minX() + gap), rounded(in.minY() + gap), rounded(in.width() - 2 * gap),
-                 rounded(in.height() - 2 * gap));
+    const CGRect inner = rounded(in.insetBy(gap, gap));
     LimitFitter fit{inner, limits};
 
     if (count == 1) {
