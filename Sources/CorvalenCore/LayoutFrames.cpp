@@ -236,13 +236,10 @@ WindowFrames Layout::frames(CGRect in, CGFloat gap, const WindowLimits& limits) 
 
     if (spotlight && contains(*spotlight)) {
         CGRect front = fit(*spotlight, centeredFrame(*spotlight, inner));
-        std::vector<uint32_t> shelved = windows();
-        std::erase(shelved, *spotlight);
-        std::vector<CGRect> cards =
-            shelfFrames(static_cast<int>(shelved.size()), front, inner, gap);
+        std::vector<uint32_t> aside = shelved();
+        std::vector<CGRect> cards = shelfFrames(static_cast<int>(aside.size()), front, inner, gap);
         result.emplace(*spotlight, front);
-        for (std::size_t i = 0; i < shelved.size(); ++i)
-            result.insert_or_assign(shelved[i], cards[i]);
+        for (std::size_t i = 0; i < aside.size(); ++i) result.insert_or_assign(aside[i], cards[i]);
         return result;
     }
 
