@@ -32,9 +32,7 @@ void Layout::balance() {
         column.weight = 1;
         column.weights.assign(column.windows.size(), 1.0);
     }
-    singleScale = defaultSingleScale;
-    singleHeight.reset();
-    singleOwner.reset();
+    forgetSingleState(*this);
     area.reset();
 }
 
@@ -63,13 +61,7 @@ bool Layout::adopt(uint32_t window, CGSize size, CGRect in, CGFloat gap) {
     if (showsCentered(window)) {
         double width = singleScaleRange.clamped(fractionOf(size.width, inner.size.width));
         double height = singleHeightRange.clamped(fractionOf(size.height, inner.size.height));
-        const bool same = singleOwner == window &&
-                          std::abs(width - singleScale) <= adoptionTolerance &&
-                          std::abs(height - singleHeight.value_or(-1)) <= adoptionTolerance;
-        singleScale = width;
-        singleHeight = height;
-        singleOwner = window;
-        return !same;
+        return ownSingleSize(*this, window, width, height, adoptionTolerance);
     }
 
     const CGRect space = arrangementArea(inner);

@@ -25,14 +25,6 @@ void takeOut(std::vector<Column>& columns, Layout::Position at) {
     if (column.windows.empty()) columns.erase(columns.begin() + at.column);
 }
 
-// The single-window sizes belong to their owner: without it they go back to
-// the defaults.
-void forgetSingleState(Layout& layout) {
-    layout.singleScale = Layout::defaultSingleScale;
-    layout.singleHeight.reset();
-    layout.singleOwner.reset();
-}
-
 bool holdsAny(const Column& column, const std::vector<uint32_t>& windows) {
     return std::ranges::any_of(column.windows, [&](uint32_t window) {
         return std::ranges::find(windows, window) != windows.end();

@@ -173,8 +173,7 @@ bool Layout::resize(uint32_t window, double by) {
 
     const bool wasOwner = singleOwner == window;
     if (!wasOwner) {
-        singleScale = defaultSingleScale;
-        singleHeight.reset();
+        forgetSingleState(*this);
         singleOwner = window;
     }
     const double base = singleScale;
@@ -212,12 +211,7 @@ bool Layout::resize(uint32_t window, double by, bool horizontal, CGRect in, CGFl
         width = singleScaleRange.clamped(width + by);
     else
         height = singleHeightRange.clamped(height + by);
-    const bool same = singleOwner == window && std::abs(width - singleScale) <= negligible &&
-                      std::abs(height - singleHeight.value_or(-1)) <= negligible;
-    singleOwner = window;
-    singleScale = width;
-    singleHeight = height;
-    return !same;
+    return ownSingleSize(*this, window, width, height, negligible);
 }
 
 bool Layout::resize(uint32_t window, Direction toward, double by, CGRect in, CGFloat gap) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// The shares of a layout as lists, the way resizing works on them: the column
-// weights left to right, or one column's row weights top to bottom.
+// What the layout's operations in several files work on alike: the shares as
+// lists, the way resizing works on them (the column weights left to right, or
+// one column's row weights top to bottom), and the single-window sizes.
 
 #include <cmath>
 #include <numeric>
@@ -43,6 +44,27 @@ inline bool adjustColumn(Layout& layout, int column, double delta) {
 inline bool adjustRow(Layout& layout, Layout::Position at, double delta) {
     return Layout::adjust(layout.columns[static_cast<std::size_t>(at.column)].weights, at.row,
                           delta);
+}
+
+// The single-window sizes belong to their owner: without it they go back to
+// the defaults.
+inline void forgetSingleState(Layout& layout) {
+    layout.singleScale = Layout::defaultSingleScale;
+    layout.singleHeight.reset();
+    layout.singleOwner.reset();
+}
+
+// Makes `window` the owner of the single-window fractions `width` and `height`;
+// false when it owned them already at sizes within `tolerance` of these.
+inline bool ownSingleSize(Layout& layout, uint32_t window, double width, double height,
+                          double tolerance) {
+    const bool same = layout.singleOwner == window &&
+                      std::abs(width - layout.singleScale) <= tolerance &&
+                      std::abs(height - layout.singleHeight.value_or(-1)) <= tolerance;
+    layout.singleOwner = window;
+    layout.singleScale = width;
+    layout.singleHeight = height;
+    return !same;
 }
 
 }  // namespace corvalen
