@@ -41,27 +41,21 @@ bool push(std::vector<double>& shares, std::size_t index, double by, bool forwar
     return true;
 }
 
-// The window's frame in a layout, as the limit-aware resizes see it.
-class FrameProbe {
-public:
-    FrameProbe(uint32_t window, CGRect in, CGFloat gap, const WindowLimits& limits)
-        : window_(window), in_(in), gap_(gap), limits_(limits) {}
+// The window's frame in a layout, as the limit-aware resizes see it, counting
+// the frames it computes.
+struct FrameProbe {
+    uint32_t window;
+    CGRect in;
+    CGFloat gap;
+    const WindowLimits& limits;
+    int computed = 0;
 
     std::optional<CGRect> operator()(const Layout& layout) {
-        ++computed_;
-        WindowFrames frames = layout.frames(in_, gap_, limits_);
-        auto found = frames.find(window_);
+        ++computed;
+        WindowFrames frames = layout.frames(in, gap, limits);
+        auto found = frames.find(window);
         return found == frames.end() ? std::nullopt : std::optional(found->second);
     }
-
-    int computed() const { return computed_; }
-
-private:
-    uint32_t window_;
-    CGRect in_;
-    CGFloat gap_;
-    const WindowLimits& limits_;
-    int computed_ = 0;
 };
 
 // Whether two frames would look different in size: a point or more in width
@@ -119,12 +113,12 @@ bool searchVisibleChange(Layout& layout, double delta, FrameProbe& frameOf, cons
 // One search, counted into the tally when there is one.
 bool visibly(Layout& layout, uint32_t window, double delta, CGRect in, CGFloat gap,
              const WindowLimits& limits, Layout::FrameTally* tally, const Change& change) {
-    FrameProbe frameOf(window, in, gap, limits);
+    FrameProbe frameOf{window, in, gap, limits};
     bool changed = searchVisibleChange(layout, delta, frameOf, change);
     if (tally) {
         ++tally->searches;
-        tally->frames += frameOf.computed();
-        tally->mostInOneSearch = std::max(tally->mostInOneSearch, frameOf.computed());
+        tally->frames += frameOf.computed;
+        tally->mostInOneSearch = std::max(tally->mostInOneSearch, frameOf.computed);
     }
     return changed;
 }
