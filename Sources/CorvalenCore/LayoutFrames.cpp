@@ -170,7 +170,7 @@ std::size_t tallestColumn(const std::vector<Column>& columns) {
     return tallest;
 }
 
-// Where a length split among `count` entries starts so that a block held back
+// Where the `lengths` split from `available` start so that a block held back
 // by maxima is centred.
 CGFloat blockStart(CGFloat start, CGFloat available, std::span<const CGFloat> lengths) {
     CGFloat used = 0;

@@ -86,7 +86,7 @@ private:
     std::shared_ptr<const Compiled> compiled;
 };
 
-// `date` (seconds since 1970) written with a fixed date pattern ("yyyy-MM-dd HH:mm")
+// `date` (seconds since 1970) written with a date `pattern` ("yyyy-MM-dd HH:mm")
 // in the "en_US_POSIX" locale, so neither the user's language nor calendar changes
 // it, in the time zone with this identifier (an unknown one is UTC).
 std::string formattedDate(double date, std::string_view pattern, std::string_view timeZoneIdentifier);
