@@ -25,6 +25,18 @@ void takeOut(std::vector<Column>& columns, Layout::Position at) {
     if (column.windows.empty()) columns.erase(columns.begin() + at.column);
 }
 
+// Puts the columns back as they were before the automatic grid that
+// `placeholder` made, while nothing has changed the grid since. The undo record
+// goes whenever its placeholder leaves.
+bool undoGrid(Layout& layout, uint32_t placeholder) {
+    if (!layout.beforeGrid || layout.beforeGrid->placeholder != placeholder) return false;
+    Layout::GridUndo undo = std::move(*layout.beforeGrid);
+    layout.beforeGrid.reset();
+    if (layout.columns != undo.grid) return false;
+    layout.columns = std::move(undo.before);
+    return true;
+}
+
 bool holdsAny(const Column& column, const std::vector<uint32_t>& windows) {
     return std::ranges::any_of(column.windows, [&](uint32_t window) {
         return std::ranges::find(windows, window) != windows.end();
@@ -60,19 +72,11 @@ std::size_t placeForOwnColumn(const Layout& layout, const Layout& from, int oldC
 }  // namespace
 
 bool Layout::remove(uint32_t window) {
-    if (beforeGrid && beforeGrid->placeholder == window) {
-        GridUndo undo = std::move(*beforeGrid);
-        beforeGrid.reset();
-        if (columns == undo.grid) {
-            columns = std::move(undo.before);
-            spotlight.reset();
-            if (singleOwner == window) forgetSingleState(*this);
-            return true;
-        }
+    if (!undoGrid(*this, window)) {
+        auto at = position(window);
+        if (!at) return false;
+        takeOut(columns, *at);
     }
-    auto at = position(window);
-    if (!at) return false;
-    takeOut(columns, *at);
     spotlight.reset();
     if (singleOwner == window) forgetSingleState(*this);
     return true;
