@@ -68,9 +68,7 @@ Column::Column(std::vector<uint32_t> windows, std::optional<std::vector<double>>
 
 void Column::insertWindow(uint32_t window, int row) {
     double share = weights.empty() ? 1.0 : sum(weights) / static_cast<double>(weights.size());
-    auto index = std::clamp<std::ptrdiff_t>(row, 0, std::ssize(windows));
-    windows.insert(windows.begin() + index, window);
-    weights.insert(weights.begin() + std::min(index, std::ssize(weights)), share);
+    insertRow(*this, window, std::clamp<std::ptrdiff_t>(row, 0, std::ssize(windows)), share);
 }
 
 json Column::toJSON() const {

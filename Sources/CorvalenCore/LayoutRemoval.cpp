@@ -114,10 +114,8 @@ bool Layout::restore(uint32_t window, const Layout& from) {
     if (shared != columns.end()) {
         std::vector<uint32_t> above(old.windows.begin(), old.windows.begin() + then->row);
         std::vector<uint32_t> below(old.windows.begin() + then->row + 1, old.windows.end());
-        auto at = static_cast<std::ptrdiff_t>(rowAmong(*shared, above, below));
-        shared->windows.insert(shared->windows.begin() + at, window);
-        shared->weights.insert(shared->weights.begin() + std::min(at, std::ssize(shared->weights)),
-                               share);
+        insertRow(*shared, window, static_cast<std::ptrdiff_t>(rowAmong(*shared, above, below)),
+                  share);
     } else {
         double weight = usableShare({old.weight}, 0);
         auto place = static_cast<std::ptrdiff_t>(placeForOwnColumn(*this, from, then->column));

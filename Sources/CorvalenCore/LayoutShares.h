@@ -4,6 +4,7 @@
 // lists, the way resizing works on them (the column weights left to right, or
 // one column's row weights top to bottom), and the single-window sizes.
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -30,6 +31,14 @@ inline std::vector<double> columnShares(const Layout& layout) {
 
 inline void setColumnShares(Layout& layout, const std::vector<double>& shares) {
     for (std::size_t c = 0; c < layout.columns.size(); ++c) layout.columns[c].weight = shares[c];
+}
+
+// Puts the window at `row` of the column with `share`. A column built short of
+// shares gets the share after its last one, so the two lists never part further.
+inline void insertRow(Column& column, uint32_t window, std::ptrdiff_t row, double share) {
+    column.windows.insert(column.windows.begin() + row, window);
+    column.weights.insert(column.weights.begin() + std::min(row, std::ssize(column.weights)),
+                          share);
 }
 
 // `Layout::adjust` on the column weights at the column, written back when changed.
