@@ -71,7 +71,7 @@ struct Axis {
         // Where the lower entry's far edge goes: the pointer, or a gap before it.
         const CGFloat edge = side == Side::high ? pointer : pointer - gap;
         CGFloat lower = edge - (areaStart + before + gap * static_cast<CGFloat>(lo));
-        lower = std::min(std::max(lower, least[lo]), pair - least[hi]);
+        lower = ClosedRange{least[lo], pair - least[hi]}.clamped(lower);
         const double shared = weights[lo] + weights[hi];
         weights[lo] = lower / pair * shared;
         weights[hi] = shared - weights[lo];
@@ -81,7 +81,7 @@ struct Axis {
     // Drags the entry's edge on `side` to the pointer; `length` becomes the
     // arrangement's new length on this axis. False when there is no room to split.
     bool drag(std::size_t index, Side side, CGFloat pointer, bool corner, CGFloat& length) {
-        length = std::min(std::max(2 * std::abs(fullMid - pointer), leastTotal), fullLength);
+        length = ClosedRange{leastTotal, fullLength}.clamped(2 * std::abs(fullMid - pointer));
         const std::size_t outer = side == Side::low ? 0 : weights.size() - 1;
         if (index == outer) return corner || absorb(index, length);
         length = areaLength;

@@ -142,7 +142,7 @@ bool Layout::adjust(std::vector<double>& shares, int index, double delta) {
     if (!(ceiling > 0)) return false;
 
     const double current = shares[i] / total;
-    const double target = std::min(std::max(current + delta, minFraction), ceiling);
+    const double target = ClosedRange{minFraction, ceiling}.clamped(current + delta);
     if (std::abs(target - current) <= negligible) return false;
     const double rest = total - shares[i];
     std::vector<double> adjusted(n);
