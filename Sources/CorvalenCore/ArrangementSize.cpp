@@ -16,10 +16,6 @@ using Side = Layout::Handle::Side;
 // Sizes within half a point of the whole rectangle drop the area.
 constexpr CGFloat fullSizeTolerance = 0.5;
 
-double sum(const std::vector<double>& values) {
-    return std::accumulate(values.begin(), values.end(), 0.0);
-}
-
 // One axis of a drag: across the columns, or down the rows of one column.
 struct Axis {
     std::vector<double>& weights;
@@ -52,7 +48,7 @@ struct Axis {
         if (!lengths) return false;
         std::vector<CGFloat>& sizes = *lengths;
         sizes[index] = std::max(length + sizes[index] - areaLength, least[index]);
-        const CGFloat total = std::accumulate(sizes.begin(), sizes.end(), 0.0);
+        const CGFloat total = sum(sizes);
         const auto count = static_cast<double>(sizes.size());
         for (std::size_t i = 0; i < sizes.size(); ++i) weights[i] = sizes[i] / total * count;
         length = gap * (count - 1) + total;
@@ -75,7 +71,7 @@ struct Axis {
         // Where the lower entry's far edge goes: the pointer, or a gap before it.
         const CGFloat edge = side == Side::high ? pointer : pointer - gap;
         CGFloat lower = edge - (areaStart + before + gap * static_cast<CGFloat>(lo));
-        lower = std::min(std::max(lower, least[lo]), pair - least[hi]);
+        lower = ClosedRange{least[lo], pair - least[hi]}.clamped(lower);
         const double shared = weights[lo] + weights[hi];
         weights[lo] = lower / pair * shared;
         weights[hi] = shared - weights[lo];
@@ -85,7 +81,7 @@ struct Axis {
     // Drags the entry's edge on `side` to the pointer; `length` becomes the
     // arrangement's new length on this axis. False when there is no room to split.
     bool drag(std::size_t index, Side side, CGFloat pointer, bool corner, CGFloat& length) {
-        length = std::min(std::max(2 * std::abs(fullMid - pointer), leastTotal), fullLength);
+        length = ClosedRange{leastTotal, fullLength}.clamped(2 * std::abs(fullMid - pointer));
         const std::size_t outer = side == Side::low ? 0 : weights.size() - 1;
         if (index == outer) return corner || absorb(index, length);
         length = areaLength;
@@ -105,13 +101,12 @@ ArrangementSize ArrangementSize::least(const Layout& layout, CGFloat gap,
         for (uint32_t window : column.windows)
             rows.push_back(std::max(knownBound(limits, window, &SizeLimits::minHeight).value_or(0),
                                     leastTile));
-        CGFloat height = std::accumulate(rows.begin(), rows.end(), 0.0) +
-                         gap * (static_cast<CGFloat>(rows.size()) - 1);
+        CGFloat height = sum(rows) + gap * (static_cast<CGFloat>(rows.size()) - 1);
         size.height = std::max(size.height, height);
     }
     if (!layout.columns.empty())
-        size.width = std::accumulate(size.columnWidths.begin(), size.columnWidths.end(), 0.0) +
-                     gap * (static_cast<CGFloat>(layout.columns.size()) - 1);
+        size.width =
+            sum(size.columnWidths) + gap * (static_cast<CGFloat>(layout.columns.size()) - 1);
     return size;
 }
 
@@ -134,8 +129,8 @@ std::optional<Layout> Layout::dragged(uint32_t window, Handle handle, CGPoint to
     auto at = position(window);
     if (!isArrangement() || !at || !std::isfinite(to.x) || !std::isfinite(to.y))
         return std::nullopt;
-    const CGRect full(rounded(in.minX() + gap), rounded(in.minY() + gap),
-                      rounded(in.width() - 2 * gap), rounded(in.height() - 2 * gap));
+    // The tiling rectangle as the frames see it.
+    const CGRect full = rounded(in.insetBy(gap, gap));
     if (!(full.size.width > 0 && full.size.height > 0)) return std::nullopt;
     const CGRect current = arrangementArea(full);
     const ArrangementSize least = ArrangementSize::least(*this, gap, limits);

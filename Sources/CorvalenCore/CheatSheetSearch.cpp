@@ -78,10 +78,6 @@ bool isSymbol(std::string_view character) {
     return std::find(symbols.begin(), symbols.end(), character) != symbols.end();
 }
 
-bool isLetterOrNumber(std::string_view character) {
-    return text::isLetter(character) || text::isNumber(character);
-}
-
 // The text of a word whose characters follow each other in one text.
 std::string_view textOf(Characters word) {
     const char* start = word.front().text.data();
@@ -104,7 +100,7 @@ void forEachWord(Characters characters, OnWord onWord, OnLetter onLetter) {
     for (std::size_t i = 0; i < characters.size(); ++i) {
         std::string_view character = characters[i].text;
         bool symbol = isSymbol(character);
-        if (!symbol && isLetterOrNumber(character)) {
+        if (!symbol && text::isLetterOrNumber(character)) {
             onLetter(characters[i]);
             continue;
         }

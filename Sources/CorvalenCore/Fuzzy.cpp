@@ -15,14 +15,14 @@ namespace {
 
 constexpr int64_t longestPenalisedName = 60;
 
-bool isWordCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool isLower(char c) { return c >= 'a' && c <= 'z'; }
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// The character classes for either shape of sequence: an ASCII byte or a
+// user-perceived character.
+bool isWordCharacter(char c) { return text::ascii::isLetterOrDigit(c); }
+bool isUpper(char c) { return text::ascii::isUpper(c); }
+bool isLower(char c) { return text::ascii::isLower(c); }
+bool isSpace(char c) { return text::ascii::isWhitespace(c); }
 
-bool isWordCharacter(std::string_view c) { return text::isLetter(c) || text::isNumber(c); }
+bool isWordCharacter(std::string_view c) { return text::isLetterOrNumber(c); }
 bool isUpper(std::string_view c) { return text::isUppercase(c); }
 bool isLower(std::string_view c) { return text::isLowercase(c); }
 bool isSpace(std::string_view c) { return text::isWhitespace(c); }
@@ -116,7 +116,7 @@ int64_t penalisedLength(size_t characters) {
 void lowerASCII(std::string_view ascii, std::string& into, bool dropSpaces) {
     into.clear();
     for (char c : ascii)
-        if (!dropSpaces || !isSpace(c)) into += isUpper(c) ? char(c - 'A' + 'a') : c;
+        if (!dropSpaces || !isSpace(c)) into += text::ascii::lowercased(c);
 }
 
 std::optional<int64_t> scoreASCII(std::string_view query, std::string_view name) {

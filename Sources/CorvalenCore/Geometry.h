@@ -88,4 +88,10 @@ struct CGRect {
     friend bool operator==(const CGRect&, const CGRect&) = default;
 };
 
+// The rectangle in whole points: its origin and size each `rounded`.
+inline CGRect rounded(const CGRect& rect) {
+    return {rounded(rect.origin.x), rounded(rect.origin.y), rounded(rect.size.width),
+            rounded(rect.size.height)};
+}
+
 }  // namespace corvalen

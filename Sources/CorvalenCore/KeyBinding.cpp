@@ -1,32 +1,10 @@
 #include "CorvalenCore/KeyBinding.h"
 
-#include <cmath>
 #include <functional>
 
 #include "CorvalenCore/StoredValues.h"
 
 namespace corvalen {
-
-namespace {
-
-// A whole number that fits in 64 bits; 12.0 counts as 12, 12.5 as nothing.
-std::optional<int64_t> storedInteger(const nlohmann::json& value) {
-    if (value.is_number_unsigned()) {
-        auto whole = value.get<uint64_t>();
-        if (whole <= uint64_t{INT64_MAX}) return static_cast<int64_t>(whole);
-        return std::nullopt;
-    }
-    if (value.is_number_integer()) return value.get<int64_t>();
-    if (value.is_number_float()) {
-        double number = value.get<double>();
-        // -2^63 is exact as a double; 2^63 is the first value beyond the range.
-        if (std::floor(number) == number && number >= -0x1p63 && number < 0x1p63)
-            return static_cast<int64_t>(number);
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 nlohmann::json KeyBinding::Key::toJSON() const {
     const char* name = kind == Kind::code ? "code" : "workspaceKey";

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
+#include "CorvalenCore/LayoutShares.h"
 #include "CorvalenCore/StoredValues.h"
 
 namespace corvalen {
@@ -13,15 +13,13 @@ using nlohmann::json;
 
 namespace {
 
-bool isPositiveShare(double share) { return std::isfinite(share) && share > 0; }
-
-// An array of window identifiers, or none when it is no array or any element
-// is no identifier.
+// An array of window identifiers, or none when it is missing, no array, or any
+// element is no identifier.
 template <class Windows>
-std::optional<Windows> storedWindows(const json& value) {
-    if (!value.is_array()) return std::nullopt;
+std::optional<Windows> storedWindows(const json* value) {
+    if (!value || !value->is_array()) return std::nullopt;
     Windows windows;
-    for (const json& element : value) {
+    for (const json& element : *value) {
         auto window = storedWindowID(element);
         if (!window) return std::nullopt;
         windows.insert(windows.end(), *window);
@@ -69,12 +67,8 @@ Column::Column(std::vector<uint32_t> windows, std::optional<std::vector<double>>
       weight(weight) {}
 
 void Column::insertWindow(uint32_t window, int row) {
-    double share = weights.empty() ? 1.0
-                                   : std::accumulate(weights.begin(), weights.end(), 0.0) /
-                                         static_cast<double>(weights.size());
-    auto index = std::clamp<std::ptrdiff_t>(row, 0, std::ssize(windows));
-    windows.insert(windows.begin() + index, window);
-    weights.insert(weights.begin() + std::min(index, std::ssize(weights)), share);
+    double share = weights.empty() ? 1.0 : sum(weights) / static_cast<double>(weights.size());
+    insertRow(*this, window, std::clamp<std::ptrdiff_t>(row, 0, std::ssize(windows)), share);
 }
 
 json Column::toJSON() const {
@@ -82,8 +76,7 @@ json Column::toJSON() const {
 }
 
 std::optional<Column> Column::fromJSON(const json& stored) {
-    const json* storedList = storedMember(stored, "windows");
-    auto windows = storedList ? storedWindows<std::vector<uint32_t>>(*storedList) : std::nullopt;
+    auto windows = storedWindows<std::vector<uint32_t>>(storedMember(stored, "windows"));
     if (!windows) return std::nullopt;
     double weight = numberAt(stored, "weight").value_or(0);
     auto weights = storedShares(storedMember(stored, "weights"), windows->size());
@@ -152,8 +145,7 @@ json Layout::Area::toJSON() const {
 std::optional<Layout::Area> Layout::Area::fromJSON(const json& stored) {
     auto width = storedFraction(stored, "width", smallestArea);
     auto height = storedFraction(stored, "height", smallestArea);
-    const json* storedList = storedMember(stored, "windows");
-    auto windows = storedList ? storedWindows<std::set<uint32_t>>(*storedList) : std::nullopt;
+    auto windows = storedWindows<std::set<uint32_t>>(storedMember(stored, "windows"));
     if (!width || !height || !windows) return std::nullopt;
     return Area{*width, *height, std::move(*windows)};
 }
@@ -172,10 +164,8 @@ json Layout::toJSON() const {
 // malformed is dropped rather than costing the user the whole layout.
 std::optional<Layout> Layout::fromJSON(const json& stored) {
     const json* storedColumns = storedMember(stored, "columns");
-    const json* storedScale = storedMember(stored, "singleScale");
-    if (!storedColumns || !storedColumns->is_array() || !storedScale || !storedScale->is_number())
+    if (!storedColumns || !storedColumns->is_array() || !numberAt(stored, "singleScale"))
         return std::nullopt;
-    double scale = storedScale->get<double>();
 
     Layout layout;
     for (const json& storedColumn : *storedColumns) {
@@ -184,8 +174,8 @@ std::optional<Layout> Layout::fromJSON(const json& stored) {
         layout.columns.push_back(std::move(*column));
     }
     // Below the least scale the system writes, a lone window would be a sliver.
-    layout.singleScale =
-        std::isfinite(scale) && scale >= singleScaleRange.lowerBound ? scale : defaultSingleScale;
+    layout.singleScale = storedFraction(stored, "singleScale", singleScaleRange.lowerBound)
+                             .value_or(defaultSingleScale);
     layout.singleHeight = storedFraction(stored, "singleHeight", singleHeightRange.lowerBound);
     if (const json* owner = storedMember(stored, "singleOwner"))
         layout.singleOwner = storedWindowID(*owner);

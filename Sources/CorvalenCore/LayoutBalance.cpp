@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 #include "CorvalenCore/LayoutShares.h"
 
@@ -33,9 +32,7 @@ void Layout::balance() {
         column.weight = 1;
         column.weights.assign(column.windows.size(), 1.0);
     }
-    singleScale = defaultSingleScale;
-    singleHeight.reset();
-    singleOwner.reset();
+    forgetSingleState(*this);
     area.reset();
 }
 
@@ -64,29 +61,21 @@ bool Layout::adopt(uint32_t window, CGSize size, CGRect in, CGFloat gap) {
     if (showsCentered(window)) {
         double width = singleScaleRange.clamped(fractionOf(size.width, inner.size.width));
         double height = singleHeightRange.clamped(fractionOf(size.height, inner.size.height));
-        const bool same = singleOwner == window &&
-                          std::abs(width - singleScale) <= adoptionTolerance &&
-                          std::abs(height - singleHeight.value_or(-1)) <= adoptionTolerance;
-        singleScale = width;
-        singleHeight = height;
-        singleOwner = window;
-        return !same;
+        return ownSingleSize(*this, window, width, height, adoptionTolerance);
     }
 
     const CGRect space = arrangementArea(inner);
     bool changed = false;
     if (columns.size() >= 2) {
         std::vector<double> shares = columnShares(*this);
-        const double current = columns[static_cast<std::size_t>(at->column)].weight /
-                               std::accumulate(shares.begin(), shares.end(), 0.0);
+        const double current = columns[static_cast<std::size_t>(at->column)].weight / sum(shares);
         const double wanted = wantedShare(size.width, space.size.width, gap, columns.size());
         changed = adjustColumn(*this, at->column, wanted - current);
     }
     const Column& column = columns[static_cast<std::size_t>(at->column)];
     if (column.windows.size() >= 2) {
         const std::vector<double>& rows = column.weights;
-        const double current = rows[static_cast<std::size_t>(at->row)] /
-                               std::accumulate(rows.begin(), rows.end(), 0.0);
+        const double current = rows[static_cast<std::size_t>(at->row)] / sum(rows);
         const double wanted =
             wantedShare(size.height, space.size.height, gap, column.windows.size());
         changed = adjustRow(*this, *at, wanted - current) || changed;

@@ -26,11 +26,11 @@ constexpr ClosedRange shelfCardWidth{160, 420};
 class Splitter {
 public:
     explicit Splitter(std::size_t capacity)
-        : capacity_(capacity), numbers_(4 * capacity), isSet_(capacity) {}
+        : capacity(capacity), numbers(4 * capacity), isSet(capacity) {}
 
-    // Makes room for `count` entries (at most the capacity), which the caller
+    // Makes room for `entries` entries (at most the capacity), which the caller
     // then fills in through `weights`, `minima` and `maxima`.
-    void prepare(std::size_t count) { count_ = count; }
+    void prepare(std::size_t entries) { count = entries; }
     std::span<double> weights() { return part(0); }
     std::span<CGFloat> minima() { return part(1); }
     std::span<CGFloat> maxima() { return part(2); }
@@ -39,18 +39,18 @@ public:
     std::span<const CGFloat> split(CGFloat total) {
         fitMinima(total);
         std::span<CGFloat> lengths = part(3);
-        std::fill_n(isSet_.begin(), count_, false);
+        std::fill_n(isSet.begin(), count, false);
         // Every pass but the last sets at least one entry.
-        for (std::size_t pass = 0; pass <= count_; ++pass)
+        for (std::size_t pass = 0; pass <= count; ++pass)
             if (!settleOnce(total)) break;
-        for (std::size_t i = 0; i < count_; ++i) lengths[i] = isSet_[i] ? rounded(lengths[i]) : 0;
+        for (std::size_t i = 0; i < count; ++i) lengths[i] = isSet[i] ? rounded(lengths[i]) : 0;
         correctRemainder(total);
         return lengths;
     }
 
 private:
     std::span<double> part(std::size_t index) {
-        return {numbers_.data() + index * capacity_, count_};
+        return {numbers.data() + index * capacity, count};
     }
 
     // Minima that do not fit beside an allowance for the entries without one are
@@ -60,7 +60,7 @@ private:
         // Every rescale that does not settle it adds an entry without a minimum,
         // so this ends within count + 2 rounds; the bound guards against minima
         // that are unreasonable themselves.
-        for (std::size_t round = 0; round < count_ + 3; ++round) {
+        for (std::size_t round = 0; round < count + 3; ++round) {
             CGFloat sum = 0;
             std::size_t withoutMinimum = 0;
             for (CGFloat minimum : least) {
@@ -90,8 +90,8 @@ private:
         CGFloat setSum = 0;
         double weightSum = 0;
         bool anyUnset = false;
-        for (std::size_t i = 0; i < count_; ++i) {
-            if (isSet_[i]) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (isSet[i]) {
                 setSum += lengths[i];
             } else {
                 weightSum += std::max(weight[i], leastWeight);
@@ -100,10 +100,10 @@ private:
         }
         if (!anyUnset) return false;
         CGFloat remainder = total - setSum;
-        for (std::size_t i = 0; i < count_; ++i)
-            if (!isSet_[i]) lengths[i] = remainder * std::max(weight[i], leastWeight) / weightSum;
+        for (std::size_t i = 0; i < count; ++i)
+            if (!isSet[i]) lengths[i] = remainder * std::max(weight[i], leastWeight) / weightSum;
         if (pin(minima(), std::less<>()) || pin(maxima(), std::greater<>())) return true;
-        std::fill_n(isSet_.begin(), count_, true);
+        std::fill_n(isSet.begin(), count, true);
         return false;
     }
 
@@ -112,10 +112,10 @@ private:
     bool pin(std::span<const CGFloat> bounds, Beyond beyond) {
         std::span<CGFloat> lengths = part(3);
         bool pinned = false;
-        for (std::size_t i = 0; i < count_; ++i) {
-            if (isSet_[i] || !beyond(lengths[i], bounds[i])) continue;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (isSet[i] || !beyond(lengths[i], bounds[i])) continue;
             lengths[i] = bounds[i];
-            isSet_[i] = true;
+            isSet[i] = true;
             pinned = true;
         }
         return pinned;
@@ -128,8 +128,8 @@ private:
         std::span<const CGFloat> least = minima(), most = maxima();
         CGFloat difference = total;
         for (CGFloat length : lengths) difference -= length;
-        if (!(std::abs(difference) < static_cast<CGFloat>(count_ + 1))) return;
-        for (std::size_t i = count_; i-- > 0;) {
+        if (!(std::abs(difference) < static_cast<CGFloat>(count + 1))) return;
+        for (std::size_t i = count; i-- > 0;) {
             if (least[i] < lengths[i] && lengths[i] < most[i]) {
                 lengths[i] += difference;
                 return;
@@ -137,10 +137,10 @@ private:
         }
     }
 
-    std::size_t capacity_;
-    std::size_t count_ = 0;
-    std::vector<double> numbers_;
-    std::vector<bool> isSet_;
+    std::size_t capacity;
+    std::size_t count = 0;
+    std::vector<double> numbers;
+    std::vector<bool> isSet;
 };
 
 // Fits frames to the learned limits of their windows, keeping them inside the
@@ -170,7 +170,7 @@ std::size_t tallestColumn(const std::vector<Column>& columns) {
     return tallest;
 }
 
-// Where a length split among `count` entries starts so that a block held back
+// Where the `lengths` split from `available` start so that a block held back
 // by maxima is centred.
 CGFloat blockStart(CGFloat start, CGFloat available, std::span<const CGFloat> lengths) {
     CGFloat used = 0;
@@ -223,8 +223,7 @@ WindowFrames Layout::frames(CGRect in, CGFloat gap, const WindowLimits& limits) 
     WindowFrames result;
     int count = windowCount();
     if (count == 0) return result;
-    CGRect inner(rounded(in.minX() + gap), rounded(in.minY() + gap), rounded(in.width() - 2 * gap),
-                 rounded(in.height() - 2 * gap));
+    const CGRect inner = rounded(in.insetBy(gap, gap));
     LimitFitter fit{inner, limits};
 
     if (count == 1) {
@@ -237,13 +236,10 @@ WindowFrames Layout::frames(CGRect in, CGFloat gap, const WindowLimits& limits) 
 
     if (spotlight && contains(*spotlight)) {
         CGRect front = fit(*spotlight, centeredFrame(*spotlight, inner));
-        std::vector<uint32_t> shelved = windows();
-        std::erase(shelved, *spotlight);
-        std::vector<CGRect> cards =
-            shelfFrames(static_cast<int>(shelved.size()), front, inner, gap);
+        std::vector<uint32_t> aside = shelved();
+        std::vector<CGRect> cards = shelfFrames(static_cast<int>(aside.size()), front, inner, gap);
         result.emplace(*spotlight, front);
-        for (std::size_t i = 0; i < shelved.size(); ++i)
-            result.insert_or_assign(shelved[i], cards[i]);
+        for (std::size_t i = 0; i < aside.size(); ++i) result.insert_or_assign(aside[i], cards[i]);
         return result;
     }
 

@@ -1,7 +1,8 @@
 #include "CorvalenCore/Layout.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "CorvalenCore/LayoutShares.h"
 
 namespace corvalen {
 
@@ -11,7 +12,7 @@ namespace {
 // a finite positive number counts as an even share.
 double usableShare(const std::vector<double>& shares, std::size_t index) {
     double share = index < shares.size() ? shares[index] : 1.0;
-    return std::isfinite(share) && share > 0 ? share : 1.0;
+    return isPositiveShare(share) ? share : 1.0;
 }
 
 // Takes the window at `at` and its row share out of its column, and the column
@@ -24,12 +25,16 @@ void takeOut(std::vector<Column>& columns, Layout::Position at) {
     if (column.windows.empty()) columns.erase(columns.begin() + at.column);
 }
 
-// The single-window sizes belong to their owner: without it they go back to
-// the defaults.
-void forgetSingleState(Layout& layout) {
-    layout.singleScale = Layout::defaultSingleScale;
-    layout.singleHeight.reset();
-    layout.singleOwner.reset();
+// Puts the columns back as they were before the automatic grid that
+// `placeholder` made, while nothing has changed the grid since. The undo record
+// goes whenever its placeholder leaves.
+bool undoGrid(Layout& layout, uint32_t placeholder) {
+    if (!layout.beforeGrid || layout.beforeGrid->placeholder != placeholder) return false;
+    Layout::GridUndo undo = std::move(*layout.beforeGrid);
+    layout.beforeGrid.reset();
+    if (layout.columns != undo.grid) return false;
+    layout.columns = std::move(undo.before);
+    return true;
 }
 
 bool holdsAny(const Column& column, const std::vector<uint32_t>& windows) {
@@ -67,19 +72,11 @@ std::size_t placeForOwnColumn(const Layout& layout, const Layout& from, int oldC
 }  // namespace
 
 bool Layout::remove(uint32_t window) {
-    if (beforeGrid && beforeGrid->placeholder == window) {
-        GridUndo undo = std::move(*beforeGrid);
-        beforeGrid.reset();
-        if (columns == undo.grid) {
-            columns = std::move(undo.before);
-            spotlight.reset();
-            if (singleOwner == window) forgetSingleState(*this);
-            return true;
-        }
+    if (!undoGrid(*this, window)) {
+        auto at = position(window);
+        if (!at) return false;
+        takeOut(columns, *at);
     }
-    auto at = position(window);
-    if (!at) return false;
-    takeOut(columns, *at);
     spotlight.reset();
     if (singleOwner == window) forgetSingleState(*this);
     return true;
@@ -117,10 +114,8 @@ bool Layout::restore(uint32_t window, const Layout& from) {
     if (shared != columns.end()) {
         std::vector<uint32_t> above(old.windows.begin(), old.windows.begin() + then->row);
         std::vector<uint32_t> below(old.windows.begin() + then->row + 1, old.windows.end());
-        auto at = static_cast<std::ptrdiff_t>(rowAmong(*shared, above, below));
-        shared->windows.insert(shared->windows.begin() + at, window);
-        shared->weights.insert(shared->weights.begin() + std::min(at, std::ssize(shared->weights)),
-                               share);
+        insertRow(*shared, window, static_cast<std::ptrdiff_t>(rowAmong(*shared, above, below)),
+                  share);
     } else {
         double weight = usableShare({old.weight}, 0);
         auto place = static_cast<std::ptrdiff_t>(placeForOwnColumn(*this, from, then->column));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <numeric>
 
 #include "CorvalenCore/LayoutShares.h"
 
@@ -19,10 +18,6 @@ constexpr int bisections = 20;
 constexpr double worthTrimming = 0.05;
 
 bool isUsableAmount(double amount) { return std::isfinite(amount) && amount != 0; }
-
-double sum(const std::vector<double>& shares) {
-    return std::accumulate(shares.begin(), shares.end(), 0.0);
-}
 
 // Moves the boundary between the share at `index` and its neighbour on one
 // side by `by` of the whole; the window with no neighbour on that side shrinks
@@ -46,27 +41,21 @@ bool push(std::vector<double>& shares, std::size_t index, double by, bool forwar
     return true;
 }
 
-// The window's frame in a layout, as the limit-aware resizes see it.
-class FrameProbe {
-public:
-    FrameProbe(uint32_t window, CGRect in, CGFloat gap, const WindowLimits& limits)
-        : window_(window), in_(in), gap_(gap), limits_(limits) {}
+// The window's frame in a layout, as the limit-aware resizes see it, counting
+// the frames it computes.
+struct FrameProbe {
+    uint32_t window;
+    CGRect in;
+    CGFloat gap;
+    const WindowLimits& limits;
+    int computed = 0;
 
     std::optional<CGRect> operator()(const Layout& layout) {
-        ++computed_;
-        WindowFrames frames = layout.frames(in_, gap_, limits_);
-        auto found = frames.find(window_);
+        ++computed;
+        WindowFrames frames = layout.frames(in, gap, limits);
+        auto found = frames.find(window);
         return found == frames.end() ? std::nullopt : std::optional(found->second);
     }
-
-    int computed() const { return computed_; }
-
-private:
-    uint32_t window_;
-    CGRect in_;
-    CGFloat gap_;
-    const WindowLimits& limits_;
-    int computed_ = 0;
 };
 
 // Whether two frames would look different in size: a point or more in width
@@ -124,12 +113,12 @@ bool searchVisibleChange(Layout& layout, double delta, FrameProbe& frameOf, cons
 // One search, counted into the tally when there is one.
 bool visibly(Layout& layout, uint32_t window, double delta, CGRect in, CGFloat gap,
              const WindowLimits& limits, Layout::FrameTally* tally, const Change& change) {
-    FrameProbe frameOf(window, in, gap, limits);
+    FrameProbe frameOf{window, in, gap, limits};
     bool changed = searchVisibleChange(layout, delta, frameOf, change);
     if (tally) {
         ++tally->searches;
-        tally->frames += frameOf.computed();
-        tally->mostInOneSearch = std::max(tally->mostInOneSearch, frameOf.computed());
+        tally->frames += frameOf.computed;
+        tally->mostInOneSearch = std::max(tally->mostInOneSearch, frameOf.computed);
     }
     return changed;
 }
@@ -153,7 +142,7 @@ bool Layout::adjust(std::vector<double>& shares, int index, double delta) {
     if (!(ceiling > 0)) return false;
 
     const double current = shares[i] / total;
-    const double target = std::min(std::max(current + delta, minFraction), ceiling);
+    const double target = ClosedRange{minFraction, ceiling}.clamped(current + delta);
     if (std::abs(target - current) <= negligible) return false;
     const double rest = total - shares[i];
     std::vector<double> adjusted(n);
@@ -162,7 +151,7 @@ bool Layout::adjust(std::vector<double>& shares, int index, double delta) {
                       : rest > 0 ? (1 - target) * shares[j] / rest
                                  : (1 - target) / static_cast<double>(n - 1);
     // Shares that were no proper shares to begin with can scale to nothing.
-    if (!std::ranges::all_of(adjusted, [](double s) { return std::isfinite(s) && s > 0; }))
+    if (!std::ranges::all_of(adjusted, isPositiveShare))
         return false;
     shares = std::move(adjusted);
     return true;
@@ -178,8 +167,7 @@ bool Layout::resize(uint32_t window, double by) {
 
     const bool wasOwner = singleOwner == window;
     if (!wasOwner) {
-        singleScale = defaultSingleScale;
-        singleHeight.reset();
+        forgetSingleState(*this);
         singleOwner = window;
     }
     const double base = singleScale;
@@ -217,12 +205,7 @@ bool Layout::resize(uint32_t window, double by, bool horizontal, CGRect in, CGFl
         width = singleScaleRange.clamped(width + by);
     else
         height = singleHeightRange.clamped(height + by);
-    const bool same = singleOwner == window && std::abs(width - singleScale) <= negligible &&
-                      std::abs(height - singleHeight.value_or(-1)) <= negligible;
-    singleOwner = window;
-    singleScale = width;
-    singleHeight = height;
-    return !same;
+    return ownSingleSize(*this, window, width, height, negligible);
 }
 
 bool Layout::resize(uint32_t window, Direction toward, double by, CGRect in, CGFloat gap) {

@@ -4,25 +4,26 @@
 
 namespace corvalen {
 
-std::optional<uint32_t> storedWindowID(const nlohmann::json& value) {
+std::optional<int64_t> storedInteger(const nlohmann::json& value) {
     if (value.is_number_unsigned()) {
         auto whole = value.get<uint64_t>();
-        if (whole <= UINT32_MAX) return static_cast<uint32_t>(whole);
+        if (whole <= uint64_t{INT64_MAX}) return static_cast<int64_t>(whole);
         return std::nullopt;
     }
-    if (value.is_number_integer()) {
-        auto whole = value.get<int64_t>();
-        if (whole >= 0 && whole <= int64_t{UINT32_MAX}) return static_cast<uint32_t>(whole);
-        return std::nullopt;
-    }
+    if (value.is_number_integer()) return value.get<int64_t>();
     if (value.is_number_float()) {
         double number = value.get<double>();
-        // 305.0 is the same identifier as 305; a fraction or anything out of range is not one.
-        if (std::isfinite(number) && number >= 0 && number <= double{UINT32_MAX} &&
-            std::floor(number) == number)
-            return static_cast<uint32_t>(number);
+        // -2^63 is exact as a double; 2^63 is the first value beyond the range.
+        if (std::floor(number) == number && number >= -0x1p63 && number < 0x1p63)
+            return static_cast<int64_t>(number);
     }
     return std::nullopt;
+}
+
+std::optional<uint32_t> storedWindowID(const nlohmann::json& value) {
+    auto whole = storedInteger(value);
+    if (!whole || *whole < 0 || *whole > int64_t{UINT32_MAX}) return std::nullopt;
+    return static_cast<uint32_t>(*whole);
 }
 
 std::optional<double> storedNumber(const nlohmann::json& value) {

@@ -11,6 +11,9 @@
 
 namespace corvalen {
 
+// A whole number that fits in 64 bits: 12 and 12.0, not 12.5 or 2^63.
+std::optional<int64_t> storedInteger(const nlohmann::json& value);
+
 // A window identifier: a whole number in 0 ..< 2^32. -1, 1.5 and 4294967296 fail.
 std::optional<uint32_t> storedWindowID(const nlohmann::json& value);
 

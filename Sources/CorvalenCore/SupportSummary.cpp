@@ -141,8 +141,8 @@ std::string SupportSummary::number(double value) {
 }
 
 std::string SupportSummary::limitsText(const SizeLimits& limits) {
-    const auto& least = std::pair{limits.minWidth, limits.minHeight};
-    const auto& most = std::pair{limits.maxWidth, limits.maxHeight};
+    const std::pair least{limits.minWidth, limits.minHeight};
+    const std::pair most{limits.maxWidth, limits.maxHeight};
     if (least.first && least.second && most.first && most.second && least == most)
         return "fixed " + size(least.first, least.second);
     std::vector<std::string> parts;

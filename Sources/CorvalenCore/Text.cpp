@@ -32,8 +32,6 @@ std::string toUTF8(const icu::UnicodeString& text) {
 
 bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
-char asciiLower(char byte) { return byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte; }
-
 // The first code point of a text and its length in bytes; ill-formed bytes read as U+FFFD.
 struct CodePoint {
     UChar32 value = 0;
@@ -240,29 +238,30 @@ bool startsWith(std::string_view utf8, std::string_view prefix) {
 
 bool isLetter(std::string_view character) {
     if (character.empty()) return false;
-    if (character.size() == 1 && isASCII(character)) {
-        char c = asciiLower(character[0]);
-        return c >= 'a' && c <= 'z';
-    }
+    if (character.size() == 1 && isASCII(character))
+        return ascii::isUpper(character[0]) || ascii::isLower(character[0]);
     return u_hasBinaryProperty(firstCodePoint(character).value, UCHAR_ALPHABETIC);
 }
 
 bool isNumber(std::string_view character) {
     if (character.empty()) return false;
-    if (character.size() == 1 && isASCII(character)) return character[0] >= '0' && character[0] <= '9';
+    if (character.size() == 1 && isASCII(character)) return ascii::isDigit(character[0]);
     return u_getIntPropertyValue(firstCodePoint(character).value, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+bool isLetterOrNumber(std::string_view character) {
+    return isLetter(character) || isNumber(character);
 }
 
 bool isWhitespace(std::string_view character) {
     if (character.empty()) return false;
-    if (auto byte = static_cast<unsigned char>(character[0]); byte < 0x80)
-        return byte == ' ' || (byte >= '\t' && byte <= '\r');
+    if (static_cast<unsigned char>(character[0]) < 0x80) return ascii::isWhitespace(character[0]);
     return u_hasBinaryProperty(firstCodePoint(character).value, UCHAR_WHITE_SPACE);
 }
 
 bool isUppercase(std::string_view character) {
     if (character.empty()) return false;
-    if (character.size() == 1 && isASCII(character)) return character[0] >= 'A' && character[0] <= 'Z';
+    if (character.size() == 1 && isASCII(character)) return ascii::isUpper(character[0]);
     static constexpr CaseTest upper{UCHAR_UPPERCASE, UCHAR_CHANGES_WHEN_UPPERCASED,
                                     UCHAR_CHANGES_WHEN_LOWERCASED, uppercased, lowercased};
     return isInCase(character, upper);
@@ -270,7 +269,7 @@ bool isUppercase(std::string_view character) {
 
 bool isLowercase(std::string_view character) {
     if (character.empty()) return false;
-    if (character.size() == 1 && isASCII(character)) return character[0] >= 'a' && character[0] <= 'z';
+    if (character.size() == 1 && isASCII(character)) return ascii::isLower(character[0]);
     static constexpr CaseTest lower{UCHAR_LOWERCASE, UCHAR_CHANGES_WHEN_LOWERCASED,
                                     UCHAR_CHANGES_WHEN_UPPERCASED, lowercased, uppercased};
     return isInCase(character, lower);
@@ -279,7 +278,7 @@ bool isLowercase(std::string_view character) {
 std::string lowercased(std::string_view utf8) {
     if (isASCII(utf8)) {
         std::string result(utf8);
-        std::transform(result.begin(), result.end(), result.begin(), asciiLower);
+        std::ranges::transform(result, result.begin(), ascii::lowercased);
         return result;
     }
     return mapped(utf8, icu::CaseMap::utf8ToLower);
@@ -288,9 +287,7 @@ std::string lowercased(std::string_view utf8) {
 std::string uppercased(std::string_view utf8) {
     if (isASCII(utf8)) {
         std::string result(utf8);
-        std::transform(result.begin(), result.end(), result.begin(), [](char byte) {
-            return byte >= 'a' && byte <= 'z' ? char(byte - 'a' + 'A') : byte;
-        });
+        std::ranges::transform(result, result.begin(), ascii::uppercased);
         return result;
     }
     return mapped(utf8, icu::CaseMap::utf8ToUpper);

@@ -22,6 +22,18 @@ namespace corvalen::text {
 // which is one character) and case mapping is per byte.
 bool isASCII(std::string_view utf8);
 
+// Classes and case of one ASCII byte, for the paths that walk plain ASCII text
+// byte by byte; every other byte is in none of the classes and keeps its case.
+namespace ascii {
+constexpr bool isUpper(char byte) { return byte >= 'A' && byte <= 'Z'; }
+constexpr bool isLower(char byte) { return byte >= 'a' && byte <= 'z'; }
+constexpr bool isDigit(char byte) { return byte >= '0' && byte <= '9'; }
+constexpr bool isLetterOrDigit(char byte) { return isUpper(byte) || isLower(byte) || isDigit(byte); }
+constexpr bool isWhitespace(char byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
+constexpr char lowercased(char byte) { return isUpper(byte) ? char(byte - 'A' + 'a') : byte; }
+constexpr char uppercased(char byte) { return isLower(byte) ? char(byte - 'a' + 'A') : byte; }
+}  // namespace ascii
+
 // The user-perceived characters of a text, in order.
 std::vector<std::string> characters(std::string_view utf8);
 
@@ -43,9 +55,10 @@ bool startsWith(std::string_view utf8, std::string_view prefix);
 
 // Properties of one user-perceived character, judged by its first code point as
 // the platform's character properties are. An empty text has none of them.
-bool isLetter(std::string_view character);      // Alphabetic
-bool isNumber(std::string_view character);      // any numeric type
-bool isWhitespace(std::string_view character);  // White_Space
+bool isLetter(std::string_view character);          // Alphabetic
+bool isNumber(std::string_view character);          // any numeric type
+bool isLetterOrNumber(std::string_view character);  // what the searches make words of
+bool isWhitespace(std::string_view character);      // White_Space
 bool isUppercase(std::string_view character);
 bool isLowercase(std::string_view character);
 
@@ -73,7 +86,7 @@ private:
     std::shared_ptr<const Compiled> compiled;
 };
 
-// `date` (seconds since 1970) written with a fixed date pattern ("yyyy-MM-dd HH:mm")
+// `date` (seconds since 1970) written with a date `pattern` ("yyyy-MM-dd HH:mm")
 // in the "en_US_POSIX" locale, so neither the user's language nor calendar changes
 // it, in the time zone with this identifier (an unknown one is UTC).
 std::string formattedDate(double date, std::string_view pattern, std::string_view timeZoneIdentifier);

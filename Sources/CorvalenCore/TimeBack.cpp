@@ -1,9 +1,10 @@
 #include "CorvalenCore/TimeBack.h"
 
-#include <cmath>
 #include <limits>
 
 #include <fmt/format.h>
+
+#include "CorvalenCore/StoredValues.h"
 
 namespace corvalen {
 
@@ -24,27 +25,11 @@ int64_t saturatingMultiply(int64_t a, int64_t b) {
                               : std::numeric_limits<int64_t>::min();
 }
 
-// A JSON number that is a whole number within 64 bits: 3 and 3.0, not 3.5 or 2^63.
-std::optional<int64_t> storedCount(const nlohmann::json& value) {
-    if (value.is_number_unsigned()) {
-        auto whole = value.get<uint64_t>();
-        if (whole > uint64_t(std::numeric_limits<int64_t>::max())) return std::nullopt;
-        return int64_t(whole);
-    }
-    if (value.is_number_integer()) return value.get<int64_t>();
-    if (value.is_number_float()) {
-        double number = value.get<double>();
-        constexpr double limit = 0x1p63;
-        if (std::trunc(number) == number && number >= -limit && number < limit) return int64_t(number);
-    }
-    return std::nullopt;
-}
-
 std::optional<std::map<std::string, int64_t>> storedCounts(const nlohmann::json& json) {
     if (!json.is_object()) return std::nullopt;
     std::map<std::string, int64_t> counts;
     for (const auto& [name, value] : json.items()) {
-        auto count = storedCount(value);
+        auto count = storedInteger(value);
         if (!count) return std::nullopt;
         counts[name] = *count;
     }
@@ -130,9 +115,10 @@ nlohmann::json TimeBack::toJSON() const {
 }
 
 std::optional<TimeBack> TimeBack::fromJSON(const nlohmann::json& json) {
-    if (!json.is_object() || !json.contains("days") || !json["days"].is_object()) return std::nullopt;
+    const nlohmann::json* days = storedMember(json, "days");
+    if (!days || !days->is_object()) return std::nullopt;
     TimeBack record;
-    for (const auto& [key, value] : json["days"].items()) {
+    for (const auto& [key, value] : days->items()) {
         auto counts = storedCounts(value);
         if (!counts) return std::nullopt;
         record.days[key] = std::move(*counts);

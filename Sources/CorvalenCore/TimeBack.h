@@ -89,7 +89,7 @@ struct TimeBack {
     void add(const TimeBack& other);
     // The known actions counted from the day of `start` through the day of `end`.
     Tally tally(double start, double end, const Calendar& calendar) const;
-    // The seven days ending with the day of `date`.
+    // The seven days ending with the day of `endingAt`.
     Tally week(double endingAt, const Calendar& calendar) const;
     // Drops every day but the last `keptDays` up to now and tomorrow.
     void prune(double now, const Calendar& calendar);

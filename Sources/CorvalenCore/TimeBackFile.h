@@ -29,7 +29,8 @@ struct TimeBackFile {
     TimeBack read() const;
 
     // Replaces the file with `record`, making the folder when needed. On any
-    // error the previous file is left as it was. Errors: the folder's creation
+    // error the previous file is left as it was. Errors: an illegal byte
+    // sequence for a day or action name that is no UTF-8, the folder's creation
     // error, or `FileError::fileWriteUnknown`.
     [[nodiscard]] std::error_code write(const TimeBack& record) const;
 

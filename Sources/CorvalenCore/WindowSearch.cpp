@@ -83,7 +83,7 @@ std::vector<std::string> WindowSearch::words(std::string_view phrase, bool split
     std::string_view previous;
     for (std::string_view character : text::characterViews(phrase)) {
         if (isApostrophe(character)) continue;
-        if (text::isLetter(character) || text::isNumber(character))
+        if (text::isLetterOrNumber(character))
             collector.append(character, text::isUppercase(character) && text::isLowercase(previous));
         else
             collector.finishToken();
