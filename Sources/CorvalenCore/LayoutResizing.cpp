@@ -178,6 +178,9 @@ bool Layout::resize(uint32_t window, double by) {
         const double h = *singleHeight;
         double ratio = std::min(scale / base, singleHeightRange.upperBound / h);
         if (ratio <= singleHeightRange.lowerBound / h) ratio = singleHeightRange.lowerBound / h;
+        // A height already outside its range (measured on a tall, narrow display) must
+        // not turn a shrink into a grow, or a grow into a shrink, on its way back in.
+        if ((ratio - 1) * by < 0) return false;
         if (std::abs(ratio - 1) <= negligible) return false;
         scale = base * ratio;
         height = h * ratio;

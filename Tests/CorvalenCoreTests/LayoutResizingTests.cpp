@@ -115,6 +115,14 @@ TEST(LayoutResize, KeepsTheProportionsOfAnOwnedHeight) {
     EXPECT_TRUE(layout.resize(1, -0.3));
     EXPECT_DOUBLE_EQ(layout.singleScale, 0.375);
     EXPECT_DOUBLE_EQ(*layout.singleHeight, 0.15);
+
+    // A height measured below the floor (a lone window on a tall, narrow display) never
+    // turns a shrink into a grow; a grow takes it back into range.
+    layout = ownedSingle(0.65, 0.117);
+    EXPECT_FALSE(layout.resize(1, -0.05));
+    EXPECT_EQ(layout, ownedSingle(0.65, 0.117));
+    EXPECT_TRUE(layout.resize(1, 0.05));
+    EXPECT_DOUBLE_EQ(*layout.singleHeight, 0.15);
 }
 
 TEST(LayoutResize, OneDimensionFixesTheHeightOfACentredWindow) {
