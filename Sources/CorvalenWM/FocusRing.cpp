@@ -17,12 +17,10 @@ const Display& targetDisplay(CGRect frame, const std::vector<Display>& displays)
 }
 
 // The window frame in the panel's own bottom-left coordinates, grown by the outset.
-CGRect ringFrame(CGRect frame, CGRect panel, const NSScreen& screen) {
-    const auto screens = NSScreen::screens();
-    const double height = (screens.empty() ? screen : screens.front()).frame().height();
-    const CGRect inPanel{frame.minX() - panel.minX(), (height - frame.maxY()) - panel.minY(),
-                         frame.width(), frame.height()};
-    return inPanel.insetBy(-FocusRing::outset, -FocusRing::outset);
+CGRect ringFrame(CGRect frame, CGRect panel) {
+    return overlay::screenRect(frame)
+        .offsetBy(-panel.minX(), -panel.minY())
+        .insetBy(-FocusRing::outset, -FocusRing::outset);
 }
 
 // Moves the ring to `frame`, gliding there or at once, and shows it in `color`.
@@ -57,7 +55,7 @@ void FocusRing::flash(CGRect frame, const std::vector<Display>& displays, const 
     auto [panel, ring] = overlay(display.id, *screen);
     if (panel->frame() != screen->frame()) panel->setFrame(screen->frame(), false);
     const bool glides = shownOn_ == display.id && ring->opacity() > 0.01 && !overlay::reduceMotion();
-    surround(*ring, ringFrame(frame, panel->frame(), *screen), color, glides);
+    surround(*ring, ringFrame(frame, panel->frame()), color, glides);
     for (auto& [id, other] : panels_)
         if (id != display.id) other.panel->orderOut();
     panel->orderFrontRegardless();

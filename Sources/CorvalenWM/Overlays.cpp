@@ -33,13 +33,15 @@ std::shared_ptr<NSVisualEffectView> makeCapsule(double height) {
 
 CAMediaTimingFunction easeOut() { return {0.215, 0.61, 0.355, 1.0}; }
 
-std::optional<NSScreen> screen(uint32_t displayID) {
-    for (const NSScreen& candidate : NSScreen::screens()) {
-        const CFTypeRef& number = candidate.deviceDescription()["NSScreenNumber"];
-        if (CFGetTypeID(number) == CFNumberGetTypeID() && number.integer<uint32_t>() == displayID)
-            return candidate;
-    }
+std::optional<NSScreen> screen(uint32_t id) {
+    for (const NSScreen& candidate : NSScreen::screens())
+        if (displayID(candidate) == id) return candidate;
     return std::nullopt;
+}
+
+CGRect screenRect(CGRect rect) {
+    const auto screens = NSScreen::screens();
+    return flipped(rect, screens.empty() ? rect.maxY() : screens.front().frame().height());
 }
 
 std::optional<NSScreen> screenOrMain(const std::optional<Display>& display) {

@@ -35,7 +35,11 @@ std::shared_ptr<NSVisualEffectView> makeCapsule(double height);
 CAMediaTimingFunction easeOut();
 
 // The screen of a display: the first whose "NSScreenNumber" is the display's id.
-std::optional<NSScreen> screen(uint32_t displayID);
+std::optional<NSScreen> screen(uint32_t id);
+
+// A global top-left rectangle in the platform's bottom-left screen coordinates, turned
+// about the first screen's full height (about the rectangle's own bottom without screens).
+CGRect screenRect(CGRect rect);
 
 // The display's screen when it has one, else the main screen, else the first screen.
 std::optional<NSScreen> screenOrMain(const std::optional<Display>& display);

@@ -60,7 +60,6 @@ private:
     void reappear(CGRect target);
     void moveTo(CGRect target, bool motion);
     void startPulse();
-    static CGRect cocoaRect(CGRect rect);
 
     std::shared_ptr<NSPanel> panel_;
     std::shared_ptr<NSImageView> iconView_;
