@@ -59,10 +59,7 @@ PlaceholderTile::PlaceholderTile(std::shared_ptr<NSImage> icon, const std::strin
                                   stack->centerYAnchor().constraint(card->centerYAnchor())});
 }
 
-CAMediaTimingFunction PlaceholderTile::glide() {
-    static const CAMediaTimingFunction curve(0.215, 0.61, 0.355, 1.0);
-    return curve;
-}
+CAMediaTimingFunction PlaceholderTile::glide() { return overlay::easeOut(); }
 
 void PlaceholderTile::show(CGRect frame, bool animated) {
     if (gone_) return;

@@ -51,7 +51,7 @@ public:
     bool shown() const { return shown_; }
     bool gone() const { return gone_; }
 
-    // The curve of every move of a tile.
+    // The curve of every move of a tile: the overlays' ease-out.
     static CAMediaTimingFunction glide();
 
 private:
