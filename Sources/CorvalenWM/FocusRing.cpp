@@ -1,7 +1,6 @@
 #include "CorvalenWM/FocusRing.h"
 
 #include "CorvalenWM/Overlays.h"
-#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Layers/Transaction.h"
 
 namespace corvalen {
@@ -43,10 +42,6 @@ void surround(CALayer& ring, CGRect frame, const NSColor& color, bool glides) {
 
 std::shared_ptr<FocusRing> FocusRing::make() { return std::make_shared<FocusRing>(Token{}); }
 
-FocusRing::~FocusRing() {
-    if (fade_) fade_->cancel();
-}
-
 void FocusRing::flash(CGRect frame, const std::vector<Display>& displays, const NSColor& color, bool hold) {
     if (displays.empty()) return;
     const Display& display = targetDisplay(frame, displays);
@@ -60,26 +55,21 @@ void FocusRing::flash(CGRect frame, const std::vector<Display>& displays, const 
         if (id != display.id) other.panel->orderOut();
     panel->orderFrontRegardless();
     shownOn_ = display.id;
-    cancelFade();
-    if (!hold) scheduleFade(display.id);
+    if (hold)
+        fade_.cancel();
+    else
+        scheduleFade(display.id);
 }
 
 void FocusRing::hide() {
-    cancelFade();
+    fade_.cancel();
     if (shownOn_ && panels_.contains(*shownOn_)) fadeOut(*shownOn_);
 }
 
-void FocusRing::cancelFade() {
-    if (fade_) fade_->cancel();
-    fade_.reset();
-}
-
 void FocusRing::scheduleFade(uint32_t id) {
-    std::weak_ptr<FocusRing> weak = weak_from_this();
-    fade_.emplace([weak, id] {
+    fade_.schedule(fadeDelay, [weak = weak_from_this(), id] {
         if (auto ring = weak.lock()) ring->fadeOut(id);
     });
-    DispatchQueue::main().asyncAfter(DispatchTime::now() + fadeDelay, *fade_);
 }
 
 FocusRing::Overlay& FocusRing::overlay(uint32_t id, const NSScreen& screen) {

@@ -4,13 +4,8 @@
 #include <cmath>
 
 #include "CorvalenWM/Overlays.h"
-#include "Platform/Dispatch/DispatchQueue.h"
 
 namespace corvalen {
-
-QuietLineView::~QuietLineView() {
-    if (hide_) hide_->cancel();
-}
 
 void QuietLineView::show(const std::string& text, const std::optional<Display>& display,
                          std::optional<double> seconds) {
@@ -18,15 +13,13 @@ void QuietLineView::show(const std::string& text, const std::optional<Display>& 
     label_->setStringValue(text);
     if (auto screen = overlay::screenOrMain(display)) place(*screen);
 
-    if (hide_) hide_->cancel();
     panel_->orderFrontRegardless();
     NSAnimationContext::runAnimationGroup([&](NSAnimationContext& context) {
         context.duration = overlay::reduceMotion() ? 0 : showDuration;
         context.timingFunction = overlay::easeOut();
         panel_->animator().setAlphaValue(1);
     });
-    hide_.emplace([panel = panel_] { overlay::fadeOut(panel, hideDuration); });
-    DispatchQueue::main().asyncAfter(DispatchTime::now() + seconds.value_or(defaultSeconds), *hide_);
+    hide_.schedule(seconds.value_or(defaultSeconds), [panel = panel_] { overlay::fadeOut(panel, hideDuration); });
 }
 
 void QuietLineView::place(const NSScreen& screen) {
@@ -39,7 +32,7 @@ void QuietLineView::place(const NSScreen& screen) {
 }
 
 void QuietLineView::dismiss() {
-    if (hide_) hide_->cancel();
+    hide_.cancel();
     if (panel_ && panel_->isVisible()) overlay::fadeOut(panel_, dismissDuration);
 }
 

@@ -5,7 +5,6 @@
 #include "CorvalenWM/Overlays.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/Clock.h"
-#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Layers/Animation.h"
 #include "Platform/Layers/Transaction.h"
 
@@ -80,8 +79,7 @@ void Shelf::show(const std::vector<Card>& all, const Display& display) {
     if (!screen) return;
 
     // A hide still under way is called off: its panel and the cards kept stay.
-    if (hideWork_) hideWork_->cancel();
-    hideWork_.reset();
+    hideWork_.cancel();
     NSPanel& panel = panel_ ? *panel_ : *makePanel();
     const CGRect visible = screen->visibleFrame();
     panel.setFrame({visible.minX(), visible.minY(), panelWidth, visible.height()}, false);
@@ -131,7 +129,7 @@ void Shelf::hide(bool animated) {
     shownOn_.reset();
     const bool animates = animated && !overlay::reduceMotion();
     // An exit under way runs on: starting it again would throw the cards back first.
-    if (animates && hideWork_) return;
+    if (animates && hideWork_.isPending()) return;
     if (!animates) return finishHiding();
 
     const double now = CACurrentMediaTime();
@@ -140,17 +138,14 @@ void Shelf::hide(bool animated) {
         card->add(exitFlight(now + delay), "out");
         delay += exitStagger;
     }
-    const DispatchWorkItem work([weak = weak_from_this()] {
+    hideWork_.schedule(panelLinger, [weak = weak_from_this()] {
         if (auto shelf = weak.lock()) shelf->finishHiding();
     });
-    hideWork_ = work;
-    DispatchQueue::main().asyncAfter(DispatchTime::now() + panelLinger, work);
 }
 
 void Shelf::finishHiding() {
     // A pending end of an earlier hide must not come after this one.
-    if (hideWork_) hideWork_->cancel();
-    hideWork_.reset();
+    hideWork_.cancel();
     if (panel_) panel_->orderOut();
     for (const auto& [id, card] : cards_) card->removeFromSuperlayer();
     cards_.clear();

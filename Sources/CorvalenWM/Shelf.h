@@ -18,7 +18,7 @@
 
 #include "CorvalenCore/Geometry.h"
 #include "CorvalenWM/Displays.h"
-#include "Platform/Dispatch/DispatchWorkItem.h"
+#include "CorvalenWM/PendingWork.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/Layers/Layer.h"
 #include "Platform/Layers/TextLayer.h"
@@ -100,7 +100,7 @@ public:
     std::optional<uint32_t> shownOn() const { return shownOn_; }
     const std::map<uint32_t, CGImageRef>& snapshots() const { return snapshots_; }
     // Whether an animated hide is still to take the panel away.
-    bool isHiding() const { return hideWork_.has_value(); }
+    bool isHiding() const { return hideWork_.isPending(); }
 
 private:
     friend class ShelfView;
@@ -122,7 +122,7 @@ private:
     std::vector<Target> hitRects_;
     std::optional<uint32_t> shownOn_;
     std::map<uint32_t, CGImageRef> snapshots_;
-    std::optional<DispatchWorkItem> hideWork_;
+    PendingWork hideWork_;
 };
 
 // One card on the Shelf. Its bounds are the card's face; the badge and the name
@@ -180,7 +180,7 @@ private:
 
     std::weak_ptr<Shelf> shelf_;
     std::optional<uint32_t> hovered_;
-    std::optional<DispatchWorkItem> rest_;
+    PendingWork rest_;
 };
 
 }  // namespace corvalen
