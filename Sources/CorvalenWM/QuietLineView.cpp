@@ -12,13 +12,7 @@ void QuietLineView::show(const std::string& text, const std::optional<Display>& 
     if (!panel_) panel_ = makePanel();
     label_->setStringValue(text);
     if (auto screen = overlay::screenOrMain(display)) place(*screen);
-
-    panel_->orderFrontRegardless();
-    NSAnimationContext::runAnimationGroup([&](NSAnimationContext& context) {
-        context.duration = overlay::reduceMotion() ? 0 : showDuration;
-        context.timingFunction = overlay::easeOut();
-        panel_->animator().setAlphaValue(1);
-    });
+    overlay::fadeIn(panel_, showDuration);
     hide_.schedule(seconds.value_or(defaultSeconds), [panel = panel_] { overlay::fadeOut(panel, hideDuration); });
 }
 
@@ -37,10 +31,8 @@ void QuietLineView::dismiss() {
 }
 
 std::shared_ptr<NSPanel> QuietLineView::makePanel() {
-    auto panel = overlay::makePanel({0, 0, 300, height});
-    panel->setAlphaValue(0);
-    auto background = overlay::makeCapsule(height);
-    panel->setContentView(background);
+    auto panel = overlay::makeCapsulePanel(300, height);
+    const ViewRef& background = panel->contentView();
     label_ = NSTextField::labelWithString("");
     label_->font = NSFont::systemFont(12.5, NSFontWeight::medium);
     label_->textColor = NSColor::white(1, 0.85);

@@ -46,21 +46,13 @@ void SpaceBadge::place(const NSScreen& screen, double fittingWidth) {
     const bool slides = panel_->alphaValue() < 0.05 && !overlay::reduceMotion();
     panel_->setFrame(slides ? final.offsetBy(0, slide) : final, true);
     panel_->contentView()->layoutSubtreeIfNeeded();
-    panel_->orderFrontRegardless();
-    NSAnimationContext::runAnimationGroup([&](NSAnimationContext& context) {
-        context.duration = overlay::reduceMotion() ? 0 : showDuration;
-        context.timingFunction = overlay::easeOut();
-        panel_->animator().setAlphaValue(1);
-        if (slides) panel_->animator().setFrame(final, true);
-    });
+    overlay::fadeIn(panel_, showDuration, slides ? std::optional(final) : std::nullopt);
 }
 
 std::shared_ptr<NSPanel> SpaceBadge::makePanel(int count) {
     builtFor_ = count;
-    auto panel = overlay::makePanel({0, 0, 220, height});
-    panel->setAlphaValue(0);
-    auto background = overlay::makeCapsule(height);
-    panel->setContentView(background);
+    auto panel = overlay::makeCapsulePanel(220, height);
+    const ViewRef& background = panel->contentView();
 
     title_ = NSTextField::labelWithString("");
     title_->font = NSFont::systemFont(14, NSFontWeight::semibold);
