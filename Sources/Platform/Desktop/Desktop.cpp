@@ -441,11 +441,9 @@ void Desktop::setOrderedIn(uint32_t number, bool orderedIn) {
 void Desktop::focus(uint32_t number) {
     {
         std::lock_guard lock(state_->mutex);
-        auto& s = *state_;
-        Window* window = s.windowNumbered(number);
+        Window* window = state_->windowNumbered(number);
         if (!window || !window->open) return;
-        s.raise(window->serial);
-        if (App* app = s.app(window->pid)) s.focusWindow(*app, window->serial);
+        state_->raiseAndFocus(*window);
     }
     flush();
 }

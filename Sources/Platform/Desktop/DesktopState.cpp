@@ -146,6 +146,11 @@ void State::focusWindow(App& owner, uint64_t serial) {
     if (Window* focused = window(serial)) postForWindow(*focused, "AXFocusedWindowChanged");
 }
 
+void State::raiseAndFocus(const Window& target) {
+    raise(target.serial);
+    if (App* owner = app(target.pid)) focusWindow(*owner, target.serial);
+}
+
 // The application's frontmost remaining window that is not minimized takes focus.
 void State::refocusAfterLosing(App& owner, uint64_t serial) {
     if (owner.focusedWindow != serial) return;

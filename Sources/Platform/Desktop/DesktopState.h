@@ -186,6 +186,8 @@ struct State : std::enable_shared_from_this<State> {
     void raise(uint64_t serial);
     void activate(App& app);
     void focusWindow(App& app, uint64_t serial);
+    // The window comes to the front of all others and takes its application's focus.
+    void raiseAndFocus(const Window& window);
     void refocusAfterLosing(App& app, uint64_t serial);
     // A new window of the application in front of all others, with the number given.
     void open(App& app, WindowSpec setup, uint32_t number);

@@ -43,10 +43,7 @@ int32_t setFrontProcess(const ProcessSerialNumber* psn, uint32_t windowID, uint3
         if (result != 0) return result;
         s.activate(*app);
         desktop::Window* window = s.windowNumbered(windowID);
-        if (window && window->open && window->pid == app->pid) {
-            s.raise(window->serial);
-            s.focusWindow(*app, window->serial);
-        }
+        if (window && window->open && window->pid == app->pid) s.raiseAndFocus(*window);
     }
     desktop::deliverOutbox(s);
     return 0;
