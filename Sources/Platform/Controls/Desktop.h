@@ -165,6 +165,7 @@ public:
     std::optional<uint32_t> focusedWindow(int32_t pid) const;
 
 private:
+    void setHidden(int32_t pid, bool hidden);
     void flush();
     std::shared_ptr<desktop::State> state_;
     Desktop* previous_ = nullptr;

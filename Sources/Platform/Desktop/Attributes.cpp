@@ -178,12 +178,7 @@ AXError setApplicationAttribute(State& state, App& app, std::string_view name,
     if (!isBoolean(value)) return AXError::illegalArgument;
     bool flag = value == CFTypeRef(true);
     if (name == "AXFrontmost" && flag) state.activate(app);
-    if (name == "AXHidden" && flag != app.hidden) {
-        app.hidden = flag;
-        if (flag && state.frontmost == app.pid) state.frontmost = 0;
-        state.post({ElementKind::application, app.pid, 0},
-                   flag ? "AXApplicationHidden" : "AXApplicationShown");
-    }
+    if (name == "AXHidden") state.setHidden(app, flag);
     return AXError::success;
 }
 

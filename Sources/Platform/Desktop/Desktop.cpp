@@ -193,25 +193,16 @@ void Desktop::quitUnnoticed(int32_t pid) {
     });
 }
 
-void Desktop::hide(int32_t pid) {
-    {
-        std::lock_guard lock(state_->mutex);
-        App* app = state_->app(pid);
-        if (!app || !app->running || app->hidden) return;
-        app->hidden = true;
-        if (state_->frontmost == pid) state_->frontmost = 0;
-        state_->post({ElementKind::application, pid, 0}, "AXApplicationHidden");
-    }
-    flush();
-}
+void Desktop::hide(int32_t pid) { setHidden(pid, true); }
 
-void Desktop::unhide(int32_t pid) {
+void Desktop::unhide(int32_t pid) { setHidden(pid, false); }
+
+void Desktop::setHidden(int32_t pid, bool hidden) {
     {
         std::lock_guard lock(state_->mutex);
         App* app = state_->app(pid);
-        if (!app || !app->running || !app->hidden) return;
-        app->hidden = false;
-        state_->post({ElementKind::application, pid, 0}, "AXApplicationShown");
+        if (!app || !app->running) return;
+        state_->setHidden(*app, hidden);
     }
     flush();
 }

@@ -128,12 +128,16 @@ void State::raise(uint64_t serial) {
     zOrder.insert(zOrder.begin(), serial);
 }
 
+void State::setHidden(App& target, bool hidden) {
+    if (target.hidden == hidden) return;
+    target.hidden = hidden;
+    if (hidden && frontmost == target.pid) frontmost = 0;
+    post({ElementKind::application, target.pid, 0}, hidden ? "AXApplicationHidden" : "AXApplicationShown");
+}
+
 // The application comes to the front with all its windows, keeping their order.
 void State::activate(App& target) {
-    if (target.hidden) {
-        target.hidden = false;
-        post({ElementKind::application, target.pid, 0}, "AXApplicationShown");
-    }
+    setHidden(target, false);
     frontmost = target.pid;
     std::vector<uint64_t> own = windowsOf(target.pid);
     std::erase_if(zOrder, [&](uint64_t serial) { return windows.at(serial).pid == target.pid; });

@@ -184,6 +184,8 @@ struct State : std::enable_shared_from_this<State> {
     uint64_t makeChild(Child child);
     void rebuildChildren(Window& window);
     void raise(uint64_t serial);
+    // Hides or shows the application and says so; a hidden one is not frontmost.
+    void setHidden(App& app, bool hidden);
     void activate(App& app);
     void focusWindow(App& app, uint64_t serial);
     // The window comes to the front of all others and takes its application's focus.
