@@ -368,8 +368,7 @@ void Desktop::moveWindow(uint32_t number, CGRect frame) {
         if (!window || !window->open) return;
         CGRect old = window->setup.frame;
         window->setup.frame = frame;
-        if (old.origin != frame.origin) state_->postForWindow(*window, "AXWindowMoved");
-        if (old.size != frame.size) state_->postForWindow(*window, "AXWindowResized");
+        state_->postFrameChange(*window, old);
     }
     flush();
 }

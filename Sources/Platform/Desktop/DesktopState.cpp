@@ -228,8 +228,7 @@ void State::settle(Window& target, double now) {
         if (write.size && !quirks.keepsSize)
             target.setup.frame.size = clampedSize(*write.size, quirks);
         if (write.origin) target.setup.frame.origin = clampedOrigin(*write.origin, quirks.originBounds);
-        if (old.origin != target.setup.frame.origin) postForWindow(target, "AXWindowMoved");
-        if (old.size != target.setup.frame.size) postForWindow(target, "AXWindowResized");
+        postFrameChange(target, old);
     }
 }
 
@@ -303,8 +302,7 @@ void State::setFullScreen(Window& target, bool fullScreen) {
         target.setup.spaces = target.spacesBeforeFullScreen;
         target.setup.frame = target.frameBeforeFullScreen;
     }
-    if (old.origin != target.setup.frame.origin) postForWindow(target, "AXWindowMoved");
-    if (old.size != target.setup.frame.size) postForWindow(target, "AXWindowResized");
+    postFrameChange(target, old);
 }
 
 void State::post(ElementKey element, std::string name) {
@@ -313,6 +311,11 @@ void State::post(ElementKey element, std::string name) {
 
 void State::postForWindow(const Window& target, std::string name) {
     post({ElementKind::window, target.pid, target.serial}, std::move(name));
+}
+
+void State::postFrameChange(const Window& target, const CGRect& old) {
+    if (old.origin != target.setup.frame.origin) postForWindow(target, "AXWindowMoved");
+    if (old.size != target.setup.frame.size) postForWindow(target, "AXWindowResized");
 }
 
 void deliverOutbox(State& state) {

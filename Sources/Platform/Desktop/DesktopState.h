@@ -208,6 +208,8 @@ struct State : std::enable_shared_from_this<State> {
 
     void post(ElementKey element, std::string name);
     void postForWindow(const Window& window, std::string name);
+    // "AXWindowMoved" and "AXWindowResized", as far as the window's frame left `old`.
+    void postFrameChange(const Window& window, const CGRect& old);
 };
 
 // Posts the notices collected in `outbox` to the observers that registered for them;
