@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Platform/Controls/Desktop.h"
+#include "Platform/Controls/DesktopScene.h"
 #include "Platform/Desktop/DesktopState.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/Installed.h"
@@ -54,12 +54,7 @@ std::optional<ScreenScene::Window> drawable(uint32_t number) {
     std::lock_guard lock(s.mutex);
     const desktop::Window* window = s.windowNumbered(number);
     if (!window || !window->open) return std::nullopt;
-    const desktop::App* front = s.app(s.frontmost);
-    return ScreenScene::Window{.id = window->number,
-                               .title = window->setup.title,
-                               .appName = s.apps.at(window->pid).setup.name,
-                               .frame = window->setup.frame,
-                               .isFocused = front && front->focusedWindow == window->serial};
+    return sceneWindow(s, *window);
 }
 
 int pixelCount(int configured, double points) {
