@@ -77,25 +77,23 @@ const Framework skyLight{
     {"_SLPSSetFrontProcessWithOptions", "SLPSPostEventRecordTo"},
     {reinterpret_cast<void*>(&setFrontProcess), reinterpret_cast<void*>(&postEventRecord)}};
 
-bool isMissing(const std::set<std::string>& missing, const char* name) {
+// Whether the desktop stripped the name from one of the table's sets.
+bool isMissing(std::set<std::string> State::*stripped, const char* name) {
     State& s = Desktop::current().state();
     std::lock_guard lock(s.mutex);
-    return missing.contains(name);
+    return (s.*stripped).contains(name);
 }
 
 }  // namespace
 
 SymbolHandle dynamicOpen(const char* path, int) {
-    if (!path || std::strcmp(path, skyLight.path) != 0) return nullptr;
-    State& s = Desktop::current().state();
-    if (isMissing(s.missingFrameworks, path)) return nullptr;
+    if (!path || std::strcmp(path, skyLight.path) != 0 || isMissing(&State::missingFrameworks, path))
+        return nullptr;
     return const_cast<Framework*>(&skyLight);
 }
 
 void* dynamicSymbol(SymbolHandle handle, const char* name) {
-    if (!handle || !name) return nullptr;
-    State& s = Desktop::current().state();
-    if (isMissing(s.missingSymbols, name)) return nullptr;
+    if (!handle || !name || isMissing(&State::missingSymbols, name)) return nullptr;
     if (handle == defaultSymbolScope())
         return std::strcmp(name, "GetProcessForPID") == 0
                    ? reinterpret_cast<void*>(&getProcessForPID)
