@@ -84,18 +84,25 @@ void Shelf::show(const std::vector<Card>& all, const Display& display) {
     const CGRect visible = screen->visibleFrame();
     panel.setFrame({visible.minX(), visible.minY(), panelWidth, visible.height()}, false);
     stage_->setFrame({0, 0, panelWidth, visible.height()});
-
-    std::vector<double> heights;
-    double stack = 0;
-    for (const Card& card : shown) stack += heights.emplace_back(cardHeight(card.aspect));
-    if (!shown.empty()) stack += cardGap * static_cast<double>(shown.size() - 1);
-    double top = (stack + visible.height()) / 2;
-
     std::erase_if(cards_, [&ids](const auto& entry) {
         if (std::find(ids.begin(), ids.end(), entry.first) != ids.end()) return false;
         entry.second->removeFromSuperlayer();
         return true;
     });
+    stack(shown, visible.height());
+    order_ = std::move(ids);
+    shownOn_ = display.id;
+    panel.orderFrontRegardless();
+}
+
+// Top to bottom, the stack centred in the panel's height; new cards fly in one by one.
+void Shelf::stack(const std::vector<Card>& shown, double panelHeight) {
+    std::vector<double> heights;
+    double total = 0;
+    for (const Card& card : shown) total += heights.emplace_back(cardHeight(card.aspect));
+    if (!shown.empty()) total += cardGap * static_cast<double>(shown.size() - 1);
+    double top = (total + panelHeight) / 2;
+
     hitRects_.clear();
     const double now = CACurrentMediaTime();
     const bool animates = !overlay::reduceMotion();
@@ -117,9 +124,6 @@ void Shelf::show(const std::vector<Card>& all, const Display& display) {
         if (isNew && animates) layer->add(entryFlight(now + static_cast<double>(index) * entryStagger), "in");
         top -= height + cardGap;
     }
-    order_ = std::move(ids);
-    shownOn_ = display.id;
-    panel.orderFrontRegardless();
 }
 
 void Shelf::hide(bool animated) {

@@ -107,6 +107,8 @@ private:
     Shelf() = default;
 
     std::shared_ptr<NSPanel> makePanel();
+    // Puts the cards on the stage and their targets in `hitRects_`.
+    void stack(const std::vector<Card>& shown, double panelHeight);
     void dragHover(std::optional<uint32_t> id);
     // The identifier of the first target holding the point (content view coordinates).
     std::optional<uint32_t> target(CGPoint point) const;
