@@ -1,7 +1,6 @@
 #include "Platform/Controls/Desktop.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cstdio>
 
@@ -15,8 +14,6 @@ using desktop::ElementKind;
 using desktop::Window;
 
 namespace {
-
-std::atomic<Desktop*> installed{nullptr};
 
 // The canonical form of a UUID text; none for text that is no UUID.
 std::optional<std::string> canonicalUUID(const std::string& text) {
@@ -47,17 +44,8 @@ CGRect defaultVisibleFrame(const CGRect& frame, bool primary) {
 
 }  // namespace
 
-Desktop::Desktop() : state_(std::make_shared<desktop::State>()) {
-    previous_ = installed.exchange(this);
-}
-
-Desktop::~Desktop() { installed.store(previous_); }
-
-Desktop& Desktop::current() {
-    if (Desktop* desktop = installed.load()) return *desktop;
-    static Desktop empty;
-    return empty;
-}
+Desktop::Desktop() = default;
+Desktop::~Desktop() = default;
 
 // --- Displays
 
@@ -166,14 +154,7 @@ void Desktop::finishLaunching(int32_t pid) {
 void Desktop::quit(int32_t pid) {
     {
         std::lock_guard lock(state_->mutex);
-        auto& s = *state_;
-        App* app = s.app(pid);
-        if (!app || !app->running) return;
-        app->running = false;
-        app->focusedWindow = 0;
-        for (uint64_t serial : s.windowsOf(pid)) s.windows.at(serial).open = false;
-        std::erase_if(s.zOrder, [&](uint64_t serial) { return s.windows.at(serial).pid == pid; });
-        if (s.frontmost == pid) s.frontmost = 0;
+        if (App* app = state_->app(pid); app && app->running) state_->quit(*app);
     }
     flush();
 }

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "Platform/Clock.h"
+#include "Platform/Foundation/Installed.h"
 
 namespace corvalen::desktop {
+
+std::shared_ptr<State> current() { return InstalledState<State>::current(); }
 
 App* State::app(int32_t pid) {
     auto found = apps.find(pid);
@@ -153,6 +156,14 @@ void State::focusWindow(App& owner, uint64_t serial) {
 void State::raiseAndFocus(const Window& target) {
     raise(target.serial);
     if (App* owner = app(target.pid)) focusWindow(*owner, target.serial);
+}
+
+void State::quit(App& target) {
+    target.running = false;
+    target.focusedWindow = 0;
+    for (uint64_t serial : windowsOf(target.pid)) windows.at(serial).open = false;
+    std::erase_if(zOrder, [&](uint64_t serial) { return windows.at(serial).pid == target.pid; });
+    if (frontmost == target.pid) frontmost = 0;
 }
 
 // The application's frontmost remaining window that is not minimized takes focus.

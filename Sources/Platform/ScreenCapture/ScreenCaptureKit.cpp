@@ -30,8 +30,8 @@ NSError failedToStart(std::string description) {
 }
 
 std::vector<SCWindow> listedWindows(bool excludingDesktopWindows, bool onScreenWindowsOnly) {
-    desktop::State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
+    desktop::Locked locked;
+    desktop::State& s = *locked;
     std::vector<SCWindow> windows;
     for (uint64_t serial : s.zOrder) {
         const desktop::Window& window = s.windows.at(serial);
@@ -50,8 +50,8 @@ std::vector<SCWindow> listedWindows(bool excludingDesktopWindows, bool onScreenW
 
 // The window as the renderer draws it, if it is still open.
 std::optional<ScreenScene::Window> drawable(uint32_t number) {
-    desktop::State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
+    desktop::Locked locked;
+    desktop::State& s = *locked;
     const desktop::Window* window = s.windowNumbered(number);
     if (!window || !window->open) return std::nullopt;
     return sceneWindow(s, *window);

@@ -4,7 +4,6 @@
 #include <mutex>
 #include <string>
 
-#include "Platform/Controls/Desktop.h"
 #include "Platform/Desktop/DesktopState.h"
 
 namespace corvalen {
@@ -18,8 +17,8 @@ constexpr int32_t procNotFound = -600;
 constexpr size_t eventRecordLength = 248;
 
 int32_t getProcessForPID(int32_t pid, ProcessSerialNumber* psn) {
-    State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
+    desktop::Locked locked;
+    State& s = *locked;
     App* app = s.app(pid);
     int32_t result = app && app->running && psn ? 0 : procNotFound;
     if (result == 0) *psn = {0, desktop::psnBase + static_cast<uint32_t>(pid)};
@@ -30,7 +29,8 @@ int32_t getProcessForPID(int32_t pid, ProcessSerialNumber* psn) {
 // Brings the process forward; a window it owns also comes to the front and takes focus,
 // one it does not own is passed over.
 int32_t setFrontProcess(const ProcessSerialNumber* psn, uint32_t windowID, uint32_t options) {
-    State& s = Desktop::current().state();
+    const std::shared_ptr<State> held = desktop::current();
+    State& s = *held;
     {
         std::lock_guard lock(s.mutex);
         App* app = s.app(psn);
@@ -50,8 +50,8 @@ int32_t setFrontProcess(const ProcessSerialNumber* psn, uint32_t windowID, uint3
 }
 
 int32_t postEventRecord(const ProcessSerialNumber* psn, const uint8_t* record) {
-    State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
+    desktop::Locked locked;
+    State& s = *locked;
     App* app = s.app(psn);
     std::vector<uint8_t> bytes;
     if (record) bytes.assign(record, record + eventRecordLength);
@@ -79,8 +79,8 @@ const Framework skyLight{
 
 // Whether the desktop stripped the name from one of the table's sets.
 bool isMissing(std::set<std::string> State::*stripped, const char* name) {
-    State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
+    desktop::Locked locked;
+    State& s = *locked;
     return (s.*stripped).contains(name);
 }
 
