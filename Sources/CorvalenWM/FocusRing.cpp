@@ -31,11 +31,10 @@ void surround(CALayer& ring, CGRect frame, const NSColor& color, bool glides) {
     ring.setFrame(frame);
     CATransaction::commit();
 
-    CATransaction::begin();
-    CATransaction::setDisableActions(true);
-    ring.setBorderColor(color.cgColor());
-    ring.setOpacity(1);
-    CATransaction::commit();
+    overlay::atOnce([&] {
+        ring.setBorderColor(color.cgColor());
+        ring.setOpacity(1);
+    });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "CorvalenWM/Displays.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/Layers/Animation.h"
+#include "Platform/Layers/Transaction.h"
 #include "Platform/Views/StackView.h"
 #include "Platform/Views/Window.h"
 
@@ -35,6 +36,15 @@ std::shared_ptr<NSPanel> makeCapsulePanel(double width, double height);
 
 // How the ring, the badge and the notice ease out as they arrive.
 CAMediaTimingFunction easeOut();
+
+// Makes the layer changes of `body` take effect at once, never animated.
+template <class Body>
+void atOnce(Body body) {
+    CATransaction::begin();
+    CATransaction::setDisableActions(true);
+    body();
+    CATransaction::commit();
+}
 
 // The screen of a display: the first whose "NSScreenNumber" is the display's id.
 std::optional<NSScreen> screen(uint32_t id);

@@ -6,7 +6,6 @@
 #include "Platform/AppKit/Screens.h"
 #include "Platform/Clock.h"
 #include "Platform/Layers/Animation.h"
-#include "Platform/Layers/Transaction.h"
 
 namespace corvalen {
 
@@ -52,15 +51,14 @@ std::shared_ptr<CAAnimationGroup> exitFlight(double beginTime) {
 }
 
 void place(CardLayer& card, double height, double y) {
-    CATransaction::begin();
-    CATransaction::setDisableActions(true);
-    card.setBounds({0, 0, Shelf::cardWidth, height});
-    card.setAnchorPoint({0, 0.5});
-    card.setPosition({Shelf::cardLeft, y + height / 2});
-    card.layoutCard();
-    card.setTransform(restingPose());
-    card.setOpacity(1);
-    CATransaction::commit();
+    overlay::atOnce([&] {
+        card.setBounds({0, 0, Shelf::cardWidth, height});
+        card.setAnchorPoint({0, 0.5});
+        card.setPosition({Shelf::cardLeft, y + height / 2});
+        card.layoutCard();
+        card.setTransform(restingPose());
+        card.setOpacity(1);
+    });
 }
 
 }  // namespace
