@@ -19,31 +19,31 @@ CATransform3D awayPose() {
                                0);
 }
 
-std::shared_ptr<CAAnimationGroup> flight(std::optional<AnimationValue> pose, std::optional<AnimationValue> opacity,
-                                         bool entering) {
+// Between the away pose, unseen, and the card's own values: from there when entering,
+// to there when leaving.
+std::shared_ptr<CAAnimationGroup> flight(bool entering, double beginTime) {
     auto transform = CABasicAnimation::make("transform");
     auto fade = CABasicAnimation::make("opacity");
-    (entering ? transform->fromValue : transform->toValue) = std::move(pose);
-    (entering ? fade->fromValue : fade->toValue) = std::move(opacity);
+    (entering ? transform->fromValue : transform->toValue) = awayPose();
+    (entering ? fade->fromValue : fade->toValue) = 0.0;
     auto group = CAAnimationGroup::make();
     group->animations = {transform, fade};
+    group->beginTime = beginTime;
     return group;
 }
 
-// From the away pose to the card's own values; the card waits in the away pose for its turn.
+// The card waits in the away pose for its turn.
 std::shared_ptr<CAAnimationGroup> entryFlight(double beginTime) {
-    auto group = flight(awayPose(), 0.0, true);
+    auto group = flight(true, beginTime);
     group->duration = Shelf::entryDuration;
-    group->beginTime = beginTime;
     group->fillMode = CAFillMode::backwards;
     group->timingFunction = CAMediaTimingFunction(0.2, 0.9, 0.3, 1.0);
     return group;
 }
 
 std::shared_ptr<CAAnimationGroup> exitFlight(double beginTime) {
-    auto group = flight(awayPose(), 0.0, false);
+    auto group = flight(false, beginTime);
     group->duration = Shelf::exitDuration;
-    group->beginTime = beginTime;
     group->fillMode = CAFillMode::forwards;
     group->isRemovedOnCompletion = false;
     group->timingFunction = CAMediaTimingFunction::named(CAMediaTimingFunction::Name::easeIn);
