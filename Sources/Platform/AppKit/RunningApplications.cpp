@@ -19,19 +19,10 @@ T read(int32_t pid, T fallback, Read property) {
     return app ? property(*app) : fallback;
 }
 
-// Asks the running application for a change; false when it is not running. What the
-// change causes is posted once the desktop's lock is let go.
+// Asks the running application for a change; false when it is not running.
 template <class Change>
 bool ask(int32_t pid, Change change) {
-    const std::shared_ptr<desktop::State> s = desktop::current();
-    {
-        std::lock_guard lock(s->mutex);
-        desktop::App* app = s->app(pid);
-        if (!app || !app->running) return false;
-        change(*s, *app);
-    }
-    desktop::deliverOutbox(*s);
-    return true;
+    return desktop::changeApp(*desktop::current(), pid, change);
 }
 
 }  // namespace
@@ -74,11 +65,7 @@ bool NSRunningApplication::isHidden() const {
     return read(pid_, false, [](const desktop::App& app) { return app.hidden; });
 }
 
-bool NSRunningApplication::isActive() const {
-    desktop::Locked locked;
-    desktop::State& s = *locked;
-    return s.frontmost == pid_;
-}
+bool NSRunningApplication::isActive() const { return desktop::Locked()->frontmost == pid_; }
 
 bool NSRunningApplication::isFinishedLaunching() const {
     return read(pid_, false, [](const desktop::App& app) { return app.finishedLaunching; });
@@ -125,10 +112,6 @@ bool NSWorkspace::accessibilityDisplayShouldReduceMotion() const {
     return AccessibilityDisplay::shouldReduceMotion();
 }
 
-int32_t currentProcessIdentifier() {
-    desktop::Locked locked;
-    desktop::State& s = *locked;
-    return s.ownPid;
-}
+int32_t currentProcessIdentifier() { return desktop::Locked()->ownPid; }
 
 }  // namespace corvalen

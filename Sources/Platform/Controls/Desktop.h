@@ -163,7 +163,6 @@ public:
     std::optional<uint32_t> focusedWindow(int32_t pid) const;
 
 private:
-    void setHidden(int32_t pid, bool hidden);
     void flush();
     // The newest desktop alive is the one the platform calls see (desktop::current()).
     StateInstallation<desktop::State> installation_;

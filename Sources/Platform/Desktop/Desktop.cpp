@@ -152,11 +152,7 @@ void Desktop::finishLaunching(int32_t pid) {
 }
 
 void Desktop::quit(int32_t pid) {
-    {
-        std::lock_guard lock(state_->mutex);
-        if (App* app = state_->app(pid); app && app->running) state_->quit(*app);
-    }
-    flush();
+    desktop::changeApp(*state_, pid, [](desktop::State& s, App& app) { s.quit(app); });
 }
 
 void Desktop::quitUnnoticed(int32_t pid) {
@@ -174,38 +170,22 @@ void Desktop::quitUnnoticed(int32_t pid) {
     });
 }
 
-void Desktop::hide(int32_t pid) { setHidden(pid, true); }
+void Desktop::hide(int32_t pid) {
+    desktop::changeApp(*state_, pid, [](desktop::State& s, App& app) { s.setHidden(app, true); });
+}
 
-void Desktop::unhide(int32_t pid) { setHidden(pid, false); }
-
-void Desktop::setHidden(int32_t pid, bool hidden) {
-    {
-        std::lock_guard lock(state_->mutex);
-        App* app = state_->app(pid);
-        if (!app || !app->running) return;
-        state_->setHidden(*app, hidden);
-    }
-    flush();
+void Desktop::unhide(int32_t pid) {
+    desktop::changeApp(*state_, pid, [](desktop::State& s, App& app) { s.setHidden(app, false); });
 }
 
 void Desktop::activate(int32_t pid) {
-    {
-        std::lock_guard lock(state_->mutex);
-        App* app = state_->app(pid);
-        if (!app || !app->running) return;
-        state_->activate(*app);
-    }
-    flush();
+    desktop::changeApp(*state_, pid, [](desktop::State& s, App& app) { s.activate(app); });
 }
 
 void Desktop::post(int32_t pid, std::string notification) {
-    {
-        std::lock_guard lock(state_->mutex);
-        App* app = state_->app(pid);
-        if (!app || !app->running) return;
-        state_->post({ElementKind::application, pid, 0}, std::move(notification));
-    }
-    flush();
+    desktop::changeApp(*state_, pid, [&](desktop::State& s, App& app) {
+        s.post({ElementKind::application, app.pid, 0}, std::move(notification));
+    });
 }
 
 int32_t Desktop::frontmost() const {

@@ -234,4 +234,18 @@ private:
 // takes the lock itself, so call it after letting go.
 void deliverOutbox(State& state);
 
+// Changes the running application `pid` under the desktop's lock, then posts what the
+// change caused; false when the application is not running.
+template <class Change>
+bool changeApp(State& state, int32_t pid, Change change) {
+    {
+        std::lock_guard lock(state.mutex);
+        App* app = state.app(pid);
+        if (!app || !app->running) return false;
+        change(state, *app);
+    }
+    deliverOutbox(state);
+    return true;
+}
+
 }  // namespace corvalen::desktop
