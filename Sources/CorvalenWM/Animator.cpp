@@ -54,7 +54,7 @@ std::optional<CGRect> moveOnly(const AXUIElement& element, CGPoint origin) {
 
 std::shared_ptr<Animator> Animator::make() { return std::shared_ptr<Animator>(new Animator()); }
 
-Animator::Animator() : queue("com.quarnevillet.corvalen.animator", DispatchQoS::userInteractive) {}
+Animator::Animator() : queue(queueLabel("animator"), DispatchQoS::userInteractive) {}
 
 Animator::~Animator() {
     if (timer) timer->cancel();

@@ -63,8 +63,9 @@ public:
     // After a placement that missed, by attempt: the last attempt is the fourth.
     static constexpr std::array<double, 3> retryDelays = {0.1, 0.25, 0.6};
 
-    // The animator must be owned by a shared pointer: the work it leaves on queues and
-    // timers holds it weakly and does nothing once it is gone.
+    // The animator must be owned by a shared pointer: the work it leaves on the windows'
+    // queues, the main queue and its timer holds it weakly and does nothing once it is
+    // gone; only a hop to its own queue (a batch's start, a frame's end) holds it.
     static std::shared_ptr<Animator> make();
     ~Animator();
     Animator(const Animator&) = delete;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "Platform/Foundation/Bundle.h"
+
 namespace corvalen {
 
 namespace {
-
-constexpr const char* labelPrefix = "com.quarnevillet.corvalen.";
 
 OSAllocatedUnfairLock<std::unordered_map<uint32_t, DispatchQueue>>& queues() {
     static OSAllocatedUnfairLock<std::unordered_map<uint32_t, DispatchQueue>> cache;
@@ -21,6 +21,8 @@ AXUIElement timed(AXUIElement element) {
 
 }  // namespace
 
+std::string queueLabel(const std::string& name) { return std::string(mainBundleIdentifier) + "." + name; }
+
 Latency updated(Latency latency, double sample) {
     return {0.7 * latency.average + 0.3 * sample, std::max(0.85 * latency.slowest, sample)};
 }
@@ -29,7 +31,7 @@ AppHandle::AppHandle(int32_t pid, std::optional<std::string> bundleID)
     : pid(pid),
       bundleID(std::move(bundleID)),
       element(timed(AXUIElementCreateApplication(pid))),
-      queue(std::string(labelPrefix) + "app." + std::to_string(pid), DispatchQoS::userInteractive) {}
+      queue(queueLabel("app." + std::to_string(pid)), DispatchQoS::userInteractive) {}
 
 void AppHandle::recordLatency(double sample) {
     latencyLock.withLock([&](Latency& latency) { latency = updated(latency, sample); });
@@ -42,7 +44,7 @@ DispatchQueue WindowHandle::queueFor(uint32_t id) {
     return queues().withLock([id](std::unordered_map<uint32_t, DispatchQueue>& cache) {
         auto found = cache.find(id);
         if (found == cache.end())
-            found = cache.emplace(id, DispatchQueue(std::string(labelPrefix) + "window." + std::to_string(id),
+            found = cache.emplace(id, DispatchQueue(queueLabel("window." + std::to_string(id)),
                                                     DispatchQoS::userInteractive))
                         .first;
         return found->second;

@@ -66,6 +66,9 @@ public:
     static DispatchQueue queueFor(uint32_t id);
 };
 
+// The label of one of the application's own queues: its bundle identifier, a dot and `name`.
+std::string queueLabel(const std::string& name);
+
 // Updates a latency measure with one per-call sample: the average moves 30 % of the
 // way to the sample, the slowest decays by 15 % unless the sample beats it.
 Latency updated(Latency latency, double sample);

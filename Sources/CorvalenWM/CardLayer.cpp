@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "Platform/AppKit/Screens.h"
+#include "CorvalenWM/Overlays.h"
 #include "Platform/Graphics/Font.h"
-#include "Platform/Layers/Transaction.h"
 
 namespace corvalen {
 
@@ -17,15 +16,6 @@ constexpr double highlightBorderWidth = 2.5;
 double mainScreenScale() {
     auto screen = NSScreen::main();
     return screen ? screen->backingScaleFactor() : 2.0;
-}
-
-// Changes that take effect at once, never animated.
-template <class Body>
-void atOnce(Body body) {
-    CATransaction::begin();
-    CATransaction::setDisableActions(true);
-    body();
-    CATransaction::commit();
 }
 
 }  // namespace
@@ -80,7 +70,7 @@ void CardLayer::layoutCard() {
 }
 
 void CardLayer::showSnapshot(CGImageRef image) {
-    atOnce([&] {
+    overlay::atOnce([&] {
         face->setContents(std::move(image));
         placeholderIcon->setHidden(true);
     });
@@ -89,7 +79,7 @@ void CardLayer::showSnapshot(CGImageRef image) {
 void CardLayer::setHighlighted(bool highlighted) {
     if (highlighted == highlighted_) return;
     highlighted_ = highlighted;
-    atOnce([&] {
+    overlay::atOnce([&] {
         face->setBorderWidth(highlighted ? highlightBorderWidth : plainBorderWidth);
         face->setBorderColor(highlighted ? NSColor::controlAccentColor().cgColor() : plainBorder);
     });

@@ -9,12 +9,6 @@ namespace corvalen {
 
 namespace {
 
-// A rectangle of the platform's bottom-left space in the global top-left one, where
-// `height` is the full height of the first screen.
-CGRect flipped(const CGRect& rect, CGFloat height) {
-    return {rect.minX(), height - (rect.minY() + rect.height()), rect.width(), rect.height()};
-}
-
 std::string uuidText(uint32_t id) {
     CFTypeRef uuid = CGDisplayCreateUUIDFromDisplayID(id);
     return uuid ? CFUUIDCreateString(uuid) : "display-" + std::to_string(id);
@@ -29,9 +23,7 @@ std::vector<Display> Display::current() {
     std::vector<Display> displays;
     for (size_t index = 0; index < screens.size(); ++index) {
         const NSScreen& screen = screens[index];
-        const CFTypeRef& number = screen.deviceDescription()["NSScreenNumber"];
-        if (CFGetTypeID(number) != CFNumberGetTypeID()) continue;
-        auto id = number.integer<uint32_t>();
+        auto id = displayID(screen);
         if (!id) continue;
         displays.push_back({.id = *id,
                             .uuid = uuidText(*id),
@@ -52,6 +44,16 @@ CGPoint Display::hidingSpot(const std::vector<Display>& displays) {
             best = &display;
     }
     return {best->frame.maxX() - 1, best->frame.maxY() - 1};
+}
+
+std::optional<uint32_t> displayID(const NSScreen& screen) {
+    const CFTypeRef& number = screen.deviceDescription()["NSScreenNumber"];
+    if (CFGetTypeID(number) != CFNumberGetTypeID()) return std::nullopt;
+    return number.integer<uint32_t>();
+}
+
+CGRect flipped(const CGRect& rect, CGFloat height) {
+    return {rect.minX(), height - rect.maxY(), rect.width(), rect.height()};
 }
 
 bool isClose(const CGRect& rect, const CGRect& other, CGFloat tolerance) {

@@ -4,12 +4,15 @@
 // coordinates that Accessibility reads and writes.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CorvalenCore/Geometry.h"
 
 namespace corvalen {
+
+class NSScreen;
 
 struct Display {
     uint32_t id = 0;
@@ -30,6 +33,13 @@ struct Display {
     // equally right ones), where a parked window lies almost wholly out of sight.
     static CGPoint hidingSpot(const std::vector<Display>& displays);
 };
+
+// The display a screen shows: the number its "NSScreenNumber" holds; none without one.
+std::optional<uint32_t> displayID(const NSScreen& screen);
+
+// A rectangle turned between the platform's bottom-left space and the global top-left
+// one, either way, about `height`: the full height of the first screen.
+CGRect flipped(const CGRect& rect, CGFloat height);
 
 // Whether the origins and sizes agree within the tolerance (inclusive); NaN never does.
 bool isClose(const CGRect& rect, const CGRect& other, CGFloat tolerance);

@@ -8,26 +8,23 @@ T FocusSymbols::get(Lazy<T>& lazy, Resolve resolve) {
     return lazy.value;
 }
 
+template <class Function>
+Function FocusSymbols::fromSkyLight(const char* name) {
+    SymbolHandle framework = skyLight();
+    return framework ? reinterpret_cast<Function>(dynamicSymbol(framework, name)) : nullptr;
+}
+
 SymbolHandle FocusSymbols::skyLight() {
     return get(skyLight_, [] { return dynamicOpen(skyLightPath, 1); });
 }
 
 SetFrontProcessFunction FocusSymbols::setFrontProcess() {
-    return get(setFrontProcess_, [this] {
-        SymbolHandle framework = skyLight();
-        return framework ? reinterpret_cast<SetFrontProcessFunction>(
-                               dynamicSymbol(framework, "_SLPSSetFrontProcessWithOptions"))
-                         : nullptr;
-    });
+    return get(setFrontProcess_,
+               [this] { return fromSkyLight<SetFrontProcessFunction>("_SLPSSetFrontProcessWithOptions"); });
 }
 
 PostEventRecordFunction FocusSymbols::postEventRecord() {
-    return get(postEventRecord_, [this] {
-        SymbolHandle framework = skyLight();
-        return framework ? reinterpret_cast<PostEventRecordFunction>(
-                               dynamicSymbol(framework, "SLPSPostEventRecordTo"))
-                         : nullptr;
-    });
+    return get(postEventRecord_, [this] { return fromSkyLight<PostEventRecordFunction>("SLPSPostEventRecordTo"); });
 }
 
 GetProcessForPIDFunction FocusSymbols::processForPID() {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+
 #include "Platform/Dispatch/Once.h"
 #include "Platform/WindowServer/ProcessFocus.h"
 
@@ -27,6 +28,9 @@ private:
     };
     template <class T, class Resolve>
     static T get(Lazy<T>& lazy, Resolve resolve);
+    // A symbol of the SkyLight framework; null when the framework or the symbol is missing.
+    template <class Function>
+    Function fromSkyLight(const char* name);
 
     Lazy<SymbolHandle> skyLight_;
     Lazy<SetFrontProcessFunction> setFrontProcess_;

@@ -1,7 +1,6 @@
 #include "CorvalenWM/FocusRing.h"
 
 #include "CorvalenWM/Overlays.h"
-#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Layers/Transaction.h"
 
 namespace corvalen {
@@ -17,12 +16,10 @@ const Display& targetDisplay(CGRect frame, const std::vector<Display>& displays)
 }
 
 // The window frame in the panel's own bottom-left coordinates, grown by the outset.
-CGRect ringFrame(CGRect frame, CGRect panel, const NSScreen& screen) {
-    const auto screens = NSScreen::screens();
-    const double height = (screens.empty() ? screen : screens.front()).frame().height();
-    const CGRect inPanel{frame.minX() - panel.minX(), (height - frame.maxY()) - panel.minY(),
-                         frame.width(), frame.height()};
-    return inPanel.insetBy(-FocusRing::outset, -FocusRing::outset);
+CGRect ringFrame(CGRect frame, CGRect panel) {
+    return overlay::screenRect(frame)
+        .offsetBy(-panel.minX(), -panel.minY())
+        .insetBy(-FocusRing::outset, -FocusRing::outset);
 }
 
 // Moves the ring to `frame`, gliding there or at once, and shows it in `color`.
@@ -34,20 +31,15 @@ void surround(CALayer& ring, CGRect frame, const NSColor& color, bool glides) {
     ring.setFrame(frame);
     CATransaction::commit();
 
-    CATransaction::begin();
-    CATransaction::setDisableActions(true);
-    ring.setBorderColor(color.cgColor());
-    ring.setOpacity(1);
-    CATransaction::commit();
+    overlay::atOnce([&] {
+        ring.setBorderColor(color.cgColor());
+        ring.setOpacity(1);
+    });
 }
 
 }  // namespace
 
 std::shared_ptr<FocusRing> FocusRing::make() { return std::make_shared<FocusRing>(Token{}); }
-
-FocusRing::~FocusRing() {
-    if (fade_) fade_->cancel();
-}
 
 void FocusRing::flash(CGRect frame, const std::vector<Display>& displays, const NSColor& color, bool hold) {
     if (displays.empty()) return;
@@ -57,31 +49,26 @@ void FocusRing::flash(CGRect frame, const std::vector<Display>& displays, const 
     auto [panel, ring] = overlay(display.id, *screen);
     if (panel->frame() != screen->frame()) panel->setFrame(screen->frame(), false);
     const bool glides = shownOn_ == display.id && ring->opacity() > 0.01 && !overlay::reduceMotion();
-    surround(*ring, ringFrame(frame, panel->frame(), *screen), color, glides);
+    surround(*ring, ringFrame(frame, panel->frame()), color, glides);
     for (auto& [id, other] : panels_)
         if (id != display.id) other.panel->orderOut();
     panel->orderFrontRegardless();
     shownOn_ = display.id;
-    cancelFade();
-    if (!hold) scheduleFade(display.id);
+    if (hold)
+        fade_.cancel();
+    else
+        scheduleFade(display.id);
 }
 
 void FocusRing::hide() {
-    cancelFade();
+    fade_.cancel();
     if (shownOn_ && panels_.contains(*shownOn_)) fadeOut(*shownOn_);
 }
 
-void FocusRing::cancelFade() {
-    if (fade_) fade_->cancel();
-    fade_.reset();
-}
-
 void FocusRing::scheduleFade(uint32_t id) {
-    std::weak_ptr<FocusRing> weak = weak_from_this();
-    fade_.emplace([weak, id] {
+    fade_.schedule(fadeDelay, [weak = weak_from_this(), id] {
         if (auto ring = weak.lock()) ring->fadeOut(id);
     });
-    DispatchQueue::main().asyncAfter(DispatchTime::now() + fadeDelay, *fade_);
 }
 
 FocusRing::Overlay& FocusRing::overlay(uint32_t id, const NSScreen& screen) {

@@ -13,7 +13,7 @@
 
 #include "CorvalenWM/Displays.h"
 #include "Platform/AppKit/Screens.h"
-#include "Platform/Dispatch/DispatchWorkItem.h"
+#include "CorvalenWM/PendingWork.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/Layers/Layer.h"
 #include "Platform/Views/Window.h"
@@ -36,7 +36,6 @@ public:
     static constexpr double fadeDuration = 0.25;
 
     static std::shared_ptr<FocusRing> make();
-    ~FocusRing();
     FocusRing(const FocusRing&) = delete;
     FocusRing& operator=(const FocusRing&) = delete;
 
@@ -63,13 +62,12 @@ public:
 
 private:
     Overlay& overlay(uint32_t id, const NSScreen& screen);
-    void cancelFade();
     void scheduleFade(uint32_t id);
     void fadeOut(uint32_t id);
 
     std::map<uint32_t, Overlay> panels_;
     std::optional<uint32_t> shownOn_;
-    std::optional<DispatchWorkItem> fade_;
+    PendingWork fade_;
 };
 
 }  // namespace corvalen

@@ -5,7 +5,6 @@
 #include "CorvalenWM/Dock.h"
 #include "CorvalenWM/TilerServices.h"
 #include "Platform/Clock.h"
-#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/RunLoop.h"
 
 namespace corvalen {
@@ -35,8 +34,7 @@ void DockOverview::attach() {
 }
 
 void DockOverview::detach() {
-    if (ending_) ending_->cancel();
-    ending_.reset();
+    ending_.cancel();
     since_.reset();
     if (observer_) RunLoop::main().remove(AXObserverGetRunLoopSource(*observer_), RunLoopMode::default_);
     observer_.reset();
@@ -54,23 +52,19 @@ void DockOverview::overviewCallback(const AXObserver&, const AXUIElement&, const
 
 void DockOverview::received(const std::string& notification) {
     if (notification != exitNotification) {
-        if (ending_) ending_->cancel();
-        ending_.reset();
+        ending_.cancel();
         if (!since_) log().log("%{public}s: windows out of sight keep their tiles", notification);
         since_ = CACurrentMediaTime();
         return;
     }
     if (!since_) return;
-    if (ending_) ending_->cancel();
-    std::weak_ptr<DockOverview> weak = weak_from_this();
-    ending_.emplace([weak] {
+    ending_.schedule(endDelay, [weak = weak_from_this()] {
         if (auto watcher = weak.lock()) watcher->end();
     });
-    DispatchQueue::main().asyncAfter(DispatchTime::now() + endDelay, *ending_);
 }
 
 void DockOverview::end() {
-    ending_.reset();
+    ending_.cancel();
     since_.reset();
     log().log("Mission Control is over");
     if (onEnd) onEnd();

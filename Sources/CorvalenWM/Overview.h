@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "Platform/AX/Accessibility.h"
-#include "Platform/Dispatch/DispatchWorkItem.h"
+#include "CorvalenWM/PendingWork.h"
 
 namespace corvalen {
 
@@ -70,7 +70,7 @@ private:
     std::optional<AXObserver> observer_;
     int32_t pid_ = 0;
     std::optional<double> since_;
-    std::optional<DispatchWorkItem> ending_;
+    PendingWork ending_;
 };
 
 }  // namespace corvalen

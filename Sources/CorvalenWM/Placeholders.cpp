@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "CorvalenWM/Overlays.h"
-#include "Platform/AppKit/Screens.h"
 #include "Platform/Views/StackView.h"
 
 namespace corvalen {
@@ -60,14 +59,11 @@ PlaceholderTile::PlaceholderTile(std::shared_ptr<NSImage> icon, const std::strin
                                   stack->centerYAnchor().constraint(card->centerYAnchor())});
 }
 
-CAMediaTimingFunction PlaceholderTile::glide() {
-    static const CAMediaTimingFunction curve(0.215, 0.61, 0.355, 1.0);
-    return curve;
-}
+CAMediaTimingFunction PlaceholderTile::glide() { return overlay::easeOut(); }
 
 void PlaceholderTile::show(CGRect frame, bool animated) {
     if (gone_) return;
-    const CGRect target = cocoaRect(frame);
+    const CGRect target = overlay::screenRect(frame);
     fit(frame.size);
     const bool motion = animated && !overlay::reduceMotion();
     if (!shown_)
@@ -144,12 +140,6 @@ void PlaceholderTile::dismiss(bool animated) {
         },
         // Holds the panel: the tiler lets go of a tile as soon as it is dismissed.
         [panel = panel_] { panel->orderOut(); });
-}
-
-CGRect PlaceholderTile::cocoaRect(CGRect rect) {
-    const auto screens = NSScreen::screens();
-    const double height = screens.empty() ? rect.maxY() : screens.front().frame().height();
-    return {rect.minX(), height - rect.maxY(), rect.width(), rect.height()};
 }
 
 }  // namespace corvalen

@@ -51,7 +51,7 @@ public:
     bool shown() const { return shown_; }
     bool gone() const { return gone_; }
 
-    // The curve of every move of a tile.
+    // The curve of every move of a tile: the overlays' ease-out.
     static CAMediaTimingFunction glide();
 
 private:
@@ -60,7 +60,6 @@ private:
     void reappear(CGRect target);
     void moveTo(CGRect target, bool motion);
     void startPulse();
-    static CGRect cocoaRect(CGRect rect);
 
     std::shared_ptr<NSPanel> panel_;
     std::shared_ptr<NSImageView> iconView_;

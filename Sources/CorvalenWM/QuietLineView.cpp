@@ -4,29 +4,16 @@
 #include <cmath>
 
 #include "CorvalenWM/Overlays.h"
-#include "Platform/Dispatch/DispatchQueue.h"
 
 namespace corvalen {
-
-QuietLineView::~QuietLineView() {
-    if (hide_) hide_->cancel();
-}
 
 void QuietLineView::show(const std::string& text, const std::optional<Display>& display,
                          std::optional<double> seconds) {
     if (!panel_) panel_ = makePanel();
     label_->setStringValue(text);
     if (auto screen = overlay::screenOrMain(display)) place(*screen);
-
-    if (hide_) hide_->cancel();
-    panel_->orderFrontRegardless();
-    NSAnimationContext::runAnimationGroup([&](NSAnimationContext& context) {
-        context.duration = overlay::reduceMotion() ? 0 : showDuration;
-        context.timingFunction = overlay::easeOut();
-        panel_->animator().setAlphaValue(1);
-    });
-    hide_.emplace([panel = panel_] { overlay::fadeOut(panel, hideDuration); });
-    DispatchQueue::main().asyncAfter(DispatchTime::now() + seconds.value_or(defaultSeconds), *hide_);
+    overlay::fadeIn(panel_, showDuration);
+    hide_.schedule(seconds.value_or(defaultSeconds), [panel = panel_] { overlay::fadeOut(panel, hideDuration); });
 }
 
 void QuietLineView::place(const NSScreen& screen) {
@@ -39,15 +26,13 @@ void QuietLineView::place(const NSScreen& screen) {
 }
 
 void QuietLineView::dismiss() {
-    if (hide_) hide_->cancel();
+    hide_.cancel();
     if (panel_ && panel_->isVisible()) overlay::fadeOut(panel_, dismissDuration);
 }
 
 std::shared_ptr<NSPanel> QuietLineView::makePanel() {
-    auto panel = overlay::makePanel({0, 0, 300, height});
-    panel->setAlphaValue(0);
-    auto background = overlay::makeCapsule(height);
-    panel->setContentView(background);
+    auto panel = overlay::makeCapsulePanel(300, height);
+    const ViewRef& background = panel->contentView();
     label_ = NSTextField::labelWithString("");
     label_->font = NSFont::systemFont(12.5, NSFontWeight::medium);
     label_->textColor = NSColor::white(1, 0.85);

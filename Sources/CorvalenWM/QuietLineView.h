@@ -10,7 +10,7 @@
 
 #include "CorvalenWM/Displays.h"
 #include "Platform/AppKit/Screens.h"
-#include "Platform/Dispatch/DispatchWorkItem.h"
+#include "CorvalenWM/PendingWork.h"
 #include "Platform/Views/TextField.h"
 #include "Platform/Views/Window.h"
 
@@ -32,7 +32,6 @@ public:
     static constexpr double dismissDuration = 0.25;
 
     QuietLineView() = default;
-    ~QuietLineView();
     QuietLineView(const QuietLineView&) = delete;
     QuietLineView& operator=(const QuietLineView&) = delete;
 
@@ -52,7 +51,7 @@ private:
 
     std::shared_ptr<NSPanel> panel_;
     std::shared_ptr<NSTextField> label_;
-    std::optional<DispatchWorkItem> hide_;
+    PendingWork hide_;
 };
 
 }  // namespace corvalen

@@ -5,9 +5,7 @@
 #include "CorvalenWM/Overlays.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/Clock.h"
-#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Layers/Animation.h"
-#include "Platform/Layers/Transaction.h"
 
 namespace corvalen {
 
@@ -21,31 +19,31 @@ CATransform3D awayPose() {
                                0);
 }
 
-std::shared_ptr<CAAnimationGroup> flight(std::optional<AnimationValue> pose, std::optional<AnimationValue> opacity,
-                                         bool entering) {
+// Between the away pose, unseen, and the card's own values: from there when entering,
+// to there when leaving.
+std::shared_ptr<CAAnimationGroup> flight(bool entering, double beginTime) {
     auto transform = CABasicAnimation::make("transform");
     auto fade = CABasicAnimation::make("opacity");
-    (entering ? transform->fromValue : transform->toValue) = std::move(pose);
-    (entering ? fade->fromValue : fade->toValue) = std::move(opacity);
+    (entering ? transform->fromValue : transform->toValue) = awayPose();
+    (entering ? fade->fromValue : fade->toValue) = 0.0;
     auto group = CAAnimationGroup::make();
     group->animations = {transform, fade};
+    group->beginTime = beginTime;
     return group;
 }
 
-// From the away pose to the card's own values; the card waits in the away pose for its turn.
+// The card waits in the away pose for its turn.
 std::shared_ptr<CAAnimationGroup> entryFlight(double beginTime) {
-    auto group = flight(awayPose(), 0.0, true);
+    auto group = flight(true, beginTime);
     group->duration = Shelf::entryDuration;
-    group->beginTime = beginTime;
     group->fillMode = CAFillMode::backwards;
     group->timingFunction = CAMediaTimingFunction(0.2, 0.9, 0.3, 1.0);
     return group;
 }
 
 std::shared_ptr<CAAnimationGroup> exitFlight(double beginTime) {
-    auto group = flight(awayPose(), 0.0, false);
+    auto group = flight(false, beginTime);
     group->duration = Shelf::exitDuration;
-    group->beginTime = beginTime;
     group->fillMode = CAFillMode::forwards;
     group->isRemovedOnCompletion = false;
     group->timingFunction = CAMediaTimingFunction::named(CAMediaTimingFunction::Name::easeIn);
@@ -53,15 +51,14 @@ std::shared_ptr<CAAnimationGroup> exitFlight(double beginTime) {
 }
 
 void place(CardLayer& card, double height, double y) {
-    CATransaction::begin();
-    CATransaction::setDisableActions(true);
-    card.setBounds({0, 0, Shelf::cardWidth, height});
-    card.setAnchorPoint({0, 0.5});
-    card.setPosition({Shelf::cardLeft, y + height / 2});
-    card.layoutCard();
-    card.setTransform(restingPose());
-    card.setOpacity(1);
-    CATransaction::commit();
+    overlay::atOnce([&] {
+        card.setBounds({0, 0, Shelf::cardWidth, height});
+        card.setAnchorPoint({0, 0.5});
+        card.setPosition({Shelf::cardLeft, y + height / 2});
+        card.layoutCard();
+        card.setTransform(restingPose());
+        card.setOpacity(1);
+    });
 }
 
 }  // namespace
@@ -80,24 +77,30 @@ void Shelf::show(const std::vector<Card>& all, const Display& display) {
     if (!screen) return;
 
     // A hide still under way is called off: its panel and the cards kept stay.
-    if (hideWork_) hideWork_->cancel();
-    hideWork_.reset();
+    hideWork_.cancel();
     NSPanel& panel = panel_ ? *panel_ : *makePanel();
     const CGRect visible = screen->visibleFrame();
     panel.setFrame({visible.minX(), visible.minY(), panelWidth, visible.height()}, false);
     stage_->setFrame({0, 0, panelWidth, visible.height()});
-
-    std::vector<double> heights;
-    double stack = 0;
-    for (const Card& card : shown) stack += heights.emplace_back(cardHeight(card.aspect));
-    if (!shown.empty()) stack += cardGap * static_cast<double>(shown.size() - 1);
-    double top = (stack + visible.height()) / 2;
-
     std::erase_if(cards_, [&ids](const auto& entry) {
         if (std::find(ids.begin(), ids.end(), entry.first) != ids.end()) return false;
         entry.second->removeFromSuperlayer();
         return true;
     });
+    stack(shown, visible.height());
+    order_ = std::move(ids);
+    shownOn_ = display.id;
+    panel.orderFrontRegardless();
+}
+
+// Top to bottom, the stack centred in the panel's height; new cards fly in one by one.
+void Shelf::stack(const std::vector<Card>& shown, double panelHeight) {
+    std::vector<double> heights;
+    double total = 0;
+    for (const Card& card : shown) total += heights.emplace_back(cardHeight(card.aspect));
+    if (!shown.empty()) total += cardGap * static_cast<double>(shown.size() - 1);
+    double top = (total + panelHeight) / 2;
+
     hitRects_.clear();
     const double now = CACurrentMediaTime();
     const bool animates = !overlay::reduceMotion();
@@ -119,9 +122,6 @@ void Shelf::show(const std::vector<Card>& all, const Display& display) {
         if (isNew && animates) layer->add(entryFlight(now + static_cast<double>(index) * entryStagger), "in");
         top -= height + cardGap;
     }
-    order_ = std::move(ids);
-    shownOn_ = display.id;
-    panel.orderFrontRegardless();
 }
 
 void Shelf::hide(bool animated) {
@@ -131,7 +131,7 @@ void Shelf::hide(bool animated) {
     shownOn_.reset();
     const bool animates = animated && !overlay::reduceMotion();
     // An exit under way runs on: starting it again would throw the cards back first.
-    if (animates && hideWork_) return;
+    if (animates && hideWork_.isPending()) return;
     if (!animates) return finishHiding();
 
     const double now = CACurrentMediaTime();
@@ -140,17 +140,14 @@ void Shelf::hide(bool animated) {
         card->add(exitFlight(now + delay), "out");
         delay += exitStagger;
     }
-    const DispatchWorkItem work([weak = weak_from_this()] {
+    hideWork_.schedule(panelLinger, [weak = weak_from_this()] {
         if (auto shelf = weak.lock()) shelf->finishHiding();
     });
-    hideWork_ = work;
-    DispatchQueue::main().asyncAfter(DispatchTime::now() + panelLinger, work);
 }
 
 void Shelf::finishHiding() {
     // A pending end of an earlier hide must not come after this one.
-    if (hideWork_) hideWork_->cancel();
-    hideWork_.reset();
+    hideWork_.cancel();
     if (panel_) panel_->orderOut();
     for (const auto& [id, card] : cards_) card->removeFromSuperlayer();
     cards_.clear();

@@ -18,7 +18,7 @@
 
 #include "CorvalenCore/Geometry.h"
 #include "CorvalenWM/Displays.h"
-#include "Platform/Dispatch/DispatchWorkItem.h"
+#include "CorvalenWM/PendingWork.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/Layers/Layer.h"
 #include "Platform/Layers/TextLayer.h"
@@ -100,13 +100,15 @@ public:
     std::optional<uint32_t> shownOn() const { return shownOn_; }
     const std::map<uint32_t, CGImageRef>& snapshots() const { return snapshots_; }
     // Whether an animated hide is still to take the panel away.
-    bool isHiding() const { return hideWork_.has_value(); }
+    bool isHiding() const { return hideWork_.isPending(); }
 
 private:
     friend class ShelfView;
     Shelf() = default;
 
     std::shared_ptr<NSPanel> makePanel();
+    // Puts the cards on the stage and their targets in `hitRects_`.
+    void stack(const std::vector<Card>& shown, double panelHeight);
     void dragHover(std::optional<uint32_t> id);
     // The identifier of the first target holding the point (content view coordinates).
     std::optional<uint32_t> target(CGPoint point) const;
@@ -122,7 +124,7 @@ private:
     std::vector<Target> hitRects_;
     std::optional<uint32_t> shownOn_;
     std::map<uint32_t, CGImageRef> snapshots_;
-    std::optional<DispatchWorkItem> hideWork_;
+    PendingWork hideWork_;
 };
 
 // One card on the Shelf. Its bounds are the card's face; the badge and the name
@@ -180,7 +182,7 @@ private:
 
     std::weak_ptr<Shelf> shelf_;
     std::optional<uint32_t> hovered_;
-    std::optional<DispatchWorkItem> rest_;
+    PendingWork rest_;
 };
 
 }  // namespace corvalen

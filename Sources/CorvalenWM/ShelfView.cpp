@@ -1,7 +1,5 @@
 #include "CorvalenWM/Shelf.h"
 
-#include "Platform/Dispatch/DispatchQueue.h"
-
 namespace corvalen {
 
 ShelfView::ShelfView(std::weak_ptr<Shelf> shelf) : NSView(CGRect{}), shelf_(std::move(shelf)) { acceptDrags(); }
@@ -23,18 +21,17 @@ unsigned ShelfView::track(const NSDraggingInfo& info) {
 void ShelfView::stopTracking() {
     if (!hovered_) return;
     hovered_.reset();
-    if (rest_) rest_->cancel();
+    rest_.cancel();
     if (auto shelf = shelf_.lock()) shelf->dragHover(std::nullopt);
 }
 
 void ShelfView::hover(std::optional<uint32_t> id) {
     if (id == hovered_) return;
     hovered_ = id;
-    if (rest_) rest_->cancel();
-    rest_.reset();
+    rest_.cancel();
     if (auto shelf = shelf_.lock()) shelf->dragHover(id);
     if (!id) return;
-    const DispatchWorkItem rest([weak = weak_from_this(), card = *id] {
+    rest_.schedule(Shelf::dragRest, [weak = weak_from_this(), card = *id] {
         auto view = std::static_pointer_cast<ShelfView>(weak.lock());
         if (!view || view->hovered_ != card) return;
         view->hovered_.reset();
@@ -43,8 +40,6 @@ void ShelfView::hover(std::optional<uint32_t> id) {
         shelf->dragHover(std::nullopt);
         if (auto rested = shelf->onDragRest) rested(card);
     });
-    rest_ = rest;
-    DispatchQueue::main().asyncAfter(DispatchTime::now() + Shelf::dragRest, rest);
 }
 
 // Almost any drag that passes over the Shelf is heard of.

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "CorvalenWM/Overlays.h"
-#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Graphics/Drawing.h"
 
 namespace corvalen {
@@ -17,10 +16,6 @@ void NumberDot::draw(CGRect) {
     const CGPoint origin{rounded(box.midX() - TextMetrics::width(number, font) / 2),
                          rounded(box.midY() - font.capHeight() / 2 + font.descender())};
     drawString(number, origin, {.font = font, .foregroundColor = NSColor::white(1, isActive ? 1 : 0.55)});
-}
-
-SpaceBadge::~SpaceBadge() {
-    if (hide_) hide_->cancel();
 }
 
 void SpaceBadge::show(int space, int count, const std::optional<std::string>& caption,
@@ -38,11 +33,9 @@ void SpaceBadge::show(int space, int count, const std::optional<std::string>& ca
     title_->setStringValue(caption.value_or("Workspace " + std::to_string(space + 1)));
     row_->layoutSubtreeIfNeeded();
     const double fittingWidth = row_->fittingSize().width;
-    auto screen = overlay::screenOrMain(display);
-    if (hide_) hide_->cancel();
-    if (screen) place(*screen, fittingWidth);
+    if (auto screen = overlay::screenOrMain(display)) place(*screen, fittingWidth);
     // Even without a screen: a badge still up from before must not stay.
-    scheduleHide();
+    hide_.schedule(hideDelay, [panel = panel_] { overlay::fadeOut(panel, hideDuration); });
 }
 
 void SpaceBadge::place(const NSScreen& screen, double fittingWidth) {
@@ -53,26 +46,13 @@ void SpaceBadge::place(const NSScreen& screen, double fittingWidth) {
     const bool slides = panel_->alphaValue() < 0.05 && !overlay::reduceMotion();
     panel_->setFrame(slides ? final.offsetBy(0, slide) : final, true);
     panel_->contentView()->layoutSubtreeIfNeeded();
-    panel_->orderFrontRegardless();
-    NSAnimationContext::runAnimationGroup([&](NSAnimationContext& context) {
-        context.duration = overlay::reduceMotion() ? 0 : showDuration;
-        context.timingFunction = overlay::easeOut();
-        panel_->animator().setAlphaValue(1);
-        if (slides) panel_->animator().setFrame(final, true);
-    });
-}
-
-void SpaceBadge::scheduleHide() {
-    hide_.emplace([panel = panel_] { overlay::fadeOut(panel, hideDuration); });
-    DispatchQueue::main().asyncAfter(DispatchTime::now() + hideDelay, *hide_);
+    overlay::fadeIn(panel_, showDuration, slides ? std::optional(final) : std::nullopt);
 }
 
 std::shared_ptr<NSPanel> SpaceBadge::makePanel(int count) {
     builtFor_ = count;
-    auto panel = overlay::makePanel({0, 0, 220, height});
-    panel->setAlphaValue(0);
-    auto background = overlay::makeCapsule(height);
-    panel->setContentView(background);
+    auto panel = overlay::makeCapsulePanel(220, height);
+    const ViewRef& background = panel->contentView();
 
     title_ = NSTextField::labelWithString("");
     title_->font = NSFont::systemFont(14, NSFontWeight::semibold);

@@ -11,7 +11,7 @@
 
 #include "CorvalenWM/Displays.h"
 #include "Platform/AppKit/Screens.h"
-#include "Platform/Dispatch/DispatchWorkItem.h"
+#include "CorvalenWM/PendingWork.h"
 #include "Platform/Views/StackView.h"
 #include "Platform/Views/TextField.h"
 #include "Platform/Views/Window.h"
@@ -44,7 +44,6 @@ public:
     static constexpr double hideDuration = 0.3;
 
     SpaceBadge() = default;
-    ~SpaceBadge();
     SpaceBadge(const SpaceBadge&) = delete;
     SpaceBadge& operator=(const SpaceBadge&) = delete;
 
@@ -61,14 +60,13 @@ public:
 private:
     std::shared_ptr<NSPanel> makePanel(int count);
     void place(const NSScreen& screen, double fittingWidth);
-    void scheduleHide();
 
     std::shared_ptr<NSPanel> panel_;
     std::vector<std::shared_ptr<NumberDot>> dots_;
     int builtFor_ = 0;
     std::shared_ptr<NSTextField> title_;
     std::shared_ptr<NSStackView> row_;
-    std::optional<DispatchWorkItem> hide_;
+    PendingWork hide_;
 };
 
 }  // namespace corvalen

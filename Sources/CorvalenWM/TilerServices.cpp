@@ -1,9 +1,11 @@
 #include "CorvalenWM/TilerServices.h"
 
+#include "Platform/Foundation/Bundle.h"
+
 namespace corvalen {
 
 const Logger& log() {
-    static const Logger tiler("com.quarnevillet.corvalen", "tiler");
+    static const Logger tiler(std::string(mainBundleIdentifier), "tiler");
     return tiler;
 }
 

@@ -7,7 +7,6 @@
 #include "Platform/Desktop/Attributes.h"
 #include "Platform/Desktop/Calls.h"
 #include "Platform/Controls/DesktopRecords.h"
-#include "Platform/Controls/Desktop.h"
 
 namespace corvalen {
 
@@ -58,8 +57,6 @@ void AXUIElement::setMessagingTimeout(double seconds) const { object->timeout.st
 
 namespace {
 
-State& desktopState() { return Desktop::current().state(); }
-
 CallRequest request(AXCallKind kind, const AXUIElement& element, std::string_view name = {}) {
     return {.kind = kind,
             .element = element.key(),
@@ -77,11 +74,7 @@ AXUIElement AXUIElementCreateSystemWide() { return AXUIElement::make({}); }
 
 AXError AXUIElementSetMessagingTimeout(const AXUIElement& element, float seconds) {
     if (!(seconds >= 0)) return AXError::illegalArgument;
-    if (element.key().kind == ElementKind::systemWide) {
-        State& state = desktopState();
-        std::lock_guard lock(state.mutex);
-        state.systemWideTimeout = seconds;
-    }
+    if (element.key().kind == ElementKind::systemWide) desktop::Locked()->systemWideTimeout = seconds;
     element.setMessagingTimeout(seconds);
     return AXError::success;
 }
@@ -91,7 +84,7 @@ AXError AXUIElementCopyAttributeValue(const AXUIElement& element, std::string_vi
     if (!value) return AXError::illegalArgument;
     CFTypeRef copied;
     AXError error = desktop::call(
-        desktopState(), request(AXCallKind::copyAttribute, element, attribute),
+        *desktop::current(), request(AXCallKind::copyAttribute, element, attribute),
         [&](State& state, double now) {
             auto answer = desktop::copyAttribute(state, element.key(), attribute, now);
             copied = std::move(answer.value);
@@ -106,7 +99,7 @@ AXError AXUIElementSetAttributeValue(const AXUIElement& element, std::string_vie
                                      const CFTypeRef& value) {
     CallRequest write = request(AXCallKind::setAttribute, element, attribute);
     write.value = value;
-    return desktop::call(desktopState(), write, [&](State& state, double now) {
+    return desktop::call(*desktop::current(), write, [&](State& state, double now) {
         return desktop::setAttribute(state, element.key(), attribute, value, now);
     });
 }
@@ -114,7 +107,7 @@ AXError AXUIElementSetAttributeValue(const AXUIElement& element, std::string_vie
 AXError AXUIElementIsAttributeSettable(const AXUIElement& element, std::string_view attribute,
                                        bool* settable) {
     if (!settable) return AXError::illegalArgument;
-    return desktop::call(desktopState(), request(AXCallKind::isAttributeSettable, element, attribute),
+    return desktop::call(*desktop::current(), request(AXCallKind::isAttributeSettable, element, attribute),
                          [&](State& state, double) {
                              auto [error, answer] =
                                  desktop::isAttributeSettable(state, element.key(), attribute);
@@ -124,7 +117,7 @@ AXError AXUIElementIsAttributeSettable(const AXUIElement& element, std::string_v
 }
 
 AXError AXUIElementPerformAction(const AXUIElement& element, std::string_view action) {
-    return desktop::call(desktopState(), request(AXCallKind::performAction, element, action),
+    return desktop::call(*desktop::current(), request(AXCallKind::performAction, element, action),
                          [&](State& state, double) {
                              return desktop::performAction(state, element.key(), action);
                          });
@@ -134,7 +127,7 @@ AXError AXUIElementCopyElementAtPosition(const AXUIElement& application, float x
                                          std::optional<AXUIElement>* element) {
     if (!element) return AXError::illegalArgument;
     ElementKey hit;
-    AXError error = desktop::call(desktopState(), request(AXCallKind::elementAtPosition, application),
+    AXError error = desktop::call(*desktop::current(), request(AXCallKind::elementAtPosition, application),
                                   [&](State& state, double) {
                                       auto [found, key] = desktop::elementAtPosition(state, application.key(), {x, y});
                                       hit = key;
@@ -146,7 +139,7 @@ AXError AXUIElementCopyElementAtPosition(const AXUIElement& application, float x
 
 AXError _AXUIElementGetWindow(const AXUIElement& element, uint32_t* windowID) {
     if (!windowID) return AXError::illegalArgument;
-    return desktop::call(desktopState(), request(AXCallKind::getWindow, element),
+    return desktop::call(*desktop::current(), request(AXCallKind::getWindow, element),
                          [&](State& state, double) {
                              auto [error, number] = desktop::windowNumber(state, element.key());
                              if (error == AXError::success) *windowID = number;
@@ -197,7 +190,7 @@ struct AXObserver::State {
 AXError AXObserverCreate(int32_t pid, AXObserverCallback callback,
                          std::optional<AXObserver>* observer) {
     if (!callback || !observer) return AXError::illegalArgument;
-    std::shared_ptr<desktop::State> desktop = Desktop::current().sharedState();
+    std::shared_ptr<desktop::State> desktop = desktop::current();
     // Made in this process: a hung application does not hold it up.
     CallRequest create = request(AXCallKind::createObserver, AXUIElementCreateApplication(pid));
     create.reachesApplication = false;
@@ -255,7 +248,7 @@ AXError AXObserverAddNotification(const AXObserver& observer, const AXUIElement&
              }});
         return AXError::success;
     };
-    return desktop::call(desktopState(), request(AXCallKind::addNotification, element, notification),
+    return desktop::call(*desktop::current(), request(AXCallKind::addNotification, element, notification),
                          body);
 }
 
@@ -263,7 +256,7 @@ AXError AXObserverRemoveNotification(const AXObserver& observer, const AXUIEleme
                                      std::string_view notification) {
     uint64_t id = observer.state->id;
     return desktop::call(
-        desktopState(), request(AXCallKind::removeNotification, element, notification),
+        *desktop::current(), request(AXCallKind::removeNotification, element, notification),
         [&](State& state, double) {
             size_t removed = std::erase_if(state.registrations, [&](const desktop::Registration& r) {
                 return r.observer == id && r.element == element.key() && r.name == notification;
@@ -276,15 +269,11 @@ RunLoopSource AXObserverGetRunLoopSource(const AXObserver& observer) {
     return *observer.state->source;
 }
 
-bool AXIsProcessTrusted() {
-    State& state = desktopState();
-    std::lock_guard lock(state.mutex);
-    return state.trusted;
-}
+bool AXIsProcessTrusted() { return desktop::Locked()->trusted; }
 
 bool AXIsProcessTrustedWithOptions(bool prompt) {
-    State& state = desktopState();
-    std::lock_guard lock(state.mutex);
+    desktop::Locked locked;
+    State& state = *locked;
     if (prompt && !state.trusted) ++state.trustPrompts;
     return state.trusted;
 }

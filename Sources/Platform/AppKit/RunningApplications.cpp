@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "Platform/Controls/Desktop.h"
 #include "Platform/Desktop/DesktopState.h"
 #include "Platform/Views/AccessibilityDisplay.h"
 
@@ -14,10 +13,16 @@ namespace {
 // desktop never knew the process.
 template <class T, class Read>
 T read(int32_t pid, T fallback, Read property) {
-    desktop::State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
+    desktop::Locked locked;
+    desktop::State& s = *locked;
     desktop::App* app = s.app(pid);
     return app ? property(*app) : fallback;
+}
+
+// Asks the running application for a change; false when it is not running.
+template <class Change>
+bool ask(int32_t pid, Change change) {
+    return desktop::changeApp(*desktop::current(), pid, change);
 }
 
 }  // namespace
@@ -60,38 +65,26 @@ bool NSRunningApplication::isHidden() const {
     return read(pid_, false, [](const desktop::App& app) { return app.hidden; });
 }
 
-bool NSRunningApplication::isActive() const {
-    desktop::State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
-    return s.frontmost == pid_;
-}
+bool NSRunningApplication::isActive() const { return desktop::Locked()->frontmost == pid_; }
 
 bool NSRunningApplication::isFinishedLaunching() const {
     return read(pid_, false, [](const desktop::App& app) { return app.finishedLaunching; });
 }
 
 bool NSRunningApplication::activate() const {
-    if (isTerminated()) return false;
-    Desktop::current().activate(pid_);
-    return true;
+    return ask(pid_, [](desktop::State& s, desktop::App& app) { s.activate(app); });
 }
 
 bool NSRunningApplication::hide() const {
-    if (isTerminated()) return false;
-    Desktop::current().hide(pid_);
-    return true;
+    return ask(pid_, [](desktop::State& s, desktop::App& app) { s.setHidden(app, true); });
 }
 
 bool NSRunningApplication::unhide() const {
-    if (isTerminated()) return false;
-    Desktop::current().unhide(pid_);
-    return true;
+    return ask(pid_, [](desktop::State& s, desktop::App& app) { s.setHidden(app, false); });
 }
 
 bool NSRunningApplication::terminate() const {
-    if (isTerminated()) return false;
-    Desktop::current().quit(pid_);
-    return true;
+    return ask(pid_, [](desktop::State& s, desktop::App& app) { s.quit(app); });
 }
 
 NSWorkspace& NSWorkspace::shared() {
@@ -100,8 +93,8 @@ NSWorkspace& NSWorkspace::shared() {
 }
 
 std::vector<NSRunningApplication> NSWorkspace::runningApplications() const {
-    desktop::State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
+    desktop::Locked locked;
+    desktop::State& s = *locked;
     std::vector<NSRunningApplication> running;
     for (const auto& [pid, app] : s.apps)
         if (app.running || app.listedAfterQuit) running.push_back(NSRunningApplication(pid));
@@ -109,8 +102,8 @@ std::vector<NSRunningApplication> NSWorkspace::runningApplications() const {
 }
 
 std::optional<NSRunningApplication> NSWorkspace::frontmostApplication() const {
-    desktop::State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
+    desktop::Locked locked;
+    desktop::State& s = *locked;
     if (s.frontmost == 0) return std::nullopt;
     return NSRunningApplication(s.frontmost);
 }
@@ -119,10 +112,6 @@ bool NSWorkspace::accessibilityDisplayShouldReduceMotion() const {
     return AccessibilityDisplay::shouldReduceMotion();
 }
 
-int32_t currentProcessIdentifier() {
-    desktop::State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
-    return s.ownPid;
-}
+int32_t currentProcessIdentifier() { return desktop::Locked()->ownPid; }
 
 }  // namespace corvalen

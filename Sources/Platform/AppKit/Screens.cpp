@@ -2,15 +2,14 @@
 
 #include <mutex>
 
-#include "Platform/Controls/Desktop.h"
 #include "Platform/Desktop/DesktopState.h"
 #include "Platform/Views/Window.h"
 
 namespace corvalen {
 
 std::vector<NSScreen> NSScreen::screens() {
-    desktop::State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
+    desktop::Locked locked;
+    desktop::State& s = *locked;
     std::vector<NSScreen> screens;
     for (const desktop::Display& display : s.displays) {
         CFTypeRef::Dictionary description{{"NSDeviceIsScreen", "YES"}};

@@ -56,6 +56,7 @@
 #include "Platform/AX/Accessibility.h"
 #include "Platform/Controls/DesktopRecords.h"
 #include "Platform/Controls/DesktopSpecs.h"
+#include "Platform/Foundation/Installed.h"
 
 namespace corvalen {
 
@@ -70,10 +71,7 @@ public:
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
 
-    // The desktop the platform calls see: the newest one alive, else an empty one.
-    static Desktop& current();
     desktop::State& state() { return *state_; }
-    std::shared_ptr<desktop::State> sharedState() { return state_; }
 
     // Displays, in screen-list order; the first added is the primary one.
     uint32_t addDisplay(DisplaySpec setup);
@@ -166,8 +164,9 @@ public:
 
 private:
     void flush();
-    std::shared_ptr<desktop::State> state_;
-    Desktop* previous_ = nullptr;
+    // The newest desktop alive is the one the platform calls see (desktop::current()).
+    StateInstallation<desktop::State> installation_;
+    const std::shared_ptr<desktop::State> state_ = installation_.shared();
 };
 
 }  // namespace corvalen

@@ -142,7 +142,6 @@ AttributeAnswer childAttribute(State& state, Child& child, std::string_view name
 
 AXError setWindowAttribute(State& state, Window& window, std::string_view name,
                            const CFTypeRef& value, double now) {
-    App* app = state.app(window.pid);
     if (name == "AXPosition") {
         CGPoint point;
         if (!AXValueGetValue(value, point)) return AXError::illegalArgument;
@@ -163,10 +162,7 @@ AXError setWindowAttribute(State& state, Window& window, std::string_view name,
         return AXError::success;
     }
     if (name == "AXMain" || name == "AXFocused") {
-        if (flag && app) {
-            state.raise(window.serial);
-            state.focusWindow(*app, window.serial);
-        }
+        if (flag) state.raiseAndFocus(window);
         return AXError::success;
     }
     if (name == "AXFullScreen") {
@@ -182,12 +178,7 @@ AXError setApplicationAttribute(State& state, App& app, std::string_view name,
     if (!isBoolean(value)) return AXError::illegalArgument;
     bool flag = value == CFTypeRef(true);
     if (name == "AXFrontmost" && flag) state.activate(app);
-    if (name == "AXHidden" && flag != app.hidden) {
-        app.hidden = flag;
-        if (flag && state.frontmost == app.pid) state.frontmost = 0;
-        state.post({ElementKind::application, app.pid, 0},
-                   flag ? "AXApplicationHidden" : "AXApplicationShown");
-    }
+    if (name == "AXHidden") state.setHidden(app, flag);
     return AXError::success;
 }
 
@@ -294,9 +285,7 @@ std::pair<AXError, bool> isAttributeSettable(State& state, const ElementKey& ele
 AXError performAction(State& state, const ElementKey& element, std::string_view action) {
     if (AXError error = reachability(state, element); error != AXError::success) return error;
     if (element.kind == ElementKind::window && action == "AXRaise") {
-        Window& window = *state.window(element.serial);
-        state.raise(window.serial);
-        if (App* app = state.app(window.pid)) state.focusWindow(*app, window.serial);
+        state.raiseAndFocus(*state.window(element.serial));
         return AXError::success;
     }
     if (element.kind == ElementKind::child && action == "AXPress") {

@@ -2,7 +2,9 @@
 
 #include <mutex>
 
-#include "Platform/Desktop/Timing.h"
+#include "Platform/Clock.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Executor.h"
 
 namespace corvalen::desktop {
 
@@ -54,7 +56,7 @@ double effectiveTimeout(const State& state, double own) {
 
 AXError call(State& state, const CallRequest& request,
              const std::function<AXError(State&, double now)>& body) {
-    AXCall record{.time = now(), .queue = currentQueueLabel(), .kind = request.kind,
+    AXCall record{.time = CACurrentMediaTime(), .queue = DispatchQueue::currentLabel(), .kind = request.kind,
                   .pid = request.element.pid, .name = request.name, .value = request.value};
     double latency = 0, timeout = 0;
     bool hung = false;
@@ -71,15 +73,15 @@ AXError call(State& state, const CallRequest& request,
         failure = arrangedFailure(state, record);
     }
     if (hung || latency > timeout) {
-        spend(timeout);
+        spendTime(timeout);
         failure = AXError::cannotComplete;
     } else if (latency > 0) {
-        spend(latency);
+        spendTime(latency);
     }
     AXError result;
     {
         std::lock_guard lock(state.mutex);
-        result = failure ? *failure : body(state, now());
+        result = failure ? *failure : body(state, CACurrentMediaTime());
         record.result = result;
         state.trail.push_back(std::move(record));
         if (state.trail.size() > State::trailCapacity) state.trail.pop_front();

@@ -1,7 +1,6 @@
 #include "Platform/Controls/Desktop.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cstdio>
 
@@ -15,8 +14,6 @@ using desktop::ElementKind;
 using desktop::Window;
 
 namespace {
-
-std::atomic<Desktop*> installed{nullptr};
 
 // The canonical form of a UUID text; none for text that is no UUID.
 std::optional<std::string> canonicalUUID(const std::string& text) {
@@ -47,17 +44,8 @@ CGRect defaultVisibleFrame(const CGRect& frame, bool primary) {
 
 }  // namespace
 
-Desktop::Desktop() : state_(std::make_shared<desktop::State>()) {
-    previous_ = installed.exchange(this);
-}
-
-Desktop::~Desktop() { installed.store(previous_); }
-
-Desktop& Desktop::current() {
-    if (Desktop* desktop = installed.load()) return *desktop;
-    static Desktop empty;
-    return empty;
-}
+Desktop::Desktop() = default;
+Desktop::~Desktop() = default;
 
 // --- Displays
 
@@ -164,18 +152,7 @@ void Desktop::finishLaunching(int32_t pid) {
 }
 
 void Desktop::quit(int32_t pid) {
-    {
-        std::lock_guard lock(state_->mutex);
-        auto& s = *state_;
-        App* app = s.app(pid);
-        if (!app || !app->running) return;
-        app->running = false;
-        app->focusedWindow = 0;
-        for (uint64_t serial : s.windowsOf(pid)) s.windows.at(serial).open = false;
-        std::erase_if(s.zOrder, [&](uint64_t serial) { return s.windows.at(serial).pid == pid; });
-        if (s.frontmost == pid) s.frontmost = 0;
-    }
-    flush();
+    desktop::changeApp(*state_, pid, [](desktop::State& s, App& app) { s.quit(app); });
 }
 
 void Desktop::quitUnnoticed(int32_t pid) {
@@ -194,46 +171,21 @@ void Desktop::quitUnnoticed(int32_t pid) {
 }
 
 void Desktop::hide(int32_t pid) {
-    {
-        std::lock_guard lock(state_->mutex);
-        App* app = state_->app(pid);
-        if (!app || !app->running || app->hidden) return;
-        app->hidden = true;
-        if (state_->frontmost == pid) state_->frontmost = 0;
-        state_->post({ElementKind::application, pid, 0}, "AXApplicationHidden");
-    }
-    flush();
+    desktop::changeApp(*state_, pid, [](desktop::State& s, App& app) { s.setHidden(app, true); });
 }
 
 void Desktop::unhide(int32_t pid) {
-    {
-        std::lock_guard lock(state_->mutex);
-        App* app = state_->app(pid);
-        if (!app || !app->running || !app->hidden) return;
-        app->hidden = false;
-        state_->post({ElementKind::application, pid, 0}, "AXApplicationShown");
-    }
-    flush();
+    desktop::changeApp(*state_, pid, [](desktop::State& s, App& app) { s.setHidden(app, false); });
 }
 
 void Desktop::activate(int32_t pid) {
-    {
-        std::lock_guard lock(state_->mutex);
-        App* app = state_->app(pid);
-        if (!app || !app->running) return;
-        state_->activate(*app);
-    }
-    flush();
+    desktop::changeApp(*state_, pid, [](desktop::State& s, App& app) { s.activate(app); });
 }
 
 void Desktop::post(int32_t pid, std::string notification) {
-    {
-        std::lock_guard lock(state_->mutex);
-        App* app = state_->app(pid);
-        if (!app || !app->running) return;
-        state_->post({ElementKind::application, pid, 0}, std::move(notification));
-    }
-    flush();
+    desktop::changeApp(*state_, pid, [&](desktop::State& s, App& app) {
+        s.post({ElementKind::application, app.pid, 0}, std::move(notification));
+    });
 }
 
 int32_t Desktop::frontmost() const {
@@ -377,8 +329,7 @@ void Desktop::moveWindow(uint32_t number, CGRect frame) {
         if (!window || !window->open) return;
         CGRect old = window->setup.frame;
         window->setup.frame = frame;
-        if (old.origin != frame.origin) state_->postForWindow(*window, "AXWindowMoved");
-        if (old.size != frame.size) state_->postForWindow(*window, "AXWindowResized");
+        state_->postFrameChange(*window, old);
     }
     flush();
 }
@@ -441,11 +392,9 @@ void Desktop::setOrderedIn(uint32_t number, bool orderedIn) {
 void Desktop::focus(uint32_t number) {
     {
         std::lock_guard lock(state_->mutex);
-        auto& s = *state_;
-        Window* window = s.windowNumbered(number);
+        Window* window = state_->windowNumbered(number);
         if (!window || !window->open) return;
-        s.raise(window->serial);
-        if (App* app = s.app(window->pid)) s.focusWindow(*app, window->serial);
+        state_->raiseAndFocus(*window);
     }
     flush();
 }

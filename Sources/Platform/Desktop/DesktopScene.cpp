@@ -14,16 +14,20 @@ ScreenScene sceneOf(Desktop& desktop) {
         scene.displays.push_back({.id = display.id, .name = display.name,
                                   .frame = s.topLeft(display.frame),
                                   .visible = s.topLeft(display.visibleFrame)});
-    desktop::App* front = s.app(s.frontmost);
     for (auto serial = s.zOrder.rbegin(); serial != s.zOrder.rend(); ++serial) {
         const desktop::Window& window = s.windows.at(*serial);
-        if (!s.isOnScreen(window)) continue;
-        scene.windows.push_back({.id = window.number, .title = window.setup.title,
-                                 .appName = s.apps.at(window.pid).setup.name,
-                                 .frame = window.setup.frame,
-                                 .isFocused = front && front->focusedWindow == window.serial});
+        if (s.isOnScreen(window)) scene.windows.push_back(sceneWindow(s, window));
     }
     return scene;
+}
+
+ScreenScene::Window sceneWindow(desktop::State& state, const desktop::Window& window) {
+    const desktop::App* front = state.app(state.frontmost);
+    return {.id = window.number,
+            .title = window.setup.title,
+            .appName = state.apps.at(window.pid).setup.name,
+            .frame = window.setup.frame,
+            .isFocused = front && front->focusedWindow == window.serial};
 }
 
 }  // namespace corvalen

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "Platform/Clock.h"
+#include "Platform/Foundation/Installed.h"
 
 namespace corvalen::desktop {
+
+std::shared_ptr<State> current() { return InstalledState<State>::current(); }
 
 App* State::app(int32_t pid) {
     auto found = apps.find(pid);
@@ -128,12 +131,16 @@ void State::raise(uint64_t serial) {
     zOrder.insert(zOrder.begin(), serial);
 }
 
+void State::setHidden(App& target, bool hidden) {
+    if (target.hidden == hidden) return;
+    target.hidden = hidden;
+    if (hidden && frontmost == target.pid) frontmost = 0;
+    post({ElementKind::application, target.pid, 0}, hidden ? "AXApplicationHidden" : "AXApplicationShown");
+}
+
 // The application comes to the front with all its windows, keeping their order.
 void State::activate(App& target) {
-    if (target.hidden) {
-        target.hidden = false;
-        post({ElementKind::application, target.pid, 0}, "AXApplicationShown");
-    }
+    setHidden(target, false);
     frontmost = target.pid;
     std::vector<uint64_t> own = windowsOf(target.pid);
     std::erase_if(zOrder, [&](uint64_t serial) { return windows.at(serial).pid == target.pid; });
@@ -144,6 +151,19 @@ void State::focusWindow(App& owner, uint64_t serial) {
     if (owner.focusedWindow == serial) return;
     owner.focusedWindow = serial;
     if (Window* focused = window(serial)) postForWindow(*focused, "AXFocusedWindowChanged");
+}
+
+void State::raiseAndFocus(const Window& target) {
+    raise(target.serial);
+    if (App* owner = app(target.pid)) focusWindow(*owner, target.serial);
+}
+
+void State::quit(App& target) {
+    target.running = false;
+    target.focusedWindow = 0;
+    for (uint64_t serial : windowsOf(target.pid)) windows.at(serial).open = false;
+    std::erase_if(zOrder, [&](uint64_t serial) { return windows.at(serial).pid == target.pid; });
+    if (frontmost == target.pid) frontmost = 0;
 }
 
 // The application's frontmost remaining window that is not minimized takes focus.
@@ -219,8 +239,7 @@ void State::settle(Window& target, double now) {
         if (write.size && !quirks.keepsSize)
             target.setup.frame.size = clampedSize(*write.size, quirks);
         if (write.origin) target.setup.frame.origin = clampedOrigin(*write.origin, quirks.originBounds);
-        if (old.origin != target.setup.frame.origin) postForWindow(target, "AXWindowMoved");
-        if (old.size != target.setup.frame.size) postForWindow(target, "AXWindowResized");
+        postFrameChange(target, old);
     }
 }
 
@@ -294,8 +313,7 @@ void State::setFullScreen(Window& target, bool fullScreen) {
         target.setup.spaces = target.spacesBeforeFullScreen;
         target.setup.frame = target.frameBeforeFullScreen;
     }
-    if (old.origin != target.setup.frame.origin) postForWindow(target, "AXWindowMoved");
-    if (old.size != target.setup.frame.size) postForWindow(target, "AXWindowResized");
+    postFrameChange(target, old);
 }
 
 void State::post(ElementKey element, std::string name) {
@@ -304,6 +322,11 @@ void State::post(ElementKey element, std::string name) {
 
 void State::postForWindow(const Window& target, std::string name) {
     post({ElementKind::window, target.pid, target.serial}, std::move(name));
+}
+
+void State::postFrameChange(const Window& target, const CGRect& old) {
+    if (old.origin != target.setup.frame.origin) postForWindow(target, "AXWindowMoved");
+    if (old.size != target.setup.frame.size) postForWindow(target, "AXWindowResized");
 }
 
 void deliverOutbox(State& state) {

@@ -184,8 +184,14 @@ struct State : std::enable_shared_from_this<State> {
     uint64_t makeChild(Child child);
     void rebuildChildren(Window& window);
     void raise(uint64_t serial);
+    // Hides or shows the application and says so; a hidden one is not frontmost.
+    void setHidden(App& app, bool hidden);
     void activate(App& app);
+    // The application ends; its windows close without a word.
+    void quit(App& app);
     void focusWindow(App& app, uint64_t serial);
+    // The window comes to the front of all others and takes its application's focus.
+    void raiseAndFocus(const Window& window);
     void refocusAfterLosing(App& app, uint64_t serial);
     // A new window of the application in front of all others, with the number given.
     void open(App& app, WindowSpec setup, uint32_t number);
@@ -204,10 +210,42 @@ struct State : std::enable_shared_from_this<State> {
 
     void post(ElementKey element, std::string name);
     void postForWindow(const Window& window, std::string name);
+    // "AXWindowMoved" and "AXWindowResized", as far as the window's frame left `old`.
+    void postFrameChange(const Window& window, const CGRect& old);
+};
+
+// The desktop the platform calls see: the newest Desktop alive (Controls/Desktop.h), else
+// an empty one made on first use. A call that holds it keeps it alive until it returns.
+std::shared_ptr<State> current();
+
+// The current desktop, held and locked for the life of the object.
+class Locked {
+public:
+    Locked() : state_(current()), lock_(state_->mutex) {}
+    State& operator*() const { return *state_; }
+    State* operator->() const { return state_.get(); }
+
+private:
+    std::shared_ptr<State> state_;
+    std::lock_guard<std::mutex> lock_;
 };
 
 // Posts the notices collected in `outbox` to the observers that registered for them;
 // takes the lock itself, so call it after letting go.
 void deliverOutbox(State& state);
+
+// Changes the running application `pid` under the desktop's lock, then posts what the
+// change caused; false when the application is not running.
+template <class Change>
+bool changeApp(State& state, int32_t pid, Change change) {
+    {
+        std::lock_guard lock(state.mutex);
+        App* app = state.app(pid);
+        if (!app || !app->running) return false;
+        change(state, *app);
+    }
+    deliverOutbox(state);
+    return true;
+}
 
 }  // namespace corvalen::desktop

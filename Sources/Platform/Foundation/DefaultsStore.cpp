@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/FileDescriptors.h"
 #include "Platform/Log/Logger.h"
 
 namespace corvalen {
@@ -107,16 +108,6 @@ std::optional<CFTypeRef> fromJSON(const json& value) {
             return CFTypeRef(membersFromJSON(value));
         default: return std::nullopt;
     }
-}
-
-bool writeFully(int descriptor, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t written = ::write(descriptor, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 // Reads at most one byte beyond `limit`, so that an oversized file shows as such.

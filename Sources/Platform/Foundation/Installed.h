@@ -46,6 +46,7 @@ public:
     StateInstallation& operator=(const StateInstallation&) = delete;
 
     State& state() const { return *state_; }
+    const std::shared_ptr<State>& shared() const { return state_; }
 
 private:
     std::shared_ptr<State> state_;

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <ctime>
@@ -11,6 +10,8 @@
 #include <utility>
 
 #include <fmt/format.h>
+
+#include "Platform/Foundation/FileDescriptors.h"
 
 namespace corvalen {
 
@@ -41,17 +42,8 @@ private:
                 batch.swap(queue);
                 lost = std::exchange(dropped, 0);
             }
-            if (lost > 0) writeAll(fmt::format("({} log lines dropped)\n", lost));
-            for (const std::string& line : batch) writeAll(line);
-        }
-    }
-
-    static void writeAll(std::string_view text) {
-        while (!text.empty()) {
-            ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) return;
-            text.remove_prefix(static_cast<std::size_t>(written));
+            if (lost > 0) writeFully(STDERR_FILENO, fmt::format("({} log lines dropped)\n", lost));
+            for (const std::string& line : batch) writeFully(STDERR_FILENO, line);
         }
     }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Platform/Controls/Desktop.h"
+#include "Platform/Controls/DesktopScene.h"
 #include "Platform/Desktop/DesktopState.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/Installed.h"
@@ -30,8 +30,8 @@ NSError failedToStart(std::string description) {
 }
 
 std::vector<SCWindow> listedWindows(bool excludingDesktopWindows, bool onScreenWindowsOnly) {
-    desktop::State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
+    desktop::Locked locked;
+    desktop::State& s = *locked;
     std::vector<SCWindow> windows;
     for (uint64_t serial : s.zOrder) {
         const desktop::Window& window = s.windows.at(serial);
@@ -50,16 +50,11 @@ std::vector<SCWindow> listedWindows(bool excludingDesktopWindows, bool onScreenW
 
 // The window as the renderer draws it, if it is still open.
 std::optional<ScreenScene::Window> drawable(uint32_t number) {
-    desktop::State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
+    desktop::Locked locked;
+    desktop::State& s = *locked;
     const desktop::Window* window = s.windowNumbered(number);
     if (!window || !window->open) return std::nullopt;
-    const desktop::App* front = s.app(s.frontmost);
-    return ScreenScene::Window{.id = window->number,
-                               .title = window->setup.title,
-                               .appName = s.apps.at(window->pid).setup.name,
-                               .frame = window->setup.frame,
-                               .isFocused = front && front->focusedWindow == window->serial};
+    return sceneWindow(s, *window);
 }
 
 int pixelCount(int configured, double points) {

@@ -4,7 +4,6 @@
 #include <mutex>
 #include <string>
 
-#include "Platform/Controls/Desktop.h"
 #include "Platform/Desktop/DesktopState.h"
 
 namespace corvalen {
@@ -18,8 +17,8 @@ constexpr int32_t procNotFound = -600;
 constexpr size_t eventRecordLength = 248;
 
 int32_t getProcessForPID(int32_t pid, ProcessSerialNumber* psn) {
-    State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
+    desktop::Locked locked;
+    State& s = *locked;
     App* app = s.app(pid);
     int32_t result = app && app->running && psn ? 0 : procNotFound;
     if (result == 0) *psn = {0, desktop::psnBase + static_cast<uint32_t>(pid)};
@@ -30,7 +29,8 @@ int32_t getProcessForPID(int32_t pid, ProcessSerialNumber* psn) {
 // Brings the process forward; a window it owns also comes to the front and takes focus,
 // one it does not own is passed over.
 int32_t setFrontProcess(const ProcessSerialNumber* psn, uint32_t windowID, uint32_t options) {
-    State& s = Desktop::current().state();
+    const std::shared_ptr<State> held = desktop::current();
+    State& s = *held;
     {
         std::lock_guard lock(s.mutex);
         App* app = s.app(psn);
@@ -43,18 +43,15 @@ int32_t setFrontProcess(const ProcessSerialNumber* psn, uint32_t windowID, uint3
         if (result != 0) return result;
         s.activate(*app);
         desktop::Window* window = s.windowNumbered(windowID);
-        if (window && window->open && window->pid == app->pid) {
-            s.raise(window->serial);
-            s.focusWindow(*app, window->serial);
-        }
+        if (window && window->open && window->pid == app->pid) s.raiseAndFocus(*window);
     }
     desktop::deliverOutbox(s);
     return 0;
 }
 
 int32_t postEventRecord(const ProcessSerialNumber* psn, const uint8_t* record) {
-    State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
+    desktop::Locked locked;
+    State& s = *locked;
     App* app = s.app(psn);
     std::vector<uint8_t> bytes;
     if (record) bytes.assign(record, record + eventRecordLength);
@@ -80,25 +77,23 @@ const Framework skyLight{
     {"_SLPSSetFrontProcessWithOptions", "SLPSPostEventRecordTo"},
     {reinterpret_cast<void*>(&setFrontProcess), reinterpret_cast<void*>(&postEventRecord)}};
 
-bool isMissing(const std::set<std::string>& missing, const char* name) {
-    State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
-    return missing.contains(name);
+// Whether the desktop stripped the name from one of the table's sets.
+bool isMissing(std::set<std::string> State::*stripped, const char* name) {
+    desktop::Locked locked;
+    State& s = *locked;
+    return (s.*stripped).contains(name);
 }
 
 }  // namespace
 
 SymbolHandle dynamicOpen(const char* path, int) {
-    if (!path || std::strcmp(path, skyLight.path) != 0) return nullptr;
-    State& s = Desktop::current().state();
-    if (isMissing(s.missingFrameworks, path)) return nullptr;
+    if (!path || std::strcmp(path, skyLight.path) != 0 || isMissing(&State::missingFrameworks, path))
+        return nullptr;
     return const_cast<Framework*>(&skyLight);
 }
 
 void* dynamicSymbol(SymbolHandle handle, const char* name) {
-    if (!handle || !name) return nullptr;
-    State& s = Desktop::current().state();
-    if (isMissing(s.missingSymbols, name)) return nullptr;
+    if (!handle || !name || isMissing(&State::missingSymbols, name)) return nullptr;
     if (handle == defaultSymbolScope())
         return std::strcmp(name, "GetProcessForPID") == 0
                    ? reinterpret_cast<void*>(&getProcessForPID)

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "Platform/Controls/Desktop.h"
 #include "Platform/Desktop/DesktopState.h"
 
 namespace corvalen {
@@ -58,8 +57,8 @@ CFTypeRef describe(const State& state, const Window& window) {
 }  // namespace
 
 CFTypeRef CGWindowListCopyWindowInfo(uint32_t option, uint32_t) {
-    State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
+    desktop::Locked locked;
+    State& s = *locked;
     if (auto answer = arranged(s, "CGWindowListCopyWindowInfo")) return *answer;
     CFTypeRef::Array list;
     for (uint64_t serial : s.zOrder) {
@@ -74,8 +73,8 @@ CFTypeRef CGWindowListCopyWindowInfo(uint32_t option, uint32_t) {
 CFTypeRef CGWindowListCreateDescriptionFromArray(const CFTypeRef& windowArray) {
     const CFTypeRef::Array* numbers = windowArray.array();
     if (!numbers) return nullptr;
-    State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
+    desktop::Locked locked;
+    State& s = *locked;
     if (auto answer = arranged(s, "CGWindowListCreateDescriptionFromArray")) return *answer;
     CFTypeRef::Array list;
     for (const CFTypeRef& number : *numbers) {
@@ -106,8 +105,8 @@ CGSConnectionID CGSMainConnectionID() { return mainConnection; }
 
 CFTypeRef CGSCopyManagedDisplaySpaces(CGSConnectionID connection) {
     if (connection != mainConnection) return nullptr;
-    State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
+    desktop::Locked locked;
+    State& s = *locked;
     if (auto answer = arranged(s, "CGSCopyManagedDisplaySpaces")) return *answer;
     auto space = [](uint64_t id) {
         return CFTypeRef(CFTypeRef::Dictionary{{"ManagedSpaceID", id}, {"id64", id}, {"type", 0}});
@@ -127,8 +126,8 @@ CFTypeRef CGSCopyManagedDisplaySpaces(CGSConnectionID connection) {
 CFTypeRef CGSCopySpacesForWindows(CGSConnectionID connection, int mask, const CFTypeRef& windowIDs) {
     const CFTypeRef::Array* numbers = windowIDs.array();
     if (connection != mainConnection || !numbers) return nullptr;
-    State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
+    desktop::Locked locked;
+    State& s = *locked;
     if (auto answer = arranged(s, "CGSCopySpacesForWindows")) return *answer;
     std::set<uint64_t> shown = s.shownSpaces(), found;
     for (const CFTypeRef& number : *numbers) {
@@ -145,8 +144,8 @@ CFTypeRef CGSCopySpacesForWindows(CGSConnectionID connection, int mask, const CF
 }
 
 CFTypeRef CGDisplayCreateUUIDFromDisplayID(uint32_t displayID) {
-    State& s = Desktop::current().state();
-    std::lock_guard lock(s.mutex);
+    desktop::Locked locked;
+    State& s = *locked;
     desktop::Display* display = s.display(displayID);
     if (!display || !display->uuid) return nullptr;
     return std::shared_ptr<const CFObject>(std::make_shared<const UUIDObject>(*display->uuid));
