@@ -17,11 +17,15 @@ NSColor Brand::blue() {
 NSAttributedString Brand::wordmark(const std::string& text, const NSFont& font, const NSColor& color) {
     NSMutableAttributedString marked(text, {.font = font, .foregroundColor = color});
     constexpr std::size_t letters = 2;  // "WM"
+    // Ranges count UTF-16 units, the search bytes: the units are counted on from one
+    // occurrence to the next, never again from the start.
+    const std::string_view whole(text);
+    std::size_t counted = 0, units = 0;
     for (std::size_t found = text.find(name); found != std::string::npos;
          found = text.find(name, found + name.size())) {
-        // Ranges count UTF-16 units; the search counts bytes.
-        const std::size_t start = utf16Length(decodeUTF8(std::string_view(text).substr(0, found)));
-        marked.addForegroundColor(blue(), {start + name.size() - letters, letters});
+        units += utf16Length(decodeUTF8(whole.substr(counted, found - counted)));
+        counted = found;
+        marked.addForegroundColor(blue(), {units + name.size() - letters, letters});
     }
     return marked;
 }

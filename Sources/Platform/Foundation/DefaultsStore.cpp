@@ -290,13 +290,19 @@ void DefaultsStore::write(const std::string& name, const CFTypeRef::Dictionary& 
     std::string temporary = target.string() + ".XXXXXX";
     int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0) return fail(std::strerror(errno));
-    bool written = writeFully(descriptor, encode(values)) && ::fsync(descriptor) == 0;
-    int savedErrno = errno;
-    written = ::close(descriptor) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        if (written) savedErrno = errno;
+    // The reason logged is that of the first step to fail, read before anything else
+    // can change errno.
+    int failure = 0;
+    auto check = [&failure](bool succeeded) {
+        if (!succeeded && failure == 0) failure = errno;
+        return succeeded;
+    };
+    if (check(writeFully(descriptor, encode(values)))) check(::fsync(descriptor) == 0);
+    check(::close(descriptor) == 0);
+    if (failure == 0) check(::rename(temporary.c_str(), target.c_str()) == 0);
+    if (failure != 0) {
         ::unlink(temporary.c_str());
-        return fail(std::strerror(savedErrno));
+        return fail(std::strerror(failure));
     }
     syncFolder(*folder);
 }
