@@ -49,13 +49,18 @@ static void BM_ShelfShowReordered(benchmark::State& state) {
 }
 BENCHMARK(BM_ShelfShowReordered);
 
+// Eight mounted disk images, "Volume 0" to "Volume 7", beside the system volume.
+static void attachEightDiskImages(Disks& disks) {
+    for (int index = 0; index < 8; ++index)
+        disks.attachDiskImage("disk" + std::to_string(index + 4) + "s1", "Volume " + std::to_string(index),
+                              "/Volumes/Volume " + std::to_string(index));
+}
+
 // A Finder window's title checked against a fresh scan of the mounted disk images.
 static void BM_DiskImagesCachedAnswer(benchmark::State& state) {
     TestPlatform platform;
     Disks disks;
-    for (int index = 0; index < 8; ++index)
-        disks.attachDiskImage("disk" + std::to_string(index + 4) + "s1", "Volume " + std::to_string(index),
-                              "/Volumes/Volume " + std::to_string(index));
+    attachEightDiskImages(disks);
     DiskImageCache cache;
     for (auto _ : state) benchmark::DoNotOptimize(DiskImages::isMounted(cache, "Volume 7"));
 }
@@ -65,9 +70,7 @@ BENCHMARK(BM_DiskImagesCachedAnswer);
 static void BM_DiskImagesScan(benchmark::State& state) {
     TestPlatform platform;
     Disks disks;
-    for (int index = 0; index < 8; ++index)
-        disks.attachDiskImage("disk" + std::to_string(index + 4) + "s1", "Volume " + std::to_string(index),
-                              "/Volumes/Volume " + std::to_string(index));
+    attachEightDiskImages(disks);
     for (auto _ : state) {
         DiskImageCache cache;
         benchmark::DoNotOptimize(DiskImages::isMounted(cache, "Volume 7"));
