@@ -23,13 +23,13 @@ std::optional<NSRunningApplication> Dock::running() {
 }
 
 std::optional<std::string> Dock::app(CGPoint point) {
-    if (auto found = hitAt(point)) return found;
+    if (Walk walked = hitAt(point)) return *walked;
     return scan(point);
 }
 
 // Walks up from the element under the point; any element of any process with the
 // application-item subrole decides.
-std::optional<std::string> Dock::hitAt(CGPoint point) {
+Dock::Walk Dock::hitAt(CGPoint point) {
     std::optional<AXUIElement> hit;
     if (AXUIElementCopyElementAtPosition(AXUIElementCreateSystemWide(), static_cast<float>(point.x),
                                          static_cast<float>(point.y), &hit) != AXError::success ||
@@ -37,7 +37,7 @@ std::optional<std::string> Dock::hitAt(CGPoint point) {
         return std::nullopt;
     std::optional<AXUIElement> current = hit;
     for (int depth = 0; current && depth < walkedElements; ++depth) {
-        if (isApplicationItem(*current)) return url(*current);
+        if (isApplicationItem(*current)) return Walk(url(*current));
         if (depth + 1 < walkedElements) current = element(*current, "AXParent");
     }
     return std::nullopt;

@@ -30,7 +30,11 @@ struct Dock {
     static std::optional<NSRunningApplication> running();
 
 private:
-    static std::optional<std::string> hitAt(CGPoint point);
+    // What the walk up from the element under the point met: nothing (absent), or an
+    // application item, which decides with its URL or none.
+    using Walk = std::optional<std::optional<std::string>>;
+
+    static Walk hitAt(CGPoint point);
     static std::optional<std::string> scan(CGPoint point);
     // The element's "AXURL" when it holds a URL.
     static std::optional<std::string> url(const AXUIElement& element);

@@ -68,6 +68,12 @@ TEST_F(DockTest, TheFirstItemThatReportsThePointDecides) {
     EXPECT_EQ(Dock::app({120, 850}), bundleURL("Mail"));
     EXPECT_EQ(Dock::app({250, 850}), bundleURL("Notes"));
 
+    // An application item met on the walk decides even without a readable URL: Mail,
+    // which reports the point too, is not asked.
+    uint64_t broken = item(dock, 0, "Broken", CGRect{100, 820, 20, 20});
+    desktop.setElementAttribute(broken, "AXURL", "file:///Applications/Broken.app/");  // text, not a URL
+    EXPECT_EQ(Dock::app({110, 830}), std::nullopt);
+
     // The walk asks no process: an element of any application with the subrole decides.
     int32_t launcher = desktop.launch({.bundleID = "com.example.launcher", .name = "Launcher"});
     item(launcher, 0, "Safari", CGRect{600, 100, 50, 50});
