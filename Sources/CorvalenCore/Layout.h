@@ -10,7 +10,7 @@
 
 #include "CorvalenCore/ClosedRange.h"
 #include "CorvalenCore/Direction.h"
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "CorvalenCore/SizeLimits.h"
 
 namespace corvalen {

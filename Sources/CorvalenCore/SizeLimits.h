@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 
 namespace corvalen {
 

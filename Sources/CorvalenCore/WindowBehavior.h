@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CorvalenCore/BundleIdentifier.h"
 #include "CorvalenCore/Enumeration.h"
 
 namespace corvalen {
@@ -45,7 +46,7 @@ inline std::optional<WindowBehavior> windowBehaviorFromJSON(const nlohmann::json
 // and our own windows.
 inline const std::set<std::string>& floatingApps() {
     static const std::set<std::string> apps{"com.apple.screencaptureui",
-                                            "com.quarnevillet.corvalen"};
+                                            std::string(ownBundleIdentifier)};
     return apps;
 }
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/AX/Accessibility.h"
 
 namespace corvalen {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "Platform/Foundation/Bundle.h"
+#include "CorvalenCore/BundleIdentifier.h"
 
 namespace corvalen {
 
@@ -21,7 +21,7 @@ AXUIElement timed(AXUIElement element) {
 
 }  // namespace
 
-std::string queueLabel(const std::string& name) { return std::string(mainBundleIdentifier) + "." + name; }
+std::string queueLabel(const std::string& name) { return std::string(ownBundleIdentifier) + "." + name; }
 
 Latency updated(Latency latency, double sample) {
     return {0.7 * latency.average + 0.3 * sample, std::max(0.85 * latency.slowest, sample)};

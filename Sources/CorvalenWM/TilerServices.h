@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/Log/Logger.h"
 
 namespace corvalen {

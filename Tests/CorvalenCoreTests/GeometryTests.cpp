@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "CorvalenCore/StoredValues.h"
 
 using namespace corvalen;

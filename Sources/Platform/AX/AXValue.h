@@ -5,7 +5,7 @@
 
 #include <variant>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/Foundation/CFType.h"
 
 namespace corvalen {

@@ -6,7 +6,7 @@
 
 #include "Platform/Desktop/Attributes.h"
 #include "Platform/Desktop/Calls.h"
-#include "Platform/Controls/DesktopRecords.h"
+#include "Platform/Desktop/DesktopRecords.h"
 
 namespace corvalen {
 

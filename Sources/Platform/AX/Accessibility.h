@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/AX/AXError.h"
 #include "Platform/AX/AXValue.h"
 #include "Platform/Dispatch/RunLoop.h"

@@ -101,7 +101,7 @@ void RunLoop::add(const RunLoopSource& source, RunLoopMode mode) const {
         }
     }
     if (misplaced) {
-        static const Logger log(std::string(mainBundleIdentifier), "dispatch");
+        const Logger log(mainBundleIdentifier(), "dispatch");
         log.fault("a run-loop source was added to a second run loop");
     }
     if (request) requestPerform(state, core);
