@@ -48,7 +48,7 @@ struct KeyBinding {
 
     private:
         enum class Kind { code, workspaceKey };
-        constexpr Key(Kind kind, int64_t number) : kind(kind), number(number) {}
+        constexpr Key(Kind which, int64_t value) : kind(which), number(value) {}
 
         Kind kind = Kind::code;
         int64_t number = 0;

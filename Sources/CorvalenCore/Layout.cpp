@@ -60,11 +60,11 @@ std::optional<double> storedFraction(const json& object, const char* key, double
 
 // Column ----------------------------------------------------------------------
 
-Column::Column(std::vector<uint32_t> windows, std::optional<std::vector<double>> weights,
-               double weight)
-    : windows(std::move(windows)),
-      weights(weights ? std::move(*weights) : std::vector<double>(this->windows.size(), 1.0)),
-      weight(weight) {}
+Column::Column(std::vector<uint32_t> windowList, std::optional<std::vector<double>> rowWeights,
+               double columnWeight)
+    : windows(std::move(windowList)),
+      weights(rowWeights ? std::move(*rowWeights) : std::vector<double>(windows.size(), 1.0)),
+      weight(columnWeight) {}
 
 void Column::insertWindow(uint32_t window, int row) {
     double share = weights.empty() ? 1.0 : sum(weights) / static_cast<double>(weights.size());
@@ -85,8 +85,8 @@ std::optional<Column> Column::fromJSON(const json& stored) {
 
 // Model -----------------------------------------------------------------------
 
-Layout::Layout(std::vector<Column> columns, double singleScale)
-    : columns(std::move(columns)), singleScale(singleScale) {}
+Layout::Layout(std::vector<Column> columnList, double scale)
+    : columns(std::move(columnList)), singleScale(scale) {}
 
 int Layout::windowCount() const {
     std::size_t count = 0;

@@ -27,9 +27,9 @@ struct Column {
     std::vector<double> weights;
     double weight = 1.0;
 
-    // Without `weights` every window gets a share of 1; given ones are kept as they are.
-    explicit Column(std::vector<uint32_t> windows,
-                    std::optional<std::vector<double>> weights = std::nullopt, double weight = 1.0);
+    // Without `rowWeights` every window gets a share of 1; given ones are kept as they are.
+    explicit Column(std::vector<uint32_t> windowList,
+                    std::optional<std::vector<double>> rowWeights = std::nullopt, double columnWeight = 1.0);
 
     // Adds the window at `row` (0 is the top, the window count the bottom) with
     // the mean of the existing row shares. A row outside that range is clamped to it.
@@ -121,7 +121,7 @@ struct Layout {
     std::optional<GridUndo> beforeGrid = std::nullopt;
 
     Layout() = default;
-    explicit Layout(std::vector<Column> columns, double singleScale = defaultSingleScale);
+    explicit Layout(std::vector<Column> columnList, double scale = defaultSingleScale);
 
     friend bool operator==(const Layout&, const Layout&) = default;
 

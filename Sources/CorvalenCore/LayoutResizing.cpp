@@ -199,11 +199,11 @@ bool Layout::resize(uint32_t window, double by, bool horizontal, CGRect in, CGFl
         return adjustRow(*this, *at, by);
     }
 
-    const CGRect area = in.insetBy(gap, gap);
-    if (!(area.size.width > 0 && area.size.height > 0)) return false;
-    const CGRect shown = centeredFrame(window, area);
-    double width = shown.size.width / area.size.width;
-    double height = shown.size.height / area.size.height;
+    const CGRect bounds = in.insetBy(gap, gap);
+    if (!(bounds.size.width > 0 && bounds.size.height > 0)) return false;
+    const CGRect shown = centeredFrame(window, bounds);
+    double width = shown.size.width / bounds.size.width;
+    double height = shown.size.height / bounds.size.height;
     if (horizontal)
         width = singleScaleRange.clamped(width + by);
     else

@@ -42,7 +42,7 @@ bool runScript(const std::string& bundleID, const std::string& script) {
         runner.waitUntilExit();
         if (runner.terminationStatus() == 0) return true;
     }
-    log().error("browser script for %{public}s failed: %{public}s", bundleID, textOrEmpty(errorText));
+    tilerLog().error("browser script for %{public}s failed: %{public}s", bundleID, textOrEmpty(errorText));
     return false;
 }
 

@@ -30,7 +30,7 @@ void DockOverview::attach() {
     RunLoop::main().add(AXObserverGetRunLoopSource(*created), RunLoopMode::default_);
     observer_ = created;
     pid_ = pid;
-    log().log("watching the Dock for Mission Control: %{public}s", results);
+    tilerLog().log("watching the Dock for Mission Control: %{public}s", results);
 }
 
 void DockOverview::detach() {
@@ -53,7 +53,7 @@ void DockOverview::overviewCallback(const AXObserver&, const AXUIElement&, const
 void DockOverview::received(const std::string& notification) {
     if (notification != exitNotification) {
         ending_.cancel();
-        if (!since_) log().log("%{public}s: windows out of sight keep their tiles", notification);
+        if (!since_) tilerLog().log("%{public}s: windows out of sight keep their tiles", notification);
         since_ = CACurrentMediaTime();
         return;
     }
@@ -66,7 +66,7 @@ void DockOverview::received(const std::string& notification) {
 void DockOverview::end() {
     ending_.cancel();
     since_.reset();
-    log().log("Mission Control is over");
+    tilerLog().log("Mission Control is over");
     if (onEnd) onEnd();
 }
 

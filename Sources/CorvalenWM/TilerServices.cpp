@@ -4,7 +4,7 @@
 
 namespace corvalen {
 
-const Logger& log() {
+const Logger& tilerLog() {
     static const Logger tiler(std::string(ownBundleIdentifier), "tiler");
     return tiler;
 }

@@ -19,7 +19,7 @@ namespace corvalen {
 
 // The one logger of the tiler and the window-system layer (category "tiler"), made on
 // first use.
-const Logger& log();
+const Logger& tilerLog();
 
 class TilerServices {
 public:

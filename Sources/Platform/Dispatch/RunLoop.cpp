@@ -12,7 +12,7 @@
 namespace corvalen {
 
 struct RunLoopSource::State final : Cancellable {
-    explicit State(std::function<void()> perform) : perform(std::move(perform)) {}
+    explicit State(std::function<void()> work) : perform(std::move(work)) {}
 
     bool isCancelled() const override {
         std::lock_guard lock(mutex);

@@ -164,7 +164,7 @@ bool DefaultsStore::isValidDomain(std::string_view name) {
            name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
-DefaultsStore::DefaultsStore(std::optional<std::filesystem::path> folder) : folder(std::move(folder)) {
+DefaultsStore::DefaultsStore(std::optional<std::filesystem::path> where) : folder(std::move(where)) {
     if (this->folder) writer = std::thread([this] { writeLoop(); });
 }
 
