@@ -1,6 +1,7 @@
 #include "CorvalenWM/Dock.h"
 
 #include "CorvalenWM/AX.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 
 namespace corvalen {
 
@@ -23,6 +24,7 @@ std::optional<NSRunningApplication> Dock::running() {
 }
 
 std::optional<std::string> Dock::app(CGPoint point) {
+    dispatchPrecondition(DispatchPredicate::notOnQueue(DispatchQueue::main()));
     if (auto found = hitAt(point)) return found;
     return scan(point);
 }

@@ -5,6 +5,7 @@
 #include "CorvalenWM/Dock.h"
 #include "CorvalenWM/TilerServices.h"
 #include "Platform/Clock.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Dispatch/RunLoop.h"
 
 namespace corvalen {
@@ -14,6 +15,7 @@ std::shared_ptr<DockOverview> DockOverview::make() { return std::make_shared<Doc
 DockOverview::~DockOverview() { detach(); }
 
 void DockOverview::attach() {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     auto dock = Dock::running();
     if (!dock || (observer_ && pid_ == dock->processIdentifier())) return;
     detach();
@@ -34,6 +36,7 @@ void DockOverview::attach() {
 }
 
 void DockOverview::detach() {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     ending_.cancel();
     since_.reset();
     if (observer_) RunLoop::main().remove(AXObserverGetRunLoopSource(*observer_), RunLoopMode::default_);
