@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
+#include "CorvalenCore/LayoutInvariants.h"
 #include "CorvalenCore/LayoutShares.h"
+#include "CorvalenCore/Placeholder.h"
 #include "CorvalenCore/StoredValues.h"
 
 namespace corvalen {
@@ -134,6 +138,37 @@ CGRect Layout::arrangementArea(CGRect rect) const {
     CGFloat width = rounded(area->width * rect.width());
     CGFloat height = rounded(area->height * rect.height());
     return {rounded(rect.midX() - width / 2), rounded(rect.midY() - height / 2), width, height};
+}
+
+std::vector<std::string> Layout::verifyInvariants() const {
+    std::vector<std::string> broken;
+    std::vector<uint32_t> all;
+    for (const Column& column : columns) {
+        if (column.windows.empty()) broken.push_back("an empty column");
+        if (column.weights.size() != column.windows.size())
+            broken.push_back("a column's shares do not match its windows");
+        if (!isPositiveShare(column.weight) ||
+            !std::all_of(column.weights.begin(), column.weights.end(), isPositiveShare))
+            broken.push_back("a share is not positive");
+        all.insert(all.end(), column.windows.begin(), column.windows.end());
+    }
+    std::sort(all.begin(), all.end());
+    for (auto twice = std::adjacent_find(all.begin(), all.end()); twice != all.end();
+         twice = std::adjacent_find(std::upper_bound(twice, all.end(), *twice), all.end()))
+        broken.push_back("window " + std::to_string(*twice) + " appears twice");
+    if (spotlight && !std::binary_search(all.begin(), all.end(), *spotlight))
+        broken.push_back("the Focus window is not in the layout");
+    if (beforeGrid && !(Placeholder::isPlaceholder(beforeGrid->placeholder) &&
+                        std::binary_search(all.begin(), all.end(), beforeGrid->placeholder)))
+        broken.push_back("the grid undo record names no placeholder of the layout");
+    return broken;
+}
+
+void LayoutInvariantCheck::require(const std::vector<std::string>& broken) {
+    if (broken.empty()) return;
+    std::fprintf(stderr, "a layout operation broke the layout's invariants:\n");
+    for (const std::string& line : broken) std::fprintf(stderr, "  %s\n", line.c_str());
+    std::abort();
 }
 
 // Stored form -----------------------------------------------------------------
