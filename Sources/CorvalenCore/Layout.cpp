@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "CorvalenCore/LayoutInvariants.h"
 #include "CorvalenCore/LayoutShares.h"
 #include "CorvalenCore/Placeholder.h"

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <optional>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "Geometry/Geometry.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "CorvalenCore/BundleIdentifier.h"
 #include "CorvalenCore/Enumeration.h"
@@ -36,11 +36,8 @@ constexpr std::string_view rawValue(WindowBehavior behavior) {
 constexpr bool tiles(WindowBehavior behavior) { return behavior == WindowBehavior::document; }
 
 // Stored as its raw value, a JSON string; any other value fails.
-inline nlohmann::json toJSON(WindowBehavior behavior) { return std::string(rawValue(behavior)); }
-inline std::optional<WindowBehavior> windowBehaviorFromJSON(const nlohmann::json& json) {
-    if (!json.is_string()) return std::nullopt;
-    return fromRawValue<WindowBehavior>(json.get_ref<const std::string&>());
-}
+nlohmann::json toJSON(WindowBehavior behavior);
+std::optional<WindowBehavior> windowBehaviorFromJSON(const nlohmann::json& json);
 
 // Bundle identifiers whose windows always float: the system screenshot interface
 // and our own windows.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "Geometry/Geometry.h"
 #include "CorvalenCore/StoredValues.h"
 
