@@ -17,7 +17,7 @@
 #include "CorvalenCore/Enumeration.h"
 #include "CorvalenCore/Etiquette.h"
 #include "CorvalenCore/Fuzzy.h"
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "CorvalenCore/KeyAction.h"
 #include "CorvalenCore/KeyBinding.h"
 #include "CorvalenCore/KeyNames.h"

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include "CorvalenCore/StoredValues.h"

@@ -42,10 +42,10 @@ bool reachedLeftEdge(const CGRect& reached, const CGRect& target) {
 
 // Three calls: the position written, then position and size read back.
 std::optional<CGRect> moveOnly(const AXUIElement& element, CGPoint origin) {
-    writePosition(element, origin);
-    auto reached = position(element);
+    ax::writePosition(element, origin);
+    auto reached = ax::position(element);
     if (!reached) return std::nullopt;
-    auto extent = size(element);
+    auto extent = ax::size(element);
     if (!extent) return std::nullopt;
     return CGRect{*reached, *extent};
 }
@@ -169,8 +169,8 @@ void Animator::writeFrame(const std::shared_ptr<WindowHandle>& window, CGRect fr
         place(window, frame, false, false, token, 0);
     } else {
         double begun = CACurrentMediaTime();
-        if (size) writeSize(window->element, *size);
-        writePosition(window->element, frame.origin);
+        if (size) ax::writeSize(window->element, *size);
+        ax::writePosition(window->element, frame.origin);
         // Read after the writes: only then does the clock tell how long they took.
         double elapsed = CACurrentMediaTime() - begun;
         window->app->recordLatency(elapsed / (size ? 2 : 1));
@@ -185,7 +185,7 @@ void Animator::place(const std::shared_ptr<WindowHandle>& window, CGRect target,
     if (latestToken(window->id) != token) return;  // a newer move owns the window
     double begun = CACurrentMediaTime();
     std::optional<CGRect> reached = positionOnly ? moveOnly(window->element, target.origin)
-                                                 : corvalen::place(window->element, target, sizeFirst);
+                                                 : ax::place(window->element, target, sizeFirst);
     window->app->recordLatency((CACurrentMediaTime() - begun) / (positionOnly ? 3 : 4));
 
     bool arrived =
@@ -196,7 +196,7 @@ void Animator::place(const std::shared_ptr<WindowHandle>& window, CGRect target,
         window->queue.asyncAfter(DispatchTime::now() + retryDelays[attempt],
                                  placing(window, target, positionOnly, sizeFirst, token, attempt + 1));
     } else {
-        log().error("window %u (%{public}s) didn't move to %{public}s; it's at %{public}s", window->id,
+        tilerLog().error("window %u (%{public}s) didn't move to %{public}s; it's at %{public}s", window->id,
                     window->app->bundleID.value_or("?"), NSStringFromRect(target),
                     reached ? NSStringFromRect(*reached) : std::string("unknown"));
         settle(window->id, reached, false);

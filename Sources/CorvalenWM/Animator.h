@@ -21,7 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "CorvalenWM/Apps.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/DispatchSource.h"

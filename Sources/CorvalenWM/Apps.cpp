@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "Platform/Foundation/Bundle.h"
+#include "CorvalenCore/BundleIdentifier.h"
 
 namespace corvalen {
 
@@ -21,15 +21,15 @@ AXUIElement timed(AXUIElement element) {
 
 }  // namespace
 
-std::string queueLabel(const std::string& name) { return std::string(mainBundleIdentifier) + "." + name; }
+std::string queueLabel(const std::string& name) { return std::string(ownBundleIdentifier) + "." + name; }
 
 Latency updated(Latency latency, double sample) {
     return {0.7 * latency.average + 0.3 * sample, std::max(0.85 * latency.slowest, sample)};
 }
 
-AppHandle::AppHandle(int32_t pid, std::optional<std::string> bundleID)
-    : pid(pid),
-      bundleID(std::move(bundleID)),
+AppHandle::AppHandle(int32_t processID, std::optional<std::string> identifier)
+    : pid(processID),
+      bundleID(std::move(identifier)),
       element(timed(AXUIElementCreateApplication(pid))),
       queue(queueLabel("app." + std::to_string(pid)), DispatchQoS::userInteractive) {}
 
@@ -37,8 +37,8 @@ void AppHandle::recordLatency(double sample) {
     latencyLock.withLock([&](Latency& latency) { latency = updated(latency, sample); });
 }
 
-WindowHandle::WindowHandle(uint32_t id, AXUIElement element, std::shared_ptr<AppHandle> app)
-    : id(id), element(timed(std::move(element))), app(std::move(app)), queue(queueFor(id)) {}
+WindowHandle::WindowHandle(uint32_t number, AXUIElement windowElement, std::shared_ptr<AppHandle> owner)
+    : id(number), element(timed(std::move(windowElement))), app(std::move(owner)), queue(queueFor(number)) {}
 
 DispatchQueue WindowHandle::queueFor(uint32_t id) {
     return queues().withLock([id](std::unordered_map<uint32_t, DispatchQueue>& cache) {

@@ -28,7 +28,7 @@ class AppHandle {
 public:
     static constexpr double messagingTimeout = 0.5;
 
-    AppHandle(int32_t pid, std::optional<std::string> bundleID);
+    AppHandle(int32_t processID, std::optional<std::string> identifier);
     AppHandle(const AppHandle&) = delete;
     AppHandle& operator=(const AppHandle&) = delete;
 
@@ -51,7 +51,7 @@ public:
 
 class WindowHandle {
 public:
-    WindowHandle(uint32_t id, AXUIElement element, std::shared_ptr<AppHandle> app);
+    WindowHandle(uint32_t number, AXUIElement windowElement, std::shared_ptr<AppHandle> owner);
     WindowHandle(const WindowHandle&) = delete;
     WindowHandle& operator=(const WindowHandle&) = delete;
 

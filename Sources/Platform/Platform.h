@@ -13,6 +13,7 @@
 #include "Platform/Clock.h"
 #include "Platform/DiskArbitration/DiskArbitration.h"
 #include "Platform/Dispatch/DispatchGroup.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/DispatchSemaphore.h"
 #include "Platform/Dispatch/DispatchSource.h"

@@ -1,6 +1,8 @@
 #include <chrono>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include "CorvalenCore/TimeBack.h"

@@ -27,7 +27,7 @@ TEST_F(Handles, EveryHeldElementGivesUpAfterHalfASecond) {
     for (auto [element, timeout] : {std::pair{editor->element, 0.5}, {window->element, 0.5},
                                     {AXUIElementCreateApplication(app), 1.0}}) {
         double start = CACurrentMediaTime();
-        EXPECT_EQ(string(element, "AXTitle"), std::nullopt);
+        EXPECT_EQ(ax::string(element, "AXTitle"), std::nullopt);
         EXPECT_DOUBLE_EQ(CACurrentMediaTime() - start, timeout);
     }
 }

@@ -239,3 +239,18 @@ TEST(RealDispatchDeathTest, SyncOntoTheRunningQueueIsReported) {
         },
         "deadlock");
 }
+
+TEST(RealDispatchDeathTest, PreconditionsHoldOnTheirQueueAndEndTheProcessElsewhere) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    RealDispatch dispatch;
+    DispatchQueue worker("com.example.worker");
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    worker.sync([&] {
+        dispatchPrecondition(DispatchPredicate::onQueue(worker));
+        dispatchPrecondition(DispatchPredicate::notOnQueue(DispatchQueue::main()));
+    });
+    EXPECT_DEATH(worker.sync([] { dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main())); }),
+                 "precondition failed: on main-thread, but running on com.example.worker");
+    EXPECT_DEATH(dispatchPrecondition(DispatchPredicate::notOnQueue(DispatchQueue::main())),
+                 "precondition failed: not on main-thread, but running on main-thread");
+}

@@ -6,7 +6,7 @@
 
 #include "Platform/Desktop/Attributes.h"
 #include "Platform/Desktop/Calls.h"
-#include "Platform/Controls/DesktopRecords.h"
+#include "Platform/Desktop/DesktopRecords.h"
 
 namespace corvalen {
 
@@ -16,7 +16,7 @@ using desktop::ElementKind;
 using desktop::State;
 
 struct AXUIElement::Object : CFObject {
-    explicit Object(ElementKey key) : key(key) {}
+    explicit Object(ElementKey identity) : key(identity) {}
     CFTypeID typeID() const override { return AXUIElementGetTypeID(); }
     bool isEqual(const CFObject& other) const override {
         auto* element = dynamic_cast<const Object*>(&other);

@@ -54,8 +54,8 @@
 #include <vector>
 
 #include "Platform/AX/Accessibility.h"
-#include "Platform/Controls/DesktopRecords.h"
-#include "Platform/Controls/DesktopSpecs.h"
+#include "Platform/Desktop/DesktopRecords.h"
+#include "Platform/Desktop/DesktopSpecs.h"
 #include "Platform/Foundation/Installed.h"
 
 namespace corvalen {

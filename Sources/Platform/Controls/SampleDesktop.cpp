@@ -28,12 +28,11 @@ std::vector<SampleApp> sampleApps() {
 
 }  // namespace
 
-SampleDesktop SampleDesktop::furnish(Desktop& desktop) {
+SampleDesktop SampleDesktop::furnish(Desktop& desktop, AppSpec own) {
     SampleDesktop sample;
     sample.builtIn = desktop.addDisplay({.name = "Built-in Retina Display", .frame = {0, 0, 1440, 900}});
     sample.external = desktop.addDisplay({.name = "Studio Display", .frame = {1440, -180, 1920, 1080}});
-    sample.ownProcess = desktop.launch({.bundleID = "com.quarnevillet.corvalen", .name = "Corvalen",
-                                        .policy = NSApplicationActivationPolicy::accessory});
+    sample.ownProcess = desktop.launch(std::move(own));
     desktop.setOwnProcess(sample.ownProcess);
     sample.dock = desktop.launch({.bundleID = "com.apple.dock", .name = "Dock",
                                   .policy = NSApplicationActivationPolicy::accessory});

@@ -20,8 +20,8 @@
 
 #include "Platform/Dispatch/DispatchQueue.h"
 
-#include "Platform/Controls/DesktopRecords.h"
-#include "Platform/Controls/DesktopSpecs.h"
+#include "Platform/Desktop/DesktopRecords.h"
+#include "Platform/Desktop/DesktopSpecs.h"
 
 namespace corvalen::desktop {
 

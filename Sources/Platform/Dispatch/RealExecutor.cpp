@@ -196,7 +196,7 @@ void RealExecutor::post(std::function<void()> job) {
 }
 
 void RealExecutor::workerLoop() {
-    nameThread("corvalen worker");
+    nameThread("dispatch worker");
     std::unique_lock lock(poolMutex);
     while (!poolClosed) {
         if (jobs.empty()) {
@@ -216,7 +216,7 @@ void RealExecutor::workerLoop() {
 }
 
 void RealExecutor::timerLoop() {
-    nameThread("corvalen timers");
+    nameThread("dispatch timers");
     std::unique_lock lock(timerMutex);
     while (!timersClosed) {
         if (timed.empty()) {

@@ -22,10 +22,7 @@ namespace {
 
 using nlohmann::json;
 
-const Logger& defaultsLog() {
-    static const Logger log(std::string(mainBundleIdentifier), "defaults");
-    return log;
-}
+Logger defaultsLog() { return Logger(mainBundleIdentifier(), "defaults"); }
 
 std::mutex installMutex;
 std::shared_ptr<DefaultsStore> installedStore;
@@ -140,15 +137,15 @@ std::shared_ptr<DefaultsStore> DefaultsStore::inFolder(std::filesystem::path fol
     return std::shared_ptr<DefaultsStore>(new DefaultsStore(std::move(folder)));
 }
 
-std::filesystem::path DefaultsStore::applicationFolder() {
+std::filesystem::path DefaultsStore::applicationFolder(std::string_view name) {
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') return std::filesystem::path(config) / "corvalen";
+    if (config && config[0] == '/') return std::filesystem::path(config) / name;
     const char* home = std::getenv("HOME");
     if (!home || home[0] != '/') {
         const passwd* user = getpwuid(getuid());
         home = user && user->pw_dir ? user->pw_dir : "/tmp";
     }
-    return std::filesystem::path(home) / ".config" / "corvalen";
+    return std::filesystem::path(home) / ".config" / name;
 }
 
 std::shared_ptr<DefaultsStore> DefaultsStore::installed() {
@@ -167,7 +164,7 @@ bool DefaultsStore::isValidDomain(std::string_view name) {
            name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
-DefaultsStore::DefaultsStore(std::optional<std::filesystem::path> folder) : folder(std::move(folder)) {
+DefaultsStore::DefaultsStore(std::optional<std::filesystem::path> where) : folder(std::move(where)) {
     if (this->folder) writer = std::thread([this] { writeLoop(); });
 }
 

@@ -4,7 +4,7 @@
 // finds the application's window under a point, the deepest view under it, and
 // calls that view's handler; events of other kinds are not modelled.
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 
 namespace corvalen {
 

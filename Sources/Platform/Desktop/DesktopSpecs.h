@@ -1,16 +1,16 @@
 #pragma once
 
-// TEST CONTROL: not for application code.
-//
-// What tests and the demo describe when they furnish the simulated desktop:
-// displays, applications and windows, and the ways real applications misbehave.
+// What tests and the demo describe when they furnish the simulated desktop
+// (through Controls/Desktop.h): displays, applications and windows, and the ways
+// real applications misbehave. Part of the desktop's state: the stand-in and its
+// controls see it, application code never does.
 
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/AppKit/RunningApplications.h"
 #include "Platform/Foundation/CFType.h"
 
