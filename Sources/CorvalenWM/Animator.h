@@ -117,8 +117,10 @@ private:
     // The token of the newest move asked for the window; 0 when none was.
     uint64_t latestToken(uint32_t id) const;
 
-    // From anywhere: hands the outcome to `onSettled` on the main queue.
-    void settle(uint32_t id, std::optional<CGRect> frame, bool arrived);
+    // From anywhere: on the main queue, unless a newer move for the window was asked for
+    // by then, logs a miss and hands the outcome of the move `token` to `onSettled`.
+    void settle(const std::shared_ptr<WindowHandle>& window, uint64_t token, CGRect target,
+                std::optional<CGRect> reached, bool arrived);
 
     const DispatchQueue queue;
     std::map<uint32_t, Animation> running;
