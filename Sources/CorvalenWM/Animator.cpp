@@ -215,13 +215,22 @@ uint64_t Animator::latestToken(uint32_t id) const {
     });
 }
 
+bool Animator::retire(uint32_t id, uint64_t token) {
+    return latest.withLock([&](auto& tokens) {
+        auto found = tokens.find(id);
+        if (found == tokens.end() || found->second != token) return false;
+        tokens.erase(found);
+        return true;
+    });
+}
+
 void Animator::settle(const std::shared_ptr<WindowHandle>& window, uint64_t token, CGRect target,
                       std::optional<CGRect> reached, bool arrived) {
     DispatchQueue::main().async([weak = weak_from_this(), window, token, target, reached, arrived] {
         auto self = weak.lock();
         // A move asked for while this outcome crossed to the main queue supersedes it too:
         // neither its report nor its miss is of interest any more.
-        if (!self || self->latestToken(window->id) != token) return;
+        if (!self || !self->retire(window->id, token)) return;
         if (!arrived)
             log().error("window %u (%{public}s) didn't move to %{public}s; it's at %{public}s", window->id,
                         window->app->bundleID.value_or("?"), NSStringFromRect(target),
