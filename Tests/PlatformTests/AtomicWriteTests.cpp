@@ -1,7 +1,6 @@
 #include "Platform/Foundation/AtomicWrite.h"
 
 #include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <csignal>
@@ -65,20 +64,8 @@ private:
 
 }  // namespace
 
-TEST_F(AtomicWriteTest, ReplacesTheFileWholeWithExactlyItsPermissions) {
-    const fs::path file = folder / "settings.json";
-    std::ofstream(file) << "old";
-    fs::permissions(file, fs::perms(0644));
-    const mode_t previous = ::umask(0277);
-    std::error_code error = writeAtomically(file, "new contents");
-    ::umask(previous);
-    ASSERT_FALSE(error) << error.message();
-    EXPECT_EQ(contents(file), "new contents");
-    struct stat info {};
-    ::stat(file.c_str(), &info);
-    EXPECT_EQ(info.st_mode & 07777, 0600u);
-    EXPECT_EQ(names(), (std::vector<std::string>{"settings.json"})) << "no temporary file is left";
-
+// Writing itself, with its permissions whatever the umask, is tested with the files that use it.
+TEST(AtomicWriteName, TemporaryFilesAreHiddenBesideTheFileWithAUUID) {
     const fs::path first = temporaryPath("/somewhere/Learning/timeback.json");
     EXPECT_EQ(first.parent_path(), "/somewhere/Learning");
     std::string name = first.filename().string();
