@@ -24,6 +24,7 @@
 #include "Platform/Dispatch/RunLoop.h"
 #include "Platform/Dispatch/Thread.h"
 #include "Platform/Dispatch/Timer.h"
+#include "Platform/Foundation/AtomicWrite.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/CFType.h"
 #include "Platform/Foundation/Error.h"

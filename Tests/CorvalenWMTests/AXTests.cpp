@@ -247,7 +247,7 @@ TEST_F(PlaceTest, AHungApplicationCostsItsOwnQueueTheTimeoutOfEveryCall) {
     platform.dispatch.runUntilIdle();
     EXPECT_EQ(result, std::nullopt);
     // Position, size, size read, position again, position and size reads: six calls of 0.5 s.
-    EXPECT_NEAR(platform.dispatch.freeAt(windowHandle->queue) - start, 3.0, 1e-9);
+    EXPECT_NEAR(platform.dispatch.freeAt(windowHandle->queue.dispatchQueue()) - start, 3.0, 1e-9);
     EXPECT_NEAR(mainRanAt - start, 0.1, 1e-9);
     for (const AXCall& call : desktop.trail()) {
         EXPECT_EQ(call.result, AXError::cannotComplete);

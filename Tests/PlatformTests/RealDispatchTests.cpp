@@ -38,6 +38,14 @@ TEST(RealDispatch, SerialQueuesRunOneAtATimeInOrder) {
     EXPECT_EQ(delivered.size(), 8u);
 }
 
+TEST(RealDispatch, TheLanesOfGoneQueuesAreForgotten) {
+    RealDispatch dispatch;
+    for (int i = 0; i < 2000; ++i) DispatchQueue("com.example.window." + std::to_string(i)).sync([] {});
+    // A sweep every 64 new lanes keeps those alive at the last sweep (queues still held by
+    // their last drain, on a busy machine some dozens) and the newer ones.
+    EXPECT_LT(dispatch.lanesKept(), 200u);
+}
+
 TEST(RealDispatch, DelayedWorkWaitsForItsDeadlineAndCancelledWorkNeverRuns) {
     RealDispatch dispatch;
     double submitted = CACurrentMediaTime();

@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Foundation/AtomicWrite.h"
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/Foundation/FileDescriptors.h"
 #include "Platform/Log/Logger.h"
 
 namespace corvalen {
@@ -118,13 +118,6 @@ bool readFully(int descriptor, std::string& text, std::size_t limit) {
         text.append(buffer, static_cast<std::size_t>(count));
     }
     return true;
-}
-
-void syncFolder(const std::filesystem::path& folder) {
-    int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (descriptor < 0) return;
-    ::fsync(descriptor);
-    ::close(descriptor);
 }
 
 }  // namespace
@@ -276,32 +269,12 @@ void DefaultsStore::writeLoop() {
 }
 
 void DefaultsStore::write(const std::string& name, const CFTypeRef::Dictionary& values) {
-    auto fail = [&](const std::string& why) {
-        defaultsLog().error("couldn't save the settings of %{public}s: %{public}s", name, why);
-    };
     std::error_code error;
     if (std::filesystem::create_directories(*folder, error))
         std::filesystem::permissions(*folder, std::filesystem::perms::owner_all, error);
-    if (error) return fail(error.message());
-    std::filesystem::path target = fileOf(name);
-    std::string temporary = target.string() + ".XXXXXX";
-    int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) return fail(std::strerror(errno));
-    // The reason logged is that of the first step to fail, read before anything else
-    // can change errno.
-    int failure = 0;
-    auto check = [&failure](bool succeeded) {
-        if (!succeeded && failure == 0) failure = errno;
-        return succeeded;
-    };
-    if (check(writeFully(descriptor, encode(values)))) check(::fsync(descriptor) == 0);
-    check(::close(descriptor) == 0);
-    if (failure == 0) check(::rename(temporary.c_str(), target.c_str()) == 0);
-    if (failure != 0) {
-        ::unlink(temporary.c_str());
-        return fail(std::strerror(failure));
-    }
-    syncFolder(*folder);
+    if (!error) error = writeAtomically(fileOf(name), encode(values));
+    if (error)
+        defaultsLog().error("couldn't save the settings of %{public}s: %{public}s", name, error.message());
 }
 
 std::string DefaultsStore::encode(const CFTypeRef::Dictionary& domain) {
