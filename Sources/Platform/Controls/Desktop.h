@@ -81,7 +81,7 @@
 //     desktop.mouseDown({400, 40}, MouseButton::left, NSEventModifierFlags::control);
 //     desktop.mouseDragged({450, 80});
 //     desktop.mouseUp({450, 80});
-//     desktop.keyDown(kVK_ANSI_A = 0, NSEventModifierFlags::command);
+//     desktop.keyDown(0, NSEventModifierFlags::command);        // Command-A
 // Each event sets the pointer, the buttons, the modifier keys and the input ages
 // (NSEvent::mouseLocation, pressedMouseButtons, currentModifierFlags,
 // CGEventSourceSecondsSinceLastEventType) and goes to the global monitors, unless it is
@@ -93,7 +93,7 @@
 // "AXWindowMoved" and "AXWindowResized". A click on an application's Dock item
 // activates it (unhiding it), or launches an installed one (install); an application
 // that then shows no window opens its AppSpec::reopenWindow after its delay. A right or
-// Control click on the Dock activates nothing.
+// Control press activates nothing, on the Dock or on a window (it opens a menu there).
 //
 // Tabs: openTab(w) opens a window of a new number on w's frame and takes w off screen
 // (it stays in "AXWindows"); both show the group's tab count. Late windows:

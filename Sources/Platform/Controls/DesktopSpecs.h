@@ -22,7 +22,7 @@ struct DisplaySpec {
     // lower-left corner is the origin, y grows upward.
     CGRect frame = {0, 0, 1440, 900};
     // Absent: the frame less a 25 pt menu bar at the top and, on the first display,
-    // a 70 pt Dock at the bottom.
+    // the 70 pt band of the Dock (at the bottom unless the Dock moved).
     std::optional<CGRect> visibleFrame = std::nullopt;
     // Absent: the next free number from 1.
     std::optional<uint32_t> id = std::nullopt;

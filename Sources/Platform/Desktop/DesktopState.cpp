@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Platform/AppKit/Screens.h"
-
 #include "Platform/Clock.h"
 #include "Platform/Foundation/Installed.h"
 
