@@ -88,8 +88,7 @@ void Desktop::setDockOrientation(std::string orientation) {
         auto& s = *state_;
         s.dock.orientation = std::move(orientation);
         s.arrangeDock();
-        s.postings.push_back(desktop::Posted{.center = desktop::Center::distributed,
-                                             .notification = {.name = dockPreferencesChanged}});
+        s.postNotice(desktop::Center::distributed, {.name = dockPreferencesChanged});
         s.postScreenParameters();
     }
     flush();
@@ -181,9 +180,7 @@ void Desktop::install(AppSpec setup) {
 void Desktop::postWorkspaceNotice(std::string name, CFTypeRef::Dictionary userInfo) {
     {
         std::lock_guard lock(state_->mutex);
-        state_->postings.push_back(desktop::Posted{
-            .center = desktop::Center::workspace,
-            .notification = {.name = std::move(name), .userInfo = std::move(userInfo)}});
+        state_->postNotice(desktop::Center::workspace, {.name = std::move(name), .userInfo = std::move(userInfo)});
     }
     flush();
 }

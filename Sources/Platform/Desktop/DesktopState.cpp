@@ -228,15 +228,19 @@ void State::switchSpace(Display& display, uint64_t space) {
 void State::postWorkspace(const char* name, std::optional<int32_t> pid) {
     NSNotification notice{.name = name};
     if (pid) notice.userInfo[NSWorkspaceApplicationKey] = NSRunningApplication::make(*pid).cfValue();
-    postings.push_back(Posted{.center = Center::workspace, .notification = std::move(notice)});
+    postNotice(Center::workspace, std::move(notice));
+}
+
+void State::postNotice(Center center, NSNotification notification, double delay) {
+    postings.push_back(std::make_shared<const Posted>(
+        Posted{.center = center, .notification = std::move(notification), .delay = delay}));
 }
 
 // A change of the screens comes as a few notices in a row, as on a Mac.
 void State::postScreenParameters() {
     for (int i = 0; i < std::max(screenNoticeRepeats, 1); ++i)
-        postings.push_back(Posted{.center = Center::application,
-                                  .notification = {.name = NSApplicationDidChangeScreenParametersNotification},
-                                  .delay = screenNoticeInterval * i});
+        postNotice(Center::application, {.name = NSApplicationDidChangeScreenParametersNotification},
+                   screenNoticeInterval * i);
 }
 
 void State::postListChange(NSKeyValueChange kind, int32_t pid) {

@@ -280,6 +280,7 @@ struct State : std::enable_shared_from_this<State> {
 
     // The workspace's notice, naming the application when one is given.
     void postWorkspace(const char* name, std::optional<int32_t> pid);
+    void postNotice(Center center, NSNotification notification, double delay = 0);
     void postScreenParameters();
     void postListChange(NSKeyValueChange kind, int32_t pid);
 

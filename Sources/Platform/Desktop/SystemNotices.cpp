@@ -50,7 +50,7 @@ void sendEvent(State& state, const UserEvent& input, std::vector<Send>& sends) {
 std::vector<Send> takeSends(State& state) {
     std::vector<Send> sends;
     for (const Posting& posting : state.postings) {
-        if (auto* posted = std::get_if<Posted>(&posting)) sendNotice(state, *posted, sends);
+        if (auto* posted = std::get_if<std::shared_ptr<const Posted>>(&posting)) sendNotice(state, **posted, sends);
         if (auto* changed = std::get_if<ListChanged>(&posting)) sendListChange(state, *changed, sends);
         if (auto* input = std::get_if<UserEvent>(&posting)) sendEvent(state, *input, sends);
     }

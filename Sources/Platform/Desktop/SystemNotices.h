@@ -75,7 +75,9 @@ struct UserEvent {
     NSEvent event;
 };
 
-using Posting = std::variant<Posted, ListChanged, UserEvent>;
+// Notices go by pointer: moved within the variant, their own loosely typed values
+// trip the optimiser's uninitialised-use warning.
+using Posting = std::variant<std::shared_ptr<const Posted>, ListChanged, UserEvent>;
 
 // One block handed to a queue.
 struct Send {
