@@ -32,11 +32,11 @@ NotificationToken NotificationCenter::addObserver(std::string name, CFTypeRef ob
                                 .object = std::move(object),
                                 .queue = std::move(queue),
                                 .block = std::make_shared<const Block>(std::move(block))});
-    return NotificationToken(id, static_cast<int>(kind_), state);
+    return NotificationToken(id, kind_, state);
 }
 
 void NotificationCenter::removeObserver(const NotificationToken& token) {
-    if (token.center != static_cast<int>(kind_)) return;
+    if (token.center != kind_) return;
     if (auto state = token.owner.lock()) desktop::unregister(*state, token.id);
 }
 

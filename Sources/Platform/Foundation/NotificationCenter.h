@@ -28,6 +28,9 @@ namespace desktop {
 struct State;
 }
 
+// Which center a center is; for the stand-in's own code.
+enum class NotificationCenterKind { application, workspace, distributed };
+
 struct NSNotification {
     std::string name = {};
     CFTypeRef object = nullptr;
@@ -43,19 +46,17 @@ public:
 
 private:
     friend class NotificationCenter;
-    NotificationToken(uint64_t id, int center, std::weak_ptr<desktop::State> owner)
+    NotificationToken(uint64_t id, NotificationCenterKind center, std::weak_ptr<desktop::State> owner)
         : id(id), center(center), owner(std::move(owner)) {}
     uint64_t id;
-    int center;
+    NotificationCenterKind center;
     std::weak_ptr<desktop::State> owner;
 };
 
 class NotificationCenter {
 public:
     using Block = std::function<void(const NSNotification&)>;
-
-    // Which center a center is; for the stand-in's own code.
-    enum class Kind { application, workspace, distributed };
+    using Kind = NotificationCenterKind;
 
     // The application's own center ("default" is a keyword).
     static NotificationCenter& default_();
@@ -68,8 +69,6 @@ public:
     // Ends the observation; a token that another center gave out changes nothing.
     void removeObserver(const NotificationToken& token);
     void post(NSNotification notification);
-
-    Kind kind() const { return kind_; }
 
 protected:
     explicit NotificationCenter(Kind kind) : kind_(kind) {}
