@@ -221,11 +221,12 @@ AXError AXObserverAddNotification(const AXObserver& observer, const AXUIElement&
                                   std::string_view notification, void* refcon) {
     std::weak_ptr<AXObserver::State> weak = observer.state;
     uint64_t id = observer.state->id;
-    auto body = [&](State& state, double) {
+    auto body = [&](State& state, double now) {
         if (element.key().pid != observer.state->pid) return AXError::illegalArgument;
         if (AXError error = desktop::reachability(state, element.key()); error != AXError::success)
             return error;
         desktop::App* app = state.app(element.key().pid);
+        if (now < app->refusesNotificationsUntil) return AXError::cannotComplete;
         if (app->notificationRefusals > 0) {
             --app->notificationRefusals;
             return AXError::cannotComplete;
