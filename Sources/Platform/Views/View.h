@@ -87,6 +87,7 @@ public:
     // The window whose content this view is in, if any.
     NSWindow* window() const;
     bool isDescendant(const NSView* ancestor) const;
+    NSResponder* nextResponder() const override { return superview_; }
 
     // Layer backing: setting `wantsLayer` gives the view its own layer, which takes
     // the view's bounds and never animates implicitly.

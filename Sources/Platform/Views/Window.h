@@ -75,6 +75,7 @@ public:
 };
 
 class WindowAnimator;
+class NSTextView;
 
 class NSWindow : public std::enable_shared_from_this<NSWindow> {
 public:
@@ -148,6 +149,17 @@ public:
     // The visible windows of the application, front to back.
     static std::vector<NSWindow*> orderedWindows();
 
+    // Keys. The first responder takes the window's key events (sendEvent); none means
+    // the window itself, which lets them go. Only views of the window can be first
+    // responder. While a text field is edited, its first responder is the window's
+    // field editor, which makeFirstResponder(field) puts in the field's place.
+    NSResponder* firstResponder() const;
+    bool makeFirstResponder(NSResponder* responder);
+    // The one text view the window's text fields are edited in; made on the first
+    // request that allows it, none before.
+    NSTextView* fieldEditor(bool createFlag, const NSView* object);
+    void sendEvent(const NSEvent& event);
+
 private:
     friend class WindowAnimator;
     CGRect frame_;
@@ -158,6 +170,8 @@ private:
     double alphaValue_ = 1;
     bool isVisible_ = false;
     AnimatedProperties animations_;
+    std::weak_ptr<NSView> firstResponder_;
+    std::shared_ptr<NSTextView> fieldEditor_;
 };
 
 class NSPanel : public NSWindow {
