@@ -109,11 +109,12 @@
 // Keys type what a US keyboard types (Views/Events.h); type() sends text that no key
 // types under key code 0xFFFF, as an input method would.
 //
-// Event taps: tappedEvents() lists each event a tap's callback saw, as the taps left it
-// (its flags, or swallowed). refuseEventTaps(true) makes CGEventTapCreate fail, as it
-// does without Accessibility access (setTrusted(false)). disableEventTap(i) turns tap i
-// off (in the order events visit them) as the window server does when its callback is
-// too slow, and tells the callback kCGEventTapDisabledByTimeout.
+// Event taps: tappedEvents() lists the events a tap's callback saw (the newest
+// 100,000), as the taps left them (their flags, or swallowed). refuseEventTaps(true)
+// makes CGEventTapCreate fail, as it does without Accessibility access
+// (setTrusted(false)). disableEventTap(i) turns tap i (in the order events visit them)
+// off as the window server does when its callback is too slow, and tells the callback
+// kCGEventTapDisabledByTimeout.
 //
 // Tabs: openTab(w) opens a window of a new number on w's frame and takes w off screen
 // (it stays in "AXWindows"); both show the group's tab count. Late windows:

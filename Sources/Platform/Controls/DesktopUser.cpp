@@ -182,7 +182,7 @@ void Desktop::disableEventTap(std::size_t index, CGEventType reason) {
 
 std::vector<TappedEvent> Desktop::tappedEvents() const {
     std::lock_guard lock(state_->mutex);
-    return state_->pipeline.tapped;
+    return {state_->pipeline.tapped.begin(), state_->pipeline.tapped.end()};
 }
 
 }  // namespace corvalen

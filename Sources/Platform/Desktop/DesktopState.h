@@ -201,7 +201,11 @@ struct InputPipeline {
     uint64_t nextSerial = 1;
     uint64_t nextTap = 1;
     bool refused = false;  // tap creations the desktop refuses
-    std::vector<TappedEvent> tapped = {};
+    // The newest events a tap saw; older ones drop out so that a long demo stays small.
+    static constexpr std::size_t tappedCapacity = 100'000;
+    std::deque<TappedEvent> tapped = {};
+
+    void noteTapped(TappedEvent event);
 
     EventTap* tap(uint64_t id);
 };

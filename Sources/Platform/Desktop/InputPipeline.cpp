@@ -47,7 +47,7 @@ void moveInput(State& state) {
         }
         InputEvent through = std::move(*pipeline.current);
         pipeline.current.reset();
-        if (through.tapped) pipeline.tapped.push_back(outcome(through.event, true));
+        if (through.tapped) pipeline.noteTapped(outcome(through.event, true));
         lock.unlock();
         deliverInput(state, through);
         lock.lock();
@@ -62,6 +62,11 @@ void moveInput(State& state) {
 EventTap* InputPipeline::tap(uint64_t id) {
     auto found = std::ranges::find_if(taps, [id](const EventTap& t) { return t.id == id; });
     return found == taps.end() ? nullptr : &*found;
+}
+
+void InputPipeline::noteTapped(TappedEvent event) {
+    tapped.push_back(event);
+    if (tapped.size() > tappedCapacity) tapped.pop_front();
 }
 
 void enterInput(State& state, InputEvent event) {
@@ -119,7 +124,7 @@ void serveTap(State& state, uint64_t id) {
                 if (listenOnly) {
                     // Sees, but neither changes nor swallows.
                 } else if (!answer) {
-                    pipeline.tapped.push_back(outcome(input.event, false));
+                    pipeline.noteTapped(outcome(input.event, false));
                     pipeline.current.reset();
                 } else {
                     input.event = *answer;

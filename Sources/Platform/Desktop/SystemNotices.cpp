@@ -42,8 +42,8 @@ void sendListChange(State& state, const ListChanged& changed, std::vector<Send>&
 
 void sendEvent(State& state, const UserEvent& input, std::vector<Send>& sends) {
     for (const Monitor& monitor : state.monitors)
-        if (monitor.mask & NSEventMask::from(input.event.type()))
-            sends.push_back({DispatchQueue::main(), 0, guarded(state, monitor.id, monitor.handler, input.event)});
+        if (monitor.mask & NSEventMask::from(input.event->type()))
+            sends.push_back({DispatchQueue::main(), 0, guarded(state, monitor.id, monitor.handler, *input.event)});
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ std::vector<Send> takeSends(State& state) {
         if (auto* changed = std::get_if<ListChanged>(&posting)) sendListChange(state, *changed, sends);
         if (auto* input = std::get_if<UserEvent>(&posting)) sendEvent(state, *input, sends);
         if (auto* own = std::get_if<OwnEvent>(&posting))
-            sends.push_back({DispatchQueue::main(), 0, [event = own->event] { appkit::receive(event); }});
+            sends.push_back({DispatchQueue::main(), 0, [event = own->event] { appkit::receive(*event); }});
         if (auto* lost = std::get_if<KeyFocusLost>(&posting))
             sends.push_back({DispatchQueue::main(), 0, [generation = lost->generation] { appkit::loseKeyFocus(generation); }});
     }

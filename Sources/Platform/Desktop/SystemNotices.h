@@ -80,13 +80,13 @@ struct ListChanged {
 
 // An event the user aimed at another application.
 struct UserEvent {
-    NSEvent event;
+    std::shared_ptr<const NSEvent> event;
 };
 
 // A key event that goes to the system itself; its window is the key window when the
 // application takes it.
 struct OwnEvent {
-    NSEvent event;
+    std::shared_ptr<const NSEvent> event;
 };
 
 // The user turned to another application: the system's key window gives up its status,
@@ -95,8 +95,8 @@ struct KeyFocusLost {
     uint64_t generation = 0;
 };
 
-// Notices go by pointer: moved within the variant, their own loosely typed values
-// trip the optimiser's uninitialised-use warning.
+// Notices and events go by pointer: moved within the variant, their own members trip
+// the optimiser's uninitialised-use warning.
 using Posting = std::variant<std::shared_ptr<const Posted>, ListChanged, UserEvent, OwnEvent, KeyFocusLost>;
 
 // One block handed to a queue.

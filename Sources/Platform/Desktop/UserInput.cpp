@@ -111,7 +111,7 @@ void deliverInput(State& state, const InputEvent& input) {
         State& s = state;
         const CGEvent& event = input.event;
         const bool own = isKey(event.type) ? s.keysGoToOwnApplication() : input.aimedAtOwnWindow;
-        NSEvent delivered = appKitEvent(s, event);
+        auto delivered = std::make_shared<const NSEvent>(appKitEvent(s, event));
         if (own && isKey(event.type))
             s.postings.push_back(OwnEvent{std::move(delivered)});
         else if (!own)
