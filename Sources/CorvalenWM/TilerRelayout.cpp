@@ -60,6 +60,7 @@ void Tiler::relayout(bool animated) {
     if (uuids(fresh) == uuids(displays)) displays = std::move(fresh);
 
     Pass pass{CACurrentMediaTime(), Display::hidingSpot(displays)};
+    pass.moves.reserve(windows.size());
     std::vector<Display> active = activeDisplays();
 
     auto awaited = [this](uint32_t id) -> std::shared_ptr<PlaceholderTile> {
