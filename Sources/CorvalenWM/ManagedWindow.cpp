@@ -4,7 +4,7 @@
 
 namespace corvalen {
 
-ManagedWindow::ManagedWindow(std::shared_ptr<WindowHandle> handle, CGRect frame)
-    : handle(std::move(handle)), frame(frame), seenAt(CACurrentMediaTime()), openedSize(frame.size) {}
+ManagedWindow::ManagedWindow(std::shared_ptr<WindowHandle> window, CGRect opened)
+    : handle(std::move(window)), frame(opened), seenAt(CACurrentMediaTime()), openedSize(opened.size) {}
 
 }  // namespace corvalen

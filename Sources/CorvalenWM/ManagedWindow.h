@@ -18,7 +18,7 @@ namespace corvalen {
 class ManagedWindow {
 public:
     // Seen now, with the size it opened with.
-    ManagedWindow(std::shared_ptr<WindowHandle> handle, CGRect frame);
+    ManagedWindow(std::shared_ptr<WindowHandle> window, CGRect opened);
     ManagedWindow(const ManagedWindow&) = delete;
     ManagedWindow& operator=(const ManagedWindow&) = delete;
 
