@@ -60,23 +60,3 @@ std::vector<int64_t> windowSpaces(uint32_t id);
 bool isOutOfView(uint32_t id, const std::set<int64_t>& shown);
 
 }  // namespace corvalen
-// The same helpers under the names the tiler uses.
-namespace corvalen::ax {
-using corvalen::allWindowIDs;
-using corvalen::boolean;
-using corvalen::element;
-using corvalen::elements;
-using corvalen::isDialogShowing;
-using corvalen::isOnScreen;
-using corvalen::isOutOfView;
-using corvalen::onScreenWindowBounds;
-using corvalen::onScreenWindowIDs;
-using corvalen::place;
-using corvalen::position;
-using corvalen::shownSpaces;
-using corvalen::size;
-using corvalen::string;
-using corvalen::windowSpaces;
-using corvalen::writePosition;
-using corvalen::writeSize;
-}  // namespace corvalen::ax

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "CorvalenWM/Apps.h"
 
 namespace corvalen {

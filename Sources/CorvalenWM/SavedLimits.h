@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "CorvalenCore/SizeLimits.h"
 
 namespace corvalen {

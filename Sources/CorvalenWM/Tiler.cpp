@@ -1,4 +1,5 @@
 #include "CorvalenWM/Tiler.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 
 #include <algorithm>
 
@@ -27,6 +28,7 @@ Tiler::Tiler(Token) {
 Tiler::~Tiler() = default;
 
 std::shared_ptr<Tiler> Tiler::make() {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     auto tiler = std::make_shared<Tiler>(Token{});
     shared = tiler;
     std::weak_ptr<TilerServices> services = tiler;
@@ -51,6 +53,7 @@ std::vector<Display> Tiler::activeDisplays() const {
 }
 
 void Tiler::setFocusedID(std::optional<uint32_t> id) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     focusedID_ = id;
     if (!id || (!recentlyFocused.empty() && recentlyFocused.front() == *id)) return;
     std::erase(recentlyFocused, *id);

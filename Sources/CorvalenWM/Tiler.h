@@ -24,7 +24,7 @@
 
 #include "CorvalenCore/Away.h"
 #include "CorvalenCore/Etiquette.h"
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "CorvalenCore/KeyAction.h"
 #include "CorvalenCore/Layout.h"
 #include "CorvalenCore/QuitMemory.h"
@@ -50,7 +50,10 @@
 #include "Platform/AppKit/RunningApplications.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/Timer.h"
+#include "Platform/Foundation/KeyValueObserving.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Graphics/Color.h"
+#include "Platform/Views/Events.h"
 
 namespace corvalen {
 
@@ -123,6 +126,8 @@ public:
     void start();
     void stop();
     void appActivated(const NSRunningApplication& app);
+    // Rescans the application a workspace notification names, after each delay.
+    void rescan(const NSNotification& notification, const std::vector<double>& delays);
     void displaysMayHaveChanged();
     // Whether a point (global top-left) lies in the Dock's band.
     bool isDockClick(CGPoint point) const;
@@ -429,6 +434,10 @@ public:
     std::optional<OnScreenCache> onScreenCache = std::nullopt;
 
     // Event intake.
+    std::vector<NotificationToken> notificationTokens = {};
+    // The workspace's list of running applications, observed.
+    std::optional<NSKeyValueObservation> launchWatch = std::nullopt;
+    std::vector<EventMonitor> mouseMonitors = {};
     // Checks for ghosts every 2 s while tiling.
     std::optional<Timer> ghostTimer = std::nullopt;
     PendingWork pendingDisplayChange;

@@ -3,6 +3,7 @@
 #include "CorvalenWM/AX.h"
 #include "CorvalenWM/Focus.h"
 #include "CorvalenWM/Tiler.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Clock.h"
 
 namespace corvalen {
@@ -21,6 +22,7 @@ NSColor Tiler::ringColor(uint32_t id) const {
 bool Tiler::ringHolds(uint32_t id) const { return resizingWindow == id; }
 
 void Tiler::activate(uint32_t id) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     auto managed = window(id);
     if (!managed) return;
     setFocusedID(id);
@@ -39,6 +41,7 @@ void Tiler::activate(uint32_t id) {
 }
 
 void Tiler::showRing(uint32_t id) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     auto managed = window(id);
     if (!managed || managed->hidden) return;
     // While relayout still moves the window the ring goes where the window is going;
@@ -64,6 +67,7 @@ void Tiler::showRing(uint32_t id) {
 }
 
 void Tiler::settled(uint32_t id, std::optional<CGRect> frame) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     auto managed = window(id);
     if (!managed) return;
     if (!frame) {
@@ -82,6 +86,7 @@ void Tiler::settled(uint32_t id, std::optional<CGRect> frame) {
 }
 
 void Tiler::scanAll(const std::vector<double>& delays) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     if (!enabled) return;
     for (const auto& [pid, app] : apps) scheduleScan(app, delays);
 }

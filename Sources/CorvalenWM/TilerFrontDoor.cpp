@@ -1,5 +1,6 @@
 #include "CorvalenWM/AX.h"
 #include "CorvalenWM/Tiler.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Clock.h"
 
 namespace corvalen {
@@ -14,6 +15,7 @@ std::string describe(std::optional<uint32_t> window) { return window ? std::to_s
 }  // namespace
 
 void Tiler::perform(const KeyAction& action) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     if (!enabled) return;
     checkForGhosts();
     double now = CACurrentMediaTime();
@@ -41,7 +43,7 @@ void Tiler::perform(const KeyAction& action) {
         DispatchQueue::main().async([weak, front, action, resolved] {
             auto tiler = weak.lock();
             if (!tiler) return;
-            log().debug("resolve %{public}s: %{public}s, CorvalenWM had %{public}s",
+            tilerLog().debug("resolve %{public}s: %{public}s, CorvalenWM had %{public}s",
                         front.bundleIdentifier().value_or("?"), describe(resolved), describe(tiler->focusedID()));
             tiler->setFocusedID(resolved);
             tiler->run(action);

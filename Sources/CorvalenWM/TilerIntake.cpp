@@ -8,6 +8,8 @@ void Tiler::stop() {}
 
 void Tiler::appActivated(const NSRunningApplication&) {}
 
+void Tiler::rescan(const NSNotification&, const std::vector<double>&) {}
+
 void Tiler::displaysMayHaveChanged() {}
 
 bool Tiler::isDockClick(CGPoint) const { return false; }

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "CorvalenCore/Layout.h"
 #include "CorvalenWM/Displays.h"
 

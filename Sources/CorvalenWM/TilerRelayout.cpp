@@ -4,6 +4,7 @@
 
 #include "CorvalenCore/Placeholder.h"
 #include "CorvalenWM/Tiler.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Clock.h"
 
 namespace corvalen {
@@ -49,6 +50,7 @@ struct Pass {
 }  // namespace
 
 void Tiler::relayout(bool animated) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     // Displays added or removed are left to the debounced display refresh; moved or
     // resized ones take effect now.
     std::vector<Display> fresh = Display::current();
@@ -133,6 +135,7 @@ void Tiler::relayout(bool animated) {
 }
 
 void Tiler::focusNearest(CGRect to, std::optional<uint32_t> excluding, std::optional<uint32_t> preferring) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     WindowFrames frames = visibleFrames();
     if (excluding) frames.erase(*excluding);
     std::optional<uint32_t> nearest;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CorvalenWM/Tiler.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Foundation/UserDefaults.h"
 
 namespace corvalen {
@@ -65,7 +66,7 @@ std::map<uint32_t, Placement> storedPlacements(const UserDefaults& defaults, int
     if (!dictionary) return {};
     if (!std::all_of(dictionary->begin(), dictionary->end(),
                      [](const auto& entry) { return entry.second.string().has_value(); })) {
-        log().error("saved placements are not all texts; starting without them");
+        tilerLog().error("saved placements are not all texts; starting without them");
         return {};
     }
     std::map<uint32_t, Placement> placements;
@@ -76,7 +77,7 @@ std::map<uint32_t, Placement> storedPlacements(const UserDefaults& defaults, int
         else
             ++skipped;
     }
-    if (skipped > 0) log().error("skipped %ld saved placements that don't read", skipped);
+    if (skipped > 0) tilerLog().error("skipped %ld saved placements that don't read", skipped);
     return placements;
 }
 
@@ -94,7 +95,7 @@ std::map<std::string, Layout> storedLayouts(const UserDefaults& defaults) {
             whole = false;
     }
     if (whole) return layouts;
-    log().error("saved layouts don't read; starting without them");
+    tilerLog().error("saved layouts don't read; starting without them");
     return {};
 }
 
@@ -118,7 +119,7 @@ std::set<uint32_t> Tiler::storedWindowNumbers(const std::string& key) {
     for (const CFTypeRef& entry : *array) {
         auto number = entry.integer<int64_t>();
         if (!number) {
-            log().error("saved %{public}s are not all numbers; starting without them", key);
+            tilerLog().error("saved %{public}s are not all numbers; starting without them", key);
             return {};
         }
         if (*number >= 0 && *number <= int64_t{UINT32_MAX})
@@ -126,7 +127,7 @@ std::set<uint32_t> Tiler::storedWindowNumbers(const std::string& key) {
         else
             ++skipped;
     }
-    if (skipped > 0) log().error("skipped %ld saved %{public}s that can't be windows", skipped, key);
+    if (skipped > 0) tilerLog().error("skipped %ld saved %{public}s that can't be windows", skipped, key);
     return numbers;
 }
 
@@ -136,6 +137,7 @@ void Tiler::clampSavedPlacements() {
 }
 
 void Tiler::persist() {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     if (!enabled) return;
     CFTypeRef::Dictionary placements;
     std::map<std::string, Layout> written;
@@ -177,9 +179,10 @@ void Tiler::persist() {
 }
 
 void Tiler::loadSaved() {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     UserDefaults defaults = UserDefaults::standard();
     auto stored = SavedLimits::fromText(defaults.string("limits").value_or(""));
-    if (defaults.string("limits") && !stored) log().error("saved size limits don't read; starting without them");
+    if (defaults.string("limits") && !stored) tilerLog().error("saved size limits don't read; starting without them");
     double boot = bootTime();
     bool otherBoot = stored && stored->boot != 0 && boot != 0 && stored->boot != boot;
 
@@ -191,7 +194,7 @@ void Tiler::loadSaved() {
         for (uint32_t id : storedWindowNumbers("hiddenWindows")) stashed[id] = 0;
     if (otherBoot) {
         adopted.clear();
-        log().log("the saved arrangement is from another boot; its windows are gone");
+        tilerLog().log("the saved arrangement is from another boot; its windows are gone");
     }
     limits.clear();
     savedLimits.clear();

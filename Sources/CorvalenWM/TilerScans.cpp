@@ -1,10 +1,12 @@
 #include "CorvalenCore/Placeholder.h"
 #include "CorvalenWM/AX.h"
 #include "CorvalenWM/Tiler.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 
 namespace corvalen {
 
 void Tiler::scheduleScan(const std::shared_ptr<AppHandle>& app, const std::vector<double>& delays) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     std::weak_ptr<AppHandle> weakApp = app;
     for (double delay : delays)
         later(delay, [weakApp](Tiler& tiler) {
@@ -27,10 +29,11 @@ void Tiler::scanOnce(const std::shared_ptr<AppHandle>& app) {
 void Tiler::initialScan() {}
 
 void Tiler::apply(const std::vector<WindowInfo>& readings, const std::shared_ptr<AppHandle>& app) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     auto tracked = apps.find(app->pid);
     if (!enabled || tracked == apps.end() || tracked->second != app) return;
-    std::set<uint32_t> onScreen = ax::onScreenWindowIDs();
-    std::set<int64_t> shown = ax::shownSpaces();
+    std::set<uint32_t> onScreen = onScreenWindowIDs();
+    std::set<int64_t> shown = shownSpaces();
     bool changed = false;
     for (const WindowInfo& info : readings) changed = consider(info, app, onScreen, shown) || changed;
     if (!changed) return;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/AX/Accessibility.h"
 
 namespace corvalen {
