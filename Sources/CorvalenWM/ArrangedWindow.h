@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "Geometry/Geometry.h"
 #include "CorvalenCore/Layout.h"
+#include "Geometry/Geometry.h"
 
 namespace corvalen {
 

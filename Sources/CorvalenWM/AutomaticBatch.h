@@ -31,7 +31,8 @@ struct AutomaticBatch {
         friend constexpr bool operator==(const Undo&, const Undo&) = default;
 
     private:
-        constexpr Undo(Kind kind, uint32_t window, int from) : kindValue(kind), windowValue(window), fromValue(from) {}
+        constexpr Undo(Kind kind, uint32_t window, int from)
+            : kindValue(kind), windowValue(window), fromValue(from) {}
 
         Kind kindValue;
         uint32_t windowValue;

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "Geometry/Geometry.h"
 #include "CorvalenWM/Apps.h"
+#include "Geometry/Geometry.h"
 
 namespace corvalen {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "Geometry/Geometry.h"
 #include "CorvalenCore/SizeLimits.h"
+#include "Geometry/Geometry.h"
 
 namespace corvalen {
 

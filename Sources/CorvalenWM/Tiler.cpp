@@ -1,9 +1,9 @@
 #include "CorvalenWM/Tiler.h"
-#include "Platform/Dispatch/DispatchPrecondition.h"
 
 #include <algorithm>
 
 #include "CorvalenCore/WindowBehavior.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Foundation/UserDefaults.h"
 
 namespace corvalen {
@@ -17,7 +17,8 @@ constexpr int mostSpaces = 9;
 
 Tiler::Tiler(Token) {
     UserDefaults defaults = UserDefaults::standard();
-    spaceCount = static_cast<int>(std::clamp<int64_t>(defaults.integer("workspaceCount"), fewestSpaces, mostSpaces));
+    spaceCount =
+        static_cast<int>(std::clamp<int64_t>(defaults.integer("workspaceCount"), fewestSpaces, mostSpaces));
     useAllDisplays = defaults.object("useAllDisplays").boolean().value_or(true);
     spaces.assign(static_cast<size_t>(spaceCount), {});
     currentSpace = static_cast<int>(std::clamp<int64_t>(defaults.integer("currentSpace"), 0, spaceCount - 1));

@@ -24,7 +24,6 @@
 
 #include "CorvalenCore/Away.h"
 #include "CorvalenCore/Etiquette.h"
-#include "Geometry/Geometry.h"
 #include "CorvalenCore/KeyAction.h"
 #include "CorvalenCore/Layout.h"
 #include "CorvalenCore/QuitMemory.h"
@@ -47,6 +46,7 @@
 #include "CorvalenWM/TilerRecords.h"
 #include "CorvalenWM/TilerServices.h"
 #include "CorvalenWM/WindowInfo.h"
+#include "Geometry/Geometry.h"
 #include "Platform/AppKit/RunningApplications.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/Timer.h"
@@ -216,7 +216,8 @@ public:
     // Whether a layout changed.
     bool consider(const WindowInfo& info, const std::shared_ptr<AppHandle>& app,
                   const std::set<uint32_t>& onScreen, const std::set<int64_t>& shown);
-    std::shared_ptr<ManagedWindow> registerWindow(const WindowInfo& info, const std::shared_ptr<AppHandle>& app);
+    std::shared_ptr<ManagedWindow> registerWindow(const WindowInfo& info,
+                                                  const std::shared_ptr<AppHandle>& app);
     // The Workspace and display of the layout that holds the window.
     std::optional<Placement> place(uint32_t id) const;
     void removeFromLayouts(uint32_t id);
@@ -253,7 +254,8 @@ public:
     bool isOnUnmanagedDisplay(CGRect frame) const;
     void prePlace(const WindowInfo& info, const std::shared_ptr<AppHandle>& app, bool park);
     std::optional<CGRect> plannedFrame(const WindowInfo& info, const std::shared_ptr<AppHandle>& app);
-    void fittedOnArrival(const WindowInfo& info, const std::shared_ptr<AppHandle>& app, CGRect asked, CGRect got);
+    void fittedOnArrival(const WindowInfo& info, const std::shared_ptr<AppHandle>& app, CGRect asked,
+                         CGRect got);
 
     // TilerLimits.cpp: learned size limits and overfull columns -----------------------------
 

@@ -1,16 +1,18 @@
+#include "CorvalenWM/Tiler.h"
+
 #include <array>
 #include <string_view>
 
 #include "CorvalenWM/AX.h"
-#include "CorvalenWM/Tiler.h"
 
 namespace corvalen {
 
 namespace {
 
 // What every managed window reports to its application's observer.
-constexpr std::array<std::string_view, 5> windowNotifications = {
-    "AXUIElementDestroyed", "AXWindowMoved", "AXWindowResized", "AXWindowMiniaturized", "AXWindowDeminiaturized"};
+constexpr std::array<std::string_view, 5> windowNotifications = {"AXUIElementDestroyed", "AXWindowMoved",
+                                                                 "AXWindowResized", "AXWindowMiniaturized",
+                                                                 "AXWindowDeminiaturized"};
 
 }  // namespace
 
@@ -26,9 +28,10 @@ std::vector<WindowInfo> Tiler::readWindows(const AppHandle& app) {
         auto origin = ax::position(element);
         auto extent = ax::size(element);
         if (!origin || !extent) continue;
-        bool standard =
-            ax::string(element, "AXRole") == "AXWindow" && ax::string(element, "AXSubrole") == "AXStandardWindow";
-        bool minimized = ax::boolean(element, "AXMinimized"), fullScreen = ax::boolean(element, "AXFullScreen");
+        bool standard = ax::string(element, "AXRole") == "AXWindow" &&
+                        ax::string(element, "AXSubrole") == "AXStandardWindow";
+        bool minimized = ax::boolean(element, "AXMinimized"),
+             fullScreen = ax::boolean(element, "AXFullScreen");
         bool tiles = standard && !minimized && !fullScreen;
         readings.push_back({.id = id,
                             .element = element,
@@ -82,7 +85,8 @@ bool Tiler::consider(const WindowInfo& info, const std::shared_ptr<AppHandle>& a
     return true;
 }
 
-std::shared_ptr<ManagedWindow> Tiler::registerWindow(const WindowInfo& info, const std::shared_ptr<AppHandle>& app) {
+std::shared_ptr<ManagedWindow> Tiler::registerWindow(const WindowInfo& info,
+                                                     const std::shared_ptr<AppHandle>& app) {
     auto handle = std::make_shared<WindowHandle>(info.id, info.element, app);
     auto managed = std::make_shared<ManagedWindow>(handle, info.frame);
     managed->openedWhileRunning = initialScanDone;

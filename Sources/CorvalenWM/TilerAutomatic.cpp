@@ -2,7 +2,8 @@
 
 namespace corvalen {
 
-void Tiler::didOnItsOwn(const AutomaticAction&, Automatic::Undo, const std::string&, int, std::optional<Display>) {}
+void Tiler::didOnItsOwn(const AutomaticAction&, Automatic::Undo, const std::string&, int,
+                        std::optional<Display>) {}
 
 bool Tiler::undoAutomatic(int) { return false; }
 

@@ -1,10 +1,11 @@
+#include "CorvalenWM/Tiler.h"
+
 #include <cmath>
 
 #include "CorvalenWM/AX.h"
 #include "CorvalenWM/Focus.h"
-#include "CorvalenWM/Tiler.h"
-#include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Clock.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 
 namespace corvalen {
 
@@ -58,7 +59,8 @@ void Tiler::showRing(uint32_t id) {
         CGRect read{*origin, *extent};
         DispatchQueue::main().async([weak, id, drawn, read] {
             auto tiler = weak.lock();
-            if (!tiler || tiler->ringWindow != id || !tiler->ring->shownOn() || isClose(read, drawn, frameTolerance))
+            if (!tiler || tiler->ringWindow != id || !tiler->ring->shownOn() ||
+                isClose(read, drawn, frameTolerance))
                 return;
             if (auto moved = tiler->window(id)) moved->frame = read;
             tiler->ring->flash(read, tiler->displays, tiler->ringColor(id), tiler->ringHolds(id));

@@ -1,7 +1,8 @@
-#include "CorvalenWM/AX.h"
 #include "CorvalenWM/Tiler.h"
-#include "Platform/Dispatch/DispatchPrecondition.h"
+
+#include "CorvalenWM/AX.h"
 #include "Platform/Clock.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 
 namespace corvalen {
 
@@ -37,14 +38,16 @@ void Tiler::perform(const KeyAction& action) {
         std::optional<uint32_t> resolved;
         if (auto focused = ax::element(app->element, "AXFocusedWindow")) {
             uint32_t number = 0;
-            if (_AXUIElementGetWindow(*focused, &number) == AXError::success && number != 0) resolved = number;
+            if (_AXUIElementGetWindow(*focused, &number) == AXError::success && number != 0)
+                resolved = number;
         }
         app->recordLatency((CACurrentMediaTime() - start) * 0.5);
         DispatchQueue::main().async([weak, front, action, resolved] {
             auto tiler = weak.lock();
             if (!tiler) return;
             tilerLog().debug("resolve %{public}s: %{public}s, CorvalenWM had %{public}s",
-                        front.bundleIdentifier().value_or("?"), describe(resolved), describe(tiler->focusedID()));
+                             front.bundleIdentifier().value_or("?"), describe(resolved),
+                             describe(tiler->focusedID()));
             tiler->setFocusedID(resolved);
             tiler->run(action);
         });

@@ -1,4 +1,5 @@
 #include "CorvalenWM/Tiler.h"
+
 #include "Platform/Darwin/Sysctl.h"
 #include "Platform/Dispatch/Locks.h"
 

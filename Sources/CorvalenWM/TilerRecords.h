@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
-#include "Geometry/Geometry.h"
 #include "CorvalenCore/Layout.h"
 #include "CorvalenWM/Displays.h"
+#include "Geometry/Geometry.h"
 
 namespace corvalen {
 

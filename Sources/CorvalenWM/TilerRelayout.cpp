@@ -1,11 +1,12 @@
+#include "CorvalenWM/Tiler.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "CorvalenCore/Placeholder.h"
-#include "CorvalenWM/Tiler.h"
-#include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Clock.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 
 namespace corvalen {
 
@@ -107,7 +108,8 @@ void Tiler::relayout(bool animated) {
                 park(id);
                 continue;
             }
-            if (!managed->hidden && managed->target && isClose(*managed->target, tile, reachedTolerance)) continue;
+            if (!managed->hidden && managed->target && isClose(*managed->target, tile, reachedTolerance))
+                continue;
             bool wasParked = managed->hidden, kept = keptSize(*managed);
             CGRect from = wasParked ? tile : kept ? managed->targetOrFrame() : managed->frame;
             Choice choice = moveKind(arriving.contains(id), wasParked, animated, limits.contains(id), kept);

@@ -1,10 +1,11 @@
+#include "CorvalenWM/Tiler.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
 
 #include <nlohmann/json.hpp>
 
-#include "CorvalenWM/Tiler.h"
 #include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Foundation/UserDefaults.h"
 
@@ -182,7 +183,8 @@ void Tiler::loadSaved() {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     UserDefaults defaults = UserDefaults::standard();
     auto stored = SavedLimits::fromText(defaults.string("limits").value_or(""));
-    if (defaults.string("limits") && !stored) tilerLog().error("saved size limits don't read; starting without them");
+    if (defaults.string("limits") && !stored)
+        tilerLog().error("saved size limits don't read; starting without them");
     double boot = bootTime();
     bool otherBoot = stored && stored->boot != 0 && boot != 0 && stored->boot != boot;
 

@@ -1,6 +1,7 @@
+#include "CorvalenWM/Tiler.h"
+
 #include "CorvalenCore/Placeholder.h"
 #include "CorvalenWM/AX.h"
-#include "CorvalenWM/Tiler.h"
 #include "Platform/Dispatch/DispatchPrecondition.h"
 
 namespace corvalen {
@@ -22,7 +23,8 @@ void Tiler::scheduleScan(const std::shared_ptr<AppHandle>& app, const std::vecto
 void Tiler::scanOnce(const std::shared_ptr<AppHandle>& app) {
     app->queue.async([tiler = shared_from_this(), app] {
         std::vector<WindowInfo> readings = readWindows(*app);
-        DispatchQueue::main().async([tiler, app, readings = std::move(readings)] { tiler->apply(readings, app); });
+        DispatchQueue::main().async(
+            [tiler, app, readings = std::move(readings)] { tiler->apply(readings, app); });
     });
 }
 

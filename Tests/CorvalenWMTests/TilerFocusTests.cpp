@@ -139,8 +139,8 @@ TEST_F(TilerFrontDoor, AsksTheFrontmostApplicationUnlessItJustSetTheFocusItself)
     tiler->perform(KeyAction::grow());
     settle(0.01);
     EXPECT_EQ(tiler->focusedID(), b);
-    EXPECT_EQ(logged().back(), "resolve com.example.editor: " + std::to_string(b) + ", CorvalenWM had " +
-                                   std::to_string(a));
+    EXPECT_EQ(logged().back(),
+              "resolve com.example.editor: " + std::to_string(b) + ", CorvalenWM had " + std::to_string(a));
 
     // An application the tiler does not track is not asked, and changes nothing.
     int32_t other = launch("com.example.other");

@@ -51,7 +51,8 @@ TEST_F(TilerRelayout, ParksOtherWorkspacesAndRevealsThemAtTheirTiles) {
     EXPECT_TRUE(isParked(b));
     EXPECT_EQ(frameOf(b).size, size);  // parked windows keep their size
     EXPECT_NEAR(settleTime(b, parkedAt), 0.4, 1e-9);
-    EXPECT_EQ(calls(b, parkedAt), (std::vector<std::string>{"write AXPosition", "read AXPosition", "read AXSize"}));
+    EXPECT_EQ(calls(b, parkedAt),
+              (std::vector<std::string>{"write AXPosition", "read AXPosition", "read AXSize"}));
 
     // A parked window shows up in its tile, size first, without travelling there.
     tiler->currentSpace = 1;
@@ -131,4 +132,18 @@ TEST_F(TilerRelayout, ParksTheCurrentLayoutOfAnInactiveDisplayRightOfEveryDispla
     EXPECT_NEAR(settleTime(c, at), 0.4, 1e-9);
     EXPECT_EQ(frameOf(a), tileOf(a));
     EXPECT_EQ(changes, 1);
+}
+
+TEST_F(TilerRelayout, FollowsAMovedDisplayAtOnceAndLeavesAnAddedOneToTheDisplayRefresh) {
+    uint32_t side = addDisplay({1920, 0, 1440, 900});
+    relayout(false);
+    EXPECT_EQ(tiler->displays.size(), 1u);
+
+    tiler->displays = Display::current();
+    arrange(0, displayAt(1).uuid, {{b}});
+    relayout(false);
+    CGRect before = frameOf(b);
+    desktop.moveDisplay(side, {1920, -20, 1440, 900});  // 200 points lower
+    relayout(false);
+    EXPECT_EQ(frameOf(b), before.offsetBy(0, 200));
 }

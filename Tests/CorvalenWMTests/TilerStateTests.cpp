@@ -106,3 +106,35 @@ TEST_F(TilerState, ReadsOnlyPlacementsThatNameAWindowAndAWorkspace) {
     EXPECT_EQ(tiler->stashed, (std::map<uint32_t, double>{{4, 0}}));
     EXPECT_EQ(platform.log.messages(OSLogType::error).size(), 3u);
 }
+
+TEST_F(TilerState, RestoresNothingThatAnotherBootOfTheMachineSaved) {
+    desktop.setBootTime(2000.75);  // the microseconds are not part of it
+    struct Case {
+        std::optional<double> boot;  // none: no "limits" saved
+        int version;
+        bool restored, limits;
+    };
+    for (const Case& c : {Case{1000, 2, false, false}, Case{2000, 2, true, true}, Case{0, 2, true, false},
+                          Case{2000, 1, true, false}, Case{std::nullopt, 2, true, false}}) {
+        store("placement", CFTypeRef::Dictionary{{"5", "0|U"}});
+        store("layouts", nlohmann::json{{"0|U", Layout({Column({5})}).toJSON()}}.dump());
+        store("hiddenWindows", CFTypeRef::Array{6});
+        store("adopted", CFTypeRef::Array{7});
+        SavedLimits::Entry entry{"com.example.editor", 800, 600, SizeLimits{.minWidth = 500}};
+        store("limits", c.boot ? CFTypeRef(SavedLimits{c.version, *c.boot, {{"5", entry}}}.text()) : nullptr);
+        load();
+        SCOPED_TRACE(c.boot.value_or(-1));
+        EXPECT_EQ(tiler->savedPlacement.size(), c.restored ? 1u : 0u);
+        EXPECT_EQ(tiler->savedLayouts.size(), c.restored ? 1u : 0u);
+        EXPECT_EQ(tiler->stashed.size(), c.restored ? 1u : 0u);
+        EXPECT_EQ(tiler->adopted.size(), c.restored ? 1u : 0u);
+        EXPECT_EQ(tiler->savedLimits.size(), c.limits ? 1u : 0u);
+    }
+    // A machine whose boot time can't be read keeps what it saved.
+    desktop.failSysctl("kern.boottime", true);
+    Tiler::resetBootTime();
+    store("limits", SavedLimits{2, 1000, {}}.text());
+    load();
+    EXPECT_EQ(Tiler::bootTime(), 0);
+    EXPECT_EQ(tiler->savedPlacement.size(), 1u);
+}
