@@ -41,6 +41,16 @@ Choice moveKind(bool arriving, bool wasParked, bool animated, bool learned, bool
     return {kept ? Animator::Kind::animate : Animator::Kind::snap, placeSettle};
 }
 
+// Whether both lists name the same displays, in any order.
+bool sameUUIDs(const std::vector<Display>& some, const std::vector<Display>& others) {
+    auto within = [](const std::vector<Display>& list, const Display& display) {
+        return std::any_of(list.begin(), list.end(),
+                           [&display](const Display& candidate) { return candidate.uuid == display.uuid; });
+    };
+    return std::all_of(some.begin(), some.end(), [&](const Display& one) { return within(others, one); }) &&
+           std::all_of(others.begin(), others.end(), [&](const Display& one) { return within(some, one); });
+}
+
 // What one relayout pass needs of the tiler's moment, read once.
 struct Pass {
     double now;
@@ -55,12 +65,7 @@ void Tiler::relayout(bool animated) {
     // Displays added or removed are left to the debounced display refresh; moved or
     // resized ones take effect now.
     std::vector<Display> fresh = Display::current();
-    auto uuids = [](const std::vector<Display>& list) {
-        std::set<std::string> set;
-        for (const Display& display : list) set.insert(display.uuid);
-        return set;
-    };
-    if (uuids(fresh) == uuids(displays)) displays = std::move(fresh);
+    if (sameUUIDs(fresh, displays)) displays = std::move(fresh);
 
     Pass pass{CACurrentMediaTime(), Display::hidingSpot(displays)};
     pass.moves.reserve(windows.size());
@@ -90,11 +95,13 @@ void Tiler::relayout(bool animated) {
         pass.moves.push_back({managed->handle, parked, parked, Animator::Kind::positionOnly});
     };
     auto show = [&](const Layout& layout, const Display& display) {
-        std::vector<uint32_t> shelvedList = layout.shelved();
-        std::set<uint32_t> shelved(shelvedList.begin(), shelvedList.end());
+        std::vector<uint32_t> shelved = layout.shelved();
+        auto onShelf = [&shelved](uint32_t id) {
+            return std::find(shelved.begin(), shelved.end(), id) != shelved.end();
+        };
         for (const auto& [id, tile] : layout.frames(display.visible, gap, limits)) {
             if (Placeholder::isPlaceholder(id)) {
-                if (shelved.contains(id))
+                if (onShelf(id))
                     ordersOut(id);
                 else if (auto placeholder = awaited(id))
                     placeholder->show(tile, animated);
@@ -102,7 +109,7 @@ void Tiler::relayout(bool animated) {
             }
             auto managed = window(id);
             if (!managed) continue;
-            if (shelved.contains(id)) {
+            if (onShelf(id)) {
                 if (managed->hidden) continue;
                 if (managed->target) shelfOrigins[id] = *managed->target;
                 park(id);
@@ -127,7 +134,8 @@ void Tiler::relayout(bool animated) {
             if (static_cast<int>(space) == currentSpace && display != active.end())
                 show(layout, *display);
             else
-                for (uint32_t id : layout.windows()) park(id);
+                for (const Column& column : layout.columns)
+                    for (uint32_t id : column.windows) park(id);
         }
 
     arriving.clear();
