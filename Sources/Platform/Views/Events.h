@@ -5,6 +5,7 @@
 // calls that view's handler; events of other kinds are not modelled.
 
 #include "CorvalenCore/Geometry.h"
+#include "Platform/Foundation/Object.h"
 
 namespace corvalen {
 
@@ -35,10 +36,8 @@ private:
 };
 
 // What can take mouse events. Every handler does nothing unless overridden.
-class NSResponder {
+class NSResponder : public NSObject {
 public:
-    virtual ~NSResponder() = default;
-
     virtual void mouseDown(const NSEvent&) {}
     virtual void mouseUp(const NSEvent&) {}
     virtual void rightMouseDown(const NSEvent&) {}

@@ -98,6 +98,9 @@ public:
     // system's.
     std::optional<NSAppearance> appearance = std::nullopt;
     NSAppearance effectiveAppearance() const;
+    // Called when the effective appearance changes: the system's switches between
+    // light and dark (Controls/Appearance.h) for a view that follows it.
+    virtual void viewDidChangeEffectiveAppearance() {}
 
     // Autoresizing and constraints.
     unsigned autoresizingMask = NSAutoresizingMaskOptions::notSizable;
@@ -133,6 +136,8 @@ public:
     // in the view's coordinates; the renderer calls it.
     virtual void draw(CGRect dirtyRect);
     bool needsDisplay = false;
+    // Whether the view's subviews show only inside its bounds.
+    bool clipsToBounds = false;
 
     // Animates `alphaValue` and `frame` inside an animation group.
     ViewAnimator animator();
