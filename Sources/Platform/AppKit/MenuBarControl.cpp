@@ -54,7 +54,8 @@ std::vector<std::shared_ptr<NSMenuItem>> MenuBar::open(std::size_t index) {
     return items[index]->menu->items();
 }
 
-std::vector<std::shared_ptr<NSMenuItem>> MenuBar::openSubmenu(const std::string& path) {
+std::vector<std::shared_ptr<NSMenuItem>> MenuBar::openSubmenu(const std::string& path, std::size_t index) {
+    if (menus::shown().menus.empty() && open(index).empty()) return {};
     auto names = titles(path);
     names.emplace_back();  // the submenu itself is the menu wanted
     auto menu = menuHolding(names);

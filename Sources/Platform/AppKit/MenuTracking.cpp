@@ -23,7 +23,10 @@ void close(const std::shared_ptr<NSMenu>& menu) {
 
 }  // namespace
 
-const OpenMenus& shown() { return state(); }
+const OpenMenus& shown() {
+    if (state().item.expired()) state() = {};
+    return state();
+}
 
 bool open(const std::shared_ptr<NSStatusItem>& item) {
     closeAll();
@@ -36,6 +39,7 @@ bool open(const std::shared_ptr<NSStatusItem>& item) {
 }
 
 bool openSubmenu(const std::shared_ptr<NSMenuItem>& item) {
+    shown();
     OpenMenus& open = state();
     if (!item || !item->submenu) return false;
     auto owner = std::find_if(open.menus.begin(), open.menus.end(), [&item](const auto& menu) {

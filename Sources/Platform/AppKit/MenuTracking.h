@@ -13,8 +13,8 @@
 namespace corvalen::menus {
 
 struct OpenMenus {
-    // The status item whose menu is open; null when no menu is.
-    std::shared_ptr<NSStatusItem> item;
+    // The status item whose menu is open. Menus whose item is gone show no more.
+    std::weak_ptr<NSStatusItem> item;
     // The item's menu, then each submenu opened from the one before.
     std::vector<std::shared_ptr<NSMenu>> menus;
     // In each menu but the last, the item whose submenu is open.

@@ -28,9 +28,10 @@ namespace corvalen::MenuBar {
 // closing any other. Answers the menu's items; none, opening nothing, when there
 // is no such item or it has no menu.
 std::vector<std::shared_ptr<NSMenuItem>> open(std::size_t index = 0);
-// Opens the submenus along `path` in the open menu, keeping those already open.
-// Answers the last one's items; none when the path leads to no enabled submenu.
-std::vector<std::shared_ptr<NSMenuItem>> openSubmenu(const std::string& path);
+// Opens the submenus along `path`, keeping those already open, after the status
+// item's menu when none is open. Answers the last one's items; none when the path
+// leads to no enabled submenu.
+std::vector<std::shared_ptr<NSMenuItem>> openSubmenu(const std::string& path, std::size_t index = 0);
 // Chooses the item at `path`, opening the status item's menu first when none is
 // open (an open menu keeps the items it was built with) and the submenus on the
 // way. The chosen item's menus all close, then its action is sent. False, leaving

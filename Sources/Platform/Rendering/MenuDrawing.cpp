@@ -48,7 +48,7 @@ std::vector<CGRect> frames(const menus::OpenMenus& open, CGRect display, double 
     std::vector<CGRect> result;
     double left = display.maxX() - rightMargin;
     for (const auto& [item, place] : statusItemPlaces(display, barHeight))
-        if (item == open.item) left = place.minX();
+        if (item == open.item.lock()) left = place.minX();
     for (std::size_t index = 0; index < open.menus.size(); ++index) {
         const CGSize size = menuSize(*open.menus[index]);
         CGRect frame{left, display.minY() + barHeight, size.width, size.height};

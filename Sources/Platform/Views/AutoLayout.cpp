@@ -90,6 +90,8 @@ std::vector<Bound> boundsOf(const NSView& view, const NSView& space, bool horizo
         const NSView* other = viewIsFirst ? constraint->secondItem() : constraint->firstItem();
         const NSLayoutAttribute otherAttribute =
             viewIsFirst ? constraint->secondAttribute() : constraint->firstAttribute();
+        // A subview's constraint to this view places the subview, not this view.
+        if (other && other != &view && other->isDescendant(&view)) continue;
         double otherValue = 0;
         if (other) {
             const bool otherHorizontal = isHorizontal(otherAttribute);
