@@ -180,3 +180,12 @@ TEST_F(GuideWindow, AResizeAnimatesAndViewsHearTheSwitchToDark) {
     EXPECT_EQ(fixed->changes, 0);
     EXPECT_EQ(inside->changes, 0);
 }
+
+TEST_F(GuideWindow, AWindowCentresOnTheDisplayHoldingMostOfIt) {
+    desktop.addDisplay({.frame = {1440, 0, 1920, 1080}, .visibleFrame = CGRect{1440, 0, 1920, 1000}});
+    window->setFrame({1300, 300, 600, 400}, true);
+    ASSERT_TRUE(window->screen());
+    EXPECT_EQ(window->screen()->frame(), (CGRect{1440, 0, 1920, 1080}));
+    window->center();
+    EXPECT_EQ(window->frame(), (CGRect{2100, 400, 600, 400}));
+}

@@ -154,3 +154,20 @@ TEST_F(StatusMenuTest, TheStatusItemAndTheOpenMenusAreDrawn) {
     expectColor(*image, 1340, 151, NSColor::controlAccentColor().resolved(NSAppearance()));
     EXPECT_GT(image->color(1100, 137).red, 0.9);
 }
+
+TEST_F(StatusMenuTest, ItemsStandRightToLeftAndGoWithTheirOwner) {
+    auto second = NSStatusBar::system().statusItem(NSVariableStatusItemLength);
+    second->button()->image = item->button()->image;  // 26 wide: the glyph and 5 on each side
+    second->menu = NSMenu::make();
+    second->menu->addItem(NSMenuItem::make("Only"));
+    EXPECT_EQ(titles(MenuBar::open(1)), Strings{"Only"});
+    auto image = ScreenRenderer::render(sceneOf(desktop));
+    EXPECT_LT(image->color(1401, 12).red, 0.3);  // the first item keeps the right end
+    EXPECT_LT(image->color(1375, 12).red, 0.3);  // the second stands left of it
+    EXPECT_GT(image->color(1360, 12).red, 0.55);
+    EXPECT_GT(image->color(1270, 40).red, 0.9);  // its menu, kept on the display
+
+    second.reset();  // released by its owner: it leaves the bar, and its menu with it
+    EXPECT_EQ(NSStatusBar::system().statusItems().size(), 1u);
+    EXPECT_TRUE(MenuBar::openMenus().empty());
+}
