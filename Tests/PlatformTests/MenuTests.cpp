@@ -17,8 +17,8 @@ public:
         item->target = item;
         return item;
     }
-    ClosureItem(std::string title, std::function<void()> body)
-        : NSMenuItem(std::move(title), "run:", ""), body(std::move(body)) {}
+    ClosureItem(std::string itemTitle, std::function<void()> itemBody)
+        : NSMenuItem(std::move(itemTitle), "run:", ""), body(std::move(itemBody)) {}
     ActionMethod actionMethod(std::string_view selector) override {
         if (selector == "run:") return [this](NSObject*) { body(); };
         return NSMenuItem::actionMethod(selector);

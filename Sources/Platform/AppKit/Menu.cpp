@@ -18,8 +18,8 @@ std::shared_ptr<NSMenuItem> NSMenuItem::separatorItem() {
     return item;
 }
 
-NSMenuItem::NSMenuItem(std::string title, std::optional<std::string> action, std::string keyEquivalent)
-    : title(std::move(title)), action(std::move(action)), keyEquivalent(std::move(keyEquivalent)) {}
+NSMenuItem::NSMenuItem(std::string itemTitle, std::optional<std::string> itemAction, std::string itemKeyEquivalent)
+    : title(std::move(itemTitle)), action(std::move(itemAction)), keyEquivalent(std::move(itemKeyEquivalent)) {}
 
 void NSMenu::addItem(std::shared_ptr<NSMenuItem> item) { insertItem(std::move(item), items_.size()); }
 

@@ -46,7 +46,7 @@ public:
     static std::shared_ptr<NSMenuItem> make(std::string title, std::optional<std::string> action = std::nullopt,
                                             std::string keyEquivalent = {});
     static std::shared_ptr<NSMenuItem> separatorItem();
-    NSMenuItem(std::string title, std::optional<std::string> action, std::string keyEquivalent);
+    NSMenuItem(std::string itemTitle, std::optional<std::string> itemAction, std::string itemKeyEquivalent);
 
     std::string title;
     std::optional<std::string> action;
@@ -79,7 +79,7 @@ public:
 class NSMenu {
 public:
     static std::shared_ptr<NSMenu> make(std::string title = {}) { return std::make_shared<NSMenu>(std::move(title)); }
-    explicit NSMenu(std::string title = {}) : title(std::move(title)) {}
+    explicit NSMenu(std::string menuTitle = {}) : title(std::move(menuTitle)) {}
 
     std::string title;
     bool autoenablesItems = true;

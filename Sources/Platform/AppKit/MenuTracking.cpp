@@ -24,7 +24,7 @@ void close(const std::shared_ptr<NSMenu>& menu) {
 }  // namespace
 
 const OpenMenus& shown() {
-    if (state().item.expired()) state() = {};
+    if (!state().menus.empty() && state().item.expired()) state() = {};
     return state();
 }
 

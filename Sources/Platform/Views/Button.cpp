@@ -103,9 +103,9 @@ void NSButton::performClick() {
 CGSize NSButton::contentSize() const {
     const bool withImage = showsImage();
     const bool withTitle = !title.empty() && imagePosition != NSCellImagePosition::imageOnly;
-    const NSFont font = drawingFont();
+    const NSFont textFont = drawingFont();
     const CGSize picture = withImage ? image->size() : CGSize{0, 0};
-    const CGSize text = withTitle ? CGSize{TextMetrics::width(title, font), font.lineHeight()} : CGSize{0, 0};
+    const CGSize text = withTitle ? CGSize{TextMetrics::width(title, textFont), textFont.lineHeight()} : CGSize{0, 0};
     if (!withImage || !withTitle) return {picture.width + text.width, std::max(picture.height, text.height)};
     if (imagePosition == NSCellImagePosition::imageOverlaps)
         return {std::max(picture.width, text.width), std::max(picture.height, text.height)};
@@ -158,7 +158,7 @@ void NSButton::drawBezel() const {
 void NSButton::drawContent(CGRect area) const {
     NSGraphicsContext* context = NSGraphicsContext::current();
     const CGSize content = contentSize();
-    const NSFont font = drawingFont();
+    const NSFont textFont = drawingFont();
     const NSColor color = textColor();
     const bool withImage = showsImage();
     const bool withTitle = !title.empty() && imagePosition != NSCellImagePosition::imageOnly;
@@ -167,13 +167,13 @@ void NSButton::drawContent(CGRect area) const {
     CGRect imageRect{};
     CGRect titleRect = box;
     const CGSize picture = withImage ? image->size() : CGSize{0, 0};
-    const double textWidth = withTitle ? TextMetrics::width(title, font) : 0;
+    const double textWidth = withTitle ? TextMetrics::width(title, textFont) : 0;
     if (withImage && withTitle && stacked(imagePosition)) {
         const bool above = imagePosition == NSCellImagePosition::imageAbove;
         imageRect = {box.midX() - picture.width / 2, above ? box.maxY() - picture.height : box.minY(), picture.width,
                      picture.height};
-        titleRect = {box.midX() - textWidth / 2, above ? box.minY() : box.maxY() - font.lineHeight(), textWidth,
-                     font.lineHeight()};
+        titleRect = {box.midX() - textWidth / 2, above ? box.minY() : box.maxY() - textFont.lineHeight(), textWidth,
+                     textFont.lineHeight()};
     } else if (withImage && withTitle && imagePosition != NSCellImagePosition::imageOverlaps) {
         const bool first = imageFirst(imagePosition);
         imageRect = {first ? box.minX() : box.maxX() - picture.width, box.midY() - picture.height / 2, picture.width,
@@ -185,8 +185,8 @@ void NSButton::drawContent(CGRect area) const {
     }
     if (withImage) drawImage(*image, imageRect, color);
     if (withTitle)
-        context->drawLine(title, font, color.resolved(context->appearance()), titleRect.minX(),
-                          centredBaseline(titleRect, font));
+        context->drawLine(title, textFont, color.resolved(context->appearance()), titleRect.minX(),
+                          centredBaseline(titleRect, textFont));
 }
 
 void NSButton::drawCheckBox() const {
@@ -222,9 +222,9 @@ void NSButton::drawCheckBox() const {
         mark.stroke();
     }
     if (title.empty()) return;
-    const NSFont font = drawingFont();
-    context->drawLine(title, font, textColor().resolved(context->appearance()), side + checkBoxGap,
-                      centredBaseline(area, font));
+    const NSFont textFont = drawingFont();
+    context->drawLine(title, textFont, textColor().resolved(context->appearance()), side + checkBoxGap,
+                      centredBaseline(area, textFont));
 }
 
 void NSButton::draw(CGRect) {
