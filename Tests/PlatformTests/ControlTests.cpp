@@ -189,3 +189,24 @@ TEST_F(GuideWindow, AWindowCentresOnTheDisplayHoldingMostOfIt) {
     window->center();
     EXPECT_EQ(window->frame(), (CGRect{2100, 400, 600, 400}));
 }
+
+TEST(ContentLayout, ARowIsAsTallAsTheViewsPinnedInsideItNeed) {
+    auto list = NSStackView::make();
+    list->orientation = NSUserInterfaceLayoutOrientation::vertical;
+    list->spacing = 2;
+    for (int index = 0; index < 2; ++index) {
+        auto row = NSView::make();
+        auto title = NSTextField::labelWithString("Focus left");
+        row->addSubview(title);
+        NSLayoutConstraint::activate({row->widthAnchor().constraintEqualToConstant(560),
+                                      title->leadingAnchor().constraint(row->leadingAnchor(), 200),
+                                      title->topAnchor().constraint(row->topAnchor(), 7),
+                                      row->bottomAnchor().constraintGreaterThanOrEqual(title->bottomAnchor(), 6)});
+        list->addArrangedSubview(row);
+    }
+    list->setFrameSize(list->fittingSize());
+    list->layoutSubtreeIfNeeded();
+    const double rowHeight = 7 + NSFont::systemFont(13).lineHeight() + 6;
+    EXPECT_DOUBLE_EQ(list->frame().height(), 2 * rowHeight + 2);
+    EXPECT_DOUBLE_EQ(list->arrangedSubviews()[1]->frame().height(), rowHeight);
+}

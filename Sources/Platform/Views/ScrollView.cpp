@@ -6,54 +6,6 @@
 
 namespace corvalen {
 
-namespace {
-
-// The constant of an equality between `attribute` of `view` and the same attribute
-// of `other`, as `view`.attribute = `other`.attribute + constant.
-std::optional<double> offset(const NSView& view, const NSView& other, NSLayoutAttribute attribute) {
-    for (const auto& constraint : view.constraintsAffectingLayout()) {
-        if (!constraint->isActive() || constraint->relation() != NSLayoutRelation::equal ||
-            constraint->firstAttribute() != attribute || constraint->secondAttribute() != attribute)
-            continue;
-        if (constraint->firstItem() == &view && constraint->secondItem() == &other) return constraint->constant();
-        if (constraint->firstItem() == &other && constraint->secondItem() == &view) return -constraint->constant();
-    }
-    return std::nullopt;
-}
-
-bool hasHeightOfItsOwn(const NSView& document, const NSView& clip) {
-    for (const auto& constraint : document.constraints())
-        if (constraint->isActive() && constraint->firstAttribute() == NSLayoutAttribute::height &&
-            constraint->relation() == NSLayoutRelation::equal)
-            return true;
-    return offset(document, clip, NSLayoutAttribute::top) && offset(document, clip, NSLayoutAttribute::bottom);
-}
-
-// The height that the subviews pinned to both the top and the bottom of `document` need.
-double contentHeight(const NSView& document) {
-    double needed = 0;
-    for (const auto& subview : document.subviews()) {
-        auto top = offset(*subview, document, NSLayoutAttribute::top);
-        auto bottom = offset(*subview, document, NSLayoutAttribute::bottom);
-        if (top && bottom) needed = std::max(needed, *top + subview->fittingSize().height - *bottom);
-    }
-    return needed;
-}
-
-}  // namespace
-
-void NSClipView::layout() {
-    NSView::layout();
-    if (!documentView_ || hasHeightOfItsOwn(*documentView_, *this)) return;
-    const double needed = contentHeight(*documentView_);
-    if (needed <= 0) return;
-    CGRect frame = documentView_->frame();
-    const double top = frame.maxY();
-    frame.size.height = needed;
-    frame.origin.y = top - needed;
-    documentView_->setFrame(frame);
-}
-
 std::shared_ptr<NSScrollView> NSScrollView::make(CGRect frame) { return std::make_shared<NSScrollView>(frame); }
 
 NSScrollView::NSScrollView(CGRect frame)

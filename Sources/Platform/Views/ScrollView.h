@@ -2,11 +2,10 @@
 
 // A scroll view shows its document view through its clip view (its content view),
 // which fills it and clips what lies outside. The application places the document
-// view by constraints to the clip view; when none of them sets its height, it is
-// as tall as its subviews pinned to its top and bottom need, as the platform's
-// layout makes a document view hug its content. Scrollers overlay the content and
-// show only while scrolling, so they are not drawn; scrolling is not modelled, so
-// the document shows from its top.
+// view by constraints to the clip view; pinned at its top only, it is as tall as
+// its content needs (View.h). Scrollers overlay the content and show only while
+// scrolling, so they are not drawn; scrolling is not modelled, so the document
+// shows from where its constraints put it.
 
 #include <memory>
 
@@ -18,7 +17,6 @@ namespace corvalen {
 class NSClipView : public NSView {
 public:
     const ViewRef& documentView() const { return documentView_; }
-    void layout() override;
 
     using NSView::NSView;
 

@@ -9,8 +9,10 @@
 // - size: an equality with a constant or with another resolved dimension (times
 //   its multiplier, plus its constant); else the pair of edges or the edge and
 //   centre pinned by equalities; else the intrinsic size (a stack's fitting size);
-//   else the frame's size. Less-or-equal and greater-or-equal constraints on the
-//   size then clamp it.
+//   else what its subviews pinned to both its edges need (each one's offset from
+//   the leading or top edge, its size, and its equal or least distance from the
+//   other edge); else the frame's size. Less-or-equal and greater-or-equal
+//   constraints on the size then clamp it.
 // - position: the first equality on an edge or centre against the superview or a
 //   placed sibling. Inequalities between an edge and the superview's same edge
 //   then shrink a view that is placed by its centre evenly on both sides, or by
