@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Platform/AppKit/MenuTracking.h"
+#include "Platform/AppKit/MenuState.h"
 #include "Platform/Graphics/Drawing.h"
 #include "Platform/Graphics/TextMetrics.h"
 #include "Platform/Rendering/Shapes.h"

@@ -1,4 +1,4 @@
-#include "Platform/AppKit/MenuTracking.h"
+#include "Platform/AppKit/MenuState.h"
 
 #include <algorithm>
 

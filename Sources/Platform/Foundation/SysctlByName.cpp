@@ -1,18 +1,15 @@
+#include "Platform/Foundation/SysctlByName.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/IdentityState.h"
 #include "Platform/Foundation/Installed.h"
-#include "Platform/Foundation/ProcessInfo.h"
-#include "Platform/Foundation/SysctlByName.h"
 
 namespace corvalen {
 
 namespace {
-
-using Installed = InstalledState<identity::State>;
 
 // Copies a value out the platform's way (see SysctlByName.h).
 int copyOut(const std::string& text, void* oldp, std::size_t* oldlenp) {
@@ -33,43 +30,8 @@ int copyOut(const std::string& text, void* oldp, std::size_t* oldlenp) {
 
 }  // namespace
 
-NSProcessInfo& NSProcessInfo::processInfo() {
-    static NSProcessInfo info;
-    return info;
-}
-
-NSOperatingSystemVersion NSProcessInfo::operatingSystemVersion() const {
-    auto state = Installed::current();
-    std::lock_guard lock(state->mutex);
-    return state->version;
-}
-
-NSBundle& NSBundle::mainBundle() {
-    static NSBundle bundle;
-    return bundle;
-}
-
-CFTypeRef::Dictionary NSBundle::infoDictionary() const {
-    auto state = Installed::current();
-    std::lock_guard lock(state->mutex);
-    return state->bundleInfo;
-}
-
-std::optional<CFTypeRef> NSBundle::objectForInfoDictionaryKey(const std::string& key) const {
-    auto state = Installed::current();
-    std::lock_guard lock(state->mutex);
-    auto found = state->bundleInfo.find(key);
-    if (found == state->bundleInfo.end()) return std::nullopt;
-    return found->second;
-}
-
-std::optional<std::string> NSBundle::bundleIdentifier() const {
-    auto value = objectForInfoDictionaryKey("CFBundleIdentifier");
-    return value ? value->string() : std::nullopt;
-}
-
 std::optional<std::string> sysctlText(std::string_view name) {
-    auto state = Installed::current();
+    auto state = InstalledState<identity::State>::current();
     std::lock_guard lock(state->mutex);
     auto found = state->sysctlTexts.find(name);
     if (found == state->sysctlTexts.end()) return std::nullopt;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Platform/AppKit/MenuTracking.h"
+#include "Platform/AppKit/MenuState.h"
 #include "Platform/Views/Action.h"
 
 namespace corvalen {
