@@ -89,7 +89,7 @@ static void BM_AnimatorTick50Surroundings(benchmark::State& state) {
             x = x < 1000 ? x + 1 : 0;
             for (const auto& window : scene.windows)
                 window->queue.async([&, window] {
-                    writePosition(window->element, {x, 30});
+                    ax::writePosition(window->element, {x, 30});
                     home.async([] {});
                 });
         });

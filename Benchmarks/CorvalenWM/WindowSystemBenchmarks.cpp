@@ -16,7 +16,7 @@ static void BM_AccessibilityRoundTrip(benchmark::State& state) {
     desktop.addDisplay({});
     int32_t app = desktop.launch({.name = "Editor"});
     AXUIElement element = *desktop.windowElement(desktop.openWindow(app, {}));
-    for (auto _ : state) benchmark::DoNotOptimize(position(element));
+    for (auto _ : state) benchmark::DoNotOptimize(ax::position(element));
 }
 BENCHMARK(BM_AccessibilityRoundTrip);
 

@@ -80,7 +80,7 @@ public:
     // Input this recent, with the window's app in front, means the user moved it.
     static constexpr double inputSeconds = 0.6;
 
-    constexpr OffDisplayMove(Case value) : value(value) {}
+    constexpr OffDisplayMove(Case which) : value(which) {}
     constexpr operator Case() const { return value; }
 
     // `inputAgo`: seconds since the user's last key or mouse input.

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 
 // Script texts that ask a browser for a new tab or window at an address.
 namespace corvalen::BrowserScript {

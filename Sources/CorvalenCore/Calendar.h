@@ -41,7 +41,7 @@ public:
 
 private:
     struct Zone;
-    explicit Calendar(std::shared_ptr<const Zone> zone) : zone(std::move(zone)) {}
+    explicit Calendar(std::shared_ptr<const Zone> timeZone) : zone(std::move(timeZone)) {}
     std::shared_ptr<const Zone> zone;
 };
 

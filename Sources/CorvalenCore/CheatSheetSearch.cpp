@@ -20,7 +20,7 @@ namespace {
 // seven bytes, else a hash (and then the bytes decide).
 class Character {
 public:
-    explicit Character(std::string_view text) : text(text), key(keyOf(text)) {}
+    explicit Character(std::string_view cluster) : text(cluster), key(keyOf(cluster)) {}
 
     std::string_view text;
 
@@ -51,7 +51,7 @@ using Characters = std::span<const Character>;
 // A word's characters with the classes of characters it holds, which rule out
 // most pairs of words before any character is compared.
 struct Spelling {
-    explicit Spelling(Characters characters) : characters(characters) {
+    explicit Spelling(Characters spelled) : characters(spelled) {
         for (const Character& character : characters) classes |= character.classBit();
     }
 

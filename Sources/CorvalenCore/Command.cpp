@@ -3,6 +3,8 @@
 #include <span>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 namespace corvalen {
 
 namespace {
@@ -146,6 +148,8 @@ std::vector<std::string> keywords(Command command) {
     }
     return words;
 }
+
+nlohmann::json toJSON(Command command) { return std::string(rawValue(command)); }
 
 std::optional<Command> commandFromJSON(const nlohmann::json& json) {
     if (!json.is_string()) return std::nullopt;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "CorvalenCore/Enumeration.h"
 #include "CorvalenCore/KeyAction.h"
@@ -172,7 +172,7 @@ constexpr KeyAction action(Command command) {
 }
 
 // Stored as its raw value, a JSON string.
-inline nlohmann::json toJSON(Command command) { return std::string(rawValue(command)); }
+nlohmann::json toJSON(Command command);
 std::optional<Command> commandFromJSON(const nlohmann::json& json);
 
 }  // namespace corvalen

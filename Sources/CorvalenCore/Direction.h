@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "CorvalenCore/Enumeration.h"
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 
 namespace corvalen {
 

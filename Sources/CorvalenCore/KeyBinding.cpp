@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include <nlohmann/json.hpp>
+
 #include "CorvalenCore/StoredValues.h"
 
 namespace corvalen {

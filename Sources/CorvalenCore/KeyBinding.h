@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "CorvalenCore/Shortcuts.h"
 
@@ -48,7 +48,7 @@ struct KeyBinding {
 
     private:
         enum class Kind { code, workspaceKey };
-        constexpr Key(Kind kind, int64_t number) : kind(kind), number(number) {}
+        constexpr Key(Kind which, int64_t value) : kind(which), number(value) {}
 
         Kind kind = Kind::code;
         int64_t number = 0;

@@ -1,5 +1,7 @@
 #include "CorvalenCore/Keymap.h"
 
+#include <nlohmann/json.hpp>
+
 #include "CorvalenCore/KeyNames.h"
 
 namespace corvalen {

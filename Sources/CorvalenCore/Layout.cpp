@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
+#include "CorvalenCore/LayoutInvariants.h"
 #include "CorvalenCore/LayoutShares.h"
+#include "CorvalenCore/Placeholder.h"
 #include "CorvalenCore/StoredValues.h"
 
 namespace corvalen {
@@ -60,11 +66,11 @@ std::optional<double> storedFraction(const json& object, const char* key, double
 
 // Column ----------------------------------------------------------------------
 
-Column::Column(std::vector<uint32_t> windows, std::optional<std::vector<double>> weights,
-               double weight)
-    : windows(std::move(windows)),
-      weights(weights ? std::move(*weights) : std::vector<double>(this->windows.size(), 1.0)),
-      weight(weight) {}
+Column::Column(std::vector<uint32_t> windowList, std::optional<std::vector<double>> rowWeights,
+               double columnWeight)
+    : windows(std::move(windowList)),
+      weights(rowWeights ? std::move(*rowWeights) : std::vector<double>(windows.size(), 1.0)),
+      weight(columnWeight) {}
 
 void Column::insertWindow(uint32_t window, int row) {
     double share = weights.empty() ? 1.0 : sum(weights) / static_cast<double>(weights.size());
@@ -85,8 +91,8 @@ std::optional<Column> Column::fromJSON(const json& stored) {
 
 // Model -----------------------------------------------------------------------
 
-Layout::Layout(std::vector<Column> columns, double singleScale)
-    : columns(std::move(columns)), singleScale(singleScale) {}
+Layout::Layout(std::vector<Column> columnList, double scale)
+    : columns(std::move(columnList)), singleScale(scale) {}
 
 int Layout::windowCount() const {
     std::size_t count = 0;
@@ -134,6 +140,37 @@ CGRect Layout::arrangementArea(CGRect rect) const {
     CGFloat width = rounded(area->width * rect.width());
     CGFloat height = rounded(area->height * rect.height());
     return {rounded(rect.midX() - width / 2), rounded(rect.midY() - height / 2), width, height};
+}
+
+std::vector<std::string> Layout::verifyInvariants() const {
+    std::vector<std::string> broken;
+    std::vector<uint32_t> all;
+    for (const Column& column : columns) {
+        if (column.windows.empty()) broken.push_back("an empty column");
+        if (column.weights.size() != column.windows.size())
+            broken.push_back("a column's shares do not match its windows");
+        if (!isPositiveShare(column.weight) ||
+            !std::all_of(column.weights.begin(), column.weights.end(), isPositiveShare))
+            broken.push_back("a share is not positive");
+        all.insert(all.end(), column.windows.begin(), column.windows.end());
+    }
+    std::sort(all.begin(), all.end());
+    for (auto twice = std::adjacent_find(all.begin(), all.end()); twice != all.end();
+         twice = std::adjacent_find(std::upper_bound(twice, all.end(), *twice), all.end()))
+        broken.push_back("window " + std::to_string(*twice) + " appears twice");
+    if (spotlight && !std::binary_search(all.begin(), all.end(), *spotlight))
+        broken.push_back("the Focus window is not in the layout");
+    if (beforeGrid && !(Placeholder::isPlaceholder(beforeGrid->placeholder) &&
+                        std::binary_search(all.begin(), all.end(), beforeGrid->placeholder)))
+        broken.push_back("the grid undo record names no placeholder of the layout");
+    return broken;
+}
+
+void LayoutInvariantCheck::require(const std::vector<std::string>& broken) {
+    if (broken.empty()) return;
+    std::fprintf(stderr, "a layout operation broke the layout's invariants:\n");
+    for (const std::string& line : broken) std::fprintf(stderr, "  %s\n", line.c_str());
+    std::abort();
 }
 
 // Stored form -----------------------------------------------------------------

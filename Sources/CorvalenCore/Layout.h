@@ -4,13 +4,14 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "CorvalenCore/ClosedRange.h"
 #include "CorvalenCore/Direction.h"
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "CorvalenCore/SizeLimits.h"
 
 namespace corvalen {
@@ -27,9 +28,9 @@ struct Column {
     std::vector<double> weights;
     double weight = 1.0;
 
-    // Without `weights` every window gets a share of 1; given ones are kept as they are.
-    explicit Column(std::vector<uint32_t> windows,
-                    std::optional<std::vector<double>> weights = std::nullopt, double weight = 1.0);
+    // Without `rowWeights` every window gets a share of 1; given ones are kept as they are.
+    explicit Column(std::vector<uint32_t> windowList,
+                    std::optional<std::vector<double>> rowWeights = std::nullopt, double columnWeight = 1.0);
 
     // Adds the window at `row` (0 is the top, the window count the bottom) with
     // the mean of the existing row shares. A row outside that range is clamped to it.
@@ -49,10 +50,13 @@ struct Column {
 // only, and frames are computed from it on demand.
 //
 // Every operation keeps these invariants: a window occurs at most once, no
-// column is empty, each column has one finite positive share per window, and a
-// present `spotlight` names a window of the layout. Operations that add, remove
-// or move a window end Focus mode. A stored layout is read back as it was
-// written, so it may break the first two; the operations then work on it as found.
+// column is empty, each column has one finite positive share per window and one
+// of its own, a present `spotlight` names a window of the layout, and a present
+// grid undo record names a placeholder of the layout. Operations that add,
+// remove or move a window end Focus mode. A stored layout is read back as it was
+// written, so it may break the first two; the operations then work on it as
+// found. In debug and test builds every operation that changes a layout checks
+// on its way out that it kept the invariants the layout held as it began.
 struct Layout {
     // The centred rectangle an arrangement is shrunk to, as fractions of the
     // tiling rectangle. It applies only while the layout holds exactly `windows`.
@@ -121,7 +125,7 @@ struct Layout {
     std::optional<GridUndo> beforeGrid = std::nullopt;
 
     Layout() = default;
-    explicit Layout(std::vector<Column> columns, double singleScale = defaultSingleScale);
+    explicit Layout(std::vector<Column> columnList, double scale = defaultSingleScale);
 
     friend bool operator==(const Layout&, const Layout&) = default;
 
@@ -140,6 +144,8 @@ struct Layout {
     // Where the arrangement sits inside `rect`: the centred `area` when it was
     // made for exactly these windows, else `rect` itself.
     CGRect arrangementArea(CGRect rect) const;
+    // What breaks the invariants above, one line each; empty when they hold.
+    std::vector<std::string> verifyInvariants() const;
 
     // Stored form (Layout.cpp) ----------------------------------------------
     // Focus mode and the grid undo record are not stored.
@@ -190,7 +196,8 @@ struct Layout {
     // (the undo record is dropped whenever its placeholder is asked to leave).
     bool remove(uint32_t window);
     // Puts `with` in the place of `window`, shares, single-window state and
-    // Focus mode included. False when `window` is missing or `with` is present.
+    // Focus mode included; the grid undo record goes when `window` made the grid.
+    // False when `window` is missing or `with` is present.
     bool replace(uint32_t window, uint32_t with);
     // Exchanges the places of two windows; the shares stay with the places.
     bool swap(uint32_t a, uint32_t b);

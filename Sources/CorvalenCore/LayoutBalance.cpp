@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CorvalenCore/LayoutInvariants.h"
 #include "CorvalenCore/LayoutShares.h"
 
 namespace corvalen {
@@ -28,6 +29,7 @@ double wantedShare(CGFloat length, CGFloat room, CGFloat gap, std::size_t count)
 }  // namespace
 
 void Layout::balance() {
+    const LayoutInvariantCheck check(*this);
     for (Column& column : columns) {
         column.weight = 1;
         column.weights.assign(column.windows.size(), 1.0);
@@ -37,6 +39,7 @@ void Layout::balance() {
 }
 
 bool Layout::toggleSpotlight(uint32_t window) {
+    const LayoutInvariantCheck check(*this);
     if (spotlight) {
         spotlight.reset();
         return true;
@@ -54,6 +57,7 @@ std::vector<uint32_t> Layout::shelved() const {
 }
 
 bool Layout::adopt(uint32_t window, CGSize size, CGRect in, CGFloat gap) {
+    const LayoutInvariantCheck check(*this);
     auto at = position(window);
     if (!at || !std::isfinite(size.width) || !std::isfinite(size.height)) return false;
     const CGRect inner = in.insetBy(gap, gap);

@@ -25,8 +25,7 @@ constexpr ClosedRange shelfCardWidth{160, 420};
 // and rows it splits.
 class Splitter {
 public:
-    explicit Splitter(std::size_t capacity)
-        : capacity(capacity), numbers(4 * capacity), isSet(capacity) {}
+    explicit Splitter(std::size_t most) : capacity(most), numbers(4 * most), isSet(most) {}
 
     // Makes room for `entries` entries (at most the capacity), which the caller
     // then fills in through `weights`, `minima` and `maxima`.

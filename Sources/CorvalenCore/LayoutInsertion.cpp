@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "CorvalenCore/ColumnLimits.h"
+#include "CorvalenCore/LayoutInvariants.h"
 #include "CorvalenCore/Placeholder.h"
 
 namespace corvalen {
@@ -128,6 +129,7 @@ std::size_t newColumnPlace(const Layout& layout, std::optional<uint32_t> near) {
 
 void Layout::insert(uint32_t window, std::optional<uint32_t> near, int maxColumns,
                     const WindowLimits& limits, std::optional<Room> room) {
+    const LayoutInvariantCheck check(*this);
     if (contains(window)) return;
     spotlight.reset();
     if (columns.empty()) {
@@ -175,6 +177,7 @@ Layout Layout::grid(uint32_t adding) const {
 }
 
 void Layout::insert(uint32_t window, Direction entering, double relativeX) {
+    const LayoutInvariantCheck check(*this);
     if (contains(window)) return;
     spotlight.reset();
     if (columns.empty()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "CorvalenCore/LayoutInvariants.h"
 #include "CorvalenCore/Placeholder.h"
 
 namespace corvalen {
@@ -15,10 +16,9 @@ std::vector<uint32_t> Layout::placeholders() const {
 }
 
 bool Layout::fill(uint32_t placeholder, uint32_t window) {
-    if (!Placeholder::isPlaceholder(placeholder) || !replace(placeholder, window)) return false;
-    // The real window has arrived: the grid it joined stays.
-    if (beforeGrid && beforeGrid->placeholder == placeholder) beforeGrid.reset();
-    return true;
+    const LayoutInvariantCheck check(*this);
+    // The real window has arrived: the grid it joined stays (replace drops its undo record).
+    return Placeholder::isPlaceholder(placeholder) && replace(placeholder, window);
 }
 
 Layout Layout::withoutPlaceholders() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CorvalenCore/LayoutInvariants.h"
 #include "CorvalenCore/LayoutShares.h"
 
 namespace corvalen {
@@ -72,6 +73,7 @@ std::size_t placeForOwnColumn(const Layout& layout, const Layout& from, int oldC
 }  // namespace
 
 bool Layout::remove(uint32_t window) {
+    const LayoutInvariantCheck check(*this);
     if (!undoGrid(*this, window)) {
         auto at = position(window);
         if (!at) return false;
@@ -83,15 +85,19 @@ bool Layout::remove(uint32_t window) {
 }
 
 bool Layout::replace(uint32_t window, uint32_t with) {
+    const LayoutInvariantCheck check(*this);
     auto at = position(window);
     if (!at || contains(with)) return false;
     columns[static_cast<std::size_t>(at->column)].windows[static_cast<std::size_t>(at->row)] = with;
     if (singleOwner == window) singleOwner = with;
     if (spotlight == window) spotlight = with;
+    // The placeholder that made the automatic grid has left: nothing can undo the grid.
+    if (beforeGrid && beforeGrid->placeholder == window) beforeGrid.reset();
     return true;
 }
 
 bool Layout::swap(uint32_t a, uint32_t b) {
+    const LayoutInvariantCheck check(*this);
     auto atA = position(a);
     auto atB = position(b);
     if (a == b || !atA || !atB) return false;
@@ -102,6 +108,7 @@ bool Layout::swap(uint32_t a, uint32_t b) {
 }
 
 bool Layout::restore(uint32_t window, const Layout& from) {
+    const LayoutInvariantCheck check(*this);
     auto then = from.position(window);
     if (!then || contains(window)) return false;
     spotlight.reset();
@@ -131,6 +138,7 @@ bool Layout::restore(uint32_t window, const Layout& from) {
 }
 
 Layout::MoveResult Layout::move(uint32_t window, Direction direction) {
+    const LayoutInvariantCheck check(*this);
     auto at = position(window);
     if (!at) return MoveResult::notFound;
     spotlight.reset();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "CorvalenCore/LayoutInvariants.h"
 #include "CorvalenCore/LayoutShares.h"
 
 namespace corvalen {
@@ -158,6 +159,7 @@ bool Layout::adjust(std::vector<double>& shares, int index, double delta) {
 }
 
 bool Layout::resize(uint32_t window, double by) {
+    const LayoutInvariantCheck check(*this);
     auto at = position(window);
     if (!at || !isUsableAmount(by)) return false;
     if (!showsCentered(window)) {
@@ -192,6 +194,7 @@ bool Layout::resize(uint32_t window, double by) {
 }
 
 bool Layout::resize(uint32_t window, double by, bool horizontal, CGRect in, CGFloat gap) {
+    const LayoutInvariantCheck check(*this);
     auto at = position(window);
     if (!at || !isUsableAmount(by)) return false;
     if (!showsCentered(window)) {
@@ -199,11 +202,11 @@ bool Layout::resize(uint32_t window, double by, bool horizontal, CGRect in, CGFl
         return adjustRow(*this, *at, by);
     }
 
-    const CGRect area = in.insetBy(gap, gap);
-    if (!(area.size.width > 0 && area.size.height > 0)) return false;
-    const CGRect shown = centeredFrame(window, area);
-    double width = shown.size.width / area.size.width;
-    double height = shown.size.height / area.size.height;
+    const CGRect bounds = in.insetBy(gap, gap);
+    if (!(bounds.size.width > 0 && bounds.size.height > 0)) return false;
+    const CGRect shown = centeredFrame(window, bounds);
+    double width = shown.size.width / bounds.size.width;
+    double height = shown.size.height / bounds.size.height;
     if (horizontal)
         width = singleScaleRange.clamped(width + by);
     else
@@ -212,6 +215,7 @@ bool Layout::resize(uint32_t window, double by, bool horizontal, CGRect in, CGFl
 }
 
 bool Layout::resize(uint32_t window, Direction toward, double by, CGRect in, CGFloat gap) {
+    const LayoutInvariantCheck check(*this);
     auto at = position(window);
     if (!at || !isUsableAmount(by)) return false;
     const bool horizontal = isHorizontal(toward);
@@ -232,6 +236,7 @@ bool Layout::resize(uint32_t window, Direction toward, double by, CGRect in, CGF
 
 bool Layout::resize(uint32_t window, double by, CGRect in, CGFloat gap, const WindowLimits& limits,
                     FrameTally* tally) {
+    const LayoutInvariantCheck check(*this);
     if (!contains(window) || !isUsableAmount(by)) return false;
     auto search = [&](const Change& change) {
         return visibly(*this, window, by, in, gap, limits, tally, change);
@@ -256,6 +261,7 @@ bool Layout::resize(uint32_t window, double by, CGRect in, CGFloat gap, const Wi
 
 bool Layout::resize(uint32_t window, Direction toward, double by, CGRect in, CGFloat gap,
                     const WindowLimits& limits, FrameTally* tally) {
+    const LayoutInvariantCheck check(*this);
     return visibly(*this, window, by, in, gap, limits, tally, [=](Layout& layout, double delta) {
         return layout.resize(window, toward, delta, in, gap);
     });

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "CorvalenCore/Layout.h"
 
 namespace corvalen {

@@ -1,5 +1,7 @@
 #include "CorvalenCore/SizeLimits.h"
 
+#include <nlohmann/json.hpp>
+
 #include "CorvalenCore/StoredValues.h"
 
 namespace corvalen {

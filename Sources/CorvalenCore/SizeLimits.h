@@ -4,9 +4,9 @@
 #include <unordered_map>
 #include <optional>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 
 namespace corvalen {
 

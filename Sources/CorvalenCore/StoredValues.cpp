@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 namespace corvalen {
 
 std::optional<int64_t> storedInteger(const nlohmann::json& value) {

@@ -33,7 +33,7 @@ public:
 private:
     // By index, not by type: the launcher uses one row type for both cases.
     using Payload = std::variant<App, Window>;
-    explicit Row(Payload payload) : payload(std::move(payload)) {}
+    explicit Row(Payload value) : payload(std::move(value)) {}
 
     Payload payload;
 };

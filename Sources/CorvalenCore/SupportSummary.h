@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "CorvalenCore/SizeLimits.h"
 #include "CorvalenCore/WindowBehavior.h"
 

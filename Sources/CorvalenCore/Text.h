@@ -82,7 +82,7 @@ public:
 
 private:
     struct Compiled;
-    explicit Regex(std::shared_ptr<const Compiled> compiled) : compiled(std::move(compiled)) {}
+    explicit Regex(std::shared_ptr<const Compiled> program) : compiled(std::move(program)) {}
     std::shared_ptr<const Compiled> compiled;
 };
 

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include "CorvalenCore/StoredValues.h"
@@ -124,6 +126,27 @@ std::optional<TimeBack> TimeBack::fromJSON(const nlohmann::json& json) {
         record.days[key] = std::move(*counts);
     }
     return record;
+}
+
+std::optional<std::string> TimeBack::encoded() const {
+    std::string json;
+    try {
+        json = toJSON().dump();
+    } catch (const nlohmann::json::exception&) {  // a name that is not UTF-8
+        return std::nullopt;
+    }
+    // Only the strings hold slashes.
+    std::string escaped;
+    escaped.reserve(json.size());
+    for (char c : json) {
+        if (c == '/') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+std::optional<TimeBack> TimeBack::decoded(std::string_view bytes) {
+    return fromJSON(nlohmann::json::parse(bytes, nullptr, false));
 }
 
 }  // namespace corvalen

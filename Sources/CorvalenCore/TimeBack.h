@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "CorvalenCore/Calendar.h"
 #include "CorvalenCore/Enumeration.h"
@@ -101,6 +101,13 @@ struct TimeBack {
     nlohmann::json toJSON() const;
     // Absent unless "days" holds objects of whole-number counts.
     static std::optional<TimeBack> fromJSON(const nlohmann::json& json);
+
+    // The stored bytes: compact JSON with every level's keys in ascending order and every
+    // slash escaped, as the platform's JSON encoder writes them; absent when a day or
+    // action name is not UTF-8.
+    std::optional<std::string> encoded() const;
+    // The record stored as `bytes`; absent unless they are JSON of the stored form.
+    static std::optional<TimeBack> decoded(std::string_view bytes);
 
     friend bool operator==(const TimeBack&, const TimeBack&) = default;
 };

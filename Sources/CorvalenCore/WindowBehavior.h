@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
+#include "CorvalenCore/BundleIdentifier.h"
 #include "CorvalenCore/Enumeration.h"
 
 namespace corvalen {
@@ -35,17 +36,14 @@ constexpr std::string_view rawValue(WindowBehavior behavior) {
 constexpr bool tiles(WindowBehavior behavior) { return behavior == WindowBehavior::document; }
 
 // Stored as its raw value, a JSON string; any other value fails.
-inline nlohmann::json toJSON(WindowBehavior behavior) { return std::string(rawValue(behavior)); }
-inline std::optional<WindowBehavior> windowBehaviorFromJSON(const nlohmann::json& json) {
-    if (!json.is_string()) return std::nullopt;
-    return fromRawValue<WindowBehavior>(json.get_ref<const std::string&>());
-}
+nlohmann::json toJSON(WindowBehavior behavior);
+std::optional<WindowBehavior> windowBehaviorFromJSON(const nlohmann::json& json);
 
 // Bundle identifiers whose windows always float: the system screenshot interface
 // and our own windows.
 inline const std::set<std::string>& floatingApps() {
     static const std::set<std::string> apps{"com.apple.screencaptureui",
-                                            "com.quarnevillet.corvalen"};
+                                            std::string(ownBundleIdentifier)};
     return apps;
 }
 

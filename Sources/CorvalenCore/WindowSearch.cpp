@@ -27,7 +27,7 @@ std::string searchForm(std::string_view word) { return text::lowercased(text::fo
 // it has several and those are wanted.
 class WordCollector {
 public:
-    explicit WordCollector(bool splittingHumps) : splittingHumps(splittingHumps) {}
+    explicit WordCollector(bool splitsHumps) : splittingHumps(splitsHumps) {}
 
     void append(std::string_view character, bool startsHump) {
         if (startsHump) closePart();

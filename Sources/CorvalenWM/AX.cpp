@@ -9,9 +9,43 @@ namespace corvalen {
 
 namespace {
 
-constexpr CGFloat sizeTolerance = 2.0;
 constexpr uint32_t onScreenOptions = kCGWindowListOptionOnScreenOnly | kCGWindowListExcludeDesktopElements;
 constexpr int allSpaces = 7;
+
+// The entries of a window list; none unless it is an array of dictionaries.
+std::optional<std::vector<CFTypeRef>> dictionaries(const CFTypeRef& list) {
+    const CFTypeRef::Array* array = list.array();
+    if (!array) return std::nullopt;
+    for (const CFTypeRef& entry : *array)
+        if (!entry.dictionary()) return std::nullopt;
+    return *array;
+}
+
+std::vector<CFTypeRef> windowList(uint32_t option) {
+    return dictionaries(CGWindowListCopyWindowInfo(option, kCGNullWindowID)).value_or(std::vector<CFTypeRef>{});
+}
+
+std::optional<CGRect> bounds(const CFTypeRef& entry) {
+    const CFTypeRef& representation = entry[kCGWindowBounds];
+    CGRect rect;
+    if (!representation.dictionary() || !CGRectMakeWithDictionaryRepresentation(representation, &rect))
+        return std::nullopt;
+    return rect;
+}
+
+bool coversAsDialog(const CGRect& bounds, const CGRect& frame) {
+    CGFloat grownWidth = bounds.width() - frame.width(), grownHeight = bounds.height() - frame.height();
+    return std::abs(bounds.midX() - frame.midX()) < 2.0 && std::abs(bounds.midY() - frame.midY()) < 2.0 &&
+           grownWidth >= 0 && grownWidth <= 200.0 && grownHeight >= 0 && grownHeight <= 200.0;
+}
+
+}  // namespace
+
+namespace ax {
+
+namespace {
+
+constexpr CGFloat sizeTolerance = 2.0;
 
 std::optional<CFTypeRef> copy(const AXUIElement& element, std::string_view attribute) {
     CFTypeRef value;
@@ -39,33 +73,6 @@ void write(const AXUIElement& element, std::string_view attribute, T value) {
 bool isOff(CGSize size, const CGRect& target) {
     return std::abs(size.width - target.size.width) > sizeTolerance ||
            std::abs(size.height - target.size.height) > sizeTolerance;
-}
-
-// The entries of a window list; none unless it is an array of dictionaries.
-std::optional<std::vector<CFTypeRef>> dictionaries(const CFTypeRef& list) {
-    const CFTypeRef::Array* array = list.array();
-    if (!array) return std::nullopt;
-    for (const CFTypeRef& entry : *array)
-        if (!entry.dictionary()) return std::nullopt;
-    return *array;
-}
-
-std::vector<CFTypeRef> windowList(uint32_t option) {
-    return dictionaries(CGWindowListCopyWindowInfo(option, kCGNullWindowID)).value_or(std::vector<CFTypeRef>{});
-}
-
-std::optional<CGRect> bounds(const CFTypeRef& entry) {
-    const CFTypeRef& representation = entry[kCGWindowBounds];
-    CGRect rect;
-    if (!representation.dictionary() || !CGRectMakeWithDictionaryRepresentation(representation, &rect))
-        return std::nullopt;
-    return rect;
-}
-
-bool coversAsDialog(const CGRect& bounds, const CGRect& frame) {
-    CGFloat grownWidth = bounds.width() - frame.width(), grownHeight = bounds.height() - frame.height();
-    return std::abs(bounds.midX() - frame.midX()) < 2.0 && std::abs(bounds.midY() - frame.midY()) < 2.0 &&
-           grownWidth >= 0 && grownWidth <= 200.0 && grownHeight >= 0 && grownHeight <= 200.0;
 }
 
 }  // namespace
@@ -137,6 +144,8 @@ std::optional<CGRect> place(const AXUIElement& element, CGRect frame, bool sizeF
     if (!origin) return std::nullopt;
     return CGRect{*origin, actual};
 }
+
+}  // namespace ax
 
 std::set<uint32_t> onScreenWindowIDs() {
     std::set<uint32_t> ids;

@@ -15,10 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/AX/Accessibility.h"
 
 namespace corvalen {
+
+namespace ax {
 
 // Typed reads: one copy of the attribute each.
 std::optional<std::string> string(const AXUIElement& element, std::string_view attribute);
@@ -38,6 +40,8 @@ void writeSize(const AXUIElement& element, CGSize size);
 // An application that keeps a size of its own gets its window centred in the frame.
 // At most four writes and three reads.
 std::optional<CGRect> place(const AXUIElement& element, CGRect frame, bool sizeFirst);
+
+}  // namespace ax
 
 // The window server's window list.
 std::set<uint32_t> onScreenWindowIDs();

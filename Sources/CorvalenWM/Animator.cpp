@@ -42,10 +42,10 @@ bool reachedLeftEdge(const CGRect& reached, const CGRect& target) {
 
 // Three calls: the position written, then position and size read back.
 std::optional<CGRect> moveOnly(const AXUIElement& element, CGPoint origin) {
-    writePosition(element, origin);
-    auto reached = position(element);
+    ax::writePosition(element, origin);
+    auto reached = ax::position(element);
     if (!reached) return std::nullopt;
-    auto extent = size(element);
+    auto extent = ax::size(element);
     if (!extent) return std::nullopt;
     return CGRect{*reached, *extent};
 }
@@ -169,8 +169,8 @@ void Animator::writeFrame(const std::shared_ptr<WindowHandle>& window, CGRect fr
         place(window, frame, false, false, token, 0);
     } else {
         double begun = CACurrentMediaTime();
-        if (size) writeSize(window->element, *size);
-        writePosition(window->element, frame.origin);
+        if (size) ax::writeSize(window->element, *size);
+        ax::writePosition(window->element, frame.origin);
         // Read after the writes: only then does the clock tell how long they took.
         double elapsed = CACurrentMediaTime() - begun;
         window->app->recordLatency(elapsed / (size ? 2 : 1));
@@ -185,21 +185,19 @@ void Animator::place(const std::shared_ptr<WindowHandle>& window, CGRect target,
     if (latestToken(window->id) != token) return;  // a newer move owns the window
     double begun = CACurrentMediaTime();
     std::optional<CGRect> reached = positionOnly ? moveOnly(window->element, target.origin)
-                                                 : corvalen::place(window->element, target, sizeFirst);
+                                                 : ax::place(window->element, target, sizeFirst);
     window->app->recordLatency((CACurrentMediaTime() - begun) / (positionOnly ? 3 : 4));
+    // A newer move may have been asked for while the calls blocked: this one's outcome is
+    // stale then, and it neither reports nor tries again.
+    if (latestToken(window->id) != token) return;
 
     bool arrived =
         reached && (positionOnly ? reachedLeftEdge(*reached, target) : isCentred(*reached, target));
-    if (arrived) {
-        settle(window->id, reached, true);
-    } else if (attempt < retryDelays.size()) {
+    if (arrived || attempt >= retryDelays.size()) {
+        settle(window, token, target, reached, arrived);
+    } else {
         window->queue.asyncAfter(DispatchTime::now() + retryDelays[attempt],
                                  placing(window, target, positionOnly, sizeFirst, token, attempt + 1));
-    } else {
-        log().error("window %u (%{public}s) didn't move to %{public}s; it's at %{public}s", window->id,
-                    window->app->bundleID.value_or("?"), NSStringFromRect(target),
-                    reached ? NSStringFromRect(*reached) : std::string("unknown"));
-        settle(window->id, reached, false);
     }
 }
 
@@ -217,10 +215,27 @@ uint64_t Animator::latestToken(uint32_t id) const {
     });
 }
 
-void Animator::settle(uint32_t id, std::optional<CGRect> frame, bool arrived) {
-    DispatchQueue::main().async([weak = weak_from_this(), id, frame, arrived] {
+bool Animator::retire(uint32_t id, uint64_t token) {
+    return latest.withLock([&](auto& tokens) {
+        auto found = tokens.find(id);
+        if (found == tokens.end() || found->second != token) return false;
+        tokens.erase(found);
+        return true;
+    });
+}
+
+void Animator::settle(const std::shared_ptr<WindowHandle>& window, uint64_t token, CGRect target,
+                      std::optional<CGRect> reached, bool arrived) {
+    DispatchQueue::main().async([weak = weak_from_this(), window, token, target, reached, arrived] {
         auto self = weak.lock();
-        if (self && self->onSettled) self->onSettled(id, frame, arrived);
+        // A move asked for while this outcome crossed to the main queue supersedes it too:
+        // neither its report nor its miss is of interest any more.
+        if (!self || !self->retire(window->id, token)) return;
+        if (!arrived)
+            tilerLog().error("window %u (%{public}s) didn't move to %{public}s; it's at %{public}s", window->id,
+                        window->app->bundleID.value_or("?"), NSStringFromRect(target),
+                        reached ? NSStringFromRect(*reached) : std::string("unknown"));
+        if (self->onSettled) self->onSettled(window->id, reached, arrived);
     });
 }
 

@@ -21,7 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "CorvalenWM/Apps.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/DispatchSource.h"
@@ -114,18 +114,27 @@ private:
     // `place` as work for the window's queue, holding the animator weakly.
     std::function<void()> placing(const std::shared_ptr<WindowHandle>& window, CGRect target,
                                   bool positionOnly, bool sizeFirst, uint64_t token, size_t attempt);
-    // The token of the newest move asked for the window; 0 when none was.
+    // The token of the newest move asked for the window; 0 when none can still run.
     uint64_t latestToken(uint32_t id) const;
+    // On the main queue, as the move `token` ends: whether it is still the newest for the
+    // window. If so, no move for the window can run any more, and its token is dropped.
+    bool retire(uint32_t id, uint64_t token);
 
-    // From anywhere: hands the outcome to `onSettled` on the main queue.
-    void settle(uint32_t id, std::optional<CGRect> frame, bool arrived);
+    // From anywhere: on the main queue, unless a newer move for the window was asked for
+    // by then, logs a miss and hands the outcome of the move `token` to `onSettled`.
+    void settle(const std::shared_ptr<WindowHandle>& window, uint64_t token, CGRect target,
+                std::optional<CGRect> reached, bool arrived);
 
     const DispatchQueue queue;
     std::map<uint32_t, Animation> running;
     std::optional<DispatchSourceTimer> timer;  // present exactly while `running` is not empty
     uint64_t nextToken = 0;                    // the last token handed out
-    // Written on `queue`, read on the windows' queues; entries are never removed.
+    // Written on `queue`, read on the windows' queues, and an entry removed on the main
+    // queue once the move it names has ended: only windows with a move that can still run
+    // have one, not every window ever moved. A missing entry stops every older move.
     OSAllocatedUnfairLock<std::unordered_map<uint32_t, uint64_t>> latest;
+
+    friend struct TableSizes;  // tests read how many windows have a token
 };
 
 }  // namespace corvalen

@@ -1,17 +1,76 @@
 #include "CorvalenWM/Apps.h"
 
 #include <algorithm>
+#include <atomic>
+#include <set>
 #include <string>
 
-#include "Platform/Foundation/Bundle.h"
+#include "CorvalenCore/BundleIdentifier.h"
+#include "CorvalenWM/AX.h"
 
 namespace corvalen {
 
 namespace {
 
-OSAllocatedUnfairLock<std::unordered_map<uint32_t, DispatchQueue>>& queues() {
-    static OSAllocatedUnfairLock<std::unordered_map<uint32_t, DispatchQueue>> cache;
+// The window queues by window number. An entry goes only when its window is gone and
+// nothing holds its queue (no handle, no copy, no work waiting or running): one window's
+// work never runs on two queues, and the cache holds about as many queues as there are
+// windows, not every window seen in weeks of running.
+struct QueueCache {
+    struct Entry {
+        DispatchQueue queue;
+        std::weak_ptr<const void> hold = {};  // expired once nothing holds the queue
+        uint64_t made = 0;                    // how many entries had been made before this one
+    };
+
+    std::unordered_map<uint32_t, Entry> entries;
+    uint64_t made = 0;
+    uint64_t changesAtSweep = 0;  // entries made and holds let go, at the last sweep
+};
+
+// A sweep reads the window server's list of every window once, so it runs only after
+// this many entries were made or queues let go since the last one.
+constexpr uint64_t sweepEvery = 64;
+
+OSAllocatedUnfairLock<QueueCache>& queues() {
+    static OSAllocatedUnfairLock<QueueCache> cache;
     return cache;
+}
+
+// Counts the queues that nothing holds any more, without a lock: the last holder may
+// let go anywhere, even inside the cache's own lock.
+std::atomic<uint64_t>& holdsLetGo() {
+    static std::atomic<uint64_t> count{0};
+    return count;
+}
+
+struct Hold {
+    Hold() = default;
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    ~Hold() { holdsLetGo().fetch_add(1, std::memory_order_relaxed); }
+};
+
+uint64_t changes(const QueueCache& cache) { return cache.made + holdsLetGo().load(std::memory_order_relaxed); }
+
+// Forgets the queues of windows that are gone and that nothing holds. The window list is
+// read outside the lock; entries made after it was read are left for the next sweep.
+void sweepWhenDue() {
+    std::optional<uint64_t> listedAfter = queues().withLock([](const QueueCache& cache) {
+        return changes(cache) >= cache.changesAtSweep + sweepEvery ? std::optional(cache.made) : std::nullopt;
+    });
+    if (!listedAfter) return;
+    const std::set<uint32_t> alive = allWindowIDs();
+    queues().withLock([&](QueueCache& cache) {
+        cache.changesAtSweep = changes(cache);
+        // A window server that lists no window at all (the platform always has some)
+        // is not answering: nothing can be told gone.
+        if (alive.empty()) return;
+        std::erase_if(cache.entries, [&](const auto& entry) {
+            const auto& [id, cached] = entry;
+            return cached.made < *listedAfter && cached.hold.expired() && !alive.contains(id);
+        });
+    });
 }
 
 AXUIElement timed(AXUIElement element) {
@@ -21,15 +80,15 @@ AXUIElement timed(AXUIElement element) {
 
 }  // namespace
 
-std::string queueLabel(const std::string& name) { return std::string(mainBundleIdentifier) + "." + name; }
+std::string queueLabel(const std::string& name) { return std::string(ownBundleIdentifier) + "." + name; }
 
 Latency updated(Latency latency, double sample) {
     return {0.7 * latency.average + 0.3 * sample, std::max(0.85 * latency.slowest, sample)};
 }
 
-AppHandle::AppHandle(int32_t pid, std::optional<std::string> bundleID)
-    : pid(pid),
-      bundleID(std::move(bundleID)),
+AppHandle::AppHandle(int32_t processID, std::optional<std::string> identifier)
+    : pid(processID),
+      bundleID(std::move(identifier)),
       element(timed(AXUIElementCreateApplication(pid))),
       queue(queueLabel("app." + std::to_string(pid)), DispatchQoS::userInteractive) {}
 
@@ -37,18 +96,38 @@ void AppHandle::recordLatency(double sample) {
     latencyLock.withLock([&](Latency& latency) { latency = updated(latency, sample); });
 }
 
-WindowHandle::WindowHandle(uint32_t id, AXUIElement element, std::shared_ptr<AppHandle> app)
-    : id(id), element(timed(std::move(element))), app(std::move(app)), queue(queueFor(id)) {}
+WindowHandle::WindowHandle(uint32_t number, AXUIElement windowElement, std::shared_ptr<AppHandle> owner)
+    : id(number), element(timed(std::move(windowElement))), app(std::move(owner)), queue(queueFor(number)) {}
 
-DispatchQueue WindowHandle::queueFor(uint32_t id) {
-    return queues().withLock([id](std::unordered_map<uint32_t, DispatchQueue>& cache) {
-        auto found = cache.find(id);
-        if (found == cache.end())
-            found = cache.emplace(id, DispatchQueue(queueLabel("window." + std::to_string(id)),
-                                                    DispatchQoS::userInteractive))
-                        .first;
-        return found->second;
+WindowQueue WindowHandle::queueFor(uint32_t id) {
+    sweepWhenDue();
+    return queues().withLock([id](QueueCache& cache) {
+        auto found = cache.entries.find(id);
+        if (found == cache.entries.end()) {
+            DispatchQueue queue(queueLabel("window." + std::to_string(id)), DispatchQoS::userInteractive);
+            found = cache.entries.emplace(id, QueueCache::Entry{.queue = queue, .made = cache.made++}).first;
+        }
+        std::shared_ptr<const void> hold = found->second.hold.lock();
+        if (!hold) {
+            hold = std::make_shared<const Hold>();
+            found->second.hold = hold;
+        }
+        return WindowQueue(found->second.queue, std::move(hold));
     });
 }
+
+std::size_t WindowHandle::cachedQueueCount() {
+    return queues().withLock([](const QueueCache& cache) { return cache.entries.size(); });
+}
+
+void WindowQueue::async(std::function<void()> block) const {
+    queue.async([hold = hold, block = std::move(block)] { block(); });
+}
+
+void WindowQueue::asyncAfter(DispatchTime deadline, std::function<void()> block) const {
+    queue.asyncAfter(deadline, [hold = hold, block = std::move(block)] { block(); });
+}
+
+void WindowQueue::sync(const std::function<void()>& block) const { queue.sync(block); }
 
 }  // namespace corvalen

@@ -5,7 +5,9 @@
 // write of a window on the window's queue. Every element a handle holds answers within
 // 0.5 s or fails.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +30,7 @@ class AppHandle {
 public:
     static constexpr double messagingTimeout = 0.5;
 
-    AppHandle(int32_t pid, std::optional<std::string> bundleID);
+    AppHandle(int32_t processID, std::optional<std::string> identifier);
     AppHandle(const AppHandle&) = delete;
     AppHandle& operator=(const AppHandle&) = delete;
 
@@ -49,21 +51,52 @@ public:
     void recordLatency(double sample);
 };
 
+// The serial queue of one window number. Every copy, and every piece of work handed to
+// it until that work has run, holds the window's entry in the cache of window queues:
+// the cache hands out this same queue for as long as anything holds it.
+class WindowQueue {
+public:
+    void async(std::function<void()> block) const;
+    void asyncAfter(DispatchTime deadline, std::function<void()> block) const;
+    void sync(const std::function<void()>& block) const;
+
+    const std::string& label() const { return queue.label(); }
+    // For telling which queue runs the caller. Work goes only through the calls above:
+    // the cache counts on them to tell when the queue is idle.
+    const DispatchQueue& dispatchQueue() const { return queue; }
+
+    friend bool operator==(const WindowQueue& a, const WindowQueue& b) { return a.queue == b.queue; }
+
+private:
+    friend class WindowHandle;
+    WindowQueue(DispatchQueue serial, std::shared_ptr<const void> holder)
+        : queue(std::move(serial)), hold(std::move(holder)) {}
+
+    DispatchQueue queue;
+    std::shared_ptr<const void> hold;
+};
+
 class WindowHandle {
 public:
-    WindowHandle(uint32_t id, AXUIElement element, std::shared_ptr<AppHandle> app);
+    WindowHandle(uint32_t number, AXUIElement windowElement, std::shared_ptr<AppHandle> owner);
     WindowHandle(const WindowHandle&) = delete;
     WindowHandle& operator=(const WindowHandle&) = delete;
 
     const uint32_t id;
     const AXUIElement element;
     const std::shared_ptr<AppHandle> app;
-    const DispatchQueue queue;
+    const WindowQueue queue;
 
-    // The serial queue of a window number, made on first use and the same for the life
-    // of the process, whether or not a handle exists: one window's writes never run on
-    // two queues.
-    static DispatchQueue queueFor(uint32_t id);
+    // The serial queue of a window number, made on first use, whether or not a handle
+    // exists: one window's writes never run on two queues. The queue is the same for as
+    // long as the window exists or anything holds its queue; only once the window is gone
+    // and its queue idle may the cache forget it, so that it does not grow with every
+    // window the system ever met.
+    static WindowQueue queueFor(uint32_t id);
+
+private:
+    friend struct TableSizes;  // tests read how many queues the cache keeps
+    static std::size_t cachedQueueCount();
 };
 
 // The label of one of the application's own queues: its bundle identifier, a dot and `name`.

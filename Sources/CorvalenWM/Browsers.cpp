@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CorvalenWM/TilerServices.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/Process.h"
 
@@ -42,7 +43,7 @@ bool runScript(const std::string& bundleID, const std::string& script) {
         runner.waitUntilExit();
         if (runner.terminationStatus() == 0) return true;
     }
-    log().error("browser script for %{public}s failed: %{public}s", bundleID, textOrEmpty(errorText));
+    tilerLog().error("browser script for %{public}s failed: %{public}s", bundleID, textOrEmpty(errorText));
     return false;
 }
 
@@ -68,6 +69,7 @@ const std::map<std::string, BrowserScript::Dialect>& Browsers::dialects() {
 
 void Browsers::open(std::string_view url, const std::string& bundleID, std::optional<CGPoint> windowAt,
                     std::function<void(bool)> completion) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     auto found = dialects().find(bundleID);
     if (found == dialects().end()) return completion(false);
     std::string script = windowAt ? BrowserScript::newTab(found->second, bundleID, url, windowAt)

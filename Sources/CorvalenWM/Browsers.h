@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "CorvalenCore/BrowserScript.h"
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 
 namespace corvalen {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Platform/AppKit/Screens.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/WindowServer/WindowServer.h"
 
 namespace corvalen {
@@ -17,6 +18,7 @@ std::string uuidText(uint32_t id) {
 }  // namespace
 
 std::vector<Display> Display::current() {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     std::vector<NSScreen> screens = NSScreen::screens();
     if (screens.empty()) return {};
     CGFloat height = screens.front().frame().height();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 
 namespace corvalen {
 

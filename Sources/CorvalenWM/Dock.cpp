@@ -1,6 +1,7 @@
 #include "CorvalenWM/Dock.h"
 
 #include "CorvalenWM/AX.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 
 namespace corvalen {
 
@@ -10,7 +11,7 @@ namespace {
 constexpr int walkedElements = 3;
 
 bool isApplicationItem(const AXUIElement& element) {
-    return string(element, "AXSubrole") == Dock::applicationItem;
+    return ax::string(element, "AXSubrole") == Dock::applicationItem;
 }
 
 }  // namespace
@@ -23,6 +24,7 @@ std::optional<NSRunningApplication> Dock::running() {
 }
 
 std::optional<std::string> Dock::app(CGPoint point) {
+    dispatchPrecondition(DispatchPredicate::notOnQueue(DispatchQueue::main()));
     if (Walk walked = hitAt(point)) return *walked;
     return scan(point);
 }
@@ -38,7 +40,7 @@ Dock::Walk Dock::hitAt(CGPoint point) {
     std::optional<AXUIElement> current = hit;
     for (int depth = 0; current && depth < walkedElements; ++depth) {
         if (isApplicationItem(*current)) return Walk(url(*current));
-        if (depth + 1 < walkedElements) current = element(*current, "AXParent");
+        if (depth + 1 < walkedElements) current = ax::element(*current, "AXParent");
     }
     return std::nullopt;
 }
@@ -47,10 +49,10 @@ Dock::Walk Dock::hitAt(CGPoint point) {
 std::optional<std::string> Dock::scan(CGPoint point) {
     auto dock = running();
     if (!dock) return std::nullopt;
-    for (const AXUIElement& list : elements(AXUIElementCreateApplication(dock->processIdentifier()), "AXChildren"))
-        for (const AXUIElement& item : elements(list, "AXChildren")) {
-            auto origin = position(item);
-            auto extent = size(item);
+    for (const AXUIElement& list : ax::elements(AXUIElementCreateApplication(dock->processIdentifier()), "AXChildren"))
+        for (const AXUIElement& item : ax::elements(list, "AXChildren")) {
+            auto origin = ax::position(item);
+            auto extent = ax::size(item);
             if (!origin || !extent || !CGRect(*origin, *extent).contains(point)) continue;
             return isApplicationItem(item) ? url(item) : std::nullopt;
         }

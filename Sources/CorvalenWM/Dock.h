@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/AX/Accessibility.h"
 #include "Platform/AppKit/RunningApplications.h"
 

@@ -1,6 +1,7 @@
 #include "CorvalenWM/FocusRing.h"
 
 #include "CorvalenWM/Overlays.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Layers/Transaction.h"
 
 namespace corvalen {
@@ -42,6 +43,7 @@ void surround(CALayer& ring, CGRect frame, const NSColor& color, bool glides) {
 std::shared_ptr<FocusRing> FocusRing::make() { return std::make_shared<FocusRing>(Token{}); }
 
 void FocusRing::flash(CGRect frame, const std::vector<Display>& displays, const NSColor& color, bool hold) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     if (displays.empty()) return;
     const Display& display = targetDisplay(frame, displays);
     auto screen = overlay::screen(display.id);
@@ -61,6 +63,7 @@ void FocusRing::flash(CGRect frame, const std::vector<Display>& displays, const 
 }
 
 void FocusRing::hide() {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     fade_.cancel();
     if (shownOn_ && panels_.contains(*shownOn_)) fadeOut(*shownOn_);
 }

@@ -5,6 +5,7 @@
 #include "CorvalenWM/Dock.h"
 #include "CorvalenWM/TilerServices.h"
 #include "Platform/Clock.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Dispatch/RunLoop.h"
 
 namespace corvalen {
@@ -14,6 +15,7 @@ std::shared_ptr<DockOverview> DockOverview::make() { return std::make_shared<Doc
 DockOverview::~DockOverview() { detach(); }
 
 void DockOverview::attach() {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     auto dock = Dock::running();
     if (!dock || (observer_ && pid_ == dock->processIdentifier())) return;
     detach();
@@ -30,10 +32,11 @@ void DockOverview::attach() {
     RunLoop::main().add(AXObserverGetRunLoopSource(*created), RunLoopMode::default_);
     observer_ = created;
     pid_ = pid;
-    log().log("watching the Dock for Mission Control: %{public}s", results);
+    tilerLog().log("watching the Dock for Mission Control: %{public}s", results);
 }
 
 void DockOverview::detach() {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     ending_.cancel();
     since_.reset();
     if (observer_) RunLoop::main().remove(AXObserverGetRunLoopSource(*observer_), RunLoopMode::default_);
@@ -53,7 +56,7 @@ void DockOverview::overviewCallback(const AXObserver&, const AXUIElement&, const
 void DockOverview::received(const std::string& notification) {
     if (notification != exitNotification) {
         ending_.cancel();
-        if (!since_) log().log("%{public}s: windows out of sight keep their tiles", notification);
+        if (!since_) tilerLog().log("%{public}s: windows out of sight keep their tiles", notification);
         since_ = CACurrentMediaTime();
         return;
     }
@@ -66,7 +69,7 @@ void DockOverview::received(const std::string& notification) {
 void DockOverview::end() {
     ending_.cancel();
     since_.reset();
-    log().log("Mission Control is over");
+    tilerLog().log("Mission Control is over");
     if (onEnd) onEnd();
 }
 

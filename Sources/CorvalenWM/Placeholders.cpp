@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CorvalenWM/Overlays.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Views/StackView.h"
 
 namespace corvalen {
@@ -29,6 +30,7 @@ std::shared_ptr<NSVisualEffectView> makeCard() {
 
 PlaceholderTile::PlaceholderTile(std::shared_ptr<NSImage> icon, const std::string& name)
     : panel_(overlay::makePanel({0, 0, 400, 250})) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     // Above the desktop and its icons, below every window: the arriving window covers it.
     panel_->level = CGWindowLevelForKey(CGWindowLevelKey::desktopIcon) + 1;
     panel_->animationBehavior = NSWindowAnimationBehavior::none;
@@ -62,6 +64,7 @@ PlaceholderTile::PlaceholderTile(std::shared_ptr<NSImage> icon, const std::strin
 CAMediaTimingFunction PlaceholderTile::glide() { return overlay::easeOut(); }
 
 void PlaceholderTile::show(CGRect frame, bool animated) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     if (gone_) return;
     const CGRect target = overlay::screenRect(frame);
     fit(frame.size);
@@ -126,6 +129,7 @@ void PlaceholderTile::startPulse() {
 }
 
 void PlaceholderTile::dismiss(bool animated) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     if (gone_) return;
     gone_ = true;
     if (!panel_->isVisible() || !animated || overlay::reduceMotion()) {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/Layers/Animation.h"
 #include "Platform/Views/Constraint.h"

@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "CorvalenWM/Overlays.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 
 namespace corvalen {
 
 void QuietLineView::show(const std::string& text, const std::optional<Display>& display,
                          std::optional<double> seconds) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     if (!panel_) panel_ = makePanel();
     label_->setStringValue(text);
     if (auto screen = overlay::screenOrMain(display)) place(*screen);
@@ -26,6 +28,7 @@ void QuietLineView::place(const NSScreen& screen) {
 }
 
 void QuietLineView::dismiss() {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     hide_.cancel();
     if (panel_ && panel_->isVisible()) overlay::fadeOut(panel_, dismissDuration);
 }

@@ -5,6 +5,7 @@
 #include "CorvalenWM/Overlays.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/Clock.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Layers/Animation.h"
 
 namespace corvalen {
@@ -69,6 +70,7 @@ double Shelf::cardHeight(CGFloat aspect) {
 }
 
 void Shelf::show(const std::vector<Card>& all, const Display& display) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     const std::vector<Card> shown(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), maximumCards)));
     std::vector<uint32_t> ids;
     for (const Card& card : shown) ids.push_back(card.id);
@@ -125,6 +127,7 @@ void Shelf::stack(const std::vector<Card>& shown, double panelHeight) {
 }
 
 void Shelf::hide(bool animated) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     snapshots_.clear();
     if (!panel_ || !panel_->isVisible()) return;
     order_.clear();
@@ -155,6 +158,7 @@ void Shelf::finishHiding() {
 }
 
 void Shelf::setSnapshot(CGImageRef image, uint32_t id) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     if (!image) return;
     snapshots_[id] = image;
     if (auto card = cards_.find(id); card != cards_.end()) card->second->showSnapshot(std::move(image));

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "CorvalenWM/Displays.h"
 #include "CorvalenWM/PendingWork.h"
 #include "Platform/Graphics/Image.h"

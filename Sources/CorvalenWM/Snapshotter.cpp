@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Platform/Dispatch/DispatchGroup.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/Locks.h"
 #include "Platform/Foundation/UserDefaults.h"
@@ -67,6 +68,7 @@ CGSize Snapshotter::pictureSize(CGSize frame) {
 }
 
 void Snapshotter::capture(const std::vector<uint32_t>& ids, Completion completion) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     if (!CGPreflightScreenCaptureAccess()) return askOnce();
     SCShareableContent::getShareableContent(
         false, false,

@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/Graphics/Image.h"
 
 namespace corvalen {

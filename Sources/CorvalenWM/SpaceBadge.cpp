@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CorvalenWM/Overlays.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Graphics/Drawing.h"
 
 namespace corvalen {
@@ -20,6 +21,7 @@ void NumberDot::draw(CGRect) {
 
 void SpaceBadge::show(int space, int count, const std::optional<std::string>& caption,
                       const std::optional<Display>& display) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     if (count != builtFor_) {
         if (panel_) panel_->orderOut();
         panel_.reset();

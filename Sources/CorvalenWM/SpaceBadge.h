@@ -23,7 +23,7 @@ class NumberDot : public NSView {
 public:
     static constexpr double side = 20;
 
-    explicit NumberDot(std::string number) : number(std::move(number)) {}
+    explicit NumberDot(std::string text) : number(std::move(text)) {}
 
     const std::string number;
     bool isActive = false;

@@ -1,11 +1,11 @@
 #include "CorvalenWM/TilerServices.h"
 
-#include "Platform/Foundation/Bundle.h"
+#include "CorvalenCore/BundleIdentifier.h"
 
 namespace corvalen {
 
-const Logger& log() {
-    static const Logger tiler(std::string(mainBundleIdentifier), "tiler");
+const Logger& tilerLog() {
+    static const Logger tiler(std::string(ownBundleIdentifier), "tiler");
     return tiler;
 }
 

@@ -12,14 +12,14 @@
 #include <optional>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/Log/Logger.h"
 
 namespace corvalen {
 
 // The one logger of the tiler and the window-system layer (category "tiler"), made on
 // first use.
-const Logger& log();
+const Logger& tilerLog();
 
 class TilerServices {
 public:

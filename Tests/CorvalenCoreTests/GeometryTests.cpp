@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "CorvalenCore/Geometry.h"
+#include <nlohmann/json.hpp>
+
+#include "Geometry/Geometry.h"
 #include "CorvalenCore/StoredValues.h"
 
 using namespace corvalen;
-
-TEST(Geometry, RoundsHalvesAwayFromZero) {
-    const std::pair<double, double> cases[] = {{0.5, 1}, {-0.5, -1}, {2.5, 3}, {-2.4999, -2}};
-    for (auto [value, whole] : cases) EXPECT_EQ(rounded(value), whole) << value;
-}
 
 TEST(Geometry, RectanglesAreStandardizedAndHalfOpen) {
     CGRect flipped(100, 50, -40, -20);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "CorvalenCore/Placeholder.h"
 #include "CorvalenCoreTests/CoreTesting.h"
 
@@ -92,6 +94,11 @@ TEST(LayoutStoredForm, FailsOnlyWithoutColumnsOrScaleOrOnBadIdentifiers) {
     ASSERT_TRUE(odd);
     EXPECT_EQ(shapeOf(*odd), (Shape{{1, 1}, {}}));
     EXPECT_EQ(odd->singleOwner, 9u);
+    EXPECT_EQ(odd->verifyInvariants(), (std::vector<std::string>{"an empty column", "window 1 appears twice"}));
+    // Operations work on such a layout as found, even where the invariants are checked.
+    odd->insert(2, 1, 3, {}, std::nullopt);
+    EXPECT_TRUE(odd->remove(1));
+    EXPECT_FALSE(odd->verifyInvariants().empty());
 }
 
 TEST(LayoutStoredForm, SizesThatWouldCollapseWindowsFallBackToDefaults) {

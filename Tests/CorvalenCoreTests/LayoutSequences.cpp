@@ -227,29 +227,11 @@ std::vector<Operation> layoutOperations() {
 
 Violations invariantViolations(const World& world) {
     const Layout& layout = world.layout;
-    Violations violations;
-    std::set<uint32_t> seen;
-    for (const Column& column : layout.columns) {
-        if (column.windows.empty()) violations.push_back("an empty column");
-        if (column.weights.size() != column.windows.size())
-            violations.push_back("a column's shares do not match its windows");
-        std::vector<double> shares = column.weights;
-        shares.push_back(column.weight);
-        for (double share : shares)
-            if (!(std::isfinite(share) && share > 0))
-                violations.push_back("a share is not positive");
-        for (uint32_t window : column.windows)
-            if (!seen.insert(window).second)
-                violations.push_back("window " + std::to_string(window) + " appears twice");
-    }
-    if (layout.spotlight && !layout.contains(*layout.spotlight))
-        violations.push_back("the Focus window is not in the layout");
-    if (layout.beforeGrid && !(Placeholder::isPlaceholder(layout.beforeGrid->placeholder) &&
-                               layout.contains(layout.beforeGrid->placeholder)))
-        violations.push_back("the grid undo record names no placeholder of the layout");
+    Violations violations = layout.verifyInvariants();
     CGRect inner = world.display.insetBy(world.gap, world.gap);
-    std::set<uint32_t> windows(seen.begin(), seen.end());
-    if (layout.arrangementArea(inner) != inner && layout.area->windows != windows)
+    const std::vector<uint32_t> windows = layout.windows();
+    if (layout.arrangementArea(inner) != inner &&
+        layout.area->windows != std::set<uint32_t>(windows.begin(), windows.end()))
         violations.push_back("an arrangement area applies to windows it was not made for");
     checkFrames(world, violations);
     return violations;

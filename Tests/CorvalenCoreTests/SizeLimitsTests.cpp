@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "CorvalenCore/SizeLimits.h"
 
 using namespace corvalen;

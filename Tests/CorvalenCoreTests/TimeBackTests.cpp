@@ -1,6 +1,8 @@
 #include <chrono>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include "CorvalenCore/TimeBack.h"
@@ -133,6 +135,13 @@ TEST(TimeBackJSON, ReadsOnlyObjectsOfWholeCounts) {
                             R"({"days":{"d":{"tiled":9.223372036854775808e18}}})",
                             R"({"days":{"d":{"tiled":null}}})"})
         EXPECT_FALSE(read(bad)) << bad;
+
+    // The stored bytes escape slashes, as the platform's encoder does, and read back.
+    const TimeBack slashed{{{"a/b", {{"x\"", -1}}}}};
+    EXPECT_EQ(slashed.encoded(), R"({"days":{"a\/b":{"x\"":-1}}})");
+    EXPECT_EQ(TimeBack::decoded(*slashed.encoded()), slashed);
+    EXPECT_EQ((TimeBack{{{"\xFF", {}}}}).encoded(), std::nullopt);
+    EXPECT_EQ(TimeBack::decoded("not json"), std::nullopt);
 }
 
 TEST(TimeBackWordsText, BackMenuLineBreakdownAndHowCounted) {

@@ -19,7 +19,7 @@ struct PlaceTest : DesktopFixture {
     std::optional<CGRect> placeWindow(WindowQuirks quirks, bool sizeFirst = false) {
         window = open({.frame = {0, 25, 400, 300}, .quirks = quirks});
         desktop.clearTrail();
-        return place(elementOf(window), target, sizeFirst);
+        return ax::place(elementOf(window), target, sizeFirst);
     }
 };
 
@@ -28,24 +28,24 @@ struct PlaceTest : DesktopFixture {
 TEST_F(AXRead, ReadsAWindowsAttributesTyped) {
     uint32_t window = open({.frame = {10, 40, 640, 480}, .title = "Report", .modal = true});
     AXUIElement application = AXUIElementCreateApplication(app), shown = elementOf(window);
-    EXPECT_EQ(string(shown, "AXTitle"), "Report");
-    EXPECT_TRUE(boolean(shown, "AXModal"));
-    EXPECT_EQ(position(shown), (CGPoint{10, 40}));
-    EXPECT_EQ(size(shown), (CGSize{640, 480}));
-    EXPECT_EQ(element(application, "AXFocusedWindow"), shown);
-    EXPECT_EQ(elements(application, "AXWindows"), std::vector{shown});
-    auto close = element(shown, "AXCloseButton");
+    EXPECT_EQ(ax::string(shown, "AXTitle"), "Report");
+    EXPECT_TRUE(ax::boolean(shown, "AXModal"));
+    EXPECT_EQ(ax::position(shown), (CGPoint{10, 40}));
+    EXPECT_EQ(ax::size(shown), (CGSize{640, 480}));
+    EXPECT_EQ(ax::element(application, "AXFocusedWindow"), shown);
+    EXPECT_EQ(ax::elements(application, "AXWindows"), std::vector{shown});
+    auto close = ax::element(shown, "AXCloseButton");
     ASSERT_TRUE(close);
-    EXPECT_TRUE(boolean(*close, "AXEnabled"));
-    EXPECT_EQ(element(shown, "AXDefaultButton"), std::nullopt);
+    EXPECT_TRUE(ax::boolean(*close, "AXEnabled"));
+    EXPECT_EQ(ax::element(shown, "AXDefaultButton"), std::nullopt);
 
     // A closed window's element stays its own but answers nothing.
     desktop.closeWindow(window);
     EXPECT_EQ(shown, elementOf(window));
-    EXPECT_EQ(position(shown), std::nullopt);
-    EXPECT_FALSE(boolean(shown, "AXModal"));
+    EXPECT_EQ(ax::position(shown), std::nullopt);
+    EXPECT_FALSE(ax::boolean(shown, "AXModal"));
     EXPECT_EQ(desktop.trail().back().result, AXError::invalidUIElement);
-    EXPECT_TRUE(elements(application, "AXWindows").empty());
+    EXPECT_TRUE(ax::elements(application, "AXWindows").empty());
 }
 
 TEST_F(AXRead, TheWindowListHoldsWindowsOnShownSpacesAndMinimizedOnes) {
@@ -55,9 +55,9 @@ TEST_F(AXRead, TheWindowListHoldsWindowsOnShownSpacesAndMinimizedOnes) {
     desktop.moveToSpaces(away, {other});
     desktop.moveToSpaces(minimized, {other});
     desktop.setListed(dropped, false);
-    EXPECT_EQ(elements(application, "AXWindows"), (std::vector{elementOf(minimized), elementOf(shown)}));
+    EXPECT_EQ(ax::elements(application, "AXWindows"), (std::vector{elementOf(minimized), elementOf(shown)}));
     desktop.switchSpace(display, other);
-    EXPECT_EQ(elements(application, "AXWindows"), (std::vector{elementOf(away), elementOf(minimized)}));
+    EXPECT_EQ(ax::elements(application, "AXWindows"), (std::vector{elementOf(away), elementOf(minimized)}));
 }
 
 TEST_F(AXRead, ValuesOfTheWrongTypeReadAsNothing) {
@@ -65,23 +65,23 @@ TEST_F(AXRead, ValuesOfTheWrongTypeReadAsNothing) {
     AXUIElement odd = *desktop.partElement(part);
     auto hold = [&](std::string name, CFTypeRef value) { desktop.setElementAttribute(part, name, value); };
     hold("AXTitle", 42);
-    EXPECT_EQ(string(odd, "AXTitle"), std::nullopt);
+    EXPECT_EQ(ax::string(odd, "AXTitle"), std::nullopt);
     hold("AXEnabled", "yes");
-    EXPECT_FALSE(boolean(odd, "AXEnabled"));
+    EXPECT_FALSE(ax::boolean(odd, "AXEnabled"));
     hold("AXEnabled", 1);  // a number 1 bridges to true
-    EXPECT_TRUE(boolean(odd, "AXEnabled"));
+    EXPECT_TRUE(ax::boolean(odd, "AXEnabled"));
     hold("AXParent", "the app");
-    EXPECT_EQ(element(odd, "AXParent"), std::nullopt);
+    EXPECT_EQ(ax::element(odd, "AXParent"), std::nullopt);
     hold("AXPosition", AXValueCreate(CGRect{1, 2, 3, 4}));  // a rectangle is no point
-    EXPECT_EQ(position(odd), std::nullopt);
+    EXPECT_EQ(ax::position(odd), std::nullopt);
     hold("AXSize", AXValueCreate(CGPoint{3, 4}));
-    EXPECT_EQ(size(odd), std::nullopt);
+    EXPECT_EQ(ax::size(odd), std::nullopt);
     // One item that is no element spoils the list.
     hold("AXChildren", CFTypeRef::Array{AXUIElementCreateApplication(app).cfValue(), "x"});
-    EXPECT_TRUE(elements(odd, "AXChildren").empty());
+    EXPECT_TRUE(ax::elements(odd, "AXChildren").empty());
     hold("AXChildren", CFTypeRef::Array{AXUIElementCreateApplication(app).cfValue()});
-    EXPECT_EQ(elements(odd, "AXChildren").size(), 1u);
-    EXPECT_EQ(string(odd, "AXNoSuchThing"), std::nullopt);
+    EXPECT_EQ(ax::elements(odd, "AXChildren").size(), 1u);
+    EXPECT_EQ(ax::string(odd, "AXNoSuchThing"), std::nullopt);
 }
 
 TEST_F(WindowList, OnScreenIdentifiersKeepOnlyLayerZero) {
@@ -204,16 +204,16 @@ TEST_F(PlaceTest, AnUnreadableSizeWritesThePositionTwice) {
     window = open({.frame = {0, 25, 400, 300}});
     desktop.clearTrail();
     desktop.failCalls({.window = window, .kind = AXCallKind::copyAttribute, .name = "AXSize"});
-    EXPECT_EQ(place(elementOf(window), target, false), target);
+    EXPECT_EQ(ax::place(elementOf(window), target, false), target);
     EXPECT_EQ(script(window), (Strings{"write AXPosition {100, 100}", "write AXSize {800, 600}",
                                        "read AXSize", "write AXPosition {100, 100}",
                                        "read AXPosition", "read AXSize"}));
 
     desktop.failCalls({.window = window, .kind = AXCallKind::copyAttribute, .name = "AXSize",
                        .times = -1});
-    EXPECT_EQ(place(elementOf(window), target, false), std::nullopt);
+    EXPECT_EQ(ax::place(elementOf(window), target, false), std::nullopt);
     desktop.failCalls({.window = window, .kind = AXCallKind::copyAttribute, .name = "AXPosition"});
-    EXPECT_EQ(place(elementOf(window), target, false), std::nullopt);
+    EXPECT_EQ(ax::place(elementOf(window), target, false), std::nullopt);
 }
 
 TEST_F(PlaceTest, SizeFirstWritesTheSizeAgainAndCentresOnTheSecondRead) {
@@ -242,12 +242,12 @@ TEST_F(PlaceTest, AHungApplicationCostsItsOwnQueueTheTimeoutOfEveryCall) {
     desktop.setHung(app, true);
     double start = platform.dispatch.now(), mainRanAt = 0;
     std::optional<CGRect> result = target;
-    windowHandle->queue.async([&] { result = place(windowHandle->element, target, false); });
+    windowHandle->queue.async([&] { result = ax::place(windowHandle->element, target, false); });
     DispatchQueue::main().asyncAfter(DispatchTime::now() + 0.1, [&] { mainRanAt = CACurrentMediaTime(); });
     platform.dispatch.runUntilIdle();
     EXPECT_EQ(result, std::nullopt);
     // Position, size, size read, position again, position and size reads: six calls of 0.5 s.
-    EXPECT_NEAR(platform.dispatch.freeAt(windowHandle->queue) - start, 3.0, 1e-9);
+    EXPECT_NEAR(platform.dispatch.freeAt(windowHandle->queue.dispatchQueue()) - start, 3.0, 1e-9);
     EXPECT_NEAR(mainRanAt - start, 0.1, 1e-9);
     for (const AXCall& call : desktop.trail()) {
         EXPECT_EQ(call.result, AXError::cannotComplete);

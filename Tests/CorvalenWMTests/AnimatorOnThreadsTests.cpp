@@ -1,5 +1,5 @@
-// Under the real executor, and once more under ThreadSanitizer (scripts/test runs the
-// tests whose names hold "OnThreads" there).
+// Under the real executor, and once more under ThreadSanitizer (labelled "threads" in
+// Tests/CMakeLists.txt).
 
 #include <gtest/gtest.h>
 

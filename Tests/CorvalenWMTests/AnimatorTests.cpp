@@ -178,6 +178,28 @@ TEST_F(AnimatorTest, ANewerMoveOwnsTheWindowFromTheSameOrALaterBatch) {
     EXPECT_TRUE(logged().empty());
 }
 
+TEST_F(AnimatorTest, AMoveSupersededWhileItsCallsRunIsNeverReported) {
+    desktop.setLatency(app, 0.1);
+    // The first placement's four calls last until 0.4 s; the newer move comes at 0.15 s
+    // and is placed after them.
+    auto slow = move(Kind::snap);
+    play({slow}, 0.15);
+    play({{slow.window, start, back, Kind::snap}}, 2);
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_EQ(settled[0].frame, back);
+    EXPECT_NEAR(settled[0].at, 0.8, 1e-9);
+
+    // A missed last try superseded during its calls is neither reported nor logged.
+    settled.clear();
+    auto missed = stuck();
+    play({missed}, 2.3);
+    ASSERT_EQ(positions(missed).size(), 4u);  // the last try's calls run until 2.55 s
+    play({{missed.window, start, back, Kind::snap}}, 2);
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_EQ(settled[0].frame, back);
+    EXPECT_TRUE(logged().empty());
+}
+
 TEST_F(AnimatorTest, AFrameOfASupersededAnimationKeepsNoFrameOfTheNewOneWaiting) {
     desktop.setLatency(app, 0.01);
     auto slide = move(Kind::slide);

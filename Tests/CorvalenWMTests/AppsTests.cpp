@@ -9,14 +9,40 @@ namespace {
 using Handles = testing_support::DesktopFixture;
 }  // namespace
 
-TEST_F(Handles, AWindowNumberKeepsOneQueueForLife) {
+TEST_F(Handles, AWindowNumberKeepsOneQueueWhileItExists) {
     uint32_t window = open();
-    DispatchQueue early = WindowHandle::queueFor(window);
+    WindowQueue early = WindowHandle::queueFor(window);
     EXPECT_EQ(handle(window)->queue, early);
     EXPECT_EQ(handle(window)->queue, early);
     EXPECT_EQ(early.label(), "com.quarnevillet.corvalen.window." + std::to_string(window));
     EXPECT_FALSE(WindowHandle::queueFor(window + 1) == early);
     EXPECT_EQ(editor->queue.label(), "com.quarnevillet.corvalen.app." + std::to_string(app));
+}
+
+TEST_F(Handles, AGoneWindowKeepsItsQueueUntilNoWorkForItCanRun) {
+    // Windows coming and going, enough for the cache to look for gone ones a few times.
+    auto churn = [&] {
+        for (int i = 0; i < 200; ++i) {
+            uint32_t passing = open();
+            WindowHandle::queueFor(passing);
+            desktop.closeWindow(passing);
+        }
+    };
+    uint32_t idle = open(), gone = open();
+    const DispatchQueue idleQueue = WindowHandle::queueFor(idle).dispatchQueue();
+    const DispatchQueue goneQueue = WindowHandle::queueFor(gone).dispatchQueue();
+    bool ran = false;
+    WindowHandle::queueFor(gone).asyncAfter(DispatchTime::now() + 1, [&] { ran = true; });
+    desktop.closeWindow(gone);
+    churn();
+    EXPECT_EQ(WindowHandle::queueFor(idle).dispatchQueue(), idleQueue);  // nothing holds it, but it exists
+    EXPECT_EQ(WindowHandle::queueFor(gone).dispatchQueue(), goneQueue);  // its work still waits
+
+    advance(1);
+    EXPECT_TRUE(ran);
+    churn();
+    EXPECT_FALSE(WindowHandle::queueFor(gone).dispatchQueue() == goneQueue);
+    EXPECT_EQ(WindowHandle::queueFor(idle).dispatchQueue(), idleQueue);
 }
 
 TEST_F(Handles, EveryHeldElementGivesUpAfterHalfASecond) {
@@ -27,7 +53,7 @@ TEST_F(Handles, EveryHeldElementGivesUpAfterHalfASecond) {
     for (auto [element, timeout] : {std::pair{editor->element, 0.5}, {window->element, 0.5},
                                     {AXUIElementCreateApplication(app), 1.0}}) {
         double start = CACurrentMediaTime();
-        EXPECT_EQ(string(element, "AXTitle"), std::nullopt);
+        EXPECT_EQ(ax::string(element, "AXTitle"), std::nullopt);
         EXPECT_DOUBLE_EQ(CACurrentMediaTime() - start, timeout);
     }
 }

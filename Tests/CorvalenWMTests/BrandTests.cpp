@@ -5,9 +5,6 @@
 using namespace corvalen;
 
 TEST(Brand, WordmarkColoursTheWMOfEveryOccurrenceInTheBlueOfTheAppearance) {
-    EXPECT_EQ(Brand::blue().resolved(NSAppearance::named(NSAppearance::Name::aqua)), (CGColor{0.18, 0.42, 1.0, 1.0}));
-    EXPECT_EQ(Brand::blue().resolved(NSAppearance::named(NSAppearance::Name::darkAqua)),
-              (CGColor{0.43, 0.61, 1.0, 1.0}));
     const NSFont font = NSFont::systemFont(30, NSFontWeight::semibold);
     const NSColor label = NSColor::labelColor();
     auto welcome = Brand::wordmark("Welcome to CorvalenWM", font, label);

@@ -12,9 +12,9 @@ struct FocusRingTest : testing_support::OverlayFixture {
     const CGRect onPrimary{100, 100, 400, 300};
     const CGRect onSecondary{1600, 100, 400, 300};
 
-    NSPanel& panel(uint32_t display) const { return *ring->panels().at(display).panel; }
-    CALayer& layer(uint32_t display) const { return *ring->panels().at(display).ring; }
-    bool moving(uint32_t display) const { return layer(display).animation("position") != nullptr; }
+    NSPanel& panel(uint32_t on) const { return *ring->panels().at(on).panel; }
+    CALayer& layer(uint32_t on) const { return *ring->panels().at(on).ring; }
+    bool moving(uint32_t on) const { return layer(on).animation("position") != nullptr; }
 };
 
 }  // namespace

@@ -67,3 +67,15 @@ TEST_F(QuietLineTest, DismissFadesAtOnce) {
     advance(0);
     EXPECT_FALSE(notice.panel()->isVisible());
 }
+
+using QuietLineDeathTest = QuietLineTest;
+
+TEST_F(QuietLineDeathTest, IsShownFromTheMainThreadOnly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            DispatchQueue::global().async([this] { notice.show("Undone", displays[0]); });
+            platform.dispatch.runUntilIdle();
+        },
+        "precondition failed: on main-thread, but running on global");
+}

@@ -14,11 +14,10 @@ TEST(Color, DynamicColoursResolvePerAppearance) {
     });
     EXPECT_EQ(blue.resolved(light), (CGColor{0.18, 0.42, 1.0, 1}));
     EXPECT_EQ(blue.resolved(dark), (CGColor{0.43, 0.61, 1.0, 1}));
-    // The same colour object is equal to itself, a second one with the same provider is not.
-    EXPECT_EQ(blue, blue);
+    // A second colour of the same name is another colour.
     EXPECT_NE(blue, NSColor::dynamic("Blue", [](const NSAppearance&) { return NSColor::srgb(0, 0, 0); }));
-    // The current drawing appearance decides `cgColor`, and is restored afterwards.
-    NSAppearance::setSystemAppearance(light);
+    // The current drawing appearance decides `cgColor`, and is restored afterwards (the
+    // system's is light).
     dark.performAsCurrentDrawingAppearance([&] { EXPECT_EQ(blue.cgColor().red, 0.43); });
     EXPECT_EQ(blue.cgColor().red, 0.18);
 }

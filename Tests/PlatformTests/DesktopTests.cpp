@@ -110,7 +110,8 @@ TEST_F(DesktopTest, FullScreenTakesASpaceOfItsOwnAndGivesItBack) {
 TEST(SampleDesktops, HaveADockWhoseItemsNameTheirApplicationsAndDrawAsTheRendererSeesThem) {
     TestPlatform platform;
     Desktop desktop;
-    SampleDesktop sample = SampleDesktop::furnish(desktop);
+    SampleDesktop sample = SampleDesktop::furnish(
+        desktop, {.bundleID = "com.example.app", .policy = NSApplicationActivationPolicy::accessory});
     EXPECT_EQ(desktop.frontmost(), sample.apps.at("Mail"));
     EXPECT_EQ(currentProcessIdentifier(), sample.ownProcess);
     for (const auto& [name, windows] : sample.windows)

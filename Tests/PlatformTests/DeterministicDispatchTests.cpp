@@ -190,6 +190,30 @@ TEST(DeterministicDispatchDeathTest, SyncOntoTheCallingQueueIsReported) {
         "deadlock");
 }
 
+TEST(DeterministicDispatchDeathTest, PreconditionsFollowTheLaneRunning) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    DeterministicDispatch dispatch;
+    DispatchQueue worker("com.example.worker");
+    // Between tasks the test stands for the main thread.
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    dispatchPrecondition(DispatchPredicate::notOnQueue(worker));
+    bool checked = false;
+    worker.async([&] {
+        dispatchPrecondition(DispatchPredicate::notOnQueue(DispatchQueue::main()));
+        checked = true;
+    });
+    dispatch.runUntilIdle();
+    EXPECT_TRUE(checked);
+    EXPECT_DEATH(
+        {
+            worker.async([] { dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main())); });
+            dispatch.runUntilIdle();
+        },
+        "precondition failed: on main-thread, but running on com.example.worker");
+    EXPECT_DEATH(dispatchPrecondition(DispatchPredicate::onQueue(worker)),
+                 "precondition failed: on com.example.worker, but running on main-thread");
+}
+
 TEST(DeterministicDispatch, RunLoopTimersKeepTheirScheduleWithoutCatchingUp) {
     DeterministicDispatch dispatch;
     std::vector<double> ghostChecks;

@@ -7,8 +7,8 @@ namespace {
 // Writes down every event it hears, in its window's coordinates.
 class Recorder : public NSView {
 public:
-    Recorder(std::string name, CGRect frame, std::vector<std::string>& heard, bool firstMouse = false)
-        : NSView(frame), name(std::move(name)), heard(heard), firstMouse(firstMouse) {}
+    Recorder(std::string called, CGRect frame, std::vector<std::string>& log, bool takesFirstMouse = false)
+        : NSView(frame), name(std::move(called)), heard(log), firstMouse(takesFirstMouse) {}
 
     bool acceptsFirstMouse(const NSEvent*) const override { return firstMouse; }
     void mouseDown(const NSEvent& event) override { note("down", event.locationInWindow()); }

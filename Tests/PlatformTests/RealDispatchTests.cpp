@@ -38,6 +38,14 @@ TEST(RealDispatch, SerialQueuesRunOneAtATimeInOrder) {
     EXPECT_EQ(delivered.size(), 8u);
 }
 
+TEST(RealDispatch, TheLanesOfGoneQueuesAreForgotten) {
+    RealDispatch dispatch;
+    for (int i = 0; i < 2000; ++i) DispatchQueue("com.example.window." + std::to_string(i)).sync([] {});
+    // A sweep every 64 new lanes keeps those alive at the last sweep (queues still held by
+    // their last drain, on a busy machine some dozens) and the newer ones.
+    EXPECT_LT(dispatch.lanesKept(), 200u);
+}
+
 TEST(RealDispatch, DelayedWorkWaitsForItsDeadlineAndCancelledWorkNeverRuns) {
     RealDispatch dispatch;
     double submitted = CACurrentMediaTime();
@@ -238,4 +246,19 @@ TEST(RealDispatchDeathTest, SyncOntoTheRunningQueueIsReported) {
             queue.sync([&] { queue.sync([] {}); });
         },
         "deadlock");
+}
+
+TEST(RealDispatchDeathTest, PreconditionsHoldOnTheirQueueAndEndTheProcessElsewhere) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    RealDispatch dispatch;
+    DispatchQueue worker("com.example.worker");
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    worker.sync([&] {
+        dispatchPrecondition(DispatchPredicate::onQueue(worker));
+        dispatchPrecondition(DispatchPredicate::notOnQueue(DispatchQueue::main()));
+    });
+    EXPECT_DEATH(worker.sync([] { dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main())); }),
+                 "precondition failed: on main-thread, but running on com.example.worker");
+    EXPECT_DEATH(dispatchPrecondition(DispatchPredicate::notOnQueue(DispatchQueue::main())),
+                 "precondition failed: not on main-thread, but running on main-thread");
 }

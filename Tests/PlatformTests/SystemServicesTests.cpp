@@ -1,9 +1,7 @@
-#include <cerrno>
-
 #include "Platform/AppKit/Pasteboard.h"
-#include "Platform/Controls/SystemIdentity.h"
+#include "Platform/Controls/BundleInfo.h"
 #include "Platform/Controls/UpdateFramework.h"
-#include "Platform/Foundation/SysctlByName.h"
+#include "Platform/Darwin/Sysctl.h"
 #include "Platform/Updates/StandardUpdaterController.h"
 #include "Platform/Views/Action.h"
 #include "TestSupport.h"
@@ -23,27 +21,22 @@ std::optional<std::string> readText(const char* name) {
 
 }  // namespace
 
-TEST(SystemIdentity, TheMacAndTheBundleSayWhatTheControlSets) {
-    SystemIdentity identity;
-    EXPECT_EQ(readText("kern.osversion"), "23F79");
-    EXPECT_EQ(readText("hw.model"), "Mac14,2");
+TEST(SystemIdentity, TheMachineAndTheBundleSayWhatTheirControlsSet) {
+    TestPlatform platform;
+    Desktop desktop;
+    BundleInfo bundle;
+    desktop.setOperatingSystem({14, 5, 0}, "23F79");
+    desktop.setHardwareModel("Mac15,3");
     EXPECT_EQ(NSProcessInfo::processInfo().operatingSystemVersion(), (NSOperatingSystemVersion{14, 5, 0}));
-    char small[4];
-    std::size_t size = sizeof small;
-    EXPECT_EQ(sysctlbyname("hw.model", small, &size, nullptr, 0), -1);
-    EXPECT_EQ(errno, ENOMEM);
+    EXPECT_EQ(readText("kern.osversion"), "23F79");
+    EXPECT_EQ(readText("hw.model"), "Mac15,3");
 
-    identity.setSysctlText("hw.model", std::nullopt);
-    identity.setBundleValue("CFBundleShortVersionString", std::nullopt);
-    identity.setBundleValue("CFBundleVersion", 45);
-    identity.setBundleValue("CFBundleName", "Corvalen");
-    identity.setOperatingSystemVersion({15, 1, 2});
-    EXPECT_EQ(readText("hw.model"), std::nullopt);
-    EXPECT_EQ(errno, ENOENT);
+    bundle.setValue("CFBundleShortVersionString", std::nullopt);
+    bundle.setValue("CFBundleVersion", 45);
+    bundle.setValue("CFBundleName", "Corvalen");
     EXPECT_FALSE(NSBundle::mainBundle().objectForInfoDictionaryKey("CFBundleShortVersionString"));
     EXPECT_EQ(NSBundle::mainBundle().objectForInfoDictionaryKey("CFBundleVersion")->string(), std::nullopt);
-    EXPECT_EQ(NSBundle::mainBundle().bundleIdentifier(), std::string(mainBundleIdentifier));
-    EXPECT_EQ(NSProcessInfo::processInfo().operatingSystemVersion().patchVersion, 2);
+    EXPECT_EQ(NSBundle::mainBundle().bundleIdentifier(), mainBundleIdentifier());
     EXPECT_EQ(NSImage::imageNamed(NSImage::applicationIconName)->name(), "Corvalen");
 }
 

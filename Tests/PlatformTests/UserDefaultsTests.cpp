@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Platform/Controls/MainBundle.h"
 #include "Platform/Controls/MemoryDefaults.h"
 #include "Platform/Foundation/DefaultsStore.h"
 #include "TestSupport.h"
@@ -38,6 +39,7 @@ public:
 
 // Installs a file-backed store for the life of the object. Its writer thread may
 // log, so these tests keep the real executor, whose clocks any thread may read.
+// The program is "com.example.notes".
 class FileDefaults {
 public:
     explicit FileDefaults(const fs::path& folder) : previous(DefaultsStore::installed()) {
@@ -46,6 +48,7 @@ public:
     ~FileDefaults() { DefaultsStore::install(previous); }
 
 private:
+    MainBundle bundle{"com.example.notes"};
     std::shared_ptr<DefaultsStore> previous;
 };
 
@@ -53,8 +56,9 @@ private:
 
 TEST(UserDefaults, TypedReadsConvertAsThePlatformDoes) {
     MemoryDefaults memory;
+    MainBundle bundle("com.example.notes");
     UserDefaults defaults = UserDefaults::standard();
-    EXPECT_EQ(defaults.domainName(), "com.quarnevillet.corvalen");
+    EXPECT_EQ(defaults.domainName(), "com.example.notes");
     EXPECT_EQ(defaults.integer("workspaceCount"), 0);
     EXPECT_FALSE(defaults.object("useAllDisplays"));
 
@@ -142,25 +146,25 @@ TEST(UserDefaultsFiles, EveryKindRoundTripsThroughTheFile) {
         UserDefaults::standard().synchronize();
     }
     FileDefaults reread(folder.path);
-    auto read = UserDefaults::standard().persistentDomain("com.quarnevillet.corvalen");
+    auto read = UserDefaults::standard().persistentDomain("com.example.notes");
     ASSERT_TRUE(read);
     EXPECT_EQ(*read, written);
     EXPECT_FALSE(CFNumberIsFloatType((*read)["workspaceCount"]));
     EXPECT_TRUE(CFNumberIsFloatType((*read)["wholeFloat"]));
 
     struct stat info {};
-    ASSERT_EQ(::stat(folder.file("com.quarnevillet.corvalen.json").c_str(), &info), 0);
+    ASSERT_EQ(::stat(folder.file("com.example.notes.json").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder.path)) names.push_back(entry.path().filename());
-    EXPECT_EQ(names, (std::vector<std::string>{"com.quarnevillet.corvalen.json"}))
+    EXPECT_EQ(names, (std::vector<std::string>{"com.example.notes.json"}))
         << "no temporary file is left";
 }
 
 TEST(UserDefaultsFiles, ACorruptFileIsKeptAsideAndReadAsEmpty) {
     RecordedLog log;
     SettingsFolder folder;
-    folder.write("com.quarnevillet.corvalen.json", "{\"workspaceCount\": 4,");
+    folder.write("com.example.notes.json", "{\"workspaceCount\": 4,");
     folder.write("com.apple.dock.json", "[\"not an object\"]");
     folder.write("com.example.huge.json", "{\"pad\": \"" + std::string(DefaultsStore::largestReadable, 'x') + "\"}");
     FileDefaults files(folder.path);
@@ -169,8 +173,8 @@ TEST(UserDefaultsFiles, ACorruptFileIsKeptAsideAndReadAsEmpty) {
     EXPECT_EQ(UserDefaults::suite("com.example.huge")->string("pad"), std::nullopt);
     EXPECT_EQ(log.messages("defaults"),
               (std::vector<std::string>{
-                  "the settings of com.quarnevillet.corvalen were corrupt; kept them as "
-                  "com.quarnevillet.corvalen.corrupt.json and started afresh",
+                  "the settings of com.example.notes were corrupt; kept them as "
+                  "com.example.notes.corrupt.json and started afresh",
                   "the settings of com.apple.dock were corrupt; kept them as com.apple.dock.corrupt.json and "
                   "started afresh",
                   "the settings of com.example.huge were corrupt; kept them as com.example.huge.corrupt.json and "
@@ -178,32 +182,32 @@ TEST(UserDefaultsFiles, ACorruptFileIsKeptAsideAndReadAsEmpty) {
 
     UserDefaults::standard().set(6, "workspaceCount");
     UserDefaults::standard().synchronize();
-    EXPECT_EQ(folder.read("com.quarnevillet.corvalen.corrupt.json"), "{\"workspaceCount\": 4,");
-    EXPECT_NE(folder.read("com.quarnevillet.corvalen.json").find("\"workspaceCount\": 6"), std::string::npos);
+    EXPECT_EQ(folder.read("com.example.notes.corrupt.json"), "{\"workspaceCount\": 4,");
+    EXPECT_NE(folder.read("com.example.notes.json").find("\"workspaceCount\": 6"), std::string::npos);
 }
 
 TEST(UserDefaultsFiles, AFileThatCannotBeReadIsNeverOverwritten) {
     RecordedLog log;
     SettingsFolder folder;
-    fs::create_directories(folder.file("com.quarnevillet.corvalen.json"));
+    fs::create_directories(folder.file("com.example.notes.json"));
     FileDefaults files(folder.path);
     UserDefaults::standard().set(3, "workspaceCount");
     UserDefaults::standard().synchronize();
     EXPECT_EQ(UserDefaults::standard().integer("workspaceCount"), 3) << "the change stays in memory";
-    EXPECT_TRUE(fs::is_directory(folder.file("com.quarnevillet.corvalen.json")));
+    EXPECT_TRUE(fs::is_directory(folder.file("com.example.notes.json")));
     ASSERT_EQ(log.messages(OSLogType::error).size(), 1u);
     EXPECT_TRUE(log.messages(OSLogType::error)[0].starts_with(
-        "couldn't read the settings of com.quarnevillet.corvalen: Is a directory"));
+        "couldn't read the settings of com.example.notes: Is a directory"));
 }
 
 TEST(UserDefaultsFiles, TheApplicationFolderFollowsXDGConfigHome) {
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     std::string restore = saved ? saved : "";
     ::setenv("XDG_CONFIG_HOME", "/config", 1);
-    EXPECT_EQ(DefaultsStore::applicationFolder(), fs::path("/config/corvalen"));
+    EXPECT_EQ(DefaultsStore::applicationFolder("notes"), fs::path("/config/notes"));
     ::setenv("XDG_CONFIG_HOME", "relative", 1);
-    EXPECT_EQ(DefaultsStore::applicationFolder().filename(), "corvalen");
-    EXPECT_EQ(DefaultsStore::applicationFolder().parent_path().filename(), ".config");
+    EXPECT_EQ(DefaultsStore::applicationFolder("notes").filename(), "notes");
+    EXPECT_EQ(DefaultsStore::applicationFolder("notes").parent_path().filename(), ".config");
     if (saved)
         ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
     else

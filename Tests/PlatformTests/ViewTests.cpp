@@ -14,8 +14,8 @@ TEST(ViewTree, SubviewsWindowsAndAppearance) {
     EXPECT_EQ(outer->superview(), panel->contentView().get());
     EXPECT_TRUE(inner->subviews().empty());
 
-    // Appearance: the view's own, else the nearest superview's, else the window's.
-    NSAppearance::setSystemAppearance(NSAppearance(NSAppearance::Name::aqua));
+    // Appearance: the view's own, else the nearest superview's, else the window's, else
+    // the system's (light).
     EXPECT_FALSE(inner->effectiveAppearance().isDark());
     panel->appearance = NSAppearance(NSAppearance::Name::darkAqua);
     EXPECT_TRUE(inner->effectiveAppearance().isDark());

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "CorvalenCore/BundleIdentifier.h"
+#include "CorvalenWM/Brand.h"
 #include "CorvalenWM/Displays.h"
 #include "CorvalenWM/FocusRing.h"
 #include "CorvalenWM/Placeholders.h"
@@ -42,7 +44,9 @@ int main(int argc, char** argv) {
     if (!output) return 2;
     TestPlatform platform;  // the deterministic clock and main queue
     Desktop desktop;
-    const SampleDesktop sample = SampleDesktop::furnish(desktop);
+    const SampleDesktop sample =
+        SampleDesktop::furnish(desktop, {.bundleID = std::string(ownBundleIdentifier), .name = std::string(Brand::name),
+                                         .policy = NSApplicationActivationPolicy::accessory});
     arrange(desktop, sample);
     const std::vector<Display> displays = Display::current();
 

@@ -5,7 +5,7 @@
 
 #include <variant>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/Foundation/CFType.h"
 
 namespace corvalen {
@@ -14,7 +14,7 @@ enum class AXValueType { illegal = 0, cgPoint = 1, cgSize = 2, cgRect = 3 };
 
 class AXValue final : public CFObject {
 public:
-    explicit AXValue(std::variant<CGPoint, CGSize, CGRect> boxed) : boxed(boxed) {}
+    explicit AXValue(std::variant<CGPoint, CGSize, CGRect> value) : boxed(value) {}
 
     CFTypeID typeID() const override;
     bool isEqual(const CFObject& other) const override;

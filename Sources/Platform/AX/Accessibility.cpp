@@ -6,7 +6,7 @@
 
 #include "Platform/Desktop/Attributes.h"
 #include "Platform/Desktop/Calls.h"
-#include "Platform/Controls/DesktopRecords.h"
+#include "Platform/Desktop/DesktopRecords.h"
 
 namespace corvalen {
 
@@ -16,7 +16,7 @@ using desktop::ElementKind;
 using desktop::State;
 
 struct AXUIElement::Object : CFObject {
-    explicit Object(ElementKey key) : key(key) {}
+    explicit Object(ElementKey identity) : key(identity) {}
     CFTypeID typeID() const override { return AXUIElementGetTypeID(); }
     bool isEqual(const CFObject& other) const override {
         auto* element = dynamic_cast<const Object*>(&other);
@@ -221,11 +221,12 @@ AXError AXObserverAddNotification(const AXObserver& observer, const AXUIElement&
                                   std::string_view notification, void* refcon) {
     std::weak_ptr<AXObserver::State> weak = observer.state;
     uint64_t id = observer.state->id;
-    auto body = [&](State& state, double) {
+    auto body = [&](State& state, double now) {
         if (element.key().pid != observer.state->pid) return AXError::illegalArgument;
         if (AXError error = desktop::reachability(state, element.key()); error != AXError::success)
             return error;
         desktop::App* app = state.app(element.key().pid);
+        if (now < app->refusesNotificationsUntil) return AXError::cannotComplete;
         if (app->notificationRefusals > 0) {
             --app->notificationRefusals;
             return AXError::cannotComplete;

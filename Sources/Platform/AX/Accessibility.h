@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/AX/AXError.h"
 #include "Platform/AX/AXValue.h"
 #include "Platform/Dispatch/RunLoop.h"
@@ -47,7 +47,7 @@ public:
     struct Object;
 
 private:
-    explicit AXUIElement(std::shared_ptr<const Object> object) : object(std::move(object)) {}
+    explicit AXUIElement(std::shared_ptr<const Object> made) : object(std::move(made)) {}
     std::shared_ptr<const Object> object;
 };
 
@@ -88,7 +88,7 @@ public:
     struct State;
 
 private:
-    explicit AXObserver(std::shared_ptr<State> state) : state(std::move(state)) {}
+    explicit AXObserver(std::shared_ptr<State> shared) : state(std::move(shared)) {}
     std::shared_ptr<State> state;
     friend AXError AXObserverCreate(int32_t, AXObserverCallback, std::optional<AXObserver>*);
     friend AXError AXObserverAddNotification(const AXObserver&, const AXUIElement&,

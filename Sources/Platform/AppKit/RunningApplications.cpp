@@ -3,11 +3,32 @@
 #include <mutex>
 
 #include "Platform/Desktop/DesktopState.h"
+#include "Platform/Graphics/Image.h"
 #include "Platform/Views/AccessibilityDisplay.h"
 
 namespace corvalen {
 
 namespace {
+
+constexpr CGSize iconSize{128, 128};
+
+struct ApplicationObject : CFObject {
+    explicit ApplicationObject(int32_t process) : pid(process) {}
+    static CFTypeID type() {
+        static const CFTypeID id = CFRegisterTypeID();
+        return id;
+    }
+    CFTypeID typeID() const override { return type(); }
+    bool isEqual(const CFObject& other) const override {
+        auto* application = dynamic_cast<const ApplicationObject*>(&other);
+        return application && application->pid == pid;
+    }
+    std::string description() const override { return "NSRunningApplication " + std::to_string(pid); }
+
+    const int32_t pid;
+};
+
+std::string fileURL(const std::string& path) { return "file://" + path + "/"; }
 
 // Reads a property of the application under the desktop's lock; `fallback` when the
 // desktop never knew the process.
@@ -71,6 +92,23 @@ bool NSRunningApplication::isFinishedLaunching() const {
     return read(pid_, false, [](const desktop::App& app) { return app.finishedLaunching; });
 }
 
+std::shared_ptr<NSImage> NSRunningApplication::icon() const {
+    auto name = read(pid_, std::optional<std::string>{}, [](const desktop::App& app) {
+        return app.setup.hasIcon ? std::optional(app.setup.name) : std::nullopt;
+    });
+    return name ? std::make_shared<NSImage>(iconSize, *name) : nullptr;
+}
+
+CFTypeRef NSRunningApplication::cfValue() const {
+    return std::shared_ptr<const CFObject>(std::make_shared<const ApplicationObject>(pid_));
+}
+
+std::optional<NSRunningApplication> NSRunningApplication::from(const CFTypeRef& value) {
+    auto held = value.object<ApplicationObject>();
+    if (!held) return std::nullopt;
+    return NSRunningApplication(held->pid);
+}
+
 bool NSRunningApplication::activate() const {
     return ask(pid_, [](desktop::State& s, desktop::App& app) { s.activate(app); });
 }
@@ -92,12 +130,29 @@ NSWorkspace& NSWorkspace::shared() {
     return workspace;
 }
 
+NotificationCenter& NSWorkspace::notificationCenter() const { return NotificationCenter::workspace(); }
+
+NSKeyValueObservation NSWorkspace::observeRunningApplications(
+    unsigned options, std::function<void(const RunningApplicationsChange&)> handler) const {
+    std::shared_ptr<desktop::State> state = desktop::current();
+    uint64_t id;
+    {
+        std::lock_guard lock(state->mutex);
+        id = state->nextRegistration++;
+        state->listWatches.push_back(
+            {.id = id, .options = options, .handler = std::make_shared<const desktop::ListHandler>(std::move(handler))});
+    }
+    return NSKeyValueObservation([weak = std::weak_ptr(state), id] {
+        if (auto alive = weak.lock()) desktop::unregister(*alive, id);
+    });
+}
+
 std::vector<NSRunningApplication> NSWorkspace::runningApplications() const {
     desktop::Locked locked;
     desktop::State& s = *locked;
     std::vector<NSRunningApplication> running;
     for (const auto& [pid, app] : s.apps)
-        if (app.running || app.listedAfterQuit) running.push_back(NSRunningApplication(pid));
+        if (app.running || app.listedAfterQuit) running.push_back(NSRunningApplication::make(pid));
     return running;
 }
 
@@ -105,11 +160,28 @@ std::optional<NSRunningApplication> NSWorkspace::frontmostApplication() const {
     desktop::Locked locked;
     desktop::State& s = *locked;
     if (s.frontmost == 0) return std::nullopt;
-    return NSRunningApplication(s.frontmost);
+    return NSRunningApplication::make(s.frontmost);
 }
 
 bool NSWorkspace::accessibilityDisplayShouldReduceMotion() const {
     return AccessibilityDisplay::shouldReduceMotion();
+}
+
+// A running application's bundle first, then an installed one.
+std::optional<std::string> NSWorkspace::urlForApplication(const std::string& bundleIdentifier) const {
+    desktop::Locked locked;
+    for (const auto& [pid, app] : locked->apps)
+        if (app.running && app.setup.bundleID == bundleIdentifier && app.setup.bundlePath)
+            return fileURL(*app.setup.bundlePath);
+    for (const AppSpec& app : locked->installed)
+        if (app.bundleID == bundleIdentifier && app.bundlePath) return fileURL(*app.bundlePath);
+    return std::nullopt;
+}
+
+std::shared_ptr<NSImage> NSWorkspace::icon(const UTType& contentType) const {
+    return std::make_shared<NSImage>(iconSize,
+                                     contentType.identifier == UTType::applicationBundle().identifier ? "Application"
+                                                                                                      : "Document");
 }
 
 int32_t currentProcessIdentifier() { return desktop::Locked()->ownPid; }

@@ -5,13 +5,42 @@
 // application that quit stays in the workspace's lists, terminated, until the main
 // queue next turns when the desktop says so (Desktop::quitUnnoticed), as the
 // platform's lists lag behind from other threads.
+//
+// The workspace tells of every change through its notification center: launches,
+// quits, activations, hiding and unhiding (each naming its application under
+// NSWorkspaceApplicationKey) and Space changes (naming none); and through the
+// observation of runningApplications. Both arrive on the main thread, in the order of
+// the changes (Foundation/NotificationCenter.h).
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/CFType.h"
+#include "Platform/Foundation/KeyValueObserving.h"
+#include "Platform/Foundation/NotificationCenter.h"
+
 namespace corvalen {
+
+class NSImage;
+
+inline constexpr const char* NSWorkspaceDidLaunchApplicationNotification =
+    "NSWorkspaceDidLaunchApplicationNotification";
+inline constexpr const char* NSWorkspaceDidTerminateApplicationNotification =
+    "NSWorkspaceDidTerminateApplicationNotification";
+inline constexpr const char* NSWorkspaceDidActivateApplicationNotification =
+    "NSWorkspaceDidActivateApplicationNotification";
+inline constexpr const char* NSWorkspaceDidHideApplicationNotification = "NSWorkspaceDidHideApplicationNotification";
+inline constexpr const char* NSWorkspaceDidUnhideApplicationNotification =
+    "NSWorkspaceDidUnhideApplicationNotification";
+inline constexpr const char* NSWorkspaceActiveSpaceDidChangeNotification =
+    "NSWorkspaceActiveSpaceDidChangeNotification";
+// The user-info key of the application a workspace notification concerns: an
+// NSRunningApplication as a loosely typed value (NSRunningApplication::from).
+inline constexpr const char* NSWorkspaceApplicationKey = "NSWorkspaceApplicationKey";
 
 enum class NSApplicationActivationPolicy { regular, accessory, prohibited };
 
@@ -32,6 +61,8 @@ public:
     bool isHidden() const;
     bool isActive() const;
     bool isFinishedLaunching() const;
+    // The application's icon; null for a process without one.
+    std::shared_ptr<NSImage> icon() const;
 
     // Each answers whether the request was taken.
     bool activate() const;
@@ -41,20 +72,49 @@ public:
 
     friend bool operator==(const NSRunningApplication&, const NSRunningApplication&) = default;
 
+    // The application as a loosely typed value, and back: absent unless the value
+    // holds a running application.
+    CFTypeRef cfValue() const;
+    static std::optional<NSRunningApplication> from(const CFTypeRef& value);
+
+    // For the stand-in's own code.
+    static NSRunningApplication make(int32_t pid) { return NSRunningApplication(pid); }
+
 private:
     explicit NSRunningApplication(int32_t pid) : pid_(pid) {}
-    friend class NSWorkspace;
     int32_t pid_;
+};
+
+// A content type, as far as icons are asked for one.
+struct UTType {
+    std::string identifier;
+
+    static UTType applicationBundle() { return {"com.apple.application-bundle"}; }
 };
 
 class NSWorkspace {
 public:
+    using RunningApplicationsChange = NSKeyValueObservedChange<std::vector<NSRunningApplication>>;
+
     static NSWorkspace& shared();
+    NotificationCenter& notificationCenter() const;
+    // Told of each application that joins the list (an insertion) or leaves it (a
+    // removal), on the main thread; see NSKeyValueObservingOptions for the values.
+    NSKeyValueObservation observeRunningApplications(
+        unsigned options, std::function<void(const RunningApplicationsChange&)> handler) const;
     // The applications running now, by process identifier.
     std::vector<NSRunningApplication> runningApplications() const;
     std::optional<NSRunningApplication> frontmostApplication() const;
     // The user's Reduce Motion setting, read live (AccessibilityDisplay).
     bool accessibilityDisplayShouldReduceMotion() const;
+
+    // The location of the application with that bundle identifier, running or
+    // installed, as a file URL text ("file:///Applications/Mail.app/"); none when no
+    // such application is known.
+    std::optional<std::string> urlForApplication(const std::string& bundleIdentifier) const;
+    // The icon of a kind of file: UTType::applicationBundle() gives the generic
+    // application icon.
+    std::shared_ptr<NSImage> icon(const UTType& contentType) const;
 };
 
 // The process identifier of the process the system itself runs as.

@@ -2,16 +2,21 @@
 
 // The screens, as the platform lists them: the first is the primary display, whose
 // lower-left corner is the origin of the bottom-left screen coordinates used here.
-// Each call of screens() reads the arrangement afresh.
+// Each call of screens() reads the arrangement afresh. A change of the arrangement (a
+// display plugged in, unplugged or moved, a visible frame that changed with the Dock
+// or the menu bar) is posted to the default notification center, often more than once.
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/Foundation/CFType.h"
 
 namespace corvalen {
+
+inline constexpr const char* NSApplicationDidChangeScreenParametersNotification =
+    "NSApplicationDidChangeScreenParametersNotification";
 
 class NSScreen {
 public:

@@ -43,6 +43,65 @@
 // only the attribute writes to window w, whose point() and size() give the values.
 // focusCalls() lists the private process-focus calls, event records byte for byte.
 //
+// What the application hears besides Accessibility, as a Mac sends it (every delivery is
+// a task of the observer's queue, the main queue for the workspace, made at the time of
+// the change):
+//   launch            the running-applications list gains it at once; DidLaunch once
+//                     it has finished launching (finishLaunching for one that had not)
+//   quit, terminate   the front passes on (below); the list loses it; DidTerminate
+//                     (quitUnnoticed: the last two when the main queue next turns)
+//   activate          DidActivate once per change of the front application, by any road:
+//                     activate, "AXFrontmost", the process-focus calls, a click, the Dock,
+//                     a Space switch, full screen. When the front application quits or
+//                     hides, the application of the frontmost window shown comes forward
+//                     first (none when no regular application shows a window)
+//   hide, unhide      "AXApplicationHidden"/"AXApplicationShown", then DidHide/DidUnhide
+//   switchSpace       ActiveSpaceDidChange, then the application of the new Space's front
+//                     window comes forward; full screen switches Spaces the same way
+//   displays          addDisplay, removeDisplay, moveDisplay and setVisibleFrame post the
+//                     screen-parameters notice to the default center, `repeats` times
+//                     `interval` apart (setScreenNoticeRepeats); an unplug says
+//                     "AXWindowMoved" for each window it gathers, a move for each it carries
+//   the Dock          launchDock(items) starts "com.apple.dock" with one list along the
+//                     Dock's band (70 pt, on the first display) and an item per entry;
+//                     setDockOrientation("left") writes "orientation" in the
+//                     "com.apple.dock" defaults, moves the band (visible frames) and the
+//                     items, and posts "com.apple.dock.prefchanged" to the distributed
+//                     center and the screen-parameters notice; relaunchDock() quits it
+//                     and starts it again with a new pid and new items
+//   Mission Control   showOverview(kind, unlisted) posts "AXExposeShowAllWindows",
+//                     "AXExposeShowFrontWindows" or "AXExposeShowDesktop" from the Dock;
+//                     meanwhile no window is on screen and the unlisted ones are not in
+//                     "AXWindows"; endOverview() posts "AXExposeExit"
+//   refusals          AppSpec::refusesNotificationsFor: registrations answer -25204 for
+//                     the application's first seconds
+//   postWorkspaceNotice   any workspace notice, with a user info of the test's making
+//
+// The user (global top-left points, as the window server's events carry them):
+//     desktop.mouseDown({400, 40}, MouseButton::left, NSEventModifierFlags::control);
+//     desktop.mouseDragged({450, 80});
+//     desktop.mouseUp({450, 80});
+//     desktop.keyDown(0, NSEventModifierFlags::command);        // Command-A
+// Each event sets the pointer, the buttons, the modifier keys and the input ages
+// (NSEvent::mouseLocation, pressedMouseButtons, currentModifierFlags,
+// CGEventSourceSecondsSinceLastEventType) and goes to the global monitors, unless it is
+// aimed at the system's own windows (a press over one, a key while it is in front). A
+// left press on another application's window activates the application and focuses the
+// window; pressed on the title bar (its top 28 pt) and dragged, the window moves with
+// the pointer; pressed within 4 pt of an edge or corner of a resizable window, the drag
+// resizes it within its quirks (minimum, maximum, keepsSize), each step saying
+// "AXWindowMoved" and "AXWindowResized". A click on an application's Dock item
+// activates it (unhiding it), or launches an installed one (install); an application
+// that then shows no window opens its AppSpec::reopenWindow after its delay. A right or
+// Control press activates nothing, on the Dock or on a window (it opens a menu there).
+//
+// Tabs: openTab(w) opens a window of a new number on w's frame and takes w off screen
+// (it stays in "AXWindows"); both show the group's tab count. Late windows:
+// WindowSpec::appearsAfter. A window element that reads as number 0:
+// WindowSpec::reportedNumber. The machine: setBootTime, setOperatingSystem,
+// setHardwareModel, failSysctl. Monitors the system
+// refuses: refuseMonitors(true).
+//
 // A furnished desktop: SampleDesktop::furnish (Controls/SampleDesktop.h). Drawing it:
 // ScreenRenderer::render(sceneOf(desktop)) (Controls/DesktopScene.h).
 
@@ -54,9 +113,11 @@
 #include <vector>
 
 #include "Platform/AX/Accessibility.h"
-#include "Platform/Controls/DesktopRecords.h"
-#include "Platform/Controls/DesktopSpecs.h"
+#include "Platform/Desktop/DesktopRecords.h"
+#include "Platform/Desktop/DesktopSpecs.h"
 #include "Platform/Foundation/Installed.h"
+#include "Platform/Foundation/ProcessInfo.h"
+#include "Platform/Views/Events.h"
 
 namespace corvalen {
 
@@ -80,9 +141,19 @@ public:
     uint64_t currentSpace(uint32_t display) const;
     uint64_t addSpace(uint32_t display);
     void switchSpace(uint32_t display, uint64_t space);
+    // The display's frame changes (bottom-left), and its windows move along with it.
+    void moveDisplay(uint32_t display, CGRect frame);
+    // A visible frame of the test's choosing (bottom-left); none follows the menu bar
+    // and the Dock again.
+    void setVisibleFrame(uint32_t display, std::optional<CGRect> visibleFrame);
+    // How often each change of the screens is posted (at least once), and how far apart.
+    void setScreenNoticeRepeats(int times, double interval);
 
     // Applications.
     int32_t launch(AppSpec setup);
+    // An application on disk, not running: the Dock launches it, the workspace knows
+    // its location.
+    void install(AppSpec setup);
     void finishLaunching(int32_t pid);
     void quit(int32_t pid);
     // Quits with the workspace's lists still holding the application, terminated,
@@ -97,6 +168,36 @@ public:
     int32_t frontmost() const;
     // The process the system under test runs as.
     void setOwnProcess(int32_t pid);
+    // A workspace notice of the test's making, such as one whose application is missing.
+    void postWorkspaceNotice(std::string name, CFTypeRef::Dictionary userInfo);
+
+    // The Dock; each answers the Dock's pid.
+    int32_t launchDock(std::vector<DockItemSpec> items);
+    int32_t relaunchDock();
+    // "bottom", "left" or "right".
+    void setDockOrientation(std::string orientation);
+    // Where the item of that name lies now (top-left); none without one.
+    std::optional<CGRect> dockItemFrame(const std::string& name) const;
+
+    // Mission Control, App Exposé or Show Desktop.
+    void showOverview(OverviewKind kind, std::set<uint32_t> unlisted = {});
+    void endOverview();
+
+    // The user's mouse and keys, at global top-left points.
+    void mouseDown(CGPoint point, MouseButton button = MouseButton::left, uint64_t flags = 0);
+    void mouseDragged(CGPoint point);
+    void mouseUp(CGPoint point, MouseButton button = MouseButton::left, uint64_t flags = 0);
+    void keyDown(uint16_t code, uint64_t flags = 0);
+    // Global monitors the system refuses from now on.
+    void refuseMonitors(bool refused);
+
+    // The machine: its boot time (seconds since 1970, microseconds in the fraction), its
+    // system's version and build ("kern.osversion"), its model ("hw.model"), and a
+    // system-information name whose query fails.
+    void setBootTime(double secondsSince1970);
+    void setOperatingSystem(NSOperatingSystemVersion version, std::string build);
+    void setHardwareModel(std::string model);
+    void failSysctl(std::string name, bool fails);
 
     // How an application answers Accessibility.
     void setLatency(int32_t pid, double seconds);
@@ -116,6 +217,8 @@ public:
 
     // Windows, by window number.
     uint32_t openWindow(int32_t pid, WindowSpec setup);
+    // A new tab of the window: answers its number, 0 when the window is gone.
+    uint32_t openTab(uint32_t sibling);
     // A burst: the application opens one window every `interval` seconds, starting now,
     // on its own queue. Answers the numbers the windows will have.
     std::vector<uint32_t> openWindows(int32_t pid, std::vector<WindowSpec> specs, double interval);
@@ -164,6 +267,8 @@ public:
 
 private:
     void flush();
+    // Whether a press there lands on one of the system's own windows.
+    bool aimedAtOwnWindow(CGPoint point) const;
     // The newest desktop alive is the one the platform calls see (desktop::current()).
     StateInstallation<desktop::State> installation_;
     const std::shared_ptr<desktop::State> state_ = installation_.shared();

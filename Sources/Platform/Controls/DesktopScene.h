@@ -11,13 +11,6 @@
 
 namespace corvalen {
 
-namespace desktop {
-struct Window;
-}
-
 ScreenScene sceneOf(Desktop& desktop);
-
-// One window of the desktop as the renderer draws it; called with the desktop's lock held.
-ScreenScene::Window sceneWindow(desktop::State& state, const desktop::Window& window);
 
 }  // namespace corvalen

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/Views/Dragging.h"
 
 namespace corvalen {

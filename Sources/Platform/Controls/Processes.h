@@ -13,35 +13,13 @@
 //     });
 //     ... processes.launches() ...
 
-#include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "Platform/Foundation/Installed.h"
+#include "Platform/Foundation/ProcessState.h"
 
 namespace corvalen {
-
-namespace process {
-struct State;
-}
-
-// What one run of a program does.
-struct ProcessOutcome {
-    int32_t status = 0;
-    std::string standardOutput = {};
-    std::string standardError = {};
-    // Seconds from its start to its exit, when its output is read in time.
-    double duration = 0;
-};
-
-// One program started, with its arguments.
-struct LaunchRecord {
-    std::string path = {};
-    std::vector<std::string> arguments = {};
-
-    friend bool operator==(const LaunchRecord&, const LaunchRecord&) = default;
-};
 
 class Processes {
 public:
@@ -50,7 +28,7 @@ public:
     Processes(const Processes&) = delete;
     Processes& operator=(const Processes&) = delete;
 
-    using Program = std::function<ProcessOutcome(const std::vector<std::string>& arguments)>;
+    using Program = process::Program;
 
     // A program at this path; it runs on the thread that starts it.
     void install(const std::string& path, Program program);

@@ -5,6 +5,7 @@
 // Installs the real executor for the life of the object, with the calling thread as
 // the main thread, and runs the main run loop for tests of threaded behaviour.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -28,6 +29,9 @@ public:
         }
         return true;
     }
+
+    // How many lanes of queues and run loops the executor keeps track of.
+    std::size_t lanesKept() { return static_cast<RealExecutor&>(scope.executor()).lanesKept(); }
 
 private:
     ExecutorScope scope;

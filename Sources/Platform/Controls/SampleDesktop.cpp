@@ -28,31 +28,20 @@ std::vector<SampleApp> sampleApps() {
 
 }  // namespace
 
-SampleDesktop SampleDesktop::furnish(Desktop& desktop) {
+SampleDesktop SampleDesktop::furnish(Desktop& desktop, AppSpec own) {
     SampleDesktop sample;
     sample.builtIn = desktop.addDisplay({.name = "Built-in Retina Display", .frame = {0, 0, 1440, 900}});
     sample.external = desktop.addDisplay({.name = "Studio Display", .frame = {1440, -180, 1920, 1080}});
-    sample.ownProcess = desktop.launch({.bundleID = "com.quarnevillet.corvalen", .name = "Corvalen",
-                                        .policy = NSApplicationActivationPolicy::accessory});
+    sample.ownProcess = desktop.launch(std::move(own));
     desktop.setOwnProcess(sample.ownProcess);
-    sample.dock = desktop.launch({.bundleID = "com.apple.dock", .name = "Dock",
-                                  .policy = NSApplicationActivationPolicy::accessory});
     std::vector<SampleApp> apps = sampleApps();
-    // The Dock's list, centred in the band its 70 pt take at the bottom of the first display.
-    const double item = 60, width = item * static_cast<double>(apps.size()) + 20;
-    const double left = (1440 - width) / 2;
-    uint64_t list = desktop.addElement(sample.dock, {.role = "AXList", .frame = CGRect{left, 832, width, 68}});
-    for (size_t i = 0; i < apps.size(); ++i) {
-        const SampleApp& app = apps[i];
+    std::vector<DockItemSpec> items;
+    for (const SampleApp& app : apps) items.push_back({.name = app.name, .bundlePath = app.path});
+    sample.dock = desktop.launchDock(items);
+    for (const SampleApp& app : apps) {
         int32_t pid = desktop.launch({.bundleID = app.bundleID, .name = app.name, .bundlePath = app.path});
         sample.apps[app.name] = pid;
         for (const WindowSpec& window : app.windows) sample.windows[app.name].push_back(desktop.openWindow(pid, window));
-        uint64_t dockItem = desktop.addElement(
-            sample.dock, {.parent = list, .role = "AXDockItem", .subrole = "AXApplicationDockItem",
-                          .frame = CGRect{left + 10 + item * static_cast<double>(i), 836, item, item}});
-        desktop.setElementAttribute(dockItem, "AXTitle", app.name);
-        desktop.setElementAttribute(dockItem, "AXURL", CFTypeRef::makeURL(std::string("file://") + app.path + "/"));
-        sample.dockItems[app.name] = dockItem;
     }
     desktop.activate(sample.apps.at("Mail"));
     return sample;

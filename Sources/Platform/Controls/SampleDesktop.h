@@ -4,10 +4,10 @@
 //
 // A desktop furnished as a Mac in use, for the demo and for tests that want a busy
 // screen: a 1440 x 900 built-in display with a 1920 x 1080 display to its right, the
-// Dock along the bottom of the first with an item per application (each with its
-// "AXURL"), the system's own process (accessory, the one the system runs as), and
-// Finder, Mail, Safari and Terminal with a few windows each; Terminal's window will
-// not shrink below 480 x 300.
+// Dock along the bottom of the first with an item per application (Desktop::launchDock),
+// the system's own process (launched first as `own` describes it, the one the system
+// runs as), and Finder, Mail, Safari and Terminal with a few windows each; Terminal's
+// window will not shrink below 480 x 300.
 
 #include <cstdint>
 #include <map>
@@ -25,9 +25,8 @@ struct SampleDesktop {
     int32_t dock = 0;
     std::map<std::string, int32_t> apps;               // by name
     std::map<std::string, std::vector<uint32_t>> windows;  // by application name
-    std::map<std::string, uint64_t> dockItems;         // by application name
 
-    static SampleDesktop furnish(Desktop& desktop);
+    static SampleDesktop furnish(Desktop& desktop, AppSpec own);
 };
 
 }  // namespace corvalen

@@ -19,23 +19,9 @@
 #include <vector>
 
 #include "Platform/Foundation/Installed.h"
+#include "Platform/ScreenCapture/CaptureState.h"
 
 namespace corvalen {
-
-namespace capture {
-struct State;
-}
-
-// One screenshot asked for, with its configuration.
-struct CaptureRecord {
-    uint32_t window = 0;
-    int width = 0;
-    int height = 0;
-    bool showsCursor = true;
-    bool ignoresShadow = false;
-
-    friend bool operator==(const CaptureRecord&, const CaptureRecord&) = default;
-};
 
 class ScreenCapture {
 public:

@@ -208,6 +208,7 @@ AXError pressPart(State& state, Child& part) {
     if (!part.opensWindow && !pressable.contains(part.role)) return AXError::actionUnsupported;
     if (!part.enabled) return AXError::cannotComplete;
     if (part.opensWindow) state.open(*state.app(part.pid), *part.opensWindow, state.nextWindowNumber++);
+    if (part.role == "AXDockItem") state.pressDockItem(part);
     return AXError::success;
 }
 
@@ -301,7 +302,7 @@ std::pair<AXError, uint32_t> windowNumber(State& state, const ElementKey& elemen
     Window* window = state.window(element.serial);
     if (!window) return {AXError::invalidUIElement, 0};
     if (!window->setup.reportsNumber) return {AXError::failure, 0};
-    return {AXError::success, window->number};
+    return {AXError::success, window->setup.reportedNumber.value_or(window->number)};
 }
 
 std::pair<AXError, ElementKey> elementAtPosition(State& state, const ElementKey& within,

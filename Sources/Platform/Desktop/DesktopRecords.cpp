@@ -1,4 +1,4 @@
-#include "Platform/Controls/DesktopRecords.h"
+#include "Platform/Desktop/DesktopRecords.h"
 
 #include "Platform/AX/AXValue.h"
 

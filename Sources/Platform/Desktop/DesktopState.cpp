@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Platform/AppKit/Screens.h"
 #include "Platform/Clock.h"
 #include "Platform/Foundation/Installed.h"
 
@@ -65,15 +66,17 @@ bool State::onShownSpace(const Window& window) const {
     return false;
 }
 
+// Mission Control takes every window out of the on-screen list while it shows.
 bool State::isOnScreen(const Window& window) const {
     auto owner = apps.find(window.pid);
     bool appShown = owner != apps.end() && owner->second.running && !owner->second.hidden;
     return window.open && window.orderedIn && appShown && !window.setup.minimized &&
-           onShownSpace(window);
+           onShownSpace(window) && !overviewShowing;
 }
 
 bool State::isListed(const Window& window) const {
-    return window.open && window.listed && (window.setup.minimized || onShownSpace(window));
+    return window.open && window.listed && (window.setup.minimized || onShownSpace(window)) &&
+           !overviewUnlisted.contains(window.serial);
 }
 
 std::vector<uint64_t> State::windowsOf(int32_t pid) const {
@@ -131,20 +134,117 @@ void State::raise(uint64_t serial) {
     zOrder.insert(zOrder.begin(), serial);
 }
 
+App& State::launch(AppSpec setup) {
+    int32_t pid = setup.pid.value_or(nextPid);
+    nextPid = std::max(nextPid, pid + 1);
+    std::string label = "simulated." + setup.bundleID.value_or(setup.name) + "." + std::to_string(pid);
+    App& started = apps[pid] = App{.pid = pid,
+                                   .setup = setup,
+                                   .finishedLaunching = false,
+                                   .latency = setup.latency,
+                                   .refusesNotificationsUntil = CACurrentMediaTime() + setup.refusesNotificationsFor,
+                                   .queue = DispatchQueue(label)};
+    postListChange(NSKeyValueChange::insertion, pid);
+    if (setup.finishedLaunching) finishLaunching(started);
+    return started;
+}
+
+void State::finishLaunching(App& target) {
+    if (target.finishedLaunching) return;
+    target.finishedLaunching = true;
+    postWorkspace(NSWorkspaceDidLaunchApplicationNotification, target.pid);
+}
+
+// A hidden front application gives the front to the next before it says it hid.
 void State::setHidden(App& target, bool hidden) {
     if (target.hidden == hidden) return;
     target.hidden = hidden;
-    if (hidden && frontmost == target.pid) frontmost = 0;
+    if (hidden && frontmost == target.pid) bringNextForward(target.pid);
     post({ElementKind::application, target.pid, 0}, hidden ? "AXApplicationHidden" : "AXApplicationShown");
+    postWorkspace(hidden ? NSWorkspaceDidHideApplicationNotification : NSWorkspaceDidUnhideApplicationNotification,
+                  target.pid);
 }
 
 // The application comes to the front with all its windows, keeping their order.
 void State::activate(App& target) {
     setHidden(target, false);
-    frontmost = target.pid;
+    setFrontmost(target.pid);
     std::vector<uint64_t> own = windowsOf(target.pid);
     std::erase_if(zOrder, [&](uint64_t serial) { return windows.at(serial).pid == target.pid; });
     zOrder.insert(zOrder.begin(), own.begin(), own.end());
+}
+
+void State::setFrontmost(int32_t pid) {
+    if (frontmost == pid) return;
+    frontmost = pid;
+    if (pid != 0) postWorkspace(NSWorkspaceDidActivateApplicationNotification, pid);
+}
+
+void State::bringNextForward(int32_t leaving) {
+    for (uint64_t serial : zOrder) {
+        const Window& front = windows.at(serial);
+        App* owner = app(front.pid);
+        if (front.pid == leaving || !owner || owner->setup.policy != NSApplicationActivationPolicy::regular ||
+            !isOnScreen(front))
+            continue;
+        setFrontmost(owner->pid);
+        return;
+    }
+    setFrontmost(0);
+}
+
+void State::scheduleReopen(const App& target) {
+    if (!target.setup.reopenWindow || !target.queue) return;
+    target.queue->asyncAfter(DispatchTime::now() + target.setup.reopenDelay,
+                             [weak = weak_from_this(), pid = target.pid, setup = *target.setup.reopenWindow] {
+                                 auto state = weak.lock();
+                                 if (!state) return;
+                                 {
+                                     std::lock_guard lock(state->mutex);
+                                     App* owner = state->app(pid);
+                                     bool shows = owner && std::ranges::any_of(state->windowsOf(pid), [&](uint64_t w) {
+                                                      return state->isOnScreen(state->windows.at(w));
+                                                  });
+                                     if (owner && owner->running && !shows)
+                                         state->open(*owner, setup, state->nextWindowNumber++);
+                                 }
+                                 deliverOutbox(*state);
+                             });
+}
+
+void State::switchSpace(Display& display, uint64_t space) {
+    if (display.currentSpace == space || std::ranges::find(display.spaces, space) == display.spaces.end()) return;
+    display.currentSpace = space;
+    postWorkspace(NSWorkspaceActiveSpaceDidChangeNotification, std::nullopt);
+    for (uint64_t serial : zOrder) {
+        const Window& front = windows.at(serial);
+        if (isOnScreen(front) && front.setup.spaces->contains(space)) {
+            if (App* owner = app(front.pid)) activate(*owner);
+            return;
+        }
+    }
+}
+
+void State::postWorkspace(const char* name, std::optional<int32_t> pid) {
+    NSNotification notice{.name = name};
+    if (pid) notice.userInfo[NSWorkspaceApplicationKey] = NSRunningApplication::make(*pid).cfValue();
+    postNotice(Center::workspace, std::move(notice));
+}
+
+void State::postNotice(Center center, NSNotification notification, double delay) {
+    postings.push_back(std::make_shared<const Posted>(
+        Posted{.center = center, .notification = std::move(notification), .delay = delay}));
+}
+
+// A change of the screens comes as a few notices in a row, as on a Mac.
+void State::postScreenParameters() {
+    for (int i = 0; i < std::max(screenNoticeRepeats, 1); ++i)
+        postNotice(Center::application, {.name = NSApplicationDidChangeScreenParametersNotification},
+                   screenNoticeInterval * i);
+}
+
+void State::postListChange(NSKeyValueChange kind, int32_t pid) {
+    postings.push_back(ListChanged{.kind = kind, .pids = {pid}});
 }
 
 void State::focusWindow(App& owner, uint64_t serial) {
@@ -158,12 +258,18 @@ void State::raiseAndFocus(const Window& target) {
     if (App* owner = app(target.pid)) focusWindow(*owner, target.serial);
 }
 
-void State::quit(App& target) {
+void State::quit(App& target, bool announced) {
+    if (frontmost == target.pid) bringNextForward(target.pid);
     target.running = false;
     target.focusedWindow = 0;
     for (uint64_t serial : windowsOf(target.pid)) windows.at(serial).open = false;
     std::erase_if(zOrder, [&](uint64_t serial) { return windows.at(serial).pid == target.pid; });
-    if (frontmost == target.pid) frontmost = 0;
+    if (announced) announceQuit(target.pid);
+}
+
+void State::announceQuit(int32_t pid) {
+    postListChange(NSKeyValueChange::removal, pid);
+    postWorkspace(NSWorkspaceDidTerminateApplicationNotification, pid);
 }
 
 // The application's frontmost remaining window that is not minimized takes focus.
@@ -179,8 +285,6 @@ void State::refocusAfterLosing(App& owner, uint64_t serial) {
     }
 }
 
-namespace {
-
 CGSize clampedSize(CGSize size, const WindowQuirks& quirks) {
     if (quirks.minSize) {
         size.width = std::max(size.width, quirks.minSize->width);
@@ -192,6 +296,8 @@ CGSize clampedSize(CGSize size, const WindowQuirks& quirks) {
     }
     return size;
 }
+
+namespace {
 
 CGPoint clampedOrigin(CGPoint origin, const std::optional<CGRect>& bounds) {
     if (!bounds) return origin;
@@ -257,7 +363,8 @@ void State::open(App& owner, WindowSpec setup, uint32_t number) {
         const Display* under = displayAt({setup.frame.midX(), setup.frame.midY()});
         setup.spaces = under ? std::set{under->currentSpace} : std::set<uint64_t>{};
     }
-    Window window{.serial = nextSerial++, .number = number, .pid = owner.pid, .setup = setup};
+    Window window{.serial = nextSerial++, .number = number, .pid = owner.pid, .setup = setup,
+                  .orderedIn = setup.appearsAfter <= 0};
     rebuildChildren(window);
     uint64_t serial = window.serial;
     windows.emplace(serial, std::move(window));
@@ -265,6 +372,13 @@ void State::open(App& owner, WindowSpec setup, uint32_t number) {
     zOrder.insert(zOrder.begin(), serial);
     postForWindow(windows.at(serial), "AXWindowCreated");
     if (!setup.minimized) focusWindow(owner, serial);
+    if (setup.appearsAfter > 0 && owner.queue)
+        owner.queue->asyncAfter(DispatchTime::now() + setup.appearsAfter, [weak = weak_from_this(), serial] {
+            auto state = weak.lock();
+            if (!state) return;
+            std::lock_guard lock(state->mutex);
+            if (Window* late = state->window(serial)) late->orderedIn = true;
+        });
 }
 
 void State::close(Window& target, bool notify) {
@@ -304,6 +418,8 @@ void State::setFullScreen(Window& target, bool fullScreen) {
         display->currentSpace = target.fullScreenSpace;
         target.setup.spaces = std::set{target.fullScreenSpace};
         target.setup.frame = topLeft(display->frame);
+        postWorkspace(NSWorkspaceActiveSpaceDidChangeNotification, std::nullopt);
+        if (App* owner = app(target.pid)) activate(*owner);
     } else {
         for (Display& display : displays) {
             if (std::erase(display.spaces, target.fullScreenSpace) == 0) continue;
@@ -312,6 +428,7 @@ void State::setFullScreen(Window& target, bool fullScreen) {
         target.fullScreenSpace = 0;
         target.setup.spaces = target.spacesBeforeFullScreen;
         target.setup.frame = target.frameBeforeFullScreen;
+        postWorkspace(NSWorkspaceActiveSpaceDidChangeNotification, std::nullopt);
     }
     postFrameChange(target, old);
 }
@@ -330,15 +447,24 @@ void State::postFrameChange(const Window& target, const CGRect& old) {
 }
 
 void deliverOutbox(State& state) {
+    std::lock_guard order(state.deliveryMutex);
     std::vector<std::pair<std::function<void(const Notice&)>, Notice>> deliveries;
+    std::vector<Send> sends;
     {
         std::lock_guard lock(state.mutex);
         for (const Notice& notice : state.outbox)
             for (const Registration& registration : state.registrations)
                 if (registration.hears(notice)) deliveries.emplace_back(registration.deliver, notice);
         state.outbox.clear();
+        sends = takeSends(state);
     }
     for (auto& [deliver, notice] : deliveries) deliver(notice);
+    for (Send& send : sends) {
+        if (send.delay > 0)
+            send.queue.asyncAfter(DispatchTime::now() + send.delay, std::move(send.block));
+        else
+            send.queue.async(std::move(send.block));
+    }
 }
 
 }  // namespace corvalen::desktop

@@ -4,8 +4,10 @@
 // read it. Application code never includes this header.
 //
 // One mutex guards everything. Operations collect the notifications they cause in
-// `outbox` while they hold it; whoever took the lock posts them after letting go,
-// so no client callback ever runs under the desktop's lock.
+// `outbox` (Accessibility) and `postings` (the notification centers, the observation
+// of the running applications, the event monitors) while they hold it; whoever took
+// the lock posts them after letting go, so no client callback ever runs under the
+// desktop's lock.
 
 #include <cstdint>
 #include <deque>
@@ -19,9 +21,12 @@
 #include <vector>
 
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Foundation/ProcessInfo.h"
+#include "Platform/WindowServer/EventSource.h"
 
-#include "Platform/Controls/DesktopRecords.h"
-#include "Platform/Controls/DesktopSpecs.h"
+#include "Platform/Desktop/DesktopRecords.h"
+#include "Platform/Desktop/DesktopSpecs.h"
+#include "Platform/Desktop/SystemNotices.h"
 
 namespace corvalen::desktop {
 
@@ -34,6 +39,8 @@ struct Display {
     std::vector<uint64_t> spaces = {};
     uint64_t currentSpace = 0;
     CFTypeRef screenNumber = nullptr;  // in the screen's description; null leaves it out
+    // The visible frame follows the menu bar and the Dock; false once a test set it.
+    bool defaultVisible = true;
 };
 
 struct App {
@@ -48,6 +55,8 @@ struct App {
     bool hung = false;
     bool observerCreationFails = false;
     int notificationRefusals = 0;
+    // Registrations answer -25204 until this media time: the application is starting.
+    double refusesNotificationsUntil = 0;
     uint64_t focusedWindow = 0;  // window serial, 0 for none
     // The application's own main thread, where it applies late writes.
     std::optional<DispatchQueue> queue = {};
@@ -78,6 +87,8 @@ struct Window {
     uint64_t fullScreenSpace = 0;
     // Keys of its window-list description replaced, or removed where null.
     std::map<std::string, CFTypeRef> entryPatches = {};
+    // The windows of one tab group share this number; 0 for a window without tabs.
+    uint64_t tabGroup = 0;
 };
 
 // An element that is neither an application nor a window: buttons, tab groups and
@@ -120,6 +131,48 @@ struct Registration {
 // Process serial numbers are the pid above this base, so neither passes for the other.
 inline constexpr uint32_t psnBase = 0x10000;
 
+// The Dock: its process, where its band lies, and the items of its one list.
+struct Dock {
+    static constexpr const char* bundleID = "com.apple.dock";
+    static constexpr CGFloat band = 70;  // how deep the band is on the first display
+
+    int32_t pid = 0;
+    std::string orientation = "bottom";
+    std::vector<DockItemSpec> items = {};
+    uint64_t list = 0;                 // the list's element
+    std::vector<uint64_t> parts = {};  // the items' elements, in order
+};
+
+// A drag of another application's window that a press on it began.
+struct WindowDrag {
+    uint64_t window = 0;
+    CGPoint start = {};
+    CGRect frame = {};  // the frame when the press began
+    // The edges the press grabbed: -1 the low one (left, top), 1 the high one; both 0
+    // for a press on the title bar, which moves the window.
+    int horizontal = 0;
+    int vertical = 0;
+};
+
+// The user's mouse and keyboard.
+struct UserInput {
+    CGPoint location = {};  // global top-left coordinates
+    unsigned buttons = 0;   // bit 0 the left button, bit 1 the right
+    uint64_t modifiers = 0;
+    std::map<CGEventType, double> lastEvent = {};  // media time of the latest of each type
+    std::optional<WindowDrag> drag = std::nullopt;
+    uint64_t pressedDockItem = 0;  // the element a press on the Dock began on, 0 for none
+};
+
+// What the kernel tells of the machine.
+struct Machine {
+    double bootTime = 1'704'063'600.25;  // an hour before the deterministic clock's date
+    NSOperatingSystemVersion version = {14, 4, 1};
+    std::string osVersion = "23E224";  // the build of that version
+    std::string hardwareModel = "Mac14,2";
+    std::set<std::string> failing = {};  // names whose query fails
+};
+
 struct State : std::enable_shared_from_this<State> {
     std::mutex mutex = {};
 
@@ -144,6 +197,27 @@ struct State : std::enable_shared_from_this<State> {
     std::vector<Notice> outbox = {};
     std::vector<Registration> registrations = {};
 
+    std::vector<Posting> postings = {};
+    std::vector<Observer> observers = {};
+    std::vector<ListWatch> listWatches = {};
+    std::vector<Monitor> monitors = {};
+    uint64_t nextRegistration = 1;
+    bool monitorsRefused = false;
+    // Held while the outbox is handed to the queues, so that changes made on several
+    // threads reach every queue in the order they were made.
+    std::mutex deliveryMutex = {};
+
+    // How often each change of the screens is posted, and how far apart.
+    int screenNoticeRepeats = 1;
+    double screenNoticeInterval = 0.1;
+
+    Dock dock = {};
+    bool overviewShowing = false;
+    std::set<uint64_t> overviewUnlisted = {};  // window serials out of "AXWindows" meanwhile
+    std::vector<AppSpec> installed = {};
+    UserInput input = {};
+    Machine machine = {};
+
     // The run-time symbol table of the private process calls.
     std::set<std::string> missingFrameworks = {};
     std::set<std::string> missingSymbols = {};
@@ -161,6 +235,8 @@ struct State : std::enable_shared_from_this<State> {
     int trustPrompts = 0;
 
     double primaryHeight() const { return displays.empty() ? 0 : displays.front().frame.height(); }
+    // A global top-left point in the bottom-left coordinates, and the other way round.
+    CGPoint flipped(CGPoint point) const { return {point.x, primaryHeight() - point.y}; }
 
     App* app(int32_t pid);
     App* app(const ProcessSerialNumber* psn);
@@ -184,11 +260,39 @@ struct State : std::enable_shared_from_this<State> {
     uint64_t makeChild(Child child);
     void rebuildChildren(Window& window);
     void raise(uint64_t serial);
-    // Hides or shows the application and says so; a hidden one is not frontmost.
+
+    // A new application, in the workspace's list at once and announced as launched
+    // once it has finished launching.
+    App& launch(AppSpec setup);
+    void finishLaunching(App& app);
+    // Hides or shows the application and says so; a hidden one passes the front on.
     void setHidden(App& app, bool hidden);
     void activate(App& app);
-    // The application ends; its windows close without a word.
-    void quit(App& app);
+    // The application ends, passing the front on; its windows close without a word.
+    // Unless `announced` is false, it leaves the workspace's list at once (announceQuit).
+    void quit(App& app, bool announced = true);
+    void announceQuit(int32_t pid);
+    // The front application changes, and the workspace says so.
+    void setFrontmost(int32_t pid);
+    // The application of the frontmost window shown comes forward, other than `leaving`.
+    void bringNextForward(int32_t leaving);
+    // The application opens `reopenWindow` after its delay, unless it shows a window then.
+    void scheduleReopen(const App& app);
+    void switchSpace(Display& display, uint64_t space);
+
+    // The workspace's notice, naming the application when one is given.
+    void postWorkspace(const char* name, std::optional<int32_t> pid);
+    void postNotice(Center center, NSNotification notification, double delay = 0);
+    void postScreenParameters();
+    void postListChange(NSKeyValueChange kind, int32_t pid);
+
+    // The Dock: the visible frames its band leaves, and its items along the band.
+    void arrangeDock();
+    // A press of an application's item: activates or unhides the application, or
+    // launches it when it is installed.
+    void pressDockItem(const Child& item);
+    // The Dock item under a point, 0 for none.
+    uint64_t dockItemAt(CGPoint point);
     void focusWindow(App& app, uint64_t serial);
     // The window comes to the front of all others and takes its application's focus.
     void raiseAndFocus(const Window& window);
@@ -230,9 +334,12 @@ private:
     std::lock_guard<std::mutex> lock_;
 };
 
-// Posts the notices collected in `outbox` to the observers that registered for them;
-// takes the lock itself, so call it after letting go.
+// Posts the notices collected in `outbox` and `postings` to whoever registered for
+// them; takes the lock itself, so call it after letting go.
 void deliverOutbox(State& state);
+
+// A size as an application with these quirks lets it be.
+CGSize clampedSize(CGSize size, const WindowQuirks& quirks);
 
 // Changes the running application `pid` under the desktop's lock, then posts what the
 // change caused; false when the application is not running.

@@ -37,7 +37,7 @@ void leaveGroup(GroupState& group) {
         }
     }
     if (unbalanced) {
-        static const Logger log(std::string(mainBundleIdentifier), "dispatch");
+        const Logger log(mainBundleIdentifier(), "dispatch");
         log.fault("a dispatch group was left more often than it was entered");
     }
     for (auto& [target, block] : due)

@@ -9,7 +9,7 @@
 namespace corvalen {
 
 struct DispatchSourceTimer::State {
-    explicit State(std::shared_ptr<DispatchTarget> queue) : queue(std::move(queue)) {}
+    explicit State(std::shared_ptr<DispatchTarget> target) : queue(std::move(target)) {}
     // A dropped timer's pending fire is void; let executors know to look.
     ~State() { Cancellable::noteCancellation(); }
 
@@ -30,7 +30,7 @@ using State = DispatchSourceTimer::State;
 // One pending fire of one schedule: void once the timer is dropped, cancelled or rescheduled.
 class Fire final : public Cancellable {
 public:
-    Fire(const std::shared_ptr<State>& timer, uint64_t generation) : timer(timer), generation(generation) {}
+    Fire(const std::shared_ptr<State>& source, uint64_t round) : timer(source), generation(round) {}
 
     bool isCancelled() const override {
         auto held = timer.lock();

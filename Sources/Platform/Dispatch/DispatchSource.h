@@ -36,7 +36,7 @@ public:
     struct State;
 
 private:
-    explicit DispatchSourceTimer(std::shared_ptr<State> state) : state(std::move(state)) {}
+    explicit DispatchSourceTimer(std::shared_ptr<State> shared) : state(std::move(shared)) {}
     std::shared_ptr<State> state;
     friend struct DispatchSource;
 };

@@ -64,7 +64,7 @@ private:
 
 class DispatchTime {
 public:
-    constexpr explicit DispatchTime(int64_t uptimeNanoseconds) : uptimeNanoseconds(uptimeNanoseconds) {}
+    constexpr explicit DispatchTime(int64_t nanoseconds) : uptimeNanoseconds(nanoseconds) {}
 
     // The media clock of the calling code: its lane's time under the deterministic executor.
     static DispatchTime now();

@@ -7,7 +7,7 @@
 namespace corvalen {
 
 struct DispatchWorkItem::State final : Cancellable {
-    explicit State(std::function<void()> block) : block(std::move(block)) {}
+    explicit State(std::function<void()> work) : block(std::move(work)) {}
 
     bool isCancelled() const override { return cancelled.load(std::memory_order_acquire); }
 

@@ -72,8 +72,8 @@ class DispatchTarget {
 public:
     enum class Kind { serial, concurrent, runLoop };
 
-    DispatchTarget(Kind kind, std::string label, DispatchQoS qos)
-        : kind(kind), label(std::move(label)), qos(qos) {}
+    DispatchTarget(Kind targetKind, std::string targetLabel, DispatchQoS quality)
+        : kind(targetKind), label(std::move(targetLabel)), qos(quality) {}
 
     static const std::shared_ptr<DispatchTarget>& main();
     static const std::shared_ptr<DispatchTarget>& global(DispatchQoS qos);
@@ -106,7 +106,7 @@ private:
 };
 
 struct SemaphoreState {
-    explicit SemaphoreState(int64_t value) : value(value), signalTimes(value > 0 ? value : 0, 0) {}
+    explicit SemaphoreState(int64_t initial) : value(initial), signalTimes(initial > 0 ? initial : 0, 0) {}
 
     std::mutex mutex;
     std::condition_variable changed;

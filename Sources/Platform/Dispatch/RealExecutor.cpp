@@ -119,12 +119,8 @@ void RealExecutor::deliver(const std::shared_ptr<DispatchTarget>& target, Work w
             });
             return;
         case DispatchTarget::Kind::serial: {
-            auto lane = target->state<SerialLane>(id(), [this] {
-                auto made = std::make_shared<SerialLane>();
-                std::lock_guard lock(lanesMutex);
-                serialLanes.push_back(made);
-                return made;
-            });
+            auto lane = target->state<SerialLane>(
+                id(), [this] { return keep(serialLanes, std::make_shared<SerialLane>()); });
             bool start = false;
             {
                 std::lock_guard lock(lane->mutex);
@@ -169,12 +165,28 @@ void RealExecutor::drain(const std::shared_ptr<DispatchTarget>& target,
 }
 
 std::shared_ptr<RealExecutor::LoopLane> RealExecutor::loopLane(const std::shared_ptr<DispatchTarget>& loop) {
-    return loop->state<LoopLane>(id(), [this] {
-        auto made = std::make_shared<LoopLane>();
-        std::lock_guard lock(lanesMutex);
-        loopLanes.push_back(made);
-        return made;
-    });
+    return loop->state<LoopLane>(id(), [this] { return keep(loopLanes, std::make_shared<LoopLane>()); });
+}
+
+// A window manager makes a queue for every window it meets, for weeks: the lists drop
+// the lanes that are gone every `sweepEvery` new lanes, at a cost of one pass over them.
+template <class Lane>
+std::shared_ptr<Lane> RealExecutor::keep(std::vector<std::weak_ptr<Lane>>& lanes, std::shared_ptr<Lane> lane) {
+    constexpr std::size_t sweepEvery = 64;
+    std::lock_guard lock(lanesMutex);
+    if (serialLanes.size() + loopLanes.size() >= lanesSweptAt + sweepEvery) {
+        auto gone = [](const auto& kept) { return kept.expired(); };
+        std::erase_if(serialLanes, gone);
+        std::erase_if(loopLanes, gone);
+        lanesSweptAt = serialLanes.size() + loopLanes.size();
+    }
+    lanes.push_back(lane);
+    return lane;
+}
+
+std::size_t RealExecutor::lanesKept() {
+    std::lock_guard lock(lanesMutex);
+    return serialLanes.size() + loopLanes.size();
 }
 
 // The pool
@@ -196,7 +208,7 @@ void RealExecutor::post(std::function<void()> job) {
 }
 
 void RealExecutor::workerLoop() {
-    nameThread("corvalen worker");
+    nameThread("dispatch worker");
     std::unique_lock lock(poolMutex);
     while (!poolClosed) {
         if (jobs.empty()) {
@@ -216,7 +228,7 @@ void RealExecutor::workerLoop() {
 }
 
 void RealExecutor::timerLoop() {
-    nameThread("corvalen timers");
+    nameThread("dispatch timers");
     std::unique_lock lock(timerMutex);
     while (!timersClosed) {
         if (timed.empty()) {

@@ -43,6 +43,10 @@ public:
                      const std::string& name) override;
     void shutDown() override;
 
+    // How many lanes the executor keeps track of, for tests that check it forgets the
+    // lanes of queues and run loops that are gone.
+    std::size_t lanesKept();
+
 private:
     struct SerialLane;
     struct LoopLane;
@@ -51,6 +55,8 @@ private:
     void deliver(const std::shared_ptr<DispatchTarget>& target, Work work);
     void drain(const std::shared_ptr<DispatchTarget>& target, const std::shared_ptr<SerialLane>& lane);
     std::shared_ptr<LoopLane> loopLane(const std::shared_ptr<DispatchTarget>& loop);
+    template <class Lane>
+    std::shared_ptr<Lane> keep(std::vector<std::weak_ptr<Lane>>& lanes, std::shared_ptr<Lane> lane);
     void post(std::function<void()> job);
     void workerLoop();
     void timerLoop();
@@ -73,10 +79,12 @@ private:
     uint64_t timedCount = 0;
     bool timersClosed = false;
 
-    // Every lane made, so that shutting down can drop the work still queued there.
+    // Every lane alive, so that shutting down can drop the work still queued there. The
+    // lanes of queues that are gone are swept out as new ones come.
     std::mutex lanesMutex;
     std::vector<std::weak_ptr<SerialLane>> serialLanes;
     std::vector<std::weak_ptr<LoopLane>> loopLanes;
+    std::size_t lanesSweptAt = 0;  // how many the lists held after the last sweep
 
     std::mutex threadsMutex;
     std::vector<std::pair<std::thread, std::shared_ptr<LoopLane>>> threads;

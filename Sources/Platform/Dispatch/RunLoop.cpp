@@ -12,7 +12,7 @@
 namespace corvalen {
 
 struct RunLoopSource::State final : Cancellable {
-    explicit State(std::function<void()> perform) : perform(std::move(perform)) {}
+    explicit State(std::function<void()> work) : perform(std::move(work)) {}
 
     bool isCancelled() const override {
         std::lock_guard lock(mutex);
@@ -101,7 +101,7 @@ void RunLoop::add(const RunLoopSource& source, RunLoopMode mode) const {
         }
     }
     if (misplaced) {
-        static const Logger log(std::string(mainBundleIdentifier), "dispatch");
+        const Logger log(mainBundleIdentifier(), "dispatch");
         log.fault("a run-loop source was added to a second run loop");
     }
     if (request) requestPerform(state, core);

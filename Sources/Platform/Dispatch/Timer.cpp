@@ -9,8 +9,8 @@
 namespace corvalen {
 
 struct Timer::State final : Cancellable {
-    State(int64_t interval, bool repeats, std::function<void(const Timer&)> block, int64_t fireDate)
-        : interval(interval), repeats(repeats), block(std::move(block)), fireDate(fireDate) {}
+    State(int64_t every, bool again, std::function<void(const Timer&)> work, int64_t firstFire)
+        : interval(every), repeats(again), block(std::move(work)), fireDate(firstFire) {}
 
     bool isCancelled() const override {
         std::lock_guard lock(mutex);

@@ -34,7 +34,7 @@ public:
     struct State;
 
 private:
-    explicit Timer(std::shared_ptr<State> state) : state(std::move(state)) {}
+    explicit Timer(std::shared_ptr<State> shared) : state(std::move(shared)) {}
     static void arm(const std::shared_ptr<State>& timer, int64_t at);
     static void fire(const std::shared_ptr<State>& timer);
 

@@ -47,7 +47,7 @@ struct VirtualExecutor::Frame {
 // main thread that blocks would.
 class VirtualExecutor::DriverFrame {
 public:
-    explicit DriverFrame(VirtualExecutor& executor) : executor(executor), active(executor.stack.empty()) {
+    explicit DriverFrame(VirtualExecutor& owner) : executor(owner), active(owner.stack.empty()) {
         if (!active) return;
         auto lane = executor.mainLane();
         lane->busy = true;

@@ -1,20 +1,26 @@
 #pragma once
 
+// The running program's bundle identifier. On the platform it comes from the bundle's
+// own description; here the program names itself when it sets the stand-in up
+// (setUpPlatformForApplication), and a program that never does goes by its
+// executable's name, as a command-line tool does. The standard user-defaults domain
+// and the subsystem of the stand-in's own log lines follow it.
+
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "Platform/Foundation/CFType.h"
 
 namespace corvalen {
 
-// The application's bundle identifier: its user-defaults domain, its log subsystem
-// and the stem of its queue labels.
-inline constexpr std::string_view mainBundleIdentifier = "com.quarnevillet.corvalen";
+std::string mainBundleIdentifier();
 
-// The application's bundle, as far as its information property list goes (values
-// set by Controls/SystemIdentity.h). A key may be missing, or hold something that
-// is no text.
+// Names the program (none: back to its executable's name); answers the name it had.
+std::optional<std::string> setMainBundleIdentifier(std::optional<std::string> identifier);
+
+// The program's bundle, as far as its information property list goes: the values
+// that Controls/BundleInfo.h sets, with "CFBundleIdentifier" the identifier
+// above unless set there. A key may be missing, or hold something that is no text.
 class NSBundle {
 public:
     static NSBundle& mainBundle();

@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Foundation/AtomicWrite.h"
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/Foundation/FileDescriptors.h"
 #include "Platform/Log/Logger.h"
 
 namespace corvalen {
@@ -22,10 +22,7 @@ namespace {
 
 using nlohmann::json;
 
-const Logger& defaultsLog() {
-    static const Logger log(std::string(mainBundleIdentifier), "defaults");
-    return log;
-}
+Logger defaultsLog() { return Logger(mainBundleIdentifier(), "defaults"); }
 
 std::mutex installMutex;
 std::shared_ptr<DefaultsStore> installedStore;
@@ -123,13 +120,6 @@ bool readFully(int descriptor, std::string& text, std::size_t limit) {
     return true;
 }
 
-void syncFolder(const std::filesystem::path& folder) {
-    int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (descriptor < 0) return;
-    ::fsync(descriptor);
-    ::close(descriptor);
-}
-
 }  // namespace
 
 std::shared_ptr<DefaultsStore> DefaultsStore::inMemory() {
@@ -140,15 +130,15 @@ std::shared_ptr<DefaultsStore> DefaultsStore::inFolder(std::filesystem::path fol
     return std::shared_ptr<DefaultsStore>(new DefaultsStore(std::move(folder)));
 }
 
-std::filesystem::path DefaultsStore::applicationFolder() {
+std::filesystem::path DefaultsStore::applicationFolder(std::string_view name) {
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') return std::filesystem::path(config) / "corvalen";
+    if (config && config[0] == '/') return std::filesystem::path(config) / name;
     const char* home = std::getenv("HOME");
     if (!home || home[0] != '/') {
         const passwd* user = getpwuid(getuid());
         home = user && user->pw_dir ? user->pw_dir : "/tmp";
     }
-    return std::filesystem::path(home) / ".config" / "corvalen";
+    return std::filesystem::path(home) / ".config" / name;
 }
 
 std::shared_ptr<DefaultsStore> DefaultsStore::installed() {
@@ -167,7 +157,7 @@ bool DefaultsStore::isValidDomain(std::string_view name) {
            name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
-DefaultsStore::DefaultsStore(std::optional<std::filesystem::path> folder) : folder(std::move(folder)) {
+DefaultsStore::DefaultsStore(std::optional<std::filesystem::path> where) : folder(std::move(where)) {
     if (this->folder) writer = std::thread([this] { writeLoop(); });
 }
 
@@ -279,32 +269,12 @@ void DefaultsStore::writeLoop() {
 }
 
 void DefaultsStore::write(const std::string& name, const CFTypeRef::Dictionary& values) {
-    auto fail = [&](const std::string& why) {
-        defaultsLog().error("couldn't save the settings of %{public}s: %{public}s", name, why);
-    };
     std::error_code error;
     if (std::filesystem::create_directories(*folder, error))
         std::filesystem::permissions(*folder, std::filesystem::perms::owner_all, error);
-    if (error) return fail(error.message());
-    std::filesystem::path target = fileOf(name);
-    std::string temporary = target.string() + ".XXXXXX";
-    int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) return fail(std::strerror(errno));
-    // The reason logged is that of the first step to fail, read before anything else
-    // can change errno.
-    int failure = 0;
-    auto check = [&failure](bool succeeded) {
-        if (!succeeded && failure == 0) failure = errno;
-        return succeeded;
-    };
-    if (check(writeFully(descriptor, encode(values)))) check(::fsync(descriptor) == 0);
-    check(::close(descriptor) == 0);
-    if (failure == 0) check(::rename(temporary.c_str(), target.c_str()) == 0);
-    if (failure != 0) {
-        ::unlink(temporary.c_str());
-        return fail(std::strerror(failure));
-    }
-    syncFolder(*folder);
+    if (!error) error = writeAtomically(fileOf(name), encode(values));
+    if (error)
+        defaultsLog().error("couldn't save the settings of %{public}s: %{public}s", name, error.message());
 }
 
 std::string DefaultsStore::encode(const CFTypeRef::Dictionary& domain) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // Where the user-defaults domains live: in memory only (tests), or each domain in a
-// JSON file "<domain>.json" of a folder (the application: $XDG_CONFIG_HOME/corvalen/).
+// JSON file "<domain>.json" of a folder (the application: $XDG_CONFIG_HOME/<its name>/).
 //
 // A file is read when its domain is first used. A missing file is an empty domain;
 // a corrupt one is logged, kept aside as "<domain>.corrupt.json" (so the next save
@@ -31,8 +31,8 @@ public:
     static std::shared_ptr<DefaultsStore> inMemory();
     static std::shared_ptr<DefaultsStore> inFolder(std::filesystem::path folder);
 
-    // $XDG_CONFIG_HOME/corvalen, or ~/.config/corvalen when that is not set.
-    static std::filesystem::path applicationFolder();
+    // $XDG_CONFIG_HOME/<name>, or ~/.config/<name> when that is not set.
+    static std::filesystem::path applicationFolder(std::string_view name);
 
     // The store UserDefaults uses; an in-memory one until another is installed.
     static std::shared_ptr<DefaultsStore> installed();

@@ -80,7 +80,7 @@ Pipe::Pipe() : channel_(std::make_shared<Channel>()) {}
 std::optional<NSError> Process::run() {
     if (run_) return NSError{"NSCocoaErrorDomain", 3587, "The process was already launched."};
     auto state = InstalledState<process::State>::current();
-    Processes::Program program;
+    process::Program program;
     {
         std::lock_guard lock(state->mutex);
         auto found = state->programs.find(executablePath);

@@ -1,7 +1,6 @@
 #include "Platform/Foundation/ProcessInfo.h"
 
-#include "Platform/Foundation/IdentityState.h"
-#include "Platform/Foundation/Installed.h"
+#include "Platform/Desktop/DesktopState.h"
 
 namespace corvalen {
 
@@ -11,9 +10,8 @@ NSProcessInfo& NSProcessInfo::processInfo() {
 }
 
 NSOperatingSystemVersion NSProcessInfo::operatingSystemVersion() const {
-    auto state = InstalledState<identity::State>::current();
-    std::lock_guard lock(state->mutex);
-    return state->version;
+    desktop::Locked locked;
+    return locked->machine.version;
 }
 
 }  // namespace corvalen

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the process learns of the system it runs on (the simulated Mac's, set by
-// Controls/SystemIdentity.h).
+// What the process learns of the system it runs on: the simulated desktop's machine
+// (Controls/Desktop.h). Any thread.
 
 namespace corvalen {
 

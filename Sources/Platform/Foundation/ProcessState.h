@@ -1,21 +1,42 @@
 #pragma once
 
-// The simulated programs and pipes, shared by their control and Foundation/Process.h.
-// Application code never includes this header.
+// The simulated programs and pipes, shared by their control (Controls/Processes.h)
+// and Foundation/Process.h. Application code never includes this header.
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "Platform/Controls/Processes.h"
+namespace corvalen {
 
-namespace corvalen::process {
+// What one run of a program does.
+struct ProcessOutcome {
+    int32_t status = 0;
+    std::string standardOutput = {};
+    std::string standardError = {};
+    // Seconds from its start to its exit, when its output is read in time.
+    double duration = 0;
+};
+
+// One program started, with its arguments.
+struct LaunchRecord {
+    std::string path = {};
+    std::vector<std::string> arguments = {};
+
+    friend bool operator==(const LaunchRecord&, const LaunchRecord&) = default;
+};
+
+namespace process {
+
+using Program = std::function<ProcessOutcome(const std::vector<std::string>& arguments)>;
 
 struct State {
     std::mutex mutex;
-    std::map<std::string, Processes::Program> programs = {};
+    std::map<std::string, Program> programs = {};
     std::vector<LaunchRecord> launches = {};
 };
 
@@ -39,4 +60,6 @@ struct Run {
     std::vector<std::shared_ptr<Channel>> pipes = {};
 };
 
-}  // namespace corvalen::process
+}  // namespace process
+
+}  // namespace corvalen

@@ -59,7 +59,7 @@ int64_t truncated(double real) {
 }  // namespace
 
 UserDefaults UserDefaults::standard() {
-    return UserDefaults(std::string(mainBundleIdentifier), DefaultsStore::installed());
+    return UserDefaults(mainBundleIdentifier(), DefaultsStore::installed());
 }
 
 std::optional<UserDefaults> UserDefaults::suite(std::string_view name) {

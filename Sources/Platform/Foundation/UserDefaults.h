@@ -50,8 +50,8 @@ public:
     void synchronize() const;
 
 private:
-    UserDefaults(std::string name, std::shared_ptr<DefaultsStore> store)
-        : name(std::move(name)), store(std::move(store)) {}
+    UserDefaults(std::string domain, std::shared_ptr<DefaultsStore> defaults)
+        : name(std::move(domain)), store(std::move(defaults)) {}
 
     std::string name;
     std::shared_ptr<DefaultsStore> store;

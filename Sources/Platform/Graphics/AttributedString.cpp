@@ -14,7 +14,7 @@ NSAttributedString::NSAttributedString(std::string string, TextAttributes attrib
 TextAttributes NSAttributedString::attributes(std::size_t index, NSRange* effectiveRange) const {
     if (runs_.empty()) return {};
     auto run = std::find_if(runs_.begin(), runs_.end(),
-                            [index](const Run& run) { return index < run.range.end(); });
+                            [index](const Run& candidate) { return index < candidate.range.end(); });
     if (run == runs_.end()) run = std::prev(runs_.end());
     if (effectiveRange) *effectiveRange = run->range;
     return run->attributes;

@@ -10,7 +10,7 @@
 
 #include <cairo.h>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/Graphics/AttributedString.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Font.h"

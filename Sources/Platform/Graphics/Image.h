@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/Graphics/Color.h"
 
 namespace corvalen {

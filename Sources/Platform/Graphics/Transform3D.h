@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 
 namespace corvalen {
 

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Transform3D.h"
 

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/Layers/Animation.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Image.h"

@@ -2,7 +2,7 @@
 
 // The unified log. A Logger writes lines under a subsystem and a category:
 //
-//     const Logger log("com.quarnevillet.corvalen", "tiler");
+//     const Logger log("com.example.app", "tiler");
 //     log.log("tiling %{public}s", name);                   // the default level
 //     log.error("window %u (%{public}s) didn't move", id, bundleID);
 //

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/AppKit/StatusBar.h"
 
 namespace corvalen::rendering {

@@ -4,7 +4,7 @@
 
 #include <cairo.h>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/Graphics/Color.h"
 
 namespace corvalen::rendering {

@@ -1,8 +1,9 @@
 #pragma once
 
-// The simulated capture service's state, shared by its control and its calls.
-// Application code never includes this header.
+// The simulated capture service's state, shared by its control
+// (Controls/ScreenCapture.h) and its calls. Application code never includes this header.
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -10,9 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Controls/ScreenCapture.h"
+namespace corvalen {
 
-namespace corvalen::capture {
+// One screenshot asked for, with its configuration.
+struct CaptureRecord {
+    uint32_t window = 0;
+    int width = 0;
+    int height = 0;
+    bool showsCursor = true;
+    bool ignoresShadow = false;
+
+    friend bool operator==(const CaptureRecord&, const CaptureRecord&) = default;
+};
+
+namespace capture {
 
 struct State {
     std::mutex mutex;
@@ -25,4 +37,6 @@ struct State {
     std::vector<CaptureRecord> captures = {};
 };
 
-}  // namespace corvalen::capture
+}  // namespace capture
+
+}  // namespace corvalen

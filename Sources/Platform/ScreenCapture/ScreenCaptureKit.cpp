@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Platform/Controls/DesktopScene.h"
 #include "Platform/Desktop/DesktopState.h"
+#include "Platform/Desktop/SceneWindow.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/Installed.h"
 #include "Platform/Rendering/ScreenRenderer.h"
@@ -54,7 +54,7 @@ std::optional<ScreenScene::Window> drawable(uint32_t number) {
     desktop::State& s = *locked;
     const desktop::Window* window = s.windowNumbered(number);
     if (!window || !window->open) return std::nullopt;
-    return sceneWindow(s, *window);
+    return desktop::sceneWindow(s, *window);
 }
 
 int pixelCount(int configured, double points) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Graphics/Image.h"
 

@@ -252,8 +252,8 @@ void placeSubviews(NSView& view) {
 
 CGSize constrainedSize(const NSView& view) {
     CGSize size{intrinsicOrFrame(view, true), intrinsicOrFrame(view, false)};
-    auto dimension = [](CGSize& size, NSLayoutAttribute attribute) -> double& {
-        return attribute == NSLayoutAttribute::width ? size.width : size.height;
+    auto dimension = [](CGSize& of, NSLayoutAttribute attribute) -> double& {
+        return attribute == NSLayoutAttribute::width ? of.width : of.height;
     };
     auto isDimension = [](NSLayoutAttribute attribute) {
         return attribute == NSLayoutAttribute::width || attribute == NSLayoutAttribute::height;

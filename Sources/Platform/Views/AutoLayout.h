@@ -2,7 +2,7 @@
 
 // The stand-in's constraint solver (the rules are in View.h).
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 
 namespace corvalen {
 class NSView;

@@ -51,7 +51,7 @@ std::vector<ViewRef> NSStackView::views(NSStackViewGravity gravity) const {
     return result;
 }
 
-void NSStackView::setCustomSpacing(double spacing, const NSView* after) { customSpacings_[after] = spacing; }
+void NSStackView::setCustomSpacing(double points, const NSView* after) { customSpacings_[after] = points; }
 
 std::optional<double> NSStackView::customSpacing(const NSView* after) const {
     auto found = customSpacings_.find(after);
@@ -134,8 +134,8 @@ void NSStackView::layout() {
     NSView::layout();
 }
 
-CGColor NSVisualEffectView::materialColor(const NSAppearance& appearance) const {
-    const bool dark = appearance.isDark();
+CGColor NSVisualEffectView::materialColor(const NSAppearance& shown) const {
+    const bool dark = shown.isDark();
     switch (material) {
         case NSVisualEffectMaterial::hudWindow:
             return dark ? CGColor{0.11, 0.11, 0.12, 0.82} : CGColor{0.9, 0.9, 0.92, 0.82};

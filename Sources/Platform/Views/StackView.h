@@ -58,7 +58,7 @@ public:
     void removeArrangedSubview(const NSView* view);
     void addView(ViewRef view, NSStackViewGravity gravity);
     std::vector<ViewRef> views(NSStackViewGravity gravity) const;
-    void setCustomSpacing(double spacing, const NSView* after);
+    void setCustomSpacing(double points, const NSView* after);
     std::optional<double> customSpacing(const NSView* after) const;
 
     CGSize fittingSize() const override;
@@ -106,8 +106,8 @@ public:
     NSVisualEffectBlendingMode blendingMode = NSVisualEffectBlendingMode::behindWindow;
     NSVisualEffectState state = NSVisualEffectState::followsWindowActiveState;
 
-    // The fill the renderer paints for the material in `appearance`.
-    CGColor materialColor(const NSAppearance& appearance) const;
+    // The fill the renderer paints for the material in the appearance `shown`.
+    CGColor materialColor(const NSAppearance& shown) const;
     void draw(CGRect dirtyRect) override;
 
     using NSView::NSView;

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/Layers/Animation.h"
 #include "Platform/Views/AnimationContext.h"
 #include "Platform/Graphics/Color.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/Views/AnimationContext.h"
 #include "Platform/Graphics/Color.h"

@@ -15,7 +15,7 @@ constexpr CGSConnectionID mainConnection = 0x2f0b;
 
 class UUIDObject : public CFObject {
 public:
-    explicit UUIDObject(std::string text) : text(std::move(text)) {}
+    explicit UUIDObject(std::string uuid) : text(std::move(uuid)) {}
     CFTypeID typeID() const override {
         static const CFTypeID id = CFRegisterTypeID();
         return id;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/Foundation/CFType.h"
 
 namespace corvalen {

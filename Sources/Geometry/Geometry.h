@@ -33,7 +33,7 @@ struct CGRect {
     CGSize size;
 
     constexpr CGRect() = default;
-    constexpr CGRect(CGPoint origin, CGSize size) : origin(origin), size(size) {}
+    constexpr CGRect(CGPoint at, CGSize extent) : origin(at), size(extent) {}
     constexpr CGRect(CGFloat x, CGFloat y, CGFloat width, CGFloat height)
         : origin{x, y}, size{width, height} {}
 

@@ -6,8 +6,9 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
-#include "CorvalenCore/PrivateFolder.h"
-#include "CorvalenCore/TimeBackFile.h"
+#include "CorvalenWM/PrivateFolder.h"
+#include "CorvalenWM/TimeBackFile.h"
+#include "Platform/Controls/RecordedLog.h"
 
 using namespace corvalen;
 namespace fs = std::filesystem;
@@ -57,26 +58,14 @@ TEST_F(TimeBackFileTest, WritesTheExactBytesAndReadsThemBack) {
     EXPECT_EQ(file.read(), sample());
     ASSERT_FALSE(file.write(TimeBack{}));
     EXPECT_EQ(contents(file.url), R"({"days":{}})");
-    EXPECT_EQ(TimeBackFile::encoded({{{"a/b", {{"x\"", -1}}}}}), R"({"days":{"a\/b":{"x\"":-1}}})");
     file.erase();
     EXPECT_FALSE(fs::exists(file.url));
     file.erase();
     EXPECT_EQ(entries(root / "Learning"), 0u);
 }
 
-TEST(TimeBackFileName, TemporaryFilesAreHiddenBesideTheFileWithAUUID) {
-    TimeBackFile file("/somewhere/Learning", "timeback");
-    const fs::path first = file.temporaryURL();
-    EXPECT_EQ(first.parent_path(), "/somewhere/Learning");
-    string name = first.filename().string();
-    EXPECT_EQ(name[15 + 14], '4') << first;  // random UUIDs are version 4
-    for (char& c : name)
-        if (std::isxdigit(c) && !std::islower(c)) c = 'X';
-    EXPECT_EQ(name, ".timeback.json.XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX") << first;
-    EXPECT_NE(file.temporaryURL(), first);
-}
-
-TEST_F(TimeBackFileTest, DamagedOrMissingFilesReadEmpty) {
+TEST_F(TimeBackFileTest, DamagedFilesReadEmptyAndAreKeptAsideBeforeTheNextWrite) {
+    RecordedLog log;
     TimeBackFile file(root, "timeback");
     EXPECT_TRUE(file.read().isEmpty());
     for (const string& damaged : {string(R"({"days":{"d":{"tiled":"3"}}})"), string("{}"), string("not json"),
@@ -84,10 +73,41 @@ TEST_F(TimeBackFileTest, DamagedOrMissingFilesReadEmpty) {
         put(file.url, damaged);
         EXPECT_TRUE(file.read().isEmpty()) << damaged.substr(0, 40);
     }
-    fs::create_directory(root / "folder.json");
-    EXPECT_TRUE(TimeBackFile(root, "folder").read().isEmpty());
-    ASSERT_FALSE(file.write(sample()));  // a damaged file is replaced at the next write
+    put(file.url, "not json");
+    EXPECT_TRUE(file.read().isEmpty());
+    ASSERT_FALSE(file.write(sample()));
+    EXPECT_EQ(contents(root / "timeback.corrupt.json"), "not json");
     EXPECT_EQ(file.read(), sample());
+    ASSERT_FALSE(file.write(TimeBack{}));  // only the damaged file was kept, once
+    EXPECT_EQ(contents(root / "timeback.corrupt.json"), "not json");
+    EXPECT_EQ(log.messages("timeback"),
+              (std::vector<string>{"the time back was damaged; kept it as timeback.corrupt.json and started afresh"}));
+
+    // A folder in the file's place is kept aside too; a missing file leaves nothing aside.
+    fs::create_directory(root / "folder.json");
+    TimeBackFile folder(root, "folder");
+    EXPECT_TRUE(folder.read().isEmpty());
+    ASSERT_FALSE(folder.write(sample()));
+    EXPECT_TRUE(fs::is_directory(root / "folder.corrupt.json"));
+    TimeBackFile fresh(root / "Learning", "timeback");
+    EXPECT_TRUE(fresh.read().isEmpty());
+    ASSERT_FALSE(fresh.write(sample()));
+    EXPECT_EQ(entries(root / "Learning"), 1u);
+}
+
+TEST_F(TimeBackFileTest, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver) {
+    RecordedLog log;
+    TimeBackFile file(root, "timeback");
+    put(file.url, R"({"days":{"2026-12-03":{"tiled":"4"}}})");
+    fs::create_directory(file.asideURL());  // a folder holding something where the copy should go
+    put(file.asideURL() / "inside", "kept");
+    EXPECT_TRUE(file.read().isEmpty());
+    EXPECT_EQ(file.write(sample()), FileError::fileWriteUnknown);
+    EXPECT_EQ(contents(file.url), R"({"days":{"2026-12-03":{"tiled":"4"}}})");
+    EXPECT_EQ(contents(file.asideURL() / "inside"), "kept");
+    EXPECT_EQ(entries(root), 2u);
+    ASSERT_EQ(log.messages("timeback").size(), 1u);
+    EXPECT_TRUE(log.messages("timeback")[0].starts_with("the time back was damaged and couldn't be kept aside: "));
 }
 
 TEST_F(TimeBackFileTest, NewFoldersAndFilesArePrivateWhateverTheUmask) {

@@ -1,4 +1,4 @@
-#include "CorvalenCore/PrivateFolder.h"
+#include "CorvalenWM/PrivateFolder.h"
 
 #include <cerrno>
 #include <vector>

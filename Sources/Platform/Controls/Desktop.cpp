@@ -35,13 +35,6 @@ std::string madeUUID(uint32_t id) {
     return text;
 }
 
-CGRect defaultVisibleFrame(const CGRect& frame, bool primary) {
-    constexpr CGFloat menuBar = 25, dock = 70;
-    CGFloat bottom = primary ? dock : 0;
-    return {frame.minX(), frame.minY() + bottom, frame.width(),
-            frame.height() - menuBar - bottom};
-}
-
 }  // namespace
 
 Desktop::Desktop() = default;
@@ -61,21 +54,23 @@ uint32_t Desktop::addDisplay(DisplaySpec setup) {
             .uuid = setup.hasUUID ? canonicalUUID(setup.uuid.value_or(madeUUID(id))) : std::nullopt,
             .name = setup.name,
             .frame = setup.frame,
-            .visibleFrame = setup.visibleFrame.value_or(
-                defaultVisibleFrame(setup.frame, s.displays.empty())),
+            .visibleFrame = setup.visibleFrame.value_or(setup.frame),
             .screenNumber = !setup.hasScreenNumber ? nullptr
                             : setup.screenNumber           ? setup.screenNumber
-                                                          : CFTypeRef(id)};
+                                                          : CFTypeRef(id),
+            .defaultVisible = !setup.visibleFrame};
         for (int i = 0; i < std::max(setup.spaces, 1); ++i) display.spaces.push_back(s.nextSpace++);
         display.currentSpace = display.spaces.front();
         s.displays.push_back(std::move(display));
+        s.arrangeDock();
+        s.postScreenParameters();
     }
     flush();
     return id;
 }
 
 // Windows on the display's Spaces go to the first remaining display, as the
-// window server gathers them when a screen is unplugged.
+// window server gathers them when a screen is unplugged, and say they moved.
 void Desktop::removeDisplay(uint32_t id) {
     {
         std::lock_guard lock(state_->mutex);
@@ -86,6 +81,8 @@ void Desktop::removeDisplay(uint32_t id) {
         CGRect goneFrame = s.topLeft(gone->frame);
         std::set<uint64_t> goneSpaces(gone->spaces.begin(), gone->spaces.end());
         s.displays.erase(gone);
+        s.arrangeDock();
+        s.postScreenParameters();
         if (s.displays.empty()) return;
         CGRect home = s.topLeft(s.displays.front().visibleFrame);
         uint64_t homeSpace = s.displays.front().currentSpace;
@@ -96,8 +93,10 @@ void Desktop::removeDisplay(uint32_t id) {
                                }) > 0;
             if (onGoneSpace && spaces.empty()) spaces.insert(homeSpace);
             CGPoint centre{window.setup.frame.midX(), window.setup.frame.midY()};
-            if (goneFrame.contains(centre))
-                window.setup.frame.origin = {home.minX(), home.minY()};
+            if (!window.open || !goneFrame.contains(centre)) continue;
+            CGRect old = window.setup.frame;
+            window.setup.frame.origin = {home.minX(), home.minY()};
+            s.postFrameChange(window, old);
         }
     }
     flush();
@@ -124,31 +123,27 @@ uint64_t Desktop::addSpace(uint32_t display) {
 }
 
 void Desktop::switchSpace(uint32_t display, uint64_t space) {
-    std::lock_guard lock(state_->mutex);
-    auto* found = state_->display(display);
-    if (found && std::ranges::find(found->spaces, space) != found->spaces.end())
-        found->currentSpace = space;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (auto* found = state_->display(display)) state_->switchSpace(*found, space);
+    }
+    flush();
 }
 
 // --- Applications
 
 int32_t Desktop::launch(AppSpec setup) {
-    std::lock_guard lock(state_->mutex);
-    auto& s = *state_;
-    int32_t pid = setup.pid.value_or(s.nextPid);
-    s.nextPid = std::max(s.nextPid, pid + 1);
-    s.apps[pid] = App{.pid = pid,
-                      .setup = setup,
-                      .finishedLaunching = setup.finishedLaunching,
-                      .latency = setup.latency,
-                      .queue = DispatchQueue("simulated." + setup.bundleID.value_or(setup.name) + "." +
-                                             std::to_string(pid))};
+    int32_t pid;
+    {
+        std::lock_guard lock(state_->mutex);
+        pid = state_->launch(std::move(setup)).pid;
+    }
+    flush();
     return pid;
 }
 
 void Desktop::finishLaunching(int32_t pid) {
-    std::lock_guard lock(state_->mutex);
-    if (App* app = state_->app(pid)) app->finishedLaunching = true;
+    desktop::changeApp(*state_, pid, [](desktop::State& s, App& app) { s.finishLaunching(app); });
 }
 
 void Desktop::quit(int32_t pid) {
@@ -156,17 +151,23 @@ void Desktop::quit(int32_t pid) {
 }
 
 void Desktop::quitUnnoticed(int32_t pid) {
-    quit(pid);
-    {
-        std::lock_guard lock(state_->mutex);
-        if (App* app = state_->app(pid)) app->listedAfterQuit = true;
-    }
+    bool quit = desktop::changeApp(*state_, pid, [](desktop::State& s, App& app) {
+        s.quit(app, false);
+        app.listedAfterQuit = true;
+    });
+    if (!quit) return;
     std::weak_ptr<desktop::State> weak = state_;
     DispatchQueue::main().async([weak, pid] {
         auto state = weak.lock();
         if (!state) return;
-        std::lock_guard lock(state->mutex);
-        if (App* app = state->app(pid)) app->listedAfterQuit = false;
+        {
+            std::lock_guard lock(state->mutex);
+            App* app = state->app(pid);
+            if (!app || !app->listedAfterQuit) return;
+            app->listedAfterQuit = false;
+            state->announceQuit(pid);
+        }
+        desktop::deliverOutbox(*state);
     });
 }
 
@@ -348,6 +349,35 @@ void Desktop::setFullScreen(uint32_t number, bool fullScreen) {
         if (Window* window = state_->windowNumbered(number)) state_->setFullScreen(*window, fullScreen);
     }
     flush();
+}
+
+uint32_t Desktop::openTab(uint32_t sibling) {
+    uint32_t number = 0;
+    {
+        std::lock_guard lock(state_->mutex);
+        auto& s = *state_;
+        Window* old = s.windowNumbered(sibling);
+        App* app = old ? s.app(old->pid) : nullptr;
+        if (!old || !old->open || !app || !app->running) return 0;
+        if (old->tabGroup == 0) old->tabGroup = s.nextSerial++;
+        const uint64_t group = old->tabGroup;
+        old->orderedIn = false;
+        WindowSpec setup = old->setup;
+        setup.appearsAfter = 0;
+        number = s.nextWindowNumber++;
+        s.open(*app, setup, number);
+        s.windowNumbered(number)->tabGroup = group;
+        // Every tab's window has the group's tabs among its children.
+        std::vector<Window*> tabs;
+        for (auto& [serial, window] : s.windows)
+            if (window.tabGroup == group && window.open) tabs.push_back(&window);
+        for (Window* tab : tabs) {
+            tab->setup.tabs = static_cast<int>(tabs.size());
+            s.rebuildChildren(*tab);
+        }
+    }
+    flush();
+    return number;
 }
 
 void Desktop::setTitle(uint32_t number, std::string title) {

@@ -1,16 +1,16 @@
 #pragma once
 
-// TEST CONTROL: not for application code.
-//
-// What tests and the demo describe when they furnish the simulated desktop:
-// displays, applications and windows, and the ways real applications misbehave.
+// What tests and the demo describe when they furnish the simulated desktop
+// (through Controls/Desktop.h): displays, applications and windows, and the ways
+// real applications misbehave. Part of the desktop's state: the stand-in and its
+// controls see it, application code never does.
 
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/AppKit/RunningApplications.h"
 #include "Platform/Foundation/CFType.h"
 
@@ -22,7 +22,7 @@ struct DisplaySpec {
     // lower-left corner is the origin, y grows upward.
     CGRect frame = {0, 0, 1440, 900};
     // Absent: the frame less a 25 pt menu bar at the top and, on the first display,
-    // a 70 pt Dock at the bottom.
+    // the 70 pt band of the Dock (at the bottom unless the Dock moved).
     std::optional<CGRect> visibleFrame = std::nullopt;
     // Absent: the next free number from 1.
     std::optional<uint32_t> id = std::nullopt;
@@ -37,17 +37,6 @@ struct DisplaySpec {
     int spaces = 1;
 };
 
-struct AppSpec {
-    std::optional<std::string> bundleID = std::nullopt;
-    std::string name = "App";
-    NSApplicationActivationPolicy policy = NSApplicationActivationPolicy::regular;
-    std::optional<std::string> bundlePath = std::nullopt;
-    // Absent: the next free number from 501.
-    std::optional<int32_t> pid = std::nullopt;
-    bool finishedLaunching = true;
-    // Seconds every Accessibility call to the application takes.
-    double latency = 0;
-};
 
 // Buttons among a window's children, each present or not.
 struct WindowButtons {
@@ -91,8 +80,44 @@ struct WindowSpec {
     std::optional<std::set<uint64_t>> spaces = std::nullopt;
     // False: the window's element gives no window number.
     bool reportsNumber = true;
+    // The number its element gives instead of its own (0, say); the window list and the
+    // controls still know it by its own.
+    std::optional<uint32_t> reportedNumber = std::nullopt;
     WindowQuirks quirks = {};
+    // Seconds after it opens before it shows on screen (it is in "AXWindows" at once).
+    double appearsAfter = 0;
 };
+
+struct AppSpec {
+    std::optional<std::string> bundleID = std::nullopt;
+    std::string name = "App";
+    NSApplicationActivationPolicy policy = NSApplicationActivationPolicy::regular;
+    std::optional<std::string> bundlePath = std::nullopt;
+    // Absent: the next free number from 501.
+    std::optional<int32_t> pid = std::nullopt;
+    bool finishedLaunching = true;
+    // Seconds every Accessibility call to the application takes.
+    double latency = 0;
+    // For its first seconds the application answers -25204 to every registration of a
+    // notification, as one does while it starts up.
+    double refusesNotificationsFor = 0;
+    // The window it opens when the user clicks its Dock item while it shows none, or
+    // launches it from the Dock, `reopenDelay` seconds later.
+    std::optional<WindowSpec> reopenWindow = std::nullopt;
+    double reopenDelay = 0.3;
+    bool hasIcon = true;
+};
+
+// One item of the Dock's list.
+struct DockItemSpec {
+    std::string name = {};
+    std::string bundlePath = {};  // "/Applications/Mail.app"; the item's "AXURL" names it
+    std::string subrole = "AXApplicationDockItem";
+};
+
+enum class OverviewKind { allWindows, frontWindows, desktop };
+
+enum class MouseButton { left, right };
 
 // A part of an application that is not a window: the Dock's lists and items, a menu
 // bar and its menus. `parent` 0 hangs it on the application itself.

@@ -1,9 +1,8 @@
 #pragma once
 
-// TEST CONTROL: not for application code.
-//
 // What the simulated desktop records of the calls made to it, for tests to assert,
-// and the failures tests arrange.
+// and the failures tests arrange (through Controls/Desktop.h). Part of the desktop's
+// state: the stand-in and its controls see it, application code never does.
 
 #include <cstdint>
 #include <functional>
@@ -11,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvalenCore/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Platform/AX/AXError.h"
 #include "Platform/Foundation/CFType.h"
 #include "Platform/WindowServer/ProcessFocus.h"

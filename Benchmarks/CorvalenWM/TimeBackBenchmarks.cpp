@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "CorvalenCore/TimeBackFile.h"
+#include "CorvalenWM/TimeBackFile.h"
 
 using namespace corvalen;
 
@@ -23,7 +23,7 @@ TimeBack fullRecord() {
 void writeTimeBackFile(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() /
                         ("corvalen-bench-" + std::to_string(std::random_device{}()));
-    const TimeBackFile file(folder, "timeback");
+    TimeBackFile file(folder, "timeback");
     const TimeBack record = fullRecord();
     for (auto _ : state)
         if (file.write(record)) state.SkipWithError("write failed");
@@ -34,7 +34,7 @@ BENCHMARK(writeTimeBackFile)->Unit(benchmark::kMicrosecond);
 void readTimeBackFile(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() /
                         ("corvalen-bench-" + std::to_string(std::random_device{}()));
-    const TimeBackFile file(folder, "timeback");
+    TimeBackFile file(folder, "timeback");
     if (file.write(fullRecord())) state.SkipWithError("write failed");
     for (auto _ : state) benchmark::DoNotOptimize(file.read());
     std::filesystem::remove_all(folder);

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "Platform/Desktop/DesktopState.h"
+#include "Platform/Desktop/SceneWindow.h"
 
 namespace corvalen {
 
@@ -16,18 +17,9 @@ ScreenScene sceneOf(Desktop& desktop) {
                                   .visible = s.topLeft(display.visibleFrame)});
     for (auto serial = s.zOrder.rbegin(); serial != s.zOrder.rend(); ++serial) {
         const desktop::Window& window = s.windows.at(*serial);
-        if (s.isOnScreen(window)) scene.windows.push_back(sceneWindow(s, window));
+        if (s.isOnScreen(window)) scene.windows.push_back(desktop::sceneWindow(s, window));
     }
     return scene;
-}
-
-ScreenScene::Window sceneWindow(desktop::State& state, const desktop::Window& window) {
-    const desktop::App* front = state.app(state.frontmost);
-    return {.id = window.number,
-            .title = window.setup.title,
-            .appName = state.apps.at(window.pid).setup.name,
-            .frame = window.setup.frame,
-            .isFocused = front && front->focusedWindow == window.serial};
 }
 
 }  // namespace corvalen

@@ -1,0 +1,97 @@
+#include "CorvalenWM/TimeBackFile.h"
+
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "CorvalenCore/BundleIdentifier.h"
+#include "CorvalenWM/PrivateFolder.h"
+#include "Platform/Foundation/AtomicWrite.h"
+#include "Platform/Log/Logger.h"
+
+namespace corvalen {
+
+namespace {
+
+class FileErrorCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "corvalen.file"; }
+    std::string message(int code) const override {
+        return code == int(FileError::fileWriteUnknown) ? "the file could not be written"
+                                                        : "unknown file error";
+    }
+};
+
+const Logger& timeBackLog() {
+    static const Logger log(std::string(ownBundleIdentifier), "timeback");
+    return log;
+}
+
+// The record the file holds; none when it can't be read or isn't a record.
+std::optional<TimeBack> load(const std::filesystem::path& url) {
+    std::error_code error;
+    auto size = std::filesystem::file_size(url, error);
+    if (error || size > TimeBackFile::largestReadable) return std::nullopt;
+    std::ifstream file(url, std::ios::binary);
+    std::string bytes(size, '\0');
+    if (!file.read(bytes.data(), std::streamsize(size))) return std::nullopt;
+    return TimeBack::decoded(bytes);
+}
+
+}  // namespace
+
+const std::error_category& fileErrorCategory() {
+    static const FileErrorCategory category;
+    return category;
+}
+
+std::error_code make_error_code(FileError error) { return {int(error), fileErrorCategory()}; }
+
+TimeBackFile::TimeBackFile(const std::filesystem::path& folder, std::string_view name)
+    : url(folder / (std::string(name) + ".json")) {}
+
+TimeBack TimeBackFile::read() {
+    std::error_code error;
+    bool there = std::filesystem::exists(std::filesystem::symlink_status(url, error));
+    std::optional<TimeBack> record = there ? load(url) : std::nullopt;
+    damaged = there && !record;
+    return record.value_or(TimeBack{});
+}
+
+std::error_code TimeBackFile::write(const TimeBack& record) {
+    std::optional<std::string> bytes = record.encoded();
+    if (!bytes) return std::make_error_code(std::errc::illegal_byte_sequence);
+    if (std::error_code error = PrivateFolder::make(url.parent_path())) return error;
+    if (damaged && !keepAside()) return FileError::fileWriteUnknown;
+    if (writeAtomically(url, *bytes)) return FileError::fileWriteUnknown;
+    return {};
+}
+
+bool TimeBackFile::keepAside() {
+    const std::filesystem::path aside = asideURL();
+    std::error_code error;
+    std::filesystem::rename(url, aside, error);
+    if (error && error != std::errc::no_such_file_or_directory) {  // gone meanwhile: nothing to keep
+        timeBackLog().error("the time back was damaged and couldn't be kept aside: %{public}s; it won't be "
+                            "written over",
+                            error.message());
+        return false;
+    }
+    if (!error)
+        timeBackLog().error("the time back was damaged; kept it as %{public}s and started afresh",
+                            aside.filename().string());
+    damaged = false;
+    return true;
+}
+
+std::filesystem::path TimeBackFile::asideURL() const {
+    return url.parent_path() / (url.stem().string() + ".corrupt.json");
+}
+
+void TimeBackFile::erase() {
+    std::error_code ignored;
+    std::filesystem::remove(url, ignored);
+    damaged = false;
+}
+
+}  // namespace corvalen
