@@ -18,7 +18,8 @@ public:
     std::vector<std::pair<std::string, NSObject*>> performed;
     ActionMethod actionMethod(std::string_view selector) override {
         if (selector != "goNext:" && selector != "toggled:") return NSObject::actionMethod(selector);
-        return [this, name = std::string(selector)](NSObject* sender) { performed.emplace_back(name, sender); };
+        return
+            [this, name = std::string(selector)](NSObject* sender) { performed.emplace_back(name, sender); };
     }
 };
 
@@ -38,8 +39,9 @@ public:
 // A guide-like window on the 1440 × 900 display, its controls at their intrinsic sizes.
 struct GuideWindow : DesktopFixture {
     std::shared_ptr<Target> target = std::make_shared<Target>();
-    std::shared_ptr<NSWindow> window = NSWindow::make(
-        {0, 0, 600, 400}, NSWindowStyleMask::titled | NSWindowStyleMask::closable | NSWindowStyleMask::fullSizeContentView);
+    std::shared_ptr<NSWindow> window =
+        NSWindow::make({0, 0, 600, 400}, NSWindowStyleMask::titled | NSWindowStyleMask::closable |
+                                             NSWindowStyleMask::fullSizeContentView);
     std::shared_ptr<NSButton> next = NSButton::make("Continue", target, "goNext:");
     std::shared_ptr<NSButton> check = NSButton::checkbox("Show defaults", target, "toggled:");
     std::shared_ptr<NSSwitch> toggle = NSSwitch::make();
@@ -118,7 +120,8 @@ TEST_F(GuideWindow, AClickActsThroughTheTargetAndFlipsCheckBoxesAndSwitches) {
     next->isEnabled = false;
     Pointer::click(onScreen(*next, {20, 14}));
     ASSERT_EQ(target->performed.size(), 3u);
-    EXPECT_EQ(target->performed[0], std::make_pair(std::string("goNext:"), static_cast<NSObject*>(next.get())));
+    EXPECT_EQ(target->performed[0],
+              std::make_pair(std::string("goNext:"), static_cast<NSObject*>(next.get())));
     EXPECT_EQ(target->performed[1].first, "toggled:");
     EXPECT_EQ(target->performed[2].second, toggle.get());
 }
@@ -149,8 +152,9 @@ TEST_F(GuideWindow, ThePageDrawsItsControlsUnderATransparentTitleBar) {
     EXPECT_GT(pixel(*image, content, {120, 75}).green, 0.5);
 
     window->titlebarAppearsTransparent = false;
-    EXPECT_GT(std::abs(pixel(*ScreenRenderer::render(sceneOf(desktop)), content, {300, 386}).red - background.red),
-              0.005);
+    EXPECT_GT(
+        std::abs(pixel(*ScreenRenderer::render(sceneOf(desktop)), content, {300, 386}).red - background.red),
+        0.005);
 }
 
 TEST_F(GuideWindow, AResizeAnimatesAndViewsHearTheSwitchToDark) {
@@ -198,10 +202,11 @@ TEST(ContentLayout, ARowIsAsTallAsTheViewsPinnedInsideItNeed) {
         auto row = NSView::make();
         auto title = NSTextField::labelWithString("Focus left");
         row->addSubview(title);
-        NSLayoutConstraint::activate({row->widthAnchor().constraintEqualToConstant(560),
-                                      title->leadingAnchor().constraint(row->leadingAnchor(), 200),
-                                      title->topAnchor().constraint(row->topAnchor(), 7),
-                                      row->bottomAnchor().constraintGreaterThanOrEqual(title->bottomAnchor(), 6)});
+        NSLayoutConstraint::activate(
+            {row->widthAnchor().constraintEqualToConstant(560),
+             title->leadingAnchor().constraint(row->leadingAnchor(), 200),
+             title->topAnchor().constraint(row->topAnchor(), 7),
+             row->bottomAnchor().constraintGreaterThanOrEqual(title->bottomAnchor(), 6)});
         list->addArrangedSubview(row);
     }
     list->setFrameSize(list->fittingSize());

@@ -38,15 +38,17 @@ public:
         ++builds;
         menu.removeAllItems();
         for (int index = 0; index < workspaces; ++index) {
-            auto item = ClosureItem::make("Workspace " + std::to_string(index + 1),
-                                          [this, index] { done.push_back("go " + std::to_string(index + 1)); });
+            auto item = ClosureItem::make("Workspace " + std::to_string(index + 1), [this, index] {
+                done.push_back("go " + std::to_string(index + 1));
+            });
             item->state = index == current ? NSControlStateValue::on : NSControlStateValue::off;
             item->isEnabled = index != 2;
             menu.addItem(item);
         }
         menu.addItem(NSMenuItem::separatorItem());
         const int count = workspaces;  // captured when built, not when chosen
-        auto add = ClosureItem::make("Add a Workspace", [this, count] { done.push_back("count " + std::to_string(count + 1)); });
+        auto add = ClosureItem::make("Add a Workspace",
+                                     [this, count] { done.push_back("count " + std::to_string(count + 1)); });
         add->toolTip = "Workspace " + std::to_string(count + 1) + " gets ⌘" + std::to_string(count + 1) + ".";
         menu.addItem(add);
         menu.addItem(NSMenuItem::separatorItem());
@@ -108,8 +110,8 @@ struct StatusMenuTest : DesktopFixture {
 TEST_F(StatusMenuTest, OpeningRebuildsTheMenuAndChoosingRunsTheItemsAction) {
     auto items = MenuBar::open();
     EXPECT_EQ(owner->builds, 1);
-    EXPECT_EQ(titles(items), (Strings{"Workspace 1", "Workspace 2", "Workspace 3", "-", "Add a Workspace", "-",
-                                      "Settings", "-", "Quit"}));
+    EXPECT_EQ(titles(items), (Strings{"Workspace 1", "Workspace 2", "Workspace 3", "-", "Add a Workspace",
+                                      "-", "Settings", "-", "Quit"}));
     EXPECT_EQ(items[1]->state, NSControlStateValue::on);
     EXPECT_EQ(items[4]->toolTip, "Workspace 4 gets ⌘4.");
 

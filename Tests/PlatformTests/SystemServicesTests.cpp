@@ -55,7 +55,8 @@ TEST(UpdateFramework, TheControllerRecordsItsCalls) {
     UpdateFramework updates;
     auto controller = SPUStandardUpdaterController::make(true, nullptr, nullptr);
     EXPECT_TRUE(sendAction("checkForUpdates:", controller, nullptr));
-    EXPECT_EQ(updates.calls(), (std::vector<std::string>{
-                                   "init(startingUpdater: true, updaterDelegate: nil, userDriverDelegate: nil)",
-                                   "startUpdater", "checkForUpdates: without a sender"}));
+    EXPECT_EQ(updates.calls(),
+              (std::vector<std::string>{
+                  "init(startingUpdater: true, updaterDelegate: nil, userDriverDelegate: nil)",
+                  "startUpdater", "checkForUpdates: without a sender"}));
 }

@@ -18,8 +18,11 @@ std::shared_ptr<NSMenuItem> NSMenuItem::separatorItem() {
     return item;
 }
 
-NSMenuItem::NSMenuItem(std::string itemTitle, std::optional<std::string> itemAction, std::string itemKeyEquivalent)
-    : title(std::move(itemTitle)), action(std::move(itemAction)), keyEquivalent(std::move(itemKeyEquivalent)) {}
+NSMenuItem::NSMenuItem(std::string itemTitle, std::optional<std::string> itemAction,
+                       std::string itemKeyEquivalent)
+    : title(std::move(itemTitle)),
+      action(std::move(itemAction)),
+      keyEquivalent(std::move(itemKeyEquivalent)) {}
 
 void NSMenu::addItem(std::shared_ptr<NSMenuItem> item) { insertItem(std::move(item), items_.size()); }
 
@@ -34,7 +37,8 @@ void NSMenu::removeItem(const NSMenuItem& item) {
 }
 
 std::shared_ptr<NSMenuItem> NSMenu::itemWithTitle(std::string_view wanted) const {
-    auto found = std::find_if(items_.begin(), items_.end(), [wanted](const auto& item) { return item->title == wanted; });
+    auto found = std::find_if(items_.begin(), items_.end(),
+                              [wanted](const auto& item) { return item->title == wanted; });
     return found == items_.end() ? nullptr : *found;
 }
 

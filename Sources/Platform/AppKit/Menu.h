@@ -43,7 +43,8 @@ class NSMenu;
 
 class NSMenuItem : public NSObject {
 public:
-    static std::shared_ptr<NSMenuItem> make(std::string title, std::optional<std::string> action = std::nullopt,
+    static std::shared_ptr<NSMenuItem> make(std::string title,
+                                            std::optional<std::string> action = std::nullopt,
                                             std::string keyEquivalent = {});
     static std::shared_ptr<NSMenuItem> separatorItem();
     NSMenuItem(std::string itemTitle, std::optional<std::string> itemAction, std::string itemKeyEquivalent);
@@ -78,7 +79,9 @@ public:
 
 class NSMenu {
 public:
-    static std::shared_ptr<NSMenu> make(std::string title = {}) { return std::make_shared<NSMenu>(std::move(title)); }
+    static std::shared_ptr<NSMenu> make(std::string title = {}) {
+        return std::make_shared<NSMenu>(std::move(title));
+    }
     explicit NSMenu(std::string menuTitle = {}) : title(std::move(menuTitle)) {}
 
     std::string title;

@@ -17,15 +17,19 @@ int NSPasteboard::clearContents() {
 
 bool NSPasteboard::setString(const std::string& text, const NSPasteboardType& type) {
     std::lock_guard lock(mutex_);
-    auto held = std::find_if(contents_.begin(), contents_.end(), [&type](const auto& entry) { return entry.first == type; });
-    if (held != contents_.end()) held->second = text;
-    else contents_.emplace_back(type, text);
+    auto held = std::find_if(contents_.begin(), contents_.end(),
+                             [&type](const auto& entry) { return entry.first == type; });
+    if (held != contents_.end())
+        held->second = text;
+    else
+        contents_.emplace_back(type, text);
     return true;
 }
 
 std::optional<std::string> NSPasteboard::stringForType(const NSPasteboardType& type) const {
     std::lock_guard lock(mutex_);
-    auto held = std::find_if(contents_.begin(), contents_.end(), [&type](const auto& entry) { return entry.first == type; });
+    auto held = std::find_if(contents_.begin(), contents_.end(),
+                             [&type](const auto& entry) { return entry.first == type; });
     if (held == contents_.end()) return std::nullopt;
     return held->second;
 }

@@ -10,7 +10,8 @@ namespace corvalen {
 
 namespace {
 
-void collect(const std::shared_ptr<NSView>& view, std::vector<std::pair<std::weak_ptr<NSView>, NSAppearance>>& into) {
+void collect(const std::shared_ptr<NSView>& view,
+             std::vector<std::pair<std::weak_ptr<NSView>, NSAppearance>>& into) {
     into.emplace_back(view, view->effectiveAppearance());
     for (const auto& subview : view->subviews()) collect(subview, into);
 }
@@ -24,7 +25,8 @@ void SystemAppearance::set(NSAppearance::Name name) {
     for (const auto& item : NSStatusBar::system().statusItems()) collect(item->button(), views);
     NSAppearance::setSystemAppearance(NSAppearance::named(name));
     for (const auto& [held, before] : views)
-        if (auto view = held.lock(); view && view->effectiveAppearance() != before) view->viewDidChangeEffectiveAppearance();
+        if (auto view = held.lock(); view && view->effectiveAppearance() != before)
+            view->viewDidChangeEffectiveAppearance();
 }
 
 }  // namespace corvalen

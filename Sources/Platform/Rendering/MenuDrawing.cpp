@@ -68,7 +68,8 @@ void strokeLines(cairo_t* cairo, const std::vector<CGPoint>& points, double widt
     cairo_save(cairo);
     cairo_new_path(cairo);
     cairo_move_to(cairo, points.front().x, points.front().y);
-    for (std::size_t index = 1; index < points.size(); ++index) cairo_line_to(cairo, points[index].x, points[index].y);
+    for (std::size_t index = 1; index < points.size(); ++index)
+        cairo_line_to(cairo, points[index].x, points[index].y);
     cairo_set_line_width(cairo, width);
     cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
@@ -78,7 +79,8 @@ void strokeLines(cairo_t* cairo, const std::vector<CGPoint>& points, double widt
 }
 
 // One item's row, `row` in the top-left coordinates of the screen.
-void drawItem(NSGraphicsContext& context, const NSMenuItem& item, CGRect row, bool highlighted, CGRect menuFrame) {
+void drawItem(NSGraphicsContext& context, const NSMenuItem& item, CGRect row, bool highlighted,
+              CGRect menuFrame) {
     cairo_t* cairo = context.cairo();
     const NSAppearance& appearance = context.appearance();
     if (item.isSeparatorItem()) {
@@ -89,7 +91,7 @@ void drawItem(NSGraphicsContext& context, const NSMenuItem& item, CGRect row, bo
     if (highlighted)
         fillRounded(cairo, {menuFrame.minX() + 5, row.minY(), menuFrame.width() - 10, row.height()}, 4,
                     NSColor::controlAccentColor().resolved(appearance));
-    const CGColor text = highlighted     ? CGColor::white(1)
+    const CGColor text = highlighted      ? CGColor::white(1)
                          : item.isEnabled ? NSColor::labelColor().resolved(appearance)
                                           : NSColor::tertiaryLabelColor().resolved(appearance);
     const NSFont font = menuFont();
@@ -97,7 +99,8 @@ void drawItem(NSGraphicsContext& context, const NSMenuItem& item, CGRect row, bo
     context.drawLine(item.title, font, text, menuFrame.minX() + MenuMetrics::titleInset, baseline);
     const double mark = menuFrame.minX() + 8;
     if (item.state == NSControlStateValue::on)
-        strokeLines(cairo, {{mark, row.midY()}, {mark + 3.5, row.midY() + 3.5}, {mark + 10, row.midY() - 4.5}}, 1.7,
+        strokeLines(cairo,
+                    {{mark, row.midY()}, {mark + 3.5, row.midY() + 3.5}, {mark + 10, row.midY() - 4.5}}, 1.7,
                     text);
     else if (item.state == NSControlStateValue::mixed)
         strokeLines(cairo, {{mark + 1, row.midY()}, {mark + 9, row.midY()}}, 1.7, text);
@@ -111,7 +114,8 @@ void drawMenu(cairo_t* cairo, const NSMenu& menu, CGRect frame, const NSMenuItem
     const NSAppearance appearance = NSAppearance::systemAppearance();
     const double corner = MenuMetrics::cornerRadius;
     paintShadow(cairo, frame, corner, {0, 0, 0, 1}, 0.3, 12, {0, 5});
-    fillRounded(cairo, frame, corner, appearance.isDark() ? CGColor::white(0.17, 0.98) : CGColor::white(0.96, 0.98));
+    fillRounded(cairo, frame, corner,
+                appearance.isDark() ? CGColor::white(0.17, 0.98) : CGColor::white(0.96, 0.98));
     cairo_new_path(cairo);
     addRoundedRect(cairo, frame.insetBy(0.25, 0.25), corner, corner);
     setSource(cairo, CGColor::white(0, appearance.isDark() ? 0.5 : 0.15));
@@ -130,14 +134,16 @@ void drawMenu(cairo_t* cairo, const NSMenu& menu, CGRect frame, const NSMenuItem
 
 }  // namespace
 
-std::vector<std::pair<std::shared_ptr<NSStatusItem>, CGRect>> statusItemPlaces(CGRect display, double barHeight) {
+std::vector<std::pair<std::shared_ptr<NSStatusItem>, CGRect>> statusItemPlaces(CGRect display,
+                                                                               double barHeight) {
     std::vector<std::pair<std::shared_ptr<NSStatusItem>, CGRect>> places;
     const double thickness = NSStatusBar::system().thickness();
     double right = display.maxX() - rightMargin;
     for (const auto& item : NSStatusBar::system().statusItems()) {
         const double width = item->width();
         right -= width;
-        places.emplace_back(item, CGRect{right, display.minY() + (barHeight - thickness) / 2, width, thickness});
+        places.emplace_back(item,
+                            CGRect{right, display.minY() + (barHeight - thickness) / 2, width, thickness});
     }
     return places;
 }
@@ -146,7 +152,8 @@ void drawOpenMenus(cairo_t* cairo, CGRect display, double barHeight) {
     const menus::OpenMenus& open = menus::shown();
     const auto placed = frames(open, display, barHeight);
     for (std::size_t index = 0; index < open.menus.size(); ++index)
-        drawMenu(cairo, *open.menus[index], placed[index], index < open.path.size() ? open.path[index].get() : nullptr);
+        drawMenu(cairo, *open.menus[index], placed[index],
+                 index < open.path.size() ? open.path[index].get() : nullptr);
 }
 
 }  // namespace corvalen::rendering

@@ -17,7 +17,8 @@ namespace corvalen::rendering {
 // Where each visible status item stands in the menu bar of a display (global
 // top-left coordinates, the bar `barHeight` tall): from 10 points inside the
 // bar's right end leftward, the first made rightmost.
-std::vector<std::pair<std::shared_ptr<NSStatusItem>, CGRect>> statusItemPlaces(CGRect display, double barHeight);
+std::vector<std::pair<std::shared_ptr<NSStatusItem>, CGRect>> statusItemPlaces(CGRect display,
+                                                                               double barHeight);
 
 // Draws the open menus below their status item on that display.
 void drawOpenMenus(cairo_t* cairo, CGRect display, double barHeight);

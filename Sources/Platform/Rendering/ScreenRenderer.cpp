@@ -234,10 +234,11 @@ public:
             cairo_restore(cairo);
         }
         // Over the content, which reaches under it in a window with full-size content.
-        if (titled)
-            drawTitleBar(cairo, rect,
-                         window.titleVisibility == NSWindowTitleVisibility::hidden ? std::string() : window.title,
-                         appearance.isDark(), !window.titlebarAppearsTransparent);
+        if (titled) {
+            const bool titleHidden = window.titleVisibility == NSWindowTitleVisibility::hidden;
+            drawTitleBar(cairo, rect, titleHidden ? std::string() : window.title, appearance.isDark(),
+                         !window.titlebarAppearsTransparent);
+        }
         cairo_pop_group_to_source(cairo);
         cairo_paint_with_alpha(cairo, alpha);
         cairo_restore(cairo);
@@ -245,7 +246,8 @@ public:
 
     // The status items' buttons in the display's menu bar, in global top-left coordinates.
     void drawStatusItems(cairo_t* cairo, const ScreenScene::Display& display) const {
-        for (const auto& [item, place] : rendering::statusItemPlaces(display.frame, menuBarHeightOf(display))) {
+        const double barHeight = menuBarHeightOf(display);
+        for (const auto& [item, place] : rendering::statusItemPlaces(display.frame, barHeight)) {
             item->button()->setFrame({0, 0, place.width(), place.height()});
             cairo_save(cairo);
             cairo_translate(cairo, place.minX(), place.minY());
@@ -489,8 +491,10 @@ CGImageRef ScreenRenderer::render(const ScreenScene& scene, double scale, std::o
     }
     for (NSWindow* window : windows)
         if (window->level >= NSWindowLevel::normal) painter.drawWindow(cairo, *window, primaryHeight);
-    if (!scene.displays.empty())
-        rendering::drawOpenMenus(cairo, scene.displays.front().frame, menuBarHeightOf(scene.displays.front()));
+    if (!scene.displays.empty()) {
+        const auto& primary = scene.displays.front();
+        rendering::drawOpenMenus(cairo, primary.frame, menuBarHeightOf(primary));
+    }
     return canvas.image();
 }
 

@@ -14,7 +14,8 @@ void updates::record(std::string call) {
 std::shared_ptr<SPUStandardUpdaterController> SPUStandardUpdaterController::make(
     bool startingUpdater, const std::shared_ptr<SPUUpdaterDelegate>& updaterDelegate,
     const std::shared_ptr<SPUStandardUserDriverDelegate>& userDriverDelegate) {
-    return std::make_shared<SPUStandardUpdaterController>(startingUpdater, updaterDelegate, userDriverDelegate);
+    return std::make_shared<SPUStandardUpdaterController>(startingUpdater, updaterDelegate,
+                                                          userDriverDelegate);
 }
 
 SPUStandardUpdaterController::SPUStandardUpdaterController(

@@ -29,7 +29,8 @@ public:
     static std::shared_ptr<SPUStandardUpdaterController> make(
         bool startingUpdater, const std::shared_ptr<SPUUpdaterDelegate>& updaterDelegate,
         const std::shared_ptr<SPUStandardUserDriverDelegate>& userDriverDelegate);
-    SPUStandardUpdaterController(bool startingUpdater, const std::shared_ptr<SPUUpdaterDelegate>& updaterDelegate,
+    SPUStandardUpdaterController(bool startingUpdater,
+                                 const std::shared_ptr<SPUUpdaterDelegate>& updaterDelegate,
                                  const std::shared_ptr<SPUStandardUserDriverDelegate>& userDriverDelegate);
 
     // Starts the updater, once.

@@ -26,6 +26,8 @@ bool sendAction(std::string_view selector, const std::weak_ptr<NSObject>& target
     return true;
 }
 
-void setUntargetedActionReceiver(std::function<NSObject*()> receiver) { untargetedReceiver() = std::move(receiver); }
+void setUntargetedActionReceiver(std::function<NSObject*()> receiver) {
+    untargetedReceiver() = std::move(receiver);
+}
 
 }  // namespace corvalen

@@ -137,8 +137,10 @@ Pinning pinning(const NSView& subview, const NSView& view, bool horizontal) {
     Pinning result;
     for (const auto& constraint : subview.constraintsAffectingLayout()) {
         if (!constraint->isActive() || constraint->multiplier() != 1) continue;
-        const bool subviewFirst = constraint->firstItem() == &subview && constraint->secondItem() == &view;
-        if (!subviewFirst && !(constraint->firstItem() == &view && constraint->secondItem() == &subview)) continue;
+        const NSView* first = constraint->firstItem();
+        const NSView* second = constraint->secondItem();
+        const bool subviewFirst = first == &subview && second == &view;
+        if (!subviewFirst && !(first == &view && second == &subview)) continue;
         auto part = partOf(constraint->firstAttribute(), horizontal);
         if (!part || part != partOf(constraint->secondAttribute(), horizontal)) continue;
         // As subview.edge RELATION view.edge + offset.

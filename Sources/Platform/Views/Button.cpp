@@ -96,7 +96,8 @@ bool NSButton::showsImage() const {
 
 void NSButton::performClick() {
     if (!isEnabled) return;
-    if (isCheckBox()) state = state == NSControlStateValue::on ? NSControlStateValue::off : NSControlStateValue::on;
+    if (isCheckBox())
+        state = state == NSControlStateValue::on ? NSControlStateValue::off : NSControlStateValue::on;
     sendAction();
 }
 
@@ -105,7 +106,8 @@ CGSize NSButton::contentSize() const {
     const bool withTitle = !title.empty() && imagePosition != NSCellImagePosition::imageOnly;
     const NSFont textFont = drawingFont();
     const CGSize picture = withImage ? image->size() : CGSize{0, 0};
-    const CGSize text = withTitle ? CGSize{TextMetrics::width(title, textFont), textFont.lineHeight()} : CGSize{0, 0};
+    const CGSize text =
+        withTitle ? CGSize{TextMetrics::width(title, textFont), textFont.lineHeight()} : CGSize{0, 0};
     if (!withImage || !withTitle) return {picture.width + text.width, std::max(picture.height, text.height)};
     if (imagePosition == NSCellImagePosition::imageOverlaps)
         return {std::max(picture.width, text.width), std::max(picture.height, text.height)};
@@ -146,8 +148,10 @@ void NSButton::drawBezel() const {
     }
     const double radius = controlSize == NSControlSize::large ? 7 : 5;
     const CGRect bezel = area.insetBy(0.5, 0.5);
-    if (isDefaultButton() && isEnabled) NSColor::controlAccentColor().setFill();
-    else NSColor::white(1, dark ? 0.18 : 1).setFill();
+    if (isDefaultButton() && isEnabled)
+        NSColor::controlAccentColor().setFill();
+    else
+        NSColor::white(1, dark ? 0.18 : 1).setFill();
     NSBezierPath::roundedRect(bezel, radius, radius).fill();
     NSColor::white(0, dark ? 0.4 : 0.18).setStroke();
     NSBezierPath outline = NSBezierPath::roundedRect(bezel, radius, radius);
@@ -170,17 +174,18 @@ void NSButton::drawContent(CGRect area) const {
     const double textWidth = withTitle ? TextMetrics::width(title, textFont) : 0;
     if (withImage && withTitle && stacked(imagePosition)) {
         const bool above = imagePosition == NSCellImagePosition::imageAbove;
-        imageRect = {box.midX() - picture.width / 2, above ? box.maxY() - picture.height : box.minY(), picture.width,
-                     picture.height};
-        titleRect = {box.midX() - textWidth / 2, above ? box.minY() : box.maxY() - textFont.lineHeight(), textWidth,
-                     textFont.lineHeight()};
+        imageRect = {box.midX() - picture.width / 2, above ? box.maxY() - picture.height : box.minY(),
+                     picture.width, picture.height};
+        titleRect = {box.midX() - textWidth / 2, above ? box.minY() : box.maxY() - textFont.lineHeight(),
+                     textWidth, textFont.lineHeight()};
     } else if (withImage && withTitle && imagePosition != NSCellImagePosition::imageOverlaps) {
         const bool first = imageFirst(imagePosition);
-        imageRect = {first ? box.minX() : box.maxX() - picture.width, box.midY() - picture.height / 2, picture.width,
-                     picture.height};
+        imageRect = {first ? box.minX() : box.maxX() - picture.width, box.midY() - picture.height / 2,
+                     picture.width, picture.height};
         titleRect = {first ? box.maxX() - textWidth : box.minX(), box.minY(), textWidth, box.height()};
     } else {
-        imageRect = {box.midX() - picture.width / 2, box.midY() - picture.height / 2, picture.width, picture.height};
+        imageRect = {box.midX() - picture.width / 2, box.midY() - picture.height / 2, picture.width,
+                     picture.height};
         titleRect = {box.midX() - textWidth / 2, box.minY(), textWidth, box.height()};
     }
     if (withImage) drawImage(*image, imageRect, color);
@@ -196,8 +201,10 @@ void NSButton::drawCheckBox() const {
     const CGRect area = bounds();
     const CGRect box{0.5, area.midY() - side / 2 + 0.5, side - 1, side - 1};
     const bool on = state != NSControlStateValue::off;
-    if (on && isEnabled) NSColor::controlAccentColor().setFill();
-    else NSColor::white(1, dark ? 0.12 : 1).setFill();
+    if (on && isEnabled)
+        NSColor::controlAccentColor().setFill();
+    else
+        NSColor::white(1, dark ? 0.12 : 1).setFill();
     NSBezierPath::roundedRect(box, 3, 3).fill();
     if (!on || !isEnabled) {
         NSColor::white(0, dark ? 0.5 : 0.3).setStroke();

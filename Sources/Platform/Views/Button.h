@@ -54,7 +54,8 @@ public:
     static std::shared_ptr<NSButton> checkbox(std::string title, std::weak_ptr<NSObject> target = {},
                                               std::optional<std::string> action = std::nullopt);
     // A push button with a rounded bezel showing only an image.
-    static std::shared_ptr<NSButton> withImage(std::shared_ptr<NSImage> image, std::weak_ptr<NSObject> target = {},
+    static std::shared_ptr<NSButton> withImage(std::shared_ptr<NSImage> image,
+                                               std::weak_ptr<NSObject> target = {},
                                                std::optional<std::string> action = std::nullopt);
 
     std::string title;

@@ -14,7 +14,9 @@ double NSControl::systemFontSize(NSControlSize size) {
     return NSFont::systemFontSize;
 }
 
-NSFont NSControl::drawingFont() const { return font.value_or(NSFont::systemFont(systemFontSize(controlSize))); }
+NSFont NSControl::drawingFont() const {
+    return font.value_or(NSFont::systemFont(systemFontSize(controlSize)));
+}
 
 bool NSControl::sendAction() { return action && corvalen::sendAction(*action, target, this); }
 

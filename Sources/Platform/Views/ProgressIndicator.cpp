@@ -15,8 +15,10 @@ void NSProgressIndicator::stopAnimation(NSObject*) { isAnimating_ = false; }
 CGSize NSProgressIndicator::intrinsicContentSize() const {
     const bool spinning = style == NSProgressIndicatorStyle::spinning;
     double side = spinning ? 32 : 20;
-    if (controlSize == NSControlSize::small) side = spinning ? 16 : 12;
-    else if (controlSize == NSControlSize::mini) side = 10;
+    if (controlSize == NSControlSize::small)
+        side = spinning ? 16 : 12;
+    else if (controlSize == NSControlSize::mini)
+        side = 10;
     return {spinning ? side : noIntrinsicMetric, side};
 }
 
@@ -46,19 +48,22 @@ void NSProgressIndicator::drawBar() const {
     NSColor::labelColor().withAlphaComponent(0.1).setFill();
     NSBezierPath::roundedRect(track, thickness / 2, thickness / 2).fill();
     const double span = maxValue - minValue;
-    const double fraction =
-        isIndeterminate ? 0.3 : span > 0 ? std::clamp((doubleValue - minValue) / span, 0.0, 1.0) : 0;
+    const double fraction = isIndeterminate ? 0.3
+                            : span > 0      ? std::clamp((doubleValue - minValue) / span, 0.0, 1.0)
+                                            : 0;
     if (fraction <= 0) return;
     NSColor::controlAccentColor().setFill();
-    NSBezierPath::roundedRect({track.minX(), track.minY(), track.width() * fraction, thickness}, thickness / 2,
-                              thickness / 2)
+    NSBezierPath::roundedRect({track.minX(), track.minY(), track.width() * fraction, thickness},
+                              thickness / 2, thickness / 2)
         .fill();
 }
 
 void NSProgressIndicator::draw(CGRect) {
     if (!NSGraphicsContext::current() || (!isAnimating_ && !isDisplayedWhenStopped)) return;
-    if (style == NSProgressIndicatorStyle::spinning) drawSpinner();
-    else drawBar();
+    if (style == NSProgressIndicatorStyle::spinning)
+        drawSpinner();
+    else
+        drawBar();
 }
 
 }  // namespace corvalen

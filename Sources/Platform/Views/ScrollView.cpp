@@ -6,7 +6,9 @@
 
 namespace corvalen {
 
-std::shared_ptr<NSScrollView> NSScrollView::make(CGRect frame) { return std::make_shared<NSScrollView>(frame); }
+std::shared_ptr<NSScrollView> NSScrollView::make(CGRect frame) {
+    return std::make_shared<NSScrollView>(frame);
+}
 
 NSScrollView::NSScrollView(CGRect frame)
     : NSView(frame), contentView_(std::make_shared<NSClipView>(bounds())) {

@@ -29,8 +29,10 @@ void NSSwitch::draw(CGRect) {
     const CGRect area = bounds();
     const CGRect track{area.midX() - size.width / 2, area.midY() - size.height / 2, size.width, size.height};
     const double radius = track.height() / 2;
-    if (on) NSColor::controlAccentColor().withAlphaComponent(isEnabled ? 1 : 0.5).setFill();
-    else NSColor::white(dark ? 1 : 0, dark ? 0.15 : 0.09).setFill();
+    if (on)
+        NSColor::controlAccentColor().withAlphaComponent(isEnabled ? 1 : 0.5).setFill();
+    else
+        NSColor::white(dark ? 1 : 0, dark ? 0.15 : 0.09).setFill();
     NSBezierPath::roundedRect(track, radius, radius).fill();
     const double knob = track.height() - 4;
     const CGRect knobRect{on ? track.maxX() - 2 - knob : track.minX() + 2, track.minY() + 2, knob, knob};

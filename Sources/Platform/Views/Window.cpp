@@ -98,7 +98,8 @@ void NSWindow::center() {
     if (!onScreen) return;
     const CGRect area = onScreen->visibleFrame();
     const double x = area.midX() - frame_.width() / 2;
-    const double y = std::min(area.minY() + (area.height() - frame_.height()) * 2 / 3, area.maxY() - frame_.height());
+    const double free = area.height() - frame_.height();
+    const double y = std::min(area.minY() + free * 2 / 3, area.maxY() - frame_.height());
     setFrame({x, y, frame_.width(), frame_.height()}, true);
 }
 
