@@ -2,13 +2,15 @@
 
 // The stand-in for the platform services, as application code sees them. The test
 // controls (driving the deterministic executor, reading the log back, in-memory
-// defaults, the simulated desktop, disks, programs, screen capture and pointer) live
-// apart, in Platform/Controls/.
+// defaults, the simulated desktop, disks, programs, screen capture, pointer, menus,
+// appearance, system identity and update framework) live apart, in
+// Platform/Controls/.
 
 #include "Platform/AX/AXError.h"
 #include "Platform/AX/AXValue.h"
 #include "Platform/AX/Accessibility.h"
 #include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/RunningApplications.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/Clock.h"
@@ -37,10 +39,12 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Foundation/Process.h"
+#include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Log/LogStore.h"
 #include "Platform/Log/Logger.h"
 #include "Platform/ScreenCapture/ScreenCaptureKit.h"
+#include "Platform/Updates/StandardUpdaterController.h"
 #include "Platform/Views/Events.h"
 #include "Platform/WindowServer/EventSource.h"
 #include "Platform/WindowServer/EventTap.h"

@@ -2,8 +2,11 @@
 
 #include <cstdio>
 
+#include "Platform/Controls/MenuBar.h"
 #include "Platform/Controls/Signals.h"
+#include "Platform/AppKit/StatusBar.h"
 #include "Platform/Graphics/Unicode.h"
+#include "Platform/Views/Button.h"
 #include "Platform/Views/TextView.h"
 
 using namespace corvalen;
@@ -43,13 +46,14 @@ struct WindowListener : NSWindowDelegate {
     void windowDidResignKey(NSWindow&) override { heard.push_back("resigned key"); }
 };
 
-// Writes down the keys it takes, as "name characters"; a first responder passes Escape on.
+// Writes down the keys it takes, as "name characters", and passes the others on.
 class KeyView : public NSView {
 public:
-    KeyView(std::string called, Strings& log, bool takes) : name(std::move(called)), heard(log), takesKeys(takes) {}
+    KeyView(std::string called, Strings& log, bool takes, std::set<uint16_t> passing = {})
+        : name(std::move(called)), heard(log), takesKeys(takes), passes(std::move(passing)) {}
     bool acceptsFirstResponder() const override { return takesKeys; }
     void keyDown(const NSEvent& event) override {
-        if (takesKeys && event.keyCode() == escapeKey) return NSView::keyDown(event);
+        if (passes.contains(event.keyCode())) return NSView::keyDown(event);
         std::u32string characters = decodeUTF8(event.characters());
         std::string shown;
         for (char32_t c : characters) shown += c < 0x80 ? std::string(1, char(c)) : "U+" + hex(c);
@@ -66,6 +70,19 @@ private:
     std::string name;
     Strings& heard;
     bool takesKeys;
+    std::set<uint16_t> passes;
+};
+
+// Writes down the actions it is sent, after its own name.
+struct ActionTaker : NSObject {
+    ActionTaker(Strings& log, std::string called) : heard(log), name(std::move(called)) {}
+    ActionMethod actionMethod(std::string_view selector) override {
+        if (selector == "next:" || selector == "copy:" || selector == "orderFrontHelp:")
+            return [this, action = std::string(selector)](NSObject*) { heard.push_back(name + action); };
+        return NSObject::actionMethod(selector);
+    }
+    Strings& heard;
+    std::string name;
 };
 
 struct KeysTest : ::testing::Test {
@@ -166,14 +183,19 @@ TEST_F(KeysTest, AKeyPanelsFieldIsTypedIntoWhileAnotherApplicationIsInFront) {
 
 // The guide's practice desk: a plain view that is first responder in the active
 // application's key window gets the keys, with the platform's characters; what it
-// leaves goes up to its superview. A click elsewhere takes key status.
+// leaves goes up to its superview, and Return on to the window's default button. A
+// click elsewhere takes key status.
 TEST_F(KeysTest, APlainFirstResponderGetsFunctionKeyCharactersAndPassesTheRestUp) {
     Strings heard;
     auto window = NSWindow::make({100, 100, 800, 500}, NSWindowStyleMask::titled);
-    auto outer = std::make_shared<KeyView>("outer", heard, false);
-    auto desk = std::make_shared<KeyView>("desk", heard, true);
+    auto outer = std::make_shared<KeyView>("outer", heard, false, std::set<uint16_t>{returnKey});
+    auto desk = std::make_shared<KeyView>("desk", heard, true, std::set<uint16_t>{escapeKey, returnKey});
     auto shy = std::make_shared<KeyView>("shy", heard, false);
+    auto guide = std::make_shared<ActionTaker>(heard, "");
+    auto next = NSButton::make("Continue", guide, "next:");
+    next->keyEquivalent = "\r";
     window->contentView()->addSubview(outer);
+    window->contentView()->addSubview(next);
     outer->addSubview(desk);
     outer->addSubview(shy);
     NSApplication::shared().activateIgnoringOtherApps(true);
@@ -188,8 +210,10 @@ TEST_F(KeysTest, APlainFirstResponderGetsFunctionKeyCharactersAndPassesTheRestUp
     desktop.keyDown(0, shift);
     desktop.keyUp(0, shift);
     desktop.keyDown(escapeKey);  // the desk leaves it to its superview
+    desktop.keyDown(returnKey);  // and this to the default button
+    desktop.keyDown(returnKey, command);  // no key equivalent takes it
     settle();
-    EXPECT_EQ(heard, (Strings{"desk U+F702 fn", "desk U+F704 fn", "desk A", "desk up 0", "outer \x1b"}));
+    EXPECT_EQ(heard, (Strings{"desk U+F702 fn", "desk U+F704 fn", "desk A", "desk up 0", "outer \x1b", "next:"}));
 
     heard.clear();
     desk->removeFromSuperview();  // a first responder that left the window takes nothing
@@ -202,6 +226,42 @@ TEST_F(KeysTest, APlainFirstResponderGetsFunctionKeyCharactersAndPassesTheRestUp
     desktop.mouseDown({1200, 50});  // outside the system's windows
     settle();
     EXPECT_FALSE(window->isKeyWindow());
+}
+
+// Actions without a target: the key window's responders first, then the application
+// ("terminate:" from a Quit item) and its delegate.
+TEST_F(KeysTest, ActionsWithoutATargetReachTheFirstResponderThenTheApplicationAndItsDelegate) {
+    struct Delegate : NSApplicationDelegate, ActionTaker {
+        using ActionTaker::ActionTaker;
+        void applicationWillTerminate(const NSNotification&) override { heard.push_back("will terminate"); }
+    };
+    Strings heard;
+    auto delegate = std::make_shared<Delegate>(heard, "delegate ");
+    NSApplication::shared().setDelegate(delegate);
+    NSApplication::shared().run();
+    auto item = NSStatusBar::system().statusItem(NSVariableStatusItemLength);
+    item->menu = NSMenu::make();
+    for (const char* action : {"copy:", "orderFrontHelp:", "terminate:"}) item->menu->addItem(NSMenuItem::make(action, action));
+
+    auto window = NSWindow::make({100, 100, 400, 300}, NSWindowStyleMask::titled);
+    struct Copier : NSView, ActionTaker {
+        explicit Copier(Strings& log) : ActionTaker(log, "view ") {}
+        bool acceptsFirstResponder() const override { return true; }
+        ActionMethod actionMethod(std::string_view selector) override { return ActionTaker::actionMethod(selector); }
+    };
+    auto copier = std::make_shared<Copier>(heard);
+    window->contentView()->addSubview(copier);
+    window->makeKeyAndOrderFront();
+    window->makeFirstResponder(copier.get());
+
+    EXPECT_TRUE(MenuBar::choose("copy:"));
+    EXPECT_TRUE(MenuBar::choose("orderFrontHelp:"));  // the first responder takes it before the delegate
+    window->makeFirstResponder(nullptr);
+    EXPECT_TRUE(MenuBar::choose("orderFrontHelp:"));
+    EXPECT_TRUE(MenuBar::choose("terminate:"));
+    EXPECT_EQ(heard, (Strings{"view copy:", "view orderFrontHelp:", "delegate orderFrontHelp:", "will terminate"}));
+    EXPECT_FALSE(NSApplication::shared().isRunning());
+    NSStatusBar::system().removeStatusItem(*item);
 }
 
 // Start to finish as main() runs it: launching, activation, and an orderly end on

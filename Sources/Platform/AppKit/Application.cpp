@@ -6,6 +6,7 @@
 #include "Platform/Desktop/DesktopState.h"
 #include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Dispatch/RunLoop.h"
+#include "Platform/Views/Action.h"
 #include "Platform/Views/Window.h"
 
 namespace corvalen {
@@ -49,8 +50,18 @@ std::vector<desktop::LocalMonitor> monitorsFor(const NSEvent& event) {
 }  // namespace
 
 NSApplication& NSApplication::shared() {
-    static NSApplication application;
+    static NSApplication& application = []() -> NSApplication& {
+        static NSApplication made;
+        setUntargetedActionReceiver([] { return &NSApplication::shared(); });
+        return made;
+    }();
     return application;
+}
+
+ActionMethod NSApplication::actionMethod(std::string_view selector) {
+    if (selector == "terminate:") return [this](NSObject* sender) { terminate(sender); };
+    if (auto* object = dynamic_cast<NSObject*>(delegate().get())) return object->actionMethod(selector);
+    return NSResponder::actionMethod(selector);
 }
 
 std::shared_ptr<NSApplicationDelegate> NSApplication::delegate() const {
@@ -84,6 +95,7 @@ void NSApplication::run() {
         application.running = true;
         launching = !std::exchange(application.launched, true);
     }
+    setUntargetedActionReceiver([] { return &NSApplication::shared(); });
     if (launching) {
         const NSNotification launched{.name = NSApplicationDidFinishLaunchingNotification};
         if (auto told = delegate()) told->applicationDidFinishLaunching(launched);
@@ -94,7 +106,7 @@ void NSApplication::run() {
 
 bool NSApplication::isRunning() const { return desktop::Locked()->application.running; }
 
-void NSApplication::terminate(NSResponder*) {
+void NSApplication::terminate(NSObject*) {
     requireMainThread();
     if (std::exchange(desktop::Locked()->application.terminated, true)) return;
     const NSNotification terminating{.name = NSApplicationWillTerminateNotification};

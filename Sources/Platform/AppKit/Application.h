@@ -14,6 +14,9 @@
 // caller ends it instead). Under the deterministic executor every run loop is always
 // running: `run` returns at once, and the application runs until `terminate`.
 //
+// The shared application installs itself as the receiver of actions that have no
+// target (Views/Action.h) when first asked for, and again when it runs.
+//
 // The application is active while it is the desktop's front application
 // (Controls/Desktop.h): `activateIgnoringOtherApps` makes it so, another application
 // coming forward ends it, and with it the key status of its key window. Its state
@@ -62,7 +65,11 @@ public:
     void run();
     bool isRunning() const;
     // The delegate's last word, then `run` returns. Once only; the sender may be null.
-    void terminate(NSResponder* sender);
+    // The action "terminate:" does the same: a menu item or control that sends it
+    // without a target reaches the application (Views/Action.h).
+    void terminate(NSObject* sender);
+    // "terminate:", and the delegate's own action methods when it is an NSObject.
+    ActionMethod actionMethod(std::string_view selector) override;
 
     // Brings the application to the front of the desktop.
     void activateIgnoringOtherApps(bool flag);

@@ -119,7 +119,8 @@
 // Tabs: openTab(w) opens a window of a new number on w's frame and takes w off screen
 // (it stays in "AXWindows"); both show the group's tab count. Late windows:
 // WindowSpec::appearsAfter. A window element that reads as number 0:
-// WindowSpec::reportedNumber. The machine: setBootTime, failSysctl. Monitors the system
+// WindowSpec::reportedNumber. The machine: setBootTime, setOperatingSystem,
+// setHardwareModel, failSysctl. Monitors the system
 // refuses: refuseMonitors(true).
 //
 // A furnished desktop: SampleDesktop::furnish (Controls/SampleDesktop.h). Drawing it:
@@ -137,6 +138,7 @@
 #include "Platform/Desktop/DesktopRecords.h"
 #include "Platform/Desktop/DesktopSpecs.h"
 #include "Platform/Foundation/Installed.h"
+#include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Views/Events.h"
 
 namespace corvalen {
@@ -222,9 +224,12 @@ public:
     void disableEventTap(std::size_t index, CGEventType reason = kCGEventTapDisabledByTimeout);
     std::vector<TappedEvent> tappedEvents() const;
 
-    // The machine: its boot time (seconds since 1970, microseconds in the fraction), and
-    // a system-information name whose query fails.
+    // The machine: its boot time (seconds since 1970, microseconds in the fraction), its
+    // system's version and build ("kern.osversion"), its model ("hw.model"), and a
+    // system-information name whose query fails.
     void setBootTime(double secondsSince1970);
+    void setOperatingSystem(NSOperatingSystemVersion version, std::string build);
+    void setHardwareModel(std::string model);
     void failSysctl(std::string name, bool fails);
 
     // How an application answers Accessibility.

@@ -23,6 +23,7 @@
 #include "Platform/AppKit/ApplicationState.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/RunLoop.h"
+#include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/WindowServer/EventSource.h"
 #include "Platform/WindowServer/EventTap.h"
 
@@ -221,7 +222,8 @@ struct KeyFocus {
 // What the kernel tells of the machine.
 struct Machine {
     double bootTime = 1'704'063'600.25;  // an hour before the deterministic clock's date
-    std::string osVersion = "23E224";
+    NSOperatingSystemVersion version = {14, 4, 1};
+    std::string osVersion = "23E224";  // the build of that version
     std::string hardwareModel = "Mac14,2";
     std::set<std::string> failing = {};  // names whose query fails
 };

@@ -4,6 +4,9 @@
 #include <mutex>
 #include <utility>
 
+#include "Platform/Foundation/BundleState.h"
+#include "Platform/Foundation/Installed.h"
+
 namespace corvalen {
 
 namespace {
@@ -21,6 +24,34 @@ std::string mainBundleIdentifier() {
 std::optional<std::string> setMainBundleIdentifier(std::optional<std::string> name) {
     std::lock_guard lock(mutex);
     return std::exchange(identifier, std::move(name));
+}
+
+NSBundle& NSBundle::mainBundle() {
+    static NSBundle bundle;
+    return bundle;
+}
+
+CFTypeRef::Dictionary NSBundle::infoDictionary() const {
+    CFTypeRef::Dictionary info;
+    {
+        auto state = InstalledState<bundle::State>::current();
+        std::lock_guard lock(state->mutex);
+        info = state->info;
+    }
+    info.try_emplace("CFBundleIdentifier", mainBundleIdentifier());
+    return info;
+}
+
+std::optional<CFTypeRef> NSBundle::objectForInfoDictionaryKey(const std::string& key) const {
+    const auto info = infoDictionary();
+    auto found = info.find(key);
+    if (found == info.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::string> NSBundle::bundleIdentifier() const {
+    auto value = objectForInfoDictionaryKey("CFBundleIdentifier");
+    return value ? value->string() : std::nullopt;
 }
 
 }  // namespace corvalen

@@ -9,11 +9,25 @@
 #include <optional>
 #include <string>
 
+#include "Platform/Foundation/CFType.h"
+
 namespace corvalen {
 
 std::string mainBundleIdentifier();
 
 // Names the program (none: back to its executable's name); answers the name it had.
 std::optional<std::string> setMainBundleIdentifier(std::optional<std::string> identifier);
+
+// The program's bundle, as far as its information property list goes: the values
+// that Controls/BundleInfo.h sets, with "CFBundleIdentifier" the identifier
+// above unless set there. A key may be missing, or hold something that is no text.
+class NSBundle {
+public:
+    static NSBundle& mainBundle();
+
+    CFTypeRef::Dictionary infoDictionary() const;
+    std::optional<CFTypeRef> objectForInfoDictionaryKey(const std::string& key) const;
+    std::optional<std::string> bundleIdentifier() const;
+};
 
 }  // namespace corvalen

@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "Geometry/Geometry.h"
+#include "Platform/Foundation/Object.h"
 
 namespace corvalen {
 
@@ -169,10 +170,8 @@ private:
 
 // What can take events. The mouse handlers do nothing unless overridden; the key
 // handlers and commands pass what a responder does not handle to its next responder.
-class NSResponder {
+class NSResponder : public NSObject {
 public:
-    virtual ~NSResponder() = default;
-
     virtual void mouseDown(const NSEvent&) {}
     virtual void mouseUp(const NSEvent&) {}
     virtual void rightMouseDown(const NSEvent&) {}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Geometry/Geometry.h"
+#include "Platform/AppKit/Screens.h"
 #include "Platform/Views/AnimationContext.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/Views/View.h"
@@ -63,6 +64,8 @@ enum class NSWindowAnimationBehavior {
     alertPanel = 5,
 };
 
+enum class NSWindowTitleVisibility { visible = 0, hidden = 1 };
+
 class NSWindow;
 
 // What a window tells its delegate. The delegate is held weakly.
@@ -77,7 +80,7 @@ public:
 class WindowAnimator;
 class NSTextView;
 
-class NSWindow : public std::enable_shared_from_this<NSWindow> {
+class NSWindow : public NSResponder, public std::enable_shared_from_this<NSWindow> {
 public:
     // Height of a titled window's title bar.
     static constexpr double titleBarHeight = 28;
@@ -94,6 +97,16 @@ public:
 
     CGRect frame() const { return frame_; }
     void setFrame(CGRect frame, bool display);
+    // Animated, the frame is shown moving there over `animationResizeTime`, with the
+    // ease-in-ease-out curve; the frame itself changes at once.
+    void setFrame(CGRect frame, bool display, bool animate);
+    // 0.2 s for every 150 points by which the frame's diagonal changes.
+    double animationResizeTime(CGRect newFrame) const;
+    // Centres the window horizontally on its screen's visible frame (else the main
+    // screen's), a third of the free height below its top.
+    void center();
+    // The screen that holds the largest part of the window, if any.
+    std::optional<NSScreen> screen() const;
     CGRect contentRect() const { return contentRectForFrameRect(frame_); }
     CGRect contentRectForFrameRect(CGRect frame) const;
     CGRect frameRectForContentRect(CGRect content) const;
@@ -106,6 +119,12 @@ public:
     NSBackingStoreType backingType() const { return backing_; }
     bool isDeferred() const { return deferred_; }
     std::string title;
+    NSWindowTitleVisibility titleVisibility = NSWindowTitleVisibility::visible;
+    // The title bar takes the content's look: no bar of its own is drawn, only its
+    // buttons (and its title unless hidden).
+    bool titlebarAppearsTransparent = false;
+    // Kept for the platform: drags of the application's windows are not modelled.
+    bool isMovableByWindowBackground = false;
     std::optional<CGSize> minSize = std::nullopt;
     int level = NSWindowLevel::normal;
     unsigned collectionBehavior = 0;
@@ -148,17 +167,26 @@ public:
 
     // The visible windows of the application, front to back.
     static std::vector<NSWindow*> orderedWindows();
+    // Every window of the application, visible or not, oldest first (the
+    // application object's window list).
+    static std::vector<NSWindow*> allWindows();
 
     // Keys. The first responder takes the window's key events (sendEvent); none means
-    // the window itself, which lets them go. Only views of the window can be first
-    // responder. While a text field is edited, its first responder is the window's
-    // field editor, which makeFirstResponder(field) puts in the field's place.
+    // the window itself. Only views of the window can be first responder. While a text
+    // field is edited, its first responder is the window's field editor, which
+    // makeFirstResponder(field) puts in the field's place. A key-down with Command held
+    // goes to the key equivalents of the window's views first; one that no responder
+    // takes reaches the window last, which offers it to them too, so that Return
+    // presses the default button.
     NSResponder* firstResponder() const;
     bool makeFirstResponder(NSResponder* responder);
     // The one text view the window's text fields are edited in; made on the first
     // request that allows it, none before.
     NSTextView* fieldEditor(bool createFlag, const NSView* object);
     void sendEvent(const NSEvent& event);
+    void keyDown(const NSEvent& event) override;
+    // Whether a view of the window took the key as its key equivalent.
+    bool performKeyEquivalent(const NSEvent& event);
 
 private:
     friend class WindowAnimator;
