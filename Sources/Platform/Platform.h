@@ -3,7 +3,7 @@
 // The stand-in for the platform services, as application code sees them. The test
 // controls (driving the deterministic executor, reading the log back, in-memory
 // defaults, the simulated desktop, disks, programs, screen capture, pointer, menus,
-// appearance, system identity and update framework) live apart, in
+// appearance, system identity, update framework and signals) live apart, in
 // Platform/Controls/.
 
 #include "Platform/AX/AXError.h"
