@@ -1,8 +1,12 @@
 #include "Platform/Foundation/Bundle.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <mutex>
 #include <utility>
+
+#include "Platform/Desktop/DesktopState.h"
+#include "Platform/Foundation/FileManager.h"
 
 namespace corvalen {
 
@@ -10,6 +14,26 @@ namespace {
 
 std::mutex mutex;
 std::optional<std::string> identifier;
+std::optional<BundleLocation> placed;
+
+// A command-line tool's bundle is the folder of its executable.
+BundleLocation executableFolder() {
+    std::error_code error;
+    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) executable = std::filesystem::path("/usr/local/bin") / program_invocation_short_name;
+    return {executable.parent_path().string(), executable.filename().string()};
+}
+
+BundleLocation mainLocation() {
+    std::lock_guard lock(mutex);
+    return placed.value_or(executableFolder());
+}
+
+std::optional<std::string> executableIn(const BundleLocation& location) {
+    if (location.executable.empty()) return std::nullopt;
+    if (!location.path.ends_with(".app")) return desktop::joinedPath(location.path, location.executable);
+    return desktop::joinedPath(desktop::joinedPath(location.path, "Contents/MacOS"), location.executable);
+}
 
 }  // namespace
 
@@ -21,6 +45,43 @@ std::string mainBundleIdentifier() {
 std::optional<std::string> setMainBundleIdentifier(std::optional<std::string> name) {
     std::lock_guard lock(mutex);
     return std::exchange(identifier, std::move(name));
+}
+
+std::optional<BundleLocation> setMainBundleLocation(std::optional<BundleLocation> location) {
+    std::lock_guard lock(mutex);
+    return std::exchange(placed, std::move(location));
+}
+
+NSBundle& NSBundle::mainBundle() {
+    static NSBundle bundle;
+    return bundle;
+}
+
+// The bundle of an application the desktop knows, installed or running; an application
+// without a bundle identifier has a bundle that can't be read.
+std::optional<NSBundle> NSBundle::bundleWithPath(const std::string& path) {
+    desktop::Locked locked;
+    const AppSpec* app = locked->bundleAt(path);
+    if (!app || !app->bundleID || !app->bundlePath) return std::nullopt;
+    return NSBundle(*app->bundleID, {*app->bundlePath, app->name});
+}
+
+std::optional<std::string> NSBundle::bundleIdentifier() const {
+    return location_ ? identifier_ : mainBundleIdentifier();
+}
+
+std::string NSBundle::bundlePath() const { return location_ ? location_->path : mainLocation().path; }
+
+std::string NSBundle::bundleURL() const { return fileURLWithPath(bundlePath(), true); }
+
+std::optional<std::string> NSBundle::executablePath() const {
+    return executableIn(location_ ? *location_ : mainLocation());
+}
+
+std::optional<std::string> NSBundle::executableURL() const {
+    auto path = executablePath();
+    if (!path) return std::nullopt;
+    return fileURLWithPath(*path, false);
 }
 
 }  // namespace corvalen

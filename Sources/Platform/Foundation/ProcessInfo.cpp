@@ -1,0 +1,18 @@
+#include "Platform/Foundation/ProcessInfo.h"
+
+#include "Platform/Desktop/DesktopState.h"
+
+namespace corvalen {
+
+NSProcessInfo& NSProcessInfo::processInfo() {
+    static NSProcessInfo info;
+    return info;
+}
+
+std::map<std::string, std::string> NSProcessInfo::environment() const {
+    return desktop::Locked()->context.environment;
+}
+
+int32_t NSProcessInfo::processIdentifier() const { return desktop::Locked()->ownPid; }
+
+}  // namespace corvalen
