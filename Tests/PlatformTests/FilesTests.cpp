@@ -51,6 +51,7 @@ TEST_F(FilesTest, TheMacsFoldersListWhatWasAddedInOrderThroughAliases) {
 
 TEST_F(FilesTest, UnderTheHomeFolderRealFilesFollowTheSimulatedOnesAndMove) {
     const std::filesystem::path home = platform.home.folder();
+    EXPECT_EQ(NSHomeDirectory(), home.string());
     desktop.install({.bundleID = "com.example.notes", .name = "Notes", .bundlePath = (home / "Applications/Notes.app").string()});
     std::filesystem::create_directories(home / "Applications/Real.app");
     const std::filesystem::path support = home / "Library/Application Support";

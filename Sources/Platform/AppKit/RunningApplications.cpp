@@ -38,9 +38,17 @@ std::string fileURL(const std::string& path) { return fileURLWithPath(path, true
 template <class T, class Read>
 T read(int32_t pid, T fallback, Read property) {
     desktop::Locked locked(desktop::settled());
-    desktop::State& s = *locked;
-    desktop::App* app = s.app(pid);
+    desktop::App* app = locked->app(pid);
     return app ? property(*app) : fallback;
+}
+
+// The same for a property that may be absent, absent too for an unknown process.
+template <class Read>
+auto readOptional(int32_t pid, Read property) {
+    desktop::Locked locked(desktop::settled());
+    desktop::App* app = locked->app(pid);
+    if (!app) return decltype(property(*app))();
+    return property(*app);
 }
 
 // Asks the running application for a change; false when it is not running.
@@ -65,16 +73,15 @@ std::vector<NSRunningApplication> NSRunningApplication::runningApplicationsWithB
 }
 
 std::optional<std::string> NSRunningApplication::bundleIdentifier() const {
-    return read(pid_, std::optional<std::string>{}, [](const desktop::App& app) { return app.setup.bundleID; });
+    return readOptional(pid_, [](const desktop::App& app) { return app.setup.bundleID; });
 }
 
 std::optional<std::string> NSRunningApplication::localizedName() const {
-    return read(pid_, std::optional<std::string>{},
-                [](const desktop::App& app) { return std::optional(app.setup.name); });
+    return readOptional(pid_, [](const desktop::App& app) { return std::optional(app.setup.name); });
 }
 
 std::optional<std::string> NSRunningApplication::bundlePath() const {
-    return read(pid_, std::optional<std::string>{}, [](const desktop::App& app) { return app.setup.bundlePath; });
+    return readOptional(pid_, [](const desktop::App& app) { return app.setup.bundlePath; });
 }
 
 std::optional<std::string> NSRunningApplication::bundleURL() const {
@@ -102,7 +109,7 @@ bool NSRunningApplication::isFinishedLaunching() const {
 }
 
 std::shared_ptr<NSImage> NSRunningApplication::icon() const {
-    auto name = read(pid_, std::optional<std::string>{}, [](const desktop::App& app) {
+    auto name = readOptional(pid_, [](const desktop::App& app) {
         return app.setup.hasIcon ? std::optional(app.setup.name) : std::nullopt;
     });
     return name ? std::make_shared<NSImage>(iconSize, *name) : nullptr;

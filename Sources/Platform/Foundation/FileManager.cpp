@@ -184,6 +184,8 @@ std::optional<NSError> FileManager::moveItem(const std::string& from, const std:
     return std::nullopt;
 }
 
+std::string NSHomeDirectory() { return FileManager::defaultManager().homeDirectoryForCurrentUser().string(); }
+
 std::string pathOfFileURL(std::string_view url) {
     constexpr std::string_view scheme = "file://";
     if (!url.starts_with(scheme)) return {};

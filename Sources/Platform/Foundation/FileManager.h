@@ -48,6 +48,9 @@ private:
     FileManager() = default;
 };
 
+// The home folder's path (FileManager::homeDirectoryForCurrentUser).
+std::string NSHomeDirectory();
+
 // The path of a file URL text, as a URL's path gives it ("file:///Applications/Mail.app/"
 // gives "/Applications/Mail.app"); percent escapes are decoded. Empty for any other text.
 std::string pathOfFileURL(std::string_view url);
