@@ -2,12 +2,14 @@
 
 // The stand-in for the platform services, as application code sees them. The test
 // controls (driving the deterministic executor, reading the log back, in-memory
-// defaults, the simulated desktop, disks, programs, screen capture and pointer) live
-// apart, in Platform/Controls/.
+// defaults, the simulated desktop, disks, programs, screen capture, pointer, menus,
+// appearance, system identity and update framework) live apart, in
+// Platform/Controls/.
 
 #include "Platform/AX/AXError.h"
 #include "Platform/AX/AXValue.h"
 #include "Platform/AX/Accessibility.h"
+#include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/RunningApplications.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/Clock.h"
@@ -43,6 +45,7 @@
 #include "Platform/Log/Logger.h"
 #include "Platform/ScreenCapture/ScreenCaptureKit.h"
 #include "Platform/ServiceManagement/AppService.h"
+#include "Platform/Updates/StandardUpdaterController.h"
 #include "Platform/Views/Events.h"
 #include "Platform/WindowServer/EventSource.h"
 #include "Platform/WindowServer/ProcessFocus.h"

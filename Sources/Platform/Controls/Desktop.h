@@ -100,7 +100,8 @@
 // WindowSpec::appearsAfter, and ElementSpec::opensWindowAfter for a menu item's. A
 // window element that reads as number 0: WindowSpec::reportedNumber. The Finder's
 // desktop: openWindow(finder, WindowSpec::desktop(frame)). The machine: setBootTime,
-// failSysctl. Monitors the system refuses: refuseMonitors(true).
+// setOperatingSystem, setHardwareModel, failSysctl. Monitors the system refuses:
+// refuseMonitors(true).
 //
 // Menu bars: addElement(app, {.role = "AXMenuBar"}), its "AXMenuBarItem"s, each with one
 // "AXMenu" of "AXMenuItem"s, in the order added; titles and command characters through
@@ -111,7 +112,7 @@
 // notices (postDistributedNotification), its folders (addFolder, addFile, alias,
 // refuseMove; install and launch place bundles), the default browser and what the
 // workspace opened (setDefaultBrowser, openedURLs). Login items: Controls/AppServices.h;
-// the program's own bundle: Controls/MainBundle.h.
+// the program's own bundle: Controls/MainBundle.h and Controls/BundleInfo.h.
 //
 // A furnished desktop: SampleDesktop::furnish (Controls/SampleDesktop.h). Drawing it:
 // ScreenRenderer::render(sceneOf(desktop)) (Controls/DesktopScene.h).
@@ -127,6 +128,7 @@
 #include "Platform/Desktop/DesktopRecords.h"
 #include "Platform/Desktop/DesktopSpecs.h"
 #include "Platform/Foundation/Installed.h"
+#include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Views/Events.h"
 
 namespace corvalen {
@@ -201,9 +203,12 @@ public:
     // Global monitors the system refuses from now on.
     void refuseMonitors(bool refused);
 
-    // The machine: its boot time (seconds since 1970, microseconds in the fraction), and
-    // a system-information name whose query fails.
+    // The machine: its boot time (seconds since 1970, microseconds in the fraction), its
+    // system's version and build ("kern.osversion"), its model ("hw.model"), and a
+    // system-information name whose query fails.
     void setBootTime(double secondsSince1970);
+    void setOperatingSystem(NSOperatingSystemVersion version, std::string build);
+    void setHardwareModel(std::string model);
     void failSysctl(std::string name, bool fails);
 
     // How an application answers Accessibility.

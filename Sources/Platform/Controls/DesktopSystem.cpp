@@ -190,6 +190,17 @@ void Desktop::setBootTime(double secondsSince1970) {
     state_->machine.bootTime = secondsSince1970;
 }
 
+void Desktop::setOperatingSystem(NSOperatingSystemVersion version, std::string build) {
+    std::lock_guard lock(state_->mutex);
+    state_->machine.version = version;
+    state_->machine.osVersion = std::move(build);
+}
+
+void Desktop::setHardwareModel(std::string model) {
+    std::lock_guard lock(state_->mutex);
+    state_->machine.hardwareModel = std::move(model);
+}
+
 void Desktop::failSysctl(std::string name, bool fails) {
     std::lock_guard lock(state_->mutex);
     if (fails)

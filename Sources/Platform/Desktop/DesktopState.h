@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/WindowServer/EventSource.h"
 
 #include "Platform/Desktop/DesktopRecords.h"
@@ -171,7 +172,8 @@ struct UserInput {
 // What the kernel tells of the machine.
 struct Machine {
     double bootTime = 1'704'063'600.25;  // an hour before the deterministic clock's date
-    std::string osVersion = "23E224";
+    NSOperatingSystemVersion version = {14, 4, 1};
+    std::string osVersion = "23E224";  // the build of that version
     std::string hardwareModel = "Mac14,2";
     std::set<std::string> failing = {};  // names whose query fails
 };

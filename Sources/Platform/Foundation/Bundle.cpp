@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "Platform/Desktop/DesktopState.h"
+#include "Platform/Foundation/BundleState.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Installed.h"
 
 namespace corvalen {
 
@@ -66,8 +68,28 @@ std::optional<NSBundle> NSBundle::bundleWithPath(const std::string& path) {
     return NSBundle(*app->bundleID, {*app->bundlePath, app->name});
 }
 
+CFTypeRef::Dictionary NSBundle::infoDictionary() const {
+    if (location_) return {{"CFBundleIdentifier", *identifier_}};
+    CFTypeRef::Dictionary info;
+    {
+        auto state = InstalledState<bundle::State>::current();
+        std::lock_guard lock(state->mutex);
+        info = state->info;
+    }
+    info.try_emplace("CFBundleIdentifier", mainBundleIdentifier());
+    return info;
+}
+
+std::optional<CFTypeRef> NSBundle::objectForInfoDictionaryKey(const std::string& key) const {
+    const auto info = infoDictionary();
+    auto found = info.find(key);
+    if (found == info.end()) return std::nullopt;
+    return found->second;
+}
+
 std::optional<std::string> NSBundle::bundleIdentifier() const {
-    return location_ ? identifier_ : mainBundleIdentifier();
+    auto value = objectForInfoDictionaryKey("CFBundleIdentifier");
+    return value ? value->string() : std::nullopt;
 }
 
 std::string NSBundle::bundlePath() const { return location_ ? location_->path : mainLocation().path; }

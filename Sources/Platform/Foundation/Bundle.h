@@ -8,10 +8,13 @@
 // executable's name, as a command-line tool does. The standard user-defaults domain
 // and the subsystem of the stand-in's own log lines follow it. Its location is, as for
 // a command-line tool, the folder of its executable, unless a test places it
-// (Controls/MainBundle.h).
+// (Controls/MainBundle.h); the other values of its description come from
+// Controls/BundleInfo.h.
 
 #include <optional>
 #include <string>
+
+#include "Platform/Foundation/CFType.h"
 
 namespace corvalen {
 
@@ -38,7 +41,13 @@ public:
     // is there.
     static std::optional<NSBundle> bundleWithPath(const std::string& path);
 
+    // The description's values: the program's as Controls/BundleInfo.h sets them, with
+    // "CFBundleIdentifier" its identifier unless set there; an application's identifier.
+    // A key may be missing, or hold something that is no text.
+    CFTypeRef::Dictionary infoDictionary() const;
+    std::optional<CFTypeRef> objectForInfoDictionaryKey(const std::string& key) const;
     std::optional<std::string> bundleIdentifier() const;
+
     std::string bundlePath() const;
     // File URL texts ("file:///Applications/Mail.app/").
     std::string bundleURL() const;

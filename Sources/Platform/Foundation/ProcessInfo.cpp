@@ -15,4 +15,6 @@ std::map<std::string, std::string> NSProcessInfo::environment() const {
 
 int32_t NSProcessInfo::processIdentifier() const { return desktop::Locked()->ownPid; }
 
+NSOperatingSystemVersion NSProcessInfo::operatingSystemVersion() const { return desktop::Locked()->machine.version; }
+
 }  // namespace corvalen

@@ -1,13 +1,22 @@
 #pragma once
 
-// What the system's own process is told of itself: its environment and its identifier
-// (Controls/Desktop.h: setEnvironment, setOwnProcess). Any thread.
+// What the system's own process learns of itself and of the system it runs on: its
+// environment, its identifier and the system's version, all the simulated desktop's
+// (Controls/Desktop.h: setEnvironment, setOwnProcess, setOperatingSystem). Any thread.
 
 #include <cstdint>
 #include <map>
 #include <string>
 
 namespace corvalen {
+
+struct NSOperatingSystemVersion {
+    long majorVersion = 0;
+    long minorVersion = 0;
+    long patchVersion = 0;
+
+    friend bool operator==(const NSOperatingSystemVersion&, const NSOperatingSystemVersion&) = default;
+};
 
 class NSProcessInfo {
 public:
@@ -18,6 +27,7 @@ public:
 
     std::map<std::string, std::string> environment() const;
     int32_t processIdentifier() const;
+    NSOperatingSystemVersion operatingSystemVersion() const;
 
 private:
     NSProcessInfo() = default;

@@ -91,6 +91,10 @@ NSColor NSColor::windowBackgroundColor() {
                                           CGColor::white(0.196));
     return color;
 }
+NSColor NSColor::controlBackgroundColor() {
+    static const NSColor color = semantic("controlBackgroundColor", CGColor::white(1), CGColor::white(0.118));
+    return color;
+}
 NSColor NSColor::separatorColor() {
     static const NSColor color =
         semantic("separatorColor", CGColor::white(0, 0.1), CGColor::white(1, 0.1));

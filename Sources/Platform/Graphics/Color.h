@@ -87,6 +87,7 @@ public:
     static NSColor tertiaryLabelColor();
     static NSColor controlAccentColor();
     static NSColor windowBackgroundColor();
+    static NSColor controlBackgroundColor();
     static NSColor separatorColor();
     static NSColor systemRed();
     static NSColor systemOrange();

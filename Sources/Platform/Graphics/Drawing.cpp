@@ -132,15 +132,39 @@ GraphicsContextScope::GraphicsContextScope(NSGraphicsContext& context) : context
 
 GraphicsContextScope::~GraphicsContextScope() { currentContext = context_.previous_; }
 
+CGRect NSBezierPath::bounds() const {
+    if (shape_) return shape_->rect;
+    if (elements_.empty()) return {};
+    double left = elements_.front().point.x, right = left;
+    double bottom = elements_.front().point.y, top = bottom;
+    for (const Element& element : elements_) {
+        if (element.kind == Element::Kind::close) continue;
+        left = std::min(left, element.point.x);
+        right = std::max(right, element.point.x);
+        bottom = std::min(bottom, element.point.y);
+        top = std::max(top, element.point.y);
+    }
+    return {left, bottom, right - left, top - bottom};
+}
+
 void NSBezierPath::trace(cairo_t* cairo) const {
-    if (!oval_) {
-        addRoundedRect(cairo, rect_, xRadius_, yRadius_);
+    for (const Element& element : elements_) {
+        switch (element.kind) {
+            case Element::Kind::move: cairo_move_to(cairo, element.point.x, element.point.y); break;
+            case Element::Kind::line: cairo_line_to(cairo, element.point.x, element.point.y); break;
+            case Element::Kind::close: cairo_close_path(cairo); break;
+        }
+    }
+    if (!shape_) return;
+    const CGRect rect = shape_->rect;
+    if (!shape_->oval) {
+        addRoundedRect(cairo, rect, shape_->xRadius, shape_->yRadius);
         return;
     }
-    if (rect_.width() <= 0 || rect_.height() <= 0) return;
+    if (rect.width() <= 0 || rect.height() <= 0) return;
     cairo_save(cairo);
-    cairo_translate(cairo, rect_.midX(), rect_.midY());
-    cairo_scale(cairo, rect_.width() / 2, rect_.height() / 2);
+    cairo_translate(cairo, rect.midX(), rect.midY());
+    cairo_scale(cairo, rect.width() / 2, rect.height() / 2);
     cairo_new_sub_path(cairo);
     cairo_arc(cairo, 0, 0, 1, 0, 2 * std::numbers::pi);
     cairo_restore(cairo);
@@ -160,11 +184,19 @@ void NSBezierPath::stroke() const {
     NSGraphicsContext* context = NSGraphicsContext::current();
     if (!context) return;
     cairo_t* cairo = context->cairo();
+    cairo_save(cairo);
     cairo_new_path(cairo);
     trace(cairo);
     setSource(cairo, context->strokeColor);
     cairo_set_line_width(cairo, lineWidth);
+    cairo_set_line_cap(cairo, lineCapStyle == NSLineCapStyle::round    ? CAIRO_LINE_CAP_ROUND
+                              : lineCapStyle == NSLineCapStyle::square ? CAIRO_LINE_CAP_SQUARE
+                                                                       : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cairo, lineJoinStyle == NSLineJoinStyle::round   ? CAIRO_LINE_JOIN_ROUND
+                               : lineJoinStyle == NSLineJoinStyle::bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                         : CAIRO_LINE_JOIN_MITER);
     cairo_stroke(cairo);
+    cairo_restore(cairo);
 }
 
 void NSColor::setFill() const {

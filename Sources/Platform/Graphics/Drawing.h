@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <cairo.h>
 
@@ -65,29 +66,47 @@ private:
     NSGraphicsContext& context_;
 };
 
+enum class NSLineCapStyle { butt = 0, round = 1, square = 2 };
+enum class NSLineJoinStyle { miter = 0, round = 1, bevel = 2 };
+
 class NSBezierPath {
 public:
-    static NSBezierPath rect(CGRect rect) { return NSBezierPath(rect, 0, 0, false); }
-    static NSBezierPath ovalInRect(CGRect rect) { return NSBezierPath(rect, 0, 0, true); }
+    static NSBezierPath rect(CGRect rect) { return NSBezierPath(Shape{rect, 0, 0, false}); }
+    static NSBezierPath ovalInRect(CGRect rect) { return NSBezierPath(Shape{rect, 0, 0, true}); }
     static NSBezierPath roundedRect(CGRect rect, double xRadius, double yRadius) {
-        return NSBezierPath(rect, xRadius, yRadius, false);
+        return NSBezierPath(Shape{rect, xRadius, yRadius, false});
     }
+    // An empty path, built from straight lines.
+    NSBezierPath() = default;
+    void moveToPoint(CGPoint point) { elements_.push_back({Element::Kind::move, point}); }
+    void lineToPoint(CGPoint point) { elements_.push_back({Element::Kind::line, point}); }
+    void closePath() { elements_.push_back({Element::Kind::close, {}}); }
 
     double lineWidth = 1;
-    CGRect bounds() const { return rect_; }
+    NSLineCapStyle lineCapStyle = NSLineCapStyle::butt;
+    NSLineJoinStyle lineJoinStyle = NSLineJoinStyle::miter;
+    CGRect bounds() const;
 
     // In the current context's fill or stroke colour; nothing outside drawing.
     void fill() const;
     void stroke() const;
 
 private:
-    NSBezierPath(CGRect rect, double xRadius, double yRadius, bool oval)
-        : rect_(rect), xRadius_(xRadius), yRadius_(yRadius), oval_(oval) {}
+    struct Shape {
+        CGRect rect;
+        double xRadius;
+        double yRadius;
+        bool oval;
+    };
+    struct Element {
+        enum class Kind { move, line, close };
+        Kind kind;
+        CGPoint point;
+    };
+    explicit NSBezierPath(Shape shape) : shape_(shape) {}
     void trace(cairo_t* cairo) const;
-    CGRect rect_;
-    double xRadius_;
-    double yRadius_;
-    bool oval_;
+    std::optional<Shape> shape_;
+    std::vector<Element> elements_;
 };
 
 // Draws `text` with its line's origin at `point`: the bottom-left corner of the

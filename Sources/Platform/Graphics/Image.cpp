@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Platform/Foundation/Bundle.h"
+
 namespace corvalen {
 
 CGImage::CGImage(int width, int height, std::vector<uint32_t> pixels)
@@ -33,6 +35,13 @@ std::shared_ptr<NSImage> NSImage::systemSymbol(const std::string& name,
     image->isTemplate_ = true;
     image->accessibilityDescription_ = std::move(accessibilityDescription);
     return image;
+}
+
+std::shared_ptr<NSImage> NSImage::imageNamed(std::string_view name) {
+    if (name != applicationIconName) return nullptr;
+    auto bundleName = NSBundle::mainBundle().objectForInfoDictionaryKey("CFBundleName");
+    auto text = bundleName ? bundleName->string() : std::nullopt;
+    return std::make_shared<NSImage>(CGSize{512, 512}, text.value_or("Application"));
 }
 
 }  // namespace corvalen

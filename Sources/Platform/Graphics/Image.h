@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Geometry/Geometry.h"
@@ -53,6 +54,10 @@ public:
     // gives none for an empty name.
     static std::shared_ptr<NSImage> systemSymbol(const std::string& name,
                                                  std::optional<std::string> accessibilityDescription);
+    // The name of the application's icon, the one named image the stand-in has: 512
+    // points square, known by the bundle's "CFBundleName" (else "Application").
+    static constexpr std::string_view applicationIconName = "NSApplicationIcon";
+    static std::shared_ptr<NSImage> imageNamed(std::string_view name);
 
     CGSize size() const { return size_; }
     void setSize(CGSize size) { size_ = size; }

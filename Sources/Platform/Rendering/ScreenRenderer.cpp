@@ -7,6 +7,8 @@
 #include <numbers>
 
 #include "Platform/Graphics/Drawing.h"
+#include "Platform/Rendering/MenuDrawing.h"
+#include "Platform/Rendering/Shapes.h"
 #include "Platform/Layers/InterfaceClock.h"
 #include "Platform/Layers/Layer.h"
 #include "Platform/Layers/TextLayer.h"
@@ -18,36 +20,22 @@ namespace corvalen {
 
 namespace {
 
+using rendering::fillRounded;
+using rendering::paintShadow;
+using rendering::setSource;
+
 // The look of the desktop and of other applications' windows.
 constexpr CGColor wallpaperTop{0.20, 0.33, 0.52, 1};
 constexpr CGColor wallpaperBottom{0.42, 0.30, 0.48, 1};
 constexpr CGColor menuBarColor{1, 1, 1, 0.55};
+constexpr CGColor darkMenuBarColor{0.1, 0.1, 0.12, 0.6};
 constexpr double menuBarHeight = 24;
 constexpr double foreignTitleBar = 28;
 constexpr double foreignCorner = 10;
 
-void setSource(cairo_t* cairo, CGColor color) {
-    cairo_set_source_rgba(cairo, color.red, color.green, color.blue, color.alpha);
-}
-
-void fillRounded(cairo_t* cairo, CGRect rect, double radius, CGColor color) {
-    cairo_new_path(cairo);
-    addRoundedRect(cairo, rect, radius, radius);
-    setSource(cairo, color);
-    cairo_fill(cairo);
-}
-
-// A soft shadow: the shape painted a few times, growing and fading.
-void paintShadow(cairo_t* cairo, CGRect shape, double corner, CGColor color, double opacity, double radius,
-                 CGSize offset) {
-    if (opacity <= 0 || color.alpha <= 0 || shape.width() <= 0 || shape.height() <= 0) return;
-    constexpr int steps = 6;
-    const CGRect moved = shape.offsetBy(offset.width, offset.height);
-    for (int step = steps; step >= 1; --step) {
-        const double grow = radius * step / steps;
-        CGRect rect = moved.insetBy(-grow / 2, -grow / 2);
-        fillRounded(cairo, rect, corner + grow / 2, color.withAlpha(color.alpha * opacity / (steps + 1)));
-    }
+double menuBarHeightOf(const ScreenScene::Display& display) {
+    return display.visible.minY() > display.frame.minY() ? display.visible.minY() - display.frame.minY()
+                                                         : menuBarHeight;
 }
 
 struct Surface {
@@ -204,7 +192,13 @@ public:
             for (const auto& sublayer : byDepth(view.layer()->sublayers())) drawLayer(cairo, *sublayer, &*backing);
             cairo_restore(cairo);
         }
+        if (view.clipsToBounds) {
+            cairo_save(cairo);
+            cairo_rectangle(cairo, 0, 0, frame.width(), frame.height());
+            cairo_clip(cairo);
+        }
         for (const auto& subview : view.subviews()) drawView(cairo, *subview, view.isFlipped());
+        if (view.clipsToBounds) cairo_restore(cairo);
         if (backing && backing->borderWidth > 0) strokeBorder(cairo, bounds, corner, *backing);
         if (grouped) {
             cairo_pop_group_to_source(cairo);
@@ -228,7 +222,6 @@ public:
         if (window.hasShadow) paintShadow(cairo, rect, corner, {0, 0, 0, 1}, 0.35, 14, {0, 6});
         const CGColor background = window.backgroundColor.resolved(appearance);
         if (window.isOpaque || background.alpha > 0) fillRounded(cairo, rect, corner, background);
-        if (titled) drawTitleBar(cairo, rect, window.title, appearance.isDark());
         const CGRect content = window.contentRectForFrameRect(frame);
         if (window.contentView()) {
             cairo_save(cairo);
@@ -240,9 +233,27 @@ public:
             drawView(cairo, *window.contentView(), false);
             cairo_restore(cairo);
         }
+        // Over the content, which reaches under it in a window with full-size content.
+        if (titled) {
+            const bool titleHidden = window.titleVisibility == NSWindowTitleVisibility::hidden;
+            drawTitleBar(cairo, rect, titleHidden ? std::string() : window.title, appearance.isDark(),
+                         !window.titlebarAppearsTransparent);
+        }
         cairo_pop_group_to_source(cairo);
         cairo_paint_with_alpha(cairo, alpha);
         cairo_restore(cairo);
+    }
+
+    // The status items' buttons in the display's menu bar, in global top-left coordinates.
+    void drawStatusItems(cairo_t* cairo, const ScreenScene::Display& display) const {
+        const double barHeight = menuBarHeightOf(display);
+        for (const auto& [item, place] : rendering::statusItemPlaces(display.frame, barHeight)) {
+            item->button()->setFrame({0, 0, place.width(), place.height()});
+            cairo_save(cairo);
+            cairo_translate(cairo, place.minX(), place.minY());
+            drawView(cairo, *item->button(), true);
+            cairo_restore(cairo);
+        }
     }
 
 private:
@@ -341,15 +352,17 @@ private:
         }
     }
 
-    static void drawTitleBar(cairo_t* cairo, CGRect rect, const std::string& title, bool dark) {
+    static void drawTitleBar(cairo_t* cairo, CGRect rect, const std::string& title, bool dark, bool withBar) {
         cairo_save(cairo);
         cairo_new_path(cairo);
         addRoundedRect(cairo, rect, foreignCorner, foreignCorner);
         cairo_clip(cairo);
         const CGRect bar{rect.minX(), rect.minY(), rect.width(), std::min(foreignTitleBar, rect.height())};
-        setSource(cairo, dark ? CGColor::white(0.22) : CGColor::white(0.91));
-        cairo_rectangle(cairo, bar.minX(), bar.minY(), bar.width(), bar.height());
-        cairo_fill(cairo);
+        if (withBar) {
+            setSource(cairo, dark ? CGColor::white(0.22) : CGColor::white(0.91));
+            cairo_rectangle(cairo, bar.minX(), bar.minY(), bar.width(), bar.height());
+            cairo_fill(cairo);
+        }
         const CGColor lights[] = {{1.0, 0.37, 0.34, 1}, {1.0, 0.74, 0.18, 1}, {0.16, 0.79, 0.25, 1}};
         for (int index = 0; index < 3; ++index) {
             cairo_new_path(cairo);
@@ -381,14 +394,14 @@ void drawDisplay(cairo_t* cairo, const ScreenScene::Display& display) {
     cairo_fill(cairo);
     cairo_pattern_destroy(wallpaper);
 
-    const double barHeight = display.visible.minY() > frame.minY() ? display.visible.minY() - frame.minY()
-                                                                   : menuBarHeight;
-    setSource(cairo, menuBarColor);
+    const double barHeight = menuBarHeightOf(display);
+    const bool dark = NSAppearance::systemAppearance().isDark();
+    setSource(cairo, dark ? darkMenuBarColor : menuBarColor);
     cairo_rectangle(cairo, frame.minX(), frame.minY(), frame.width(), barHeight);
     cairo_fill(cairo);
     NSGraphicsContext context(cairo, true, NSAppearance());
     const NSFont font = NSFont::systemFont(13, NSFontWeight::medium);
-    context.drawLine(display.name, font, CGColor::white(0.1), frame.minX() + 12,
+    context.drawLine(display.name, font, dark ? CGColor::white(0.9) : CGColor::white(0.1), frame.minX() + 12,
                      frame.minY() + barHeight / 2 + font.capHeight() / 2);
 }
 
@@ -464,6 +477,7 @@ CGImageRef ScreenRenderer::render(const ScreenScene& scene, double scale, std::o
 
     for (const auto& display : scene.displays) drawDisplay(cairo, display);
     const Painter painter(time.value_or(interface::now()));
+    if (!scene.displays.empty()) painter.drawStatusItems(cairo, scene.displays.front());
     const double primaryHeight = scene.displays.empty() ? 0 : scene.displays.front().frame.height();
     auto windows = NSWindow::orderedWindows();
     std::reverse(windows.begin(), windows.end());  // back to front
@@ -477,6 +491,10 @@ CGImageRef ScreenRenderer::render(const ScreenScene& scene, double scale, std::o
     }
     for (NSWindow* window : windows)
         if (window->level >= NSWindowLevel::normal) painter.drawWindow(cairo, *window, primaryHeight);
+    if (!scene.displays.empty()) {
+        const auto& primary = scene.displays.front();
+        rendering::drawOpenMenus(cairo, primary.frame, menuBarHeightOf(primary));
+    }
     return canvas.image();
 }
 

@@ -43,14 +43,19 @@ void AnimatedProperties::change(const std::string& key, const AnimationValue& sh
         stop(key);
         return;
     }
+    start(key, shown, to, context.duration, context.timingFunction);
+    context.noteAnimation(animations_[key]->endTime());
+}
+
+void AnimatedProperties::start(const std::string& key, const AnimationValue& shown, const AnimationValue& to,
+                               double duration, std::optional<CAMediaTimingFunction> timingFunction) {
     auto animation = CABasicAnimation::make(key);
     animation->fromValue = shown;
     animation->toValue = to;
-    animation->duration = context.duration;
-    animation->timingFunction = context.timingFunction;
+    animation->duration = duration;
+    animation->timingFunction = std::move(timingFunction);
     animation->beginTime = interface::now();
     animations_[key] = animation;
-    context.noteAnimation(animation->endTime());
 }
 
 AnimationValue AnimatedProperties::presented(const std::string& key, const AnimationValue& model,

@@ -43,6 +43,10 @@ public:
     // Records the change of `key` from what is shown now to `to`, when the current
     // context animates; otherwise forgets any animation of `key`.
     void change(const std::string& key, const AnimationValue& shown, const AnimationValue& to);
+    // Records a change of `key` shown over `duration` seconds from now, whatever the
+    // current context.
+    void start(const std::string& key, const AnimationValue& shown, const AnimationValue& to, double duration,
+               std::optional<CAMediaTimingFunction> timingFunction);
     // What `key` shows at media time `time`, given its model value.
     AnimationValue presented(const std::string& key, const AnimationValue& model, double time) const;
     std::shared_ptr<const CABasicAnimation> animation(const std::string& key) const;

@@ -90,6 +90,8 @@ std::vector<Bound> boundsOf(const NSView& view, const NSView& space, bool horizo
         const NSView* other = viewIsFirst ? constraint->secondItem() : constraint->firstItem();
         const NSLayoutAttribute otherAttribute =
             viewIsFirst ? constraint->secondAttribute() : constraint->firstAttribute();
+        // A subview's constraint to this view places the subview, not this view.
+        if (other && other != &view && other->isDescendant(&view)) continue;
         double otherValue = 0;
         if (other) {
             const bool otherHorizontal = isHorizontal(otherAttribute);
@@ -121,10 +123,54 @@ std::optional<double> equalTo(const std::vector<Bound>& bounds, Part part) {
     return std::nullopt;
 }
 
+double intrinsicOrFrame(const NSView& view, bool horizontal);
+
+// How `subview`'s edges along one axis relate to `view`'s: its offset from the
+// leading or top edge (an equality), and its distance from the trailing or bottom
+// edge (an equality or a minimum distance).
+struct Pinning {
+    std::optional<double> start;
+    std::optional<double> gap;
+};
+
+Pinning pinning(const NSView& subview, const NSView& view, bool horizontal) {
+    Pinning result;
+    for (const auto& constraint : subview.constraintsAffectingLayout()) {
+        if (!constraint->isActive() || constraint->multiplier() != 1) continue;
+        const NSView* first = constraint->firstItem();
+        const NSView* second = constraint->secondItem();
+        const bool subviewFirst = first == &subview && second == &view;
+        if (!subviewFirst && !(first == &view && second == &subview)) continue;
+        auto part = partOf(constraint->firstAttribute(), horizontal);
+        if (!part || part != partOf(constraint->secondAttribute(), horizontal)) continue;
+        // As subview.edge RELATION view.edge + offset.
+        const double offset = subviewFirst ? constraint->constant() : -constraint->constant();
+        const auto relation = subviewFirst ? constraint->relation() : reversed(constraint->relation());
+        if (*part == Part::min && relation == NSLayoutRelation::equal) result.start = offset;
+        if (*part == Part::max && relation != NSLayoutRelation::greaterThanOrEqual)
+            result.gap = std::max(result.gap.value_or(-offset), -offset);
+    }
+    return result;
+}
+
+// What the subviews pinned to both of `view`'s edges along an axis need of it.
+std::optional<double> contentExtent(const NSView& view, bool horizontal) {
+    std::optional<double> needed;
+    for (const auto& subview : view.subviews()) {
+        const Pinning pinned = pinning(*subview, view, horizontal);
+        if (!pinned.start || !pinned.gap) continue;
+        const CGSize size = constrainedSize(*subview);
+        const double extent = *pinned.start + (horizontal ? size.width : size.height) + *pinned.gap;
+        needed = std::max(needed.value_or(extent), extent);
+    }
+    return needed;
+}
+
 double intrinsicOrFrame(const NSView& view, bool horizontal) {
     const CGSize intrinsic = view.intrinsicContentSize();
     const double value = horizontal ? intrinsic.width : intrinsic.height;
     if (value != noIntrinsicMetric) return value;
+    if (auto content = contentExtent(view, horizontal)) return *content;
     return horizontal ? view.frame().size.width : view.frame().size.height;
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "Geometry/Geometry.h"
+#include "Platform/Foundation/Object.h"
 
 namespace corvalen {
 
@@ -117,10 +118,8 @@ private:
 };
 
 // What can take mouse events. Every handler does nothing unless overridden.
-class NSResponder {
+class NSResponder : public NSObject {
 public:
-    virtual ~NSResponder() = default;
-
     virtual void mouseDown(const NSEvent&) {}
     virtual void mouseUp(const NSEvent&) {}
     virtual void rightMouseDown(const NSEvent&) {}

@@ -9,8 +9,10 @@
 // - size: an equality with a constant or with another resolved dimension (times
 //   its multiplier, plus its constant); else the pair of edges or the edge and
 //   centre pinned by equalities; else the intrinsic size (a stack's fitting size);
-//   else the frame's size. Less-or-equal and greater-or-equal constraints on the
-//   size then clamp it.
+//   else what its subviews pinned to both its edges need (each one's offset from
+//   the leading or top edge, its size, and its equal or least distance from the
+//   other edge); else the frame's size. Less-or-equal and greater-or-equal
+//   constraints on the size then clamp it.
 // - position: the first equality on an edge or centre against the superview or a
 //   placed sibling. Inequalities between an edge and the superview's same edge
 //   then shrink a view that is placed by its centre evenly on both sides, or by
@@ -98,6 +100,9 @@ public:
     // system's.
     std::optional<NSAppearance> appearance = std::nullopt;
     NSAppearance effectiveAppearance() const;
+    // Called when the effective appearance changes: the system's switches between
+    // light and dark (Controls/Appearance.h) for a view that follows it.
+    virtual void viewDidChangeEffectiveAppearance() {}
 
     // Autoresizing and constraints.
     unsigned autoresizingMask = NSAutoresizingMaskOptions::notSizable;
@@ -133,6 +138,8 @@ public:
     // in the view's coordinates; the renderer calls it.
     virtual void draw(CGRect dirtyRect);
     bool needsDisplay = false;
+    // Whether the view's subviews show only inside its bounds.
+    bool clipsToBounds = false;
 
     // Animates `alphaValue` and `frame` inside an animation group.
     ViewAnimator animator();

@@ -1,6 +1,7 @@
 #include "Platform/Views/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Platform/Layers/InterfaceClock.h"
 
@@ -15,6 +16,11 @@ std::vector<NSWindow*>& orderingSequence() {
 }
 
 NSWindow* currentKey = nullptr;
+
+std::vector<NSWindow*>& existing() {
+    static std::vector<NSWindow*> windows;
+    return windows;
+}
 
 void forget(NSWindow* window) {
     auto& sequence = orderingSequence();
@@ -39,10 +45,12 @@ NSWindow::NSWindow(CGRect contentRect, unsigned styleMask, NSBackingStoreType ba
     contentView_ = NSView::make({0, 0, contentRect.size.width, contentRect.size.height});
     contentView_->autoresizingMask = NSAutoresizingMaskOptions::width | NSAutoresizingMaskOptions::height;
     contentView_->setWindow(this);
+    existing().push_back(this);
 }
 
 NSWindow::~NSWindow() {
     forget(this);
+    std::erase(existing(), this);
     if (currentKey == this) currentKey = nullptr;
     if (contentView_) contentView_->setWindow(nullptr);
 }
@@ -64,6 +72,49 @@ void NSWindow::setFrame(CGRect frame, bool) {
     animations_.stop("frame");
     const CGRect content = contentRect();
     if (contentView_) contentView_->setFrame({0, 0, content.width(), content.height()});
+}
+
+void NSWindow::setFrame(CGRect frame, bool display, bool animate) {
+    if (!animate) {
+        setFrame(frame, display);
+        return;
+    }
+    const CGRect shown = presentedFrame(interface::now());
+    const double duration = animationResizeTime(frame);
+    setFrame(frame, display);
+    animations_.start("frame", shown, frame, duration,
+                      CAMediaTimingFunction::named(CAMediaTimingFunction::Name::easeInEaseOut));
+}
+
+double NSWindow::animationResizeTime(CGRect newFrame) const {
+    const double change = std::abs(std::hypot(newFrame.width(), newFrame.height()) -
+                                   std::hypot(frame_.width(), frame_.height()));
+    return 0.2 * change / 150;
+}
+
+void NSWindow::center() {
+    auto onScreen = screen();
+    if (!onScreen) onScreen = NSScreen::main();
+    if (!onScreen) return;
+    const CGRect area = onScreen->visibleFrame();
+    const double x = area.midX() - frame_.width() / 2;
+    const double free = area.height() - frame_.height();
+    const double y = std::min(area.minY() + free * 2 / 3, area.maxY() - frame_.height());
+    setFrame({x, y, frame_.width(), frame_.height()}, true);
+}
+
+std::optional<NSScreen> NSWindow::screen() const {
+    std::optional<NSScreen> best;
+    double largest = 0;
+    for (const NSScreen& candidate : NSScreen::screens()) {
+        const CGRect shared = candidate.frame().intersection(frame_);
+        const double area = shared.isNull() ? 0 : shared.width() * shared.height();
+        if (area > largest) {
+            largest = area;
+            best = candidate;
+        }
+    }
+    return best;
 }
 
 void NSWindow::setContentView(ViewRef view) {
@@ -139,6 +190,8 @@ void NSWindow::resignKey() {
 }
 
 NSWindow* NSWindow::keyWindow() { return currentKey; }
+
+std::vector<NSWindow*> NSWindow::allWindows() { return existing(); }
 
 std::vector<NSWindow*> NSWindow::orderedWindows() {
     std::vector<NSWindow*> windows(orderingSequence().rbegin(), orderingSequence().rend());

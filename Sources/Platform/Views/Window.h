@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Geometry/Geometry.h"
+#include "Platform/AppKit/Screens.h"
 #include "Platform/Views/AnimationContext.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/Views/View.h"
@@ -63,6 +64,8 @@ enum class NSWindowAnimationBehavior {
     alertPanel = 5,
 };
 
+enum class NSWindowTitleVisibility { visible = 0, hidden = 1 };
+
 class NSWindow;
 
 // What a window tells its delegate. The delegate is held weakly.
@@ -93,6 +96,16 @@ public:
 
     CGRect frame() const { return frame_; }
     void setFrame(CGRect frame, bool display);
+    // Animated, the frame is shown moving there over `animationResizeTime`, with the
+    // ease-in-ease-out curve; the frame itself changes at once.
+    void setFrame(CGRect frame, bool display, bool animate);
+    // 0.2 s for every 150 points by which the frame's diagonal changes.
+    double animationResizeTime(CGRect newFrame) const;
+    // Centres the window horizontally on its screen's visible frame (else the main
+    // screen's), a third of the free height below its top.
+    void center();
+    // The screen that holds the largest part of the window, if any.
+    std::optional<NSScreen> screen() const;
     CGRect contentRect() const { return contentRectForFrameRect(frame_); }
     CGRect contentRectForFrameRect(CGRect frame) const;
     CGRect frameRectForContentRect(CGRect content) const;
@@ -105,6 +118,12 @@ public:
     NSBackingStoreType backingType() const { return backing_; }
     bool isDeferred() const { return deferred_; }
     std::string title;
+    NSWindowTitleVisibility titleVisibility = NSWindowTitleVisibility::visible;
+    // The title bar takes the content's look: no bar of its own is drawn, only its
+    // buttons (and its title unless hidden).
+    bool titlebarAppearsTransparent = false;
+    // Kept for the platform: drags of the application's windows are not modelled.
+    bool isMovableByWindowBackground = false;
     std::optional<CGSize> minSize = std::nullopt;
     int level = NSWindowLevel::normal;
     unsigned collectionBehavior = 0;
@@ -147,6 +166,9 @@ public:
 
     // The visible windows of the application, front to back.
     static std::vector<NSWindow*> orderedWindows();
+    // Every window of the application, visible or not, oldest first (the
+    // application object's window list).
+    static std::vector<NSWindow*> allWindows();
 
 private:
     friend class WindowAnimator;

@@ -1,0 +1,504 @@
+#pragma once
+
+// The tiling engine: the one object that holds every window the system manages, lays
+// each display's Workspace out, hears what other applications do, and saves the
+// arrangement. Made once at launch by Tiler::make() and idle until start().
+//
+// Threads: everything here runs on the main thread. Accessibility reads run on each
+// application's queue and frame writes on each window's queue; their results come
+// back to the main queue, which looks its records up again before acting. Deferred
+// work holds the tiler weakly and does nothing once it is gone.
+//
+// The members are spread over files by topic (see the comment above each group);
+// fields are the tiler's state, read and written by its own operations only, and
+// public so that tests and the application shell can read them.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CorvalenCore/Away.h"
+#include "CorvalenCore/Etiquette.h"
+#include "CorvalenCore/KeyAction.h"
+#include "CorvalenCore/Layout.h"
+#include "CorvalenCore/QuitMemory.h"
+#include "CorvalenCore/SizeLimits.h"
+#include "CorvalenCore/SupportSummary.h"
+#include "CorvalenWM/Animator.h"
+#include "CorvalenWM/Apps.h"
+#include "CorvalenWM/ArrangedWindow.h"
+#include "CorvalenWM/AutomaticBatch.h"
+#include "CorvalenWM/Displays.h"
+#include "CorvalenWM/ExpectedWindow.h"
+#include "CorvalenWM/FocusRing.h"
+#include "CorvalenWM/ManagedWindow.h"
+#include "CorvalenWM/Overview.h"
+#include "CorvalenWM/PendingWork.h"
+#include "CorvalenWM/QuietLineView.h"
+#include "CorvalenWM/SavedLimits.h"
+#include "CorvalenWM/Shelf.h"
+#include "CorvalenWM/SpaceBadge.h"
+#include "CorvalenWM/TilerRecords.h"
+#include "CorvalenWM/TilerServices.h"
+#include "CorvalenWM/WindowInfo.h"
+#include "Geometry/Geometry.h"
+#include "Platform/AppKit/RunningApplications.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Timer.h"
+#include "Platform/Foundation/KeyValueObserving.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Graphics/Color.h"
+#include "Platform/Views/Events.h"
+
+namespace corvalen {
+
+class Tiler final : public TilerServices, public std::enable_shared_from_this<Tiler> {
+public:
+    using Expected = ExpectedWindow;
+    using SavedLimits = corvalen::SavedLimits;
+    using Automatic = AutomaticBatch;
+
+    // The rows of the diagnostics text: every Workspace's tiles, then every managed
+    // window that is not tiled.
+    struct SupportRows {
+        std::vector<SupportSummary::Workspace> workspaces = {};
+        std::vector<SupportSummary::Window> untiled = {};
+    };
+
+    // Every tiler lays its tiles out with this gap, in points.
+    static constexpr CGFloat gap = 8.0;
+    // A Workspace without a layout for a display starts from an empty one of this scale.
+    static constexpr double emptyScale = 0.6;
+    // What insertion leaves of a display's visible size each way for the room test.
+    static constexpr CGFloat roomMargin = 16.0;
+
+    // Tiler.cpp -------------------------------------------------------------------
+
+    // Builds the tiler from the stored settings and wires its overlays back to it. Main
+    // queue.
+    static std::shared_ptr<Tiler> make();
+    ~Tiler() override;
+    Tiler(const Tiler&) = delete;
+    Tiler& operator=(const Tiler&) = delete;
+
+    // The one tiler, once made; the Accessibility observers' callback reaches it here.
+    static inline std::weak_ptr<Tiler> shared;
+    // Bundle identifiers whose windows always float.
+    static const std::set<std::string>& floatingApps();
+
+    // All displays when every display tiles, else only the main one.
+    std::vector<Display> activeDisplays() const;
+
+    // The managed window the tiler regards as focused. Setting it moves it to the front
+    // of `recentlyFocused`; setting none leaves that list alone.
+    std::optional<uint32_t> focusedID() const { return focusedID_; }
+    void setFocusedID(std::optional<uint32_t> id);
+
+    // The layout of Workspace `space` on the display with this UUID; none when the
+    // Workspace does not exist or has no layout there. Every stored or remembered
+    // Workspace index reaches `spaces` through these.
+    Layout* layoutAt(int space, const std::string& display);
+    const Layout* layoutAt(int space, const std::string& display) const;
+    bool hasSpace(int space) const { return space >= 0 && space < static_cast<int>(spaces.size()); }
+    // Stores the layout there; a Workspace that does not exist takes nothing.
+    void storeLayout(int space, const std::string& display, Layout layout);
+    // The layout there, or a new empty one.
+    Layout layoutOrEmpty(int space, const std::string& display) const;
+
+    // Whether relayout is still moving the window into place: up to and including its
+    // settle deadline.
+    bool isSettling(uint32_t id, double now) const;
+
+    // The managed window with this number, or null.
+    std::shared_ptr<ManagedWindow> window(uint32_t id) const;
+
+    // The columns a display allows and the room insertion may test widths against.
+    static int columnLimit(const Display& display);
+    static Layout::Room room(const Display& display);
+
+    // TilerIntake.cpp: start, stop and event intake -----------------------------------
+
+    void start();
+    void stop();
+    void appActivated(const NSRunningApplication& app);
+    // Rescans the application a workspace notification names, after each delay.
+    void rescan(const NSNotification& notification, const std::vector<double>& delays);
+    void displaysMayHaveChanged();
+    // Whether a point (global top-left) lies in the Dock's band.
+    bool isDockClick(CGPoint point) const;
+    void mouseUp();
+
+    // TilerApps.cpp: application tracking and Accessibility notifications --------------
+
+    void track(const NSRunningApplication& app, bool scan);
+    void untrack(int32_t pid);
+    void attachObserver(const std::shared_ptr<AppHandle>& app);
+    // The observers' callback; the refcon is the AppHandle, not retained.
+    static void axCallback(const AXObserver& observer, const AXUIElement& element,
+                           const std::string& notification, void* refcon);
+    void received(const std::string& notification, const AXUIElement& element, const AppHandle& app);
+
+    // TilerGhosts.cpp: ghost checks and inactive displays ------------------------------
+
+    void checkForGhosts();
+    void mergeInactiveDisplays();
+
+    // TilerFocus.cpp: activation, focus ring and settling -------------------------------
+
+    void activate(uint32_t id) override;
+    void showRing(uint32_t id) override;
+    // The animator's report: where the window ended up, none when that was not confirmed.
+    void settled(uint32_t id, std::optional<CGRect> frame) override;
+    void scanAll(const std::vector<double>& delays) override;
+
+    // TilerSavedState.cpp: saved state ---------------------------------------------------
+
+    void persist();
+    void loadSaved();
+    // Brings every saved placement's Workspace into the Workspaces that exist.
+    void clampSavedPlacements();
+    // "2|<display uuid>".
+    static std::string placementKey(int space, const std::string& display);
+
+    // TilerScans.cpp: window scans and applying them ------------------------------------
+
+    // One scan of the application after each delay, in seconds.
+    void scheduleScan(const std::shared_ptr<AppHandle>& app, const std::vector<double>& delays);
+    void initialScan();
+    void apply(const std::vector<WindowInfo>& readings, const std::shared_ptr<AppHandle>& app);
+    // The frame of every window the current Workspace shows on the active displays.
+    WindowFrames visibleFrames() const;
+
+    // TilerRelayout.cpp: relayout --------------------------------------------------------
+
+    void relayout(bool animated);
+    void focusNearest(CGRect to, std::optional<uint32_t> excluding, std::optional<uint32_t> preferring);
+
+    // TilerFrontDoor.cpp: the key command front door --------------------------------------
+
+    void perform(const KeyAction& action);
+
+    // TilerWorkspaces.cpp: Workspaces and settings ----------------------------------------
+
+    void setUseAllDisplays(bool on);
+    void setSpaceCount(int count);
+    bool focusModeIsOn() const;
+    void exitSpotlight() override;
+    std::optional<bool> focusedFloats() const;
+    void revealHiddenWindows();
+    void retile();
+    void normalize();
+
+    // TilerSwitchSpace.cpp ------------------------------------------------------------------
+
+    void switchSpace(int to, std::optional<uint32_t> focusing);
+
+    // TilerDrags.cpp: arrangement drags for the hotkey thread ------------------------------
+
+    std::vector<CenteredWindow> centeredWindows() const;
+    std::vector<ArrangedWindow> arrangedWindows() const;
+    void arrangementDrag(const ArrangementDragEvent& event);
+
+    // TilerSupport.cpp: support window rows -------------------------------------------------
+
+    SupportRows supportWindows() const;
+
+    // TilerArrival.cpp: reading, deciding, centring, confirming and forgetting windows -----
+
+    // On the application's queue.
+    static std::optional<WindowInfo> readWindow(const AXUIElement& element, const AppHandle& app);
+    static std::vector<WindowInfo> readWindows(const AppHandle& app);
+    // Whether a layout changed.
+    bool consider(const WindowInfo& info, const std::shared_ptr<AppHandle>& app,
+                  const std::set<uint32_t>& onScreen, const std::set<int64_t>& shown);
+    std::shared_ptr<ManagedWindow> registerWindow(const WindowInfo& info,
+                                                  const std::shared_ptr<AppHandle>& app);
+    // The Workspace and display of the layout that holds the window.
+    std::optional<Placement> place(uint32_t id) const;
+    void removeFromLayouts(uint32_t id);
+    bool screenCovered(const std::set<uint32_t>& onScreen, std::optional<std::set<int64_t>> shown);
+    void center(const AXUIElement& element, CGRect frame, const std::shared_ptr<AppHandle>& app);
+    void centerOnceShown(const WindowInfo& info, const std::shared_ptr<AppHandle>& app);
+    void confirmPlacement(uint32_t id, int poll, std::optional<CGRect> last, std::optional<CGRect> corrected);
+    // Runs the placeholder check `after` seconds (and 0.02 s) from now.
+    void checkPlaceholders(double after);
+    void forget(uint32_t id, bool appQuit);
+    void detach(AppHandle& app);
+
+    // TilerInsertion.cpp: inserting a window, placeholders taken and given up ------------
+
+    void insert(ManagedWindow& window);
+    bool takePlaceholder(ManagedWindow& window);
+    void giveUp(const std::vector<std::shared_ptr<Expected>>& placeholders, const std::string& why);
+    std::optional<Display> arrivalDisplay(CGRect frame) const;
+
+    // TilerSpots.cpp: remembered spots -------------------------------------------------
+
+    bool returnToSpot(ManagedWindow& window);
+    std::optional<QuitMemory::Spot> restartSpot(ManagedWindow& window, bool take);
+    void reopened(ManagedWindow& window, const std::string& app, int space, const Display& display);
+
+    // TilerBursts.cpp: window creation, bursts and pre-placement ----------------------------
+
+    void windowCreated(const AXUIElement& element, const std::shared_ptr<AppHandle>& app);
+    void noteCreated(int32_t pid);
+    double burstWait(int32_t pid) const;
+    bool isBursting(int32_t pid) const;
+    void scheduleBurstEnd(const std::shared_ptr<AppHandle>& app);
+    void scanWhenOnScreen(uint32_t id, const std::shared_ptr<AppHandle>& app, double since, double until);
+    bool isOnUnmanagedDisplay(CGRect frame) const;
+    void prePlace(const WindowInfo& info, const std::shared_ptr<AppHandle>& app, bool park);
+    std::optional<CGRect> plannedFrame(const WindowInfo& info, const std::shared_ptr<AppHandle>& app);
+    void fittedOnArrival(const WindowInfo& info, const std::shared_ptr<AppHandle>& app, CGRect asked,
+                         CGRect got);
+
+    // TilerLimits.cpp: learned size limits and overfull columns -----------------------------
+
+    // The machine's boot time in whole seconds since 1970, 0 when it cannot be read;
+    // read once.
+    static double bootTime();
+    // Forgets the boot time read, so that the next call reads it again (tests).
+    static void resetBootTime();
+    void learnLimits(uint32_t id, CGRect askedFor);
+    void reconsiderColumn(uint32_t id);
+
+    // TilerUpkeep.cpp: focus changes, windows that move on their own, strays --------------
+
+    void focusChanged(uint32_t id, const std::shared_ptr<AppHandle>& app);
+    void reclaimFocus();
+    void unhide(uint32_t id);
+    std::optional<uint32_t> windowHere(int32_t pid) const;
+    void bringToCurrentSpace(uint32_t id);
+    void endSpotlight(uint32_t unlessShowing);
+    void windowChangedOnItsOwn(uint32_t id);
+    bool movedThereByYou(uint32_t id) const;
+    void leaveAlone(uint32_t id);
+    void reparkStrays();
+    void rescanUntiled(const std::set<uint32_t>& onScreen);
+    bool recheck(uint32_t id);
+
+    // TilerAutomatic.cpp: automatic actions and floating -----------------------------------
+
+    void didOnItsOwn(const AutomaticAction& action, Automatic::Undo undo, const std::string& key, int from,
+                     std::optional<Display> on);
+    bool undoAutomatic(int pressed);
+    bool openedByYou(const ManagedWindow& window) const;
+    void toggleFloating(uint32_t id);
+    // (`float` is taken by the language.)
+    void floatWindow(ManagedWindow& window, std::optional<CGPoint> droppedAt);
+
+    // TilerDisplays.cpp: Dock clicks, drops, returning displays and the Shelf -------------
+
+    void dockClicked(CGPoint point, double since);
+    void userDropped(uint32_t id, std::optional<CGRect> frame, CGPoint point);
+    bool resizesAsArrangement(const Layout& layout) const;
+    void swapWindows(uint32_t a, uint32_t b);
+    void welcomeBackDisplays(bool counting);
+    // Re-reads the displays after the screens or the Dock changed, and lays them out.
+    void refreshDisplays();
+    void updateShelf();
+
+    // TilerCommands.cpp: carrying out key commands ------------------------------------------
+
+    void run(const KeyAction& action);
+    void focusDesktop();
+    // The display holding the centre of the focused window's target (else frame).
+    std::optional<Display> focusedDisplay() const;
+
+    // TilerLiveDrag.cpp ------------------------------------------------------------------------
+
+    // Moves a window at once during an arrangement drag, one write in flight per window.
+    void moveLive(uint32_t id, CGRect frame);
+
+    // TilerPlaceholders.cpp: awaited windows ------------------------------------------------
+
+    void expectWindow(const std::string& bundleID, bool another, std::optional<double> since,
+                      std::optional<CGPoint> near);
+    void stopExpecting(const std::optional<std::string>& bundleID, std::optional<int32_t> pid,
+                       const std::string& why);
+    void checkPlaceholders();
+
+    // TilerWindowServices.cpp: Summon's window services ------------------------------------
+
+    // The display name of an application, or the bundle identifier when none is found.
+    static std::string appName(const std::string& bundleID);
+    std::vector<std::shared_ptr<ManagedWindow>> reachableWindows(int32_t pid) const;
+    bool goToWindow(uint32_t id);
+    void openNewWindow(int32_t pid, std::function<void(bool)> completion);
+
+    // TilerShelfCards.cpp: the Shelf's cards and the Dock's answer ---------------------------
+
+    std::optional<Shelf::Card> shelfCard(uint32_t id) const;
+    // On the main queue after a Dock click hit an application item (its bundle location).
+    void dockItemClicked(const std::string& url, CGPoint point, double since);
+
+    // ---------------------------------------------------------------------------------------
+    // Fields, main thread only. Times are media-clock seconds.
+
+    // Settings and run state.
+    bool enabled = false;
+    int currentSpace = 0;
+    int spaceCount = 3;
+    std::function<void(int)> onSpaceCountChange = nullptr;
+    std::vector<Display> displays = {};
+    bool useAllDisplays = true;
+    // When activate() last focused a window.
+    double lastActivation = 0;
+
+    // Applications, windows and layouts.
+    std::map<int32_t, std::shared_ptr<AppHandle>> apps = {};
+    std::map<uint32_t, std::shared_ptr<ManagedWindow>> windows = {};
+    // Per Workspace, the layout of each display by UUID; reach it through layoutAt().
+    std::vector<std::map<std::string, Layout>> spaces = {};
+    std::set<uint32_t> userFloating = {};
+    std::set<uint32_t> adopted = {};
+    std::set<uint32_t> offDisplay = {};
+    std::set<std::string> leftAloneApps = {};
+    // Windows the user hid, with the time of hiding.
+    std::map<uint32_t, double> stashed = {};
+
+    // Focus.
+    // Most recently focused first, no repeats.
+    std::vector<uint32_t> recentlyFocused = {};
+    // Per Workspace, the window last focused there.
+    std::map<int, uint32_t> lastFocused = {};
+    double quietFocusUntil = 0;
+    std::optional<uint32_t> ringWindow = std::nullopt;
+
+    // Saved and learned state.
+    std::map<uint32_t, Placement> savedPlacement = {};
+    std::map<std::string, Layout> savedLayouts = {};
+    WindowLimits limits = {};
+    std::map<std::string, SavedLimits::Entry> savedLimits = {};
+    // Per display that stopped being active, its layout in each Workspace.
+    std::map<std::string, std::vector<std::optional<Layout>>> departed = {};
+
+    // Moves, drags and the mouse.
+    std::map<uint32_t, double> settlingUntil = {};
+    std::map<uint32_t, double> lastReassert = {};
+    std::map<uint32_t, PendingWork> pendingReassert = {};
+    std::map<uint32_t, double> droppedAt = {};
+    std::set<uint32_t> draggedByUser = {};
+    std::optional<CGPoint> mouseDown = std::nullopt;
+    bool layoutChangedSize = false;
+    std::optional<Click> lastClick = std::nullopt;
+    std::optional<uint32_t> resizingWindow = std::nullopt;
+    PendingWork resizeModeTimeout;
+    // (`arrangementDrag` names the operation that handles the drag's events.)
+    std::optional<SplitDrag> arrangementDragState = std::nullopt;
+    std::map<uint32_t, CGRect> liveTargets = {};
+    std::set<uint32_t> liveMoving = {};
+
+    // Arrivals, placeholders and activations.
+    std::optional<PendingNewWindow> pendingNewWindow = std::nullopt;
+    std::optional<WindowsNote> comingForward = std::nullopt;
+    std::optional<Automatic> automatic = std::nullopt;
+    std::map<uint32_t, double> placedForYou = {};
+    std::set<uint32_t> requested = {};
+    std::map<int32_t, double> launchedByYou = {};
+    bool initialScanDone = false;
+    bool startedBefore = false;
+    bool countsRestores = false;
+    std::set<uint32_t> arriving = {};
+    std::map<int32_t, double> lastCreated = {};
+    std::map<int32_t, double> burstSince = {};
+    std::map<int32_t, double> burstPause = {};
+    std::map<int32_t, std::vector<uint32_t>> heldArrivals = {};
+    std::map<int32_t, PendingWork> burstEnd = {};
+    std::map<uint32_t, PrePlacement> prePlaced = {};
+    std::optional<ActivationNote> summonActivation = std::nullopt;
+    std::optional<ActivationNote> dockClick = std::nullopt;
+    std::optional<double> dockMenuOpenedAt = std::nullopt;
+    std::optional<WindowsNote> dockMenuActivation = std::nullopt;
+    std::optional<uint32_t> followLater = std::nullopt;
+    std::optional<ExpectedArrival> expectedArrival = std::nullopt;
+    std::optional<SummonedArrival> summonedArrival = std::nullopt;
+    std::map<std::string, bool> newWindowSupport = {};
+    std::vector<std::shared_ptr<Expected>> expected = {};
+    int placeholderCount = 0;
+    PendingWork placeholderCheck;
+
+    // Ghosts, covers and dialogs.
+    CoverWatch cover = {};
+    std::map<uint32_t, double> unlistedSince = {};
+    std::map<uint32_t, double> offScreenSince = {};
+    bool wasCovered = false;
+    std::map<uint32_t, uint32_t> headedBack = {};
+    std::map<uint32_t, double> rechecked = {};
+    std::set<uint32_t> centeredDialogs = {};
+    std::set<uint32_t> dialogsAwaitingScreen = {};
+    std::set<uint32_t> preCentered = {};
+    std::optional<OnScreenCache> onScreenCache = std::nullopt;
+
+    // Event intake.
+    std::vector<NotificationToken> notificationTokens = {};
+    // The workspace's list of running applications, observed.
+    std::optional<NSKeyValueObservation> launchWatch = std::nullopt;
+    std::vector<EventMonitor> mouseMonitors = {};
+    // Checks for ghosts every 2 s while tiling.
+    std::optional<Timer> ghostTimer = std::nullopt;
+    PendingWork pendingDisplayChange;
+
+    // Owned objects and callbacks, made in this order.
+    const std::shared_ptr<Animator> animator = Animator::make();
+    const std::shared_ptr<FocusRing> ring = FocusRing::make();
+    SpaceBadge badge;
+    const std::shared_ptr<DockOverview> overview = DockOverview::make();
+    AwayMemory away = {};
+    std::function<void()> onChange = nullptr;
+    QuietLineView quietLine;
+    // The key-cap text of the shortcut that goes to a Workspace.
+    std::function<std::optional<std::string>(int)> undoKeyName = nullptr;
+    QuitMemory quitMemory = {};
+    const std::shared_ptr<Shelf> shelf = Shelf::make();
+    // The tile frames of windows shown on the Shelf.
+    std::map<uint32_t, CGRect> shelfOrigins = {};
+
+private:
+    // Only make() can name it, so every tiler is owned by a shared pointer.
+    struct Token {
+        explicit Token() = default;
+    };
+
+public:
+    explicit Tiler(Token);
+
+private:
+    // Runs `body` with the tiler on the main queue `seconds` from now, unless the
+    // tiler is gone by then.
+    template <class Body>
+    void later(double seconds, Body body) {
+        DispatchQueue::main().asyncAfter(DispatchTime::now() + seconds, weakly(std::move(body)));
+    }
+    // Runs `body` with the tiler on the main queue, unless the tiler is gone by then.
+    template <class Body>
+    void onMain(Body body) {
+        DispatchQueue::main().async(weakly(std::move(body)));
+    }
+    // Work that calls `body` with the tiler, and does nothing once the tiler is gone.
+    template <class Body>
+    std::function<void()> weakly(Body body) {
+        return [weak = weak_from_this(), body = std::move(body)]() mutable {
+            if (auto tiler = weak.lock()) body(*tiler);
+        };
+    }
+
+    // One scan of the application now: its windows read on its queue, applied on the
+    // main queue.
+    void scanOnce(const std::shared_ptr<AppHandle>& app);
+    // The ring's colour and whether it stays: green and held in resize mode.
+    NSColor ringColor(uint32_t id) const;
+    bool ringHolds(uint32_t id) const;
+    // The window numbers stored under `key`: none unless every entry is an integer;
+    // numbers that cannot be window numbers are skipped.
+    static std::set<uint32_t> storedWindowNumbers(const std::string& key);
+
+    std::optional<uint32_t> focusedID_ = std::nullopt;
+};
+
+}  // namespace corvalen

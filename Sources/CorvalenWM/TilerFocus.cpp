@@ -1,0 +1,96 @@
+#include "CorvalenWM/Tiler.h"
+
+#include <cmath>
+
+#include "CorvalenWM/AX.h"
+#include "CorvalenWM/Focus.h"
+#include "Platform/Clock.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
+
+namespace corvalen {
+
+namespace {
+
+// Two frames within this of each other in every component count as the same.
+constexpr CGFloat frameTolerance = 2.0;
+
+}  // namespace
+
+NSColor Tiler::ringColor(uint32_t id) const {
+    return ringHolds(id) ? NSColor::systemGreen() : NSColor::controlAccentColor();
+}
+
+bool Tiler::ringHolds(uint32_t id) const { return resizingWindow == id; }
+
+void Tiler::activate(uint32_t id) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    auto managed = window(id);
+    if (!managed) return;
+    setFocusedID(id);
+    if (auto where = place(id)) lastFocused[where->space] = id;
+    endSpotlight(id);
+    lastActivation = CACurrentMediaTime();
+    bool focused = WindowFocus::focus(managed->app()->pid, id);
+    // The window server's focus can be refused; the application is then brought
+    // forward through Accessibility instead.
+    managed->app()->queue.async(
+        [element = managed->handle->element, application = managed->app()->element, focused] {
+            AXUIElementPerformAction(element, "AXRaise");
+            AXUIElementSetAttributeValue(element, "AXMain", CFTypeRef(true));
+            if (!focused) AXUIElementSetAttributeValue(application, "AXFrontmost", CFTypeRef(true));
+        });
+}
+
+void Tiler::showRing(uint32_t id) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    auto managed = window(id);
+    if (!managed || managed->hidden) return;
+    // While relayout still moves the window the ring goes where the window is going;
+    // settled() corrects it once the move ends.
+    bool settling = isSettling(id, CACurrentMediaTime());
+    CGRect drawn = settling ? managed->targetOrFrame() : managed->frame;
+    ringWindow = id;
+    ring->flash(drawn, displays, ringColor(id), ringHolds(id));
+    if (settling) return;
+    managed->app()->queue.async([weak = weak_from_this(), element = managed->handle->element, id, drawn] {
+        auto origin = ax::position(element);
+        auto extent = ax::size(element);
+        if (!origin || !extent) return;
+        CGRect read{*origin, *extent};
+        DispatchQueue::main().async([weak, id, drawn, read] {
+            auto tiler = weak.lock();
+            if (!tiler || tiler->ringWindow != id || !tiler->ring->shownOn() ||
+                isClose(read, drawn, frameTolerance))
+                return;
+            if (auto moved = tiler->window(id)) moved->frame = read;
+            tiler->ring->flash(read, tiler->displays, tiler->ringColor(id), tiler->ringHolds(id));
+        });
+    });
+}
+
+void Tiler::settled(uint32_t id, std::optional<CGRect> frame) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    auto managed = window(id);
+    if (!managed) return;
+    if (!frame) {
+        scheduleScan(managed->app(), {0.03});
+        return;
+    }
+    if (managed->hidden) return;
+    managed->frame = *frame;
+    managed->settledSize = frame->size;
+    const std::optional<CGRect>& target = managed->target;
+    if (ringWindow == id && ring->shownOn() && target && !isClose(*frame, *target, frameTolerance))
+        ring->flash(*frame, displays, ringColor(id), ringHolds(id));
+    bool shortOfSize = target && (std::abs(frame->width() - target->width()) > frameTolerance ||
+                                  std::abs(frame->height() - target->height()) > frameTolerance);
+    if (managed->resizable && shortOfSize) learnLimits(id, *target);
+}
+
+void Tiler::scanAll(const std::vector<double>& delays) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    if (!enabled) return;
+    for (const auto& [pid, app] : apps) scheduleScan(app, delays);
+}
+
+}  // namespace corvalen

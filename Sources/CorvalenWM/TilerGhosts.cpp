@@ -1,0 +1,9 @@
+#include "CorvalenWM/Tiler.h"
+
+namespace corvalen {
+
+void Tiler::checkForGhosts() {}
+
+void Tiler::mergeInactiveDisplays() {}
+
+}  // namespace corvalen

@@ -1,0 +1,11 @@
+#include "CorvalenWM/Tiler.h"
+
+namespace corvalen {
+
+void Tiler::expectWindow(const std::string&, bool, std::optional<double>, std::optional<CGPoint>) {}
+
+void Tiler::stopExpecting(const std::optional<std::string>&, std::optional<int32_t>, const std::string&) {}
+
+void Tiler::checkPlaceholders() {}
+
+}  // namespace corvalen

@@ -1,0 +1,157 @@
+#pragma once
+
+// The fixture of the tiler's tests: a tiler on the simulated desktop, under the
+// deterministic executor, with in-memory user defaults and a recorded log.
+//
+//     struct MyTest : TilerFixture {};
+//     TEST_F(MyTest, ...) {
+//         addDisplay({0, 0, 1920, 1080});                // global top-left coordinates
+//         int32_t mail = launch("com.apple.mail");
+//         uint32_t inbox = open(mail, {100, 100, 800, 600});
+//         store("currentSpace", 1);                      // defaults before the tiler exists
+//         make();                                        // Tiler::make()
+//         start();                                       // tiling on: every window scanned and laid out
+//         tiler->relayout(true);
+//         settle();                                      // lets the animator finish (1 s)
+//         EXPECT_EQ(frameOf(inbox), ...);                // what the user sees
+//     }
+//
+// `start()` stands in for Tiler::start() until that is built: it turns tiling on, reads
+// the displays and the saved state, tracks every regular application but the system's
+// own, scans each once and lets the moves finish. Animations move the clock only through
+// `settle()` (advance): a running frame timer keeps runUntilIdle from returning.
+//
+// Reading back: `frameOf` (the window as the desktop has it), `isParked` (at the parking
+// spot), `ringFrame` (the focus ring's window rectangle), `stored`/`storedJSON` (user
+// defaults), `calls` (Accessibility calls on one window since a time), `logged` (the
+// "tiler" log lines).
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvalenWM/Tiler.h"
+#include "Platform/AppKit/RunningApplications.h"
+#include "Platform/Clock.h"
+#include "Platform/Controls/Desktop.h"
+#include "Platform/Controls/TestPlatform.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Views/AccessibilityDisplay.h"
+
+namespace corvalen::testing_support {
+
+struct TilerFixture : ::testing::Test {
+    TestPlatform platform;
+    Desktop desktop;
+    std::shared_ptr<Tiler> tiler;
+
+    ~TilerFixture() override {
+        AccessibilityDisplay::setShouldReduceMotion(false);
+        Tiler::resetBootTime();
+    }
+
+    // A display with this frame in global top-left coordinates (the first display's top
+    // left is the origin); the first one added is the main display.
+    uint32_t addDisplay(CGRect frame, std::string name = "Display") {
+        if (!firstHeight) firstHeight = frame.height();
+        CGRect bottomLeft{frame.minX(), *firstHeight - frame.maxY(), frame.width(), frame.height()};
+        return desktop.addDisplay({.name = std::move(name), .frame = bottomLeft});
+    }
+    int32_t launch(std::string bundleID, std::string name = "App") {
+        return desktop.launch({.bundleID = std::move(bundleID), .name = std::move(name)});
+    }
+    uint32_t open(int32_t pid, CGRect frame, WindowSpec spec = {}) {
+        spec.frame = frame;
+        return desktop.openWindow(pid, spec);
+    }
+    void store(const std::string& key, const CFTypeRef& value) { UserDefaults::standard().set(value, key); }
+
+    Tiler& make() {
+        tiler = Tiler::make();
+        return *tiler;
+    }
+    void start() {
+        if (!tiler) make();
+        tiler->enabled = true;
+        tiler->displays = Display::current();
+        tiler->loadSaved();
+        for (const NSRunningApplication& app : NSWorkspace::shared().runningApplications())
+            if (app.activationPolicy() == NSApplicationActivationPolicy::regular &&
+                app.processIdentifier() != currentProcessIdentifier())
+                track(app.processIdentifier());
+        for (const auto& [pid, app] : tiler->apps) tiler->scheduleScan(app, {0});
+        settle();
+    }
+    std::shared_ptr<AppHandle> track(int32_t pid) {
+        auto running = NSRunningApplication::withProcessIdentifier(pid);
+        auto handle = std::make_shared<AppHandle>(pid, running ? running->bundleIdentifier() : std::nullopt);
+        tiler->apps[pid] = handle;
+        return handle;
+    }
+    void scan(int32_t pid) {
+        tiler->scheduleScan(tiler->apps.at(pid), {0});
+        settle();
+    }
+    void settle(double seconds = 1.0) { platform.dispatch.advance(seconds); }
+    double now() const { return CACurrentMediaTime(); }
+
+    // Puts the windows into Workspace `space` on the display, column by column, taking
+    // them out of every other layout first.
+    void arrange(int space, const std::string& display, const std::vector<std::vector<uint32_t>>& columns) {
+        Layout layout;
+        for (const auto& column : columns) {
+            for (uint32_t id : column) tiler->removeFromLayouts(id);
+            layout.columns.emplace_back(column);
+        }
+        tiler->storeLayout(space, display, std::move(layout));
+    }
+    const Display& displayAt(size_t index) const { return tiler->displays.at(index); }
+
+    CGRect frameOf(uint32_t window) const { return desktop.frame(window); }
+    bool isParked(uint32_t window) const {
+        return frameOf(window).origin == Display::hidingSpot(Display::current());
+    }
+    // The window rectangle the focus ring stands around, none while it is not shown.
+    std::optional<CGRect> ringFrame() const {
+        auto shownOn = tiler->ring->shownOn();
+        if (!shownOn) return std::nullopt;
+        for (const Display& display : Display::current()) {
+            if (display.id != *shownOn) continue;
+            CGRect layer = tiler->ring->panels().at(display.id).ring->frame();
+            double outset = FocusRing::outset;
+            return CGRect{display.frame.minX() + layer.minX() + outset,
+                          display.frame.minY() + display.frame.height() - layer.maxY() + outset,
+                          layer.width() - 2 * outset, layer.height() - 2 * outset};
+        }
+        return std::nullopt;
+    }
+    CFTypeRef stored(const std::string& key) const { return UserDefaults::standard().object(key); }
+    nlohmann::json storedJSON(const std::string& key) const {
+        return nlohmann::json::parse(UserDefaults::standard().string(key).value_or("null"), nullptr, false);
+    }
+    // The names of the Accessibility calls on one window (or, with 0, on anything) made
+    // at or after `since`: "read AXPosition", "write AXSize", "AXRaise".
+    std::vector<std::string> calls(uint32_t window, double since = 0) const {
+        std::vector<std::string> names;
+        for (const AXCall& call : desktop.trail()) {
+            if (call.time < since || (window != 0 && call.window != window)) continue;
+            switch (call.kind) {
+                case AXCallKind::copyAttribute: names.push_back("read " + call.name); break;
+                case AXCallKind::setAttribute: names.push_back("write " + call.name); break;
+                default: names.push_back(call.name); break;
+            }
+        }
+        return names;
+    }
+    std::vector<std::string> logged() const { return platform.log.messages("tiler"); }
+
+private:
+    std::optional<CGFloat> firstHeight;
+};
+
+}  // namespace corvalen::testing_support

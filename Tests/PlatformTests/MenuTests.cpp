@@ -1,0 +1,175 @@
+#include "Platform/AppKit/Menu.h"
+#include "Platform/AppKit/StatusBar.h"
+#include "Platform/Controls/MenuBar.h"
+#include "Platform/Views/Action.h"
+#include "TestSupport.h"
+
+using namespace corvalen;
+using namespace corvalen::platform_testing;
+
+namespace {
+
+// An item that runs a closure, targeting itself, as the status menu's items do.
+class ClosureItem : public NSMenuItem {
+public:
+    static std::shared_ptr<ClosureItem> make(std::string title, std::function<void()> body) {
+        auto item = std::make_shared<ClosureItem>(std::move(title), std::move(body));
+        item->target = item;
+        return item;
+    }
+    ClosureItem(std::string itemTitle, std::function<void()> itemBody)
+        : NSMenuItem(std::move(itemTitle), "run:", ""), body(std::move(itemBody)) {}
+    ActionMethod actionMethod(std::string_view selector) override {
+        if (selector == "run:") return [this](NSObject*) { body(); };
+        return NSMenuItem::actionMethod(selector);
+    }
+    std::function<void()> body;
+};
+
+// Rebuilds its menu from its state at every opening.
+class Owner : public NSMenuDelegate {
+public:
+    int builds = 0;
+    int workspaces = 3;
+    int current = 1;
+    std::vector<std::string> done;
+
+    void menuNeedsUpdate(NSMenu& menu) override {
+        ++builds;
+        menu.removeAllItems();
+        for (int index = 0; index < workspaces; ++index) {
+            auto item = ClosureItem::make("Workspace " + std::to_string(index + 1), [this, index] {
+                done.push_back("go " + std::to_string(index + 1));
+            });
+            item->state = index == current ? NSControlStateValue::on : NSControlStateValue::off;
+            item->isEnabled = index != 2;
+            menu.addItem(item);
+        }
+        menu.addItem(NSMenuItem::separatorItem());
+        const int count = workspaces;  // captured when built, not when chosen
+        auto add = ClosureItem::make("Add a Workspace",
+                                     [this, count] { done.push_back("count " + std::to_string(count + 1)); });
+        add->toolTip = "Workspace " + std::to_string(count + 1) + " gets ⌘" + std::to_string(count + 1) + ".";
+        menu.addItem(add);
+        menu.addItem(NSMenuItem::separatorItem());
+        auto settings = NSMenuItem::make("Settings");
+        auto submenu = NSMenu::make();
+        submenu->autoenablesItems = false;
+        submenu->addItem(ClosureItem::make("Copy Diagnostics", [this] { done.push_back("copy"); }));
+        menu.setSubmenu(submenu, *settings);
+        menu.addItem(settings);
+        menu.addItem(NSMenuItem::separatorItem());
+        menu.addItem(NSMenuItem::make("Quit", "terminate:"));
+    }
+};
+
+// The application object: it answers "terminate:".
+class Application : public NSObject {
+public:
+    bool terminated = false;
+    ActionMethod actionMethod(std::string_view selector) override {
+        if (selector == "terminate:") return [this](NSObject*) { terminated = true; };
+        return NSObject::actionMethod(selector);
+    }
+};
+
+std::vector<std::string> titles(const std::vector<std::shared_ptr<NSMenuItem>>& items) {
+    std::vector<std::string> result;
+    for (const auto& item : items) result.push_back(item->isSeparatorItem() ? "-" : item->title);
+    return result;
+}
+
+struct StatusMenuTest : DesktopFixture {
+    std::shared_ptr<Owner> owner = std::make_shared<Owner>();
+    std::shared_ptr<NSStatusItem> item = NSStatusBar::system().statusItem(NSVariableStatusItemLength);
+    Application application;
+
+    void SetUp() override {
+        item->menu = NSMenu::make();
+        item->menu->autoenablesItems = false;
+        item->menu->delegate = owner;
+        auto glyph = std::make_shared<NSImage>(CGSize{16, 16}, true, [](CGRect) {
+            NSColor::blackColor().setFill();
+            NSBezierPath::rect({1, 1, 14, 14}).fill();
+            return true;
+        });
+        glyph->setTemplate(true);
+        item->button()->image = glyph;
+        item->button()->imagePosition = NSCellImagePosition::imageLeading;
+        item->button()->title = " 2";
+        setUntargetedActionReceiver([this] { return &application; });
+    }
+    void TearDown() override {
+        MenuBar::close();
+        setUntargetedActionReceiver({});
+    }
+};
+
+}  // namespace
+
+TEST_F(StatusMenuTest, OpeningRebuildsTheMenuAndChoosingRunsTheItemsAction) {
+    auto items = MenuBar::open();
+    EXPECT_EQ(owner->builds, 1);
+    EXPECT_EQ(titles(items), (Strings{"Workspace 1", "Workspace 2", "Workspace 3", "-", "Add a Workspace",
+                                      "-", "Settings", "-", "Quit"}));
+    EXPECT_EQ(items[1]->state, NSControlStateValue::on);
+    EXPECT_EQ(items[4]->toolTip, "Workspace 4 gets ⌘4.");
+
+    // The open menu keeps what it was built with; a disabled item can't be chosen.
+    owner->workspaces = 5;
+    EXPECT_FALSE(MenuBar::choose("Workspace 3"));
+    EXPECT_TRUE(MenuBar::choose("Add a Workspace"));
+    EXPECT_TRUE(MenuBar::openMenus().empty());
+    EXPECT_EQ(owner->builds, 1);
+
+    // Choosing through a submenu opens the menu anew, then the submenu.
+    EXPECT_TRUE(MenuBar::choose("Settings › Copy Diagnostics"));
+    EXPECT_EQ(owner->builds, 2);
+    EXPECT_TRUE(MenuBar::choose("Quit"));  // no target: the application takes it
+    EXPECT_TRUE(application.terminated);
+    EXPECT_EQ(owner->done, (Strings{"count 4", "copy"}));
+}
+
+TEST_F(StatusMenuTest, AutomaticEnablingFollowsWhoAnswersTheAction) {
+    item->menu->autoenablesItems = true;
+    setUntargetedActionReceiver({});
+    auto items = MenuBar::open();
+    EXPECT_TRUE(items[2]->isEnabled);   // its own target answers, whatever its flag said
+    EXPECT_TRUE(items[6]->isEnabled);   // holds a submenu
+    EXPECT_FALSE(items[8]->isEnabled);  // nothing answers "terminate:" without an application
+    EXPECT_FALSE(MenuBar::choose("Quit"));
+    EXPECT_EQ(MenuBar::openMenus().size(), 1u);
+}
+
+TEST_F(StatusMenuTest, TheStatusItemAndTheOpenMenusAreDrawn) {
+    // The 1440-point display's bar is 25 tall; the item (41.4 wide) ends 10 from its right.
+    auto closed = ScreenRenderer::render(sceneOf(desktop));
+    EXPECT_LT(closed->color(1401, 12).red, 0.3);   // the template glyph, in the bar's text colour
+    EXPECT_GT(closed->color(1385, 12).red, 0.55);  // the bar beside it
+    EXPECT_LT(closed->color(1270, 28).red, 0.4);   // the wallpaper where the menu will hang
+
+    MenuBar::openSubmenu("Settings");
+    auto image = ScreenRenderer::render(sceneOf(desktop));
+    // The 180-point menu moves left to stay on the display: 1260 to 1440, from y 25.
+    EXPECT_GT(image->color(1270, 28).red, 0.9);
+    // "Settings" (y 140 to 162) is highlighted, and its submenu opens on the left.
+    expectColor(*image, 1340, 151, NSColor::controlAccentColor().resolved(NSAppearance()));
+    EXPECT_GT(image->color(1100, 137).red, 0.9);
+}
+
+TEST_F(StatusMenuTest, ItemsStandRightToLeftAndGoWithTheirOwner) {
+    auto second = NSStatusBar::system().statusItem(NSVariableStatusItemLength);
+    second->button()->image = item->button()->image;  // 26 wide: the glyph and 5 on each side
+    second->menu = NSMenu::make();
+    second->menu->addItem(NSMenuItem::make("Only"));
+    EXPECT_EQ(titles(MenuBar::open(1)), Strings{"Only"});
+    auto image = ScreenRenderer::render(sceneOf(desktop));
+    EXPECT_LT(image->color(1401, 12).red, 0.3);  // the first item keeps the right end
+    EXPECT_LT(image->color(1375, 12).red, 0.3);  // the second stands left of it
+    EXPECT_GT(image->color(1360, 12).red, 0.55);
+    EXPECT_GT(image->color(1270, 40).red, 0.9);  // its menu, kept on the display
+
+    second.reset();  // released by its owner: it leaves the bar, and its menu with it
+    EXPECT_EQ(NSStatusBar::system().statusItems().size(), 1u);
+    EXPECT_TRUE(MenuBar::openMenus().empty());
+}
