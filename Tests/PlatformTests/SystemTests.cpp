@@ -1,6 +1,7 @@
 #include <cerrno>
 
 #include "Platform/Controls/AppServices.h"
+#include "Platform/Controls/BundleInfo.h"
 #include "Platform/Controls/MainBundle.h"
 #include "Platform/Darwin/LibProc.h"
 #include "Platform/Darwin/Unistd.h"
@@ -16,9 +17,13 @@ namespace {
 struct SystemTest : testing::Test {
     TestPlatform platform;
     Desktop desktop;
-    MainBundle bundle{"com.example.tiler", {"/Applications/Tiler.app", "Tiler"}};
+    MainBundle identifier{"com.example.tiler"};
+    BundleInfo bundle;
 
-    SystemTest() { desktop.setOwnProcess(700); }
+    SystemTest() {
+        bundle.setLocation({"/Applications/Tiler.app", "Tiler"});
+        desktop.setOwnProcess(700);
+    }
 };
 
 // Whether another live process runs the executable at `path`, as the kernel lists them.

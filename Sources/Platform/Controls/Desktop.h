@@ -112,7 +112,8 @@
 // notices (postDistributedNotification), its folders (addFolder, addFile, alias,
 // refuseMove; install and launch place bundles), the default browser and what the
 // workspace opened (setDefaultBrowser, openedURLs). Login items: Controls/AppServices.h;
-// the program's own bundle: Controls/MainBundle.h and Controls/BundleInfo.h.
+// the program's own bundle: Controls/MainBundle.h (its identifier) and
+// Controls/BundleInfo.h (its description and location).
 //
 // A furnished desktop: SampleDesktop::furnish (Controls/SampleDesktop.h). Drawing it:
 // ScreenRenderer::render(sceneOf(desktop)) (Controls/DesktopScene.h).

@@ -16,7 +16,6 @@ namespace {
 
 std::mutex mutex;
 std::optional<std::string> identifier;
-std::optional<BundleLocation> placed;
 
 // A command-line tool's bundle is the folder of its executable.
 BundleLocation executableFolder() {
@@ -27,8 +26,13 @@ BundleLocation executableFolder() {
 }
 
 BundleLocation mainLocation() {
-    std::lock_guard lock(mutex);
-    return placed.value_or(executableFolder());
+    std::optional<BundleLocation> placed;
+    {
+        auto state = InstalledState<bundle::State>::current();
+        std::lock_guard lock(state->mutex);
+        placed = state->location;
+    }
+    return placed ? *placed : executableFolder();
 }
 
 std::optional<std::string> executableIn(const BundleLocation& location) {
@@ -47,11 +51,6 @@ std::string mainBundleIdentifier() {
 std::optional<std::string> setMainBundleIdentifier(std::optional<std::string> name) {
     std::lock_guard lock(mutex);
     return std::exchange(identifier, std::move(name));
-}
-
-std::optional<BundleLocation> setMainBundleLocation(std::optional<BundleLocation> location) {
-    std::lock_guard lock(mutex);
-    return std::exchange(placed, std::move(location));
 }
 
 NSBundle& NSBundle::mainBundle() {

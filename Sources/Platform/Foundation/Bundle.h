@@ -7,9 +7,8 @@
 // (setUpPlatformForApplication), and a program that never does goes by its
 // executable's name, as a command-line tool does. The standard user-defaults domain
 // and the subsystem of the stand-in's own log lines follow it. Its location is, as for
-// a command-line tool, the folder of its executable, unless a test places it
-// (Controls/MainBundle.h); the other values of its description come from
-// Controls/BundleInfo.h.
+// a command-line tool, the folder of its executable, unless a test places it; that and
+// the other values of its description come from Controls/BundleInfo.h.
 
 #include <optional>
 #include <string>
@@ -30,9 +29,6 @@ struct BundleLocation {
     std::string path;
     std::string executable;
 };
-
-// Places the program's bundle (none: back to its executable's folder); answers where it was.
-std::optional<BundleLocation> setMainBundleLocation(std::optional<BundleLocation> location);
 
 class NSBundle {
 public:
