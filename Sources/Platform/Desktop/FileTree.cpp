@@ -89,7 +89,7 @@ std::optional<std::string> FileTree::walk(std::string_view path, bool followLast
         if (++hops > aliasHops || !found->second.target.starts_with('/')) return std::nullopt;
         std::vector<std::string> road = components(found->second.target);
         pending.insert(pending.end(), road.rbegin(), road.rend());
-        at = "/";
+        at.assign(1, '/');  // not = "/": g++ 12's optimiser warns of a false overlap
     }
     return at;
 }
