@@ -65,7 +65,8 @@ bool Tiler::consider(const WindowInfo& info, const std::shared_ptr<AppHandle>& a
     if (isNew) {
         if (auto saved = savedLimits.extract(std::to_string(id))) {
             const SavedLimits::Entry& entry = saved.mapped();
-            if (app->bundleID == entry.app && std::abs(entry.width - info.frame.width()) <= savedSizeTolerance &&
+            if (app->bundleID == entry.app &&
+                std::abs(entry.width - info.frame.width()) <= savedSizeTolerance &&
                 std::abs(entry.height - info.frame.height()) <= savedSizeTolerance)
                 limits[id] = entry.limits;
         }
@@ -137,8 +138,11 @@ bool Tiler::takeOverTab(ManagedWindow& window, const WindowInfo& info, const std
             !onScreen.contains(otherID) && place(otherID))
             siblings.push_back(other);
     if (siblings.empty()) return false;
-    auto first = [&siblings](auto predicate) { return std::find_if(siblings.begin(), siblings.end(), predicate); };
-    auto chosen = first([&info](const auto& other) { return isClose(other->frame, info.frame, tabFrameTolerance); });
+    auto first = [&siblings](auto predicate) {
+        return std::find_if(siblings.begin(), siblings.end(), predicate);
+    };
+    auto chosen =
+        first([&info](const auto& other) { return isClose(other->frame, info.frame, tabFrameTolerance); });
     if (chosen == siblings.end())
         chosen = first([this](const auto& other) { return focusedID() == other->id(); });
     if (chosen == siblings.end())
@@ -159,20 +163,22 @@ bool Tiler::takeOverTab(ManagedWindow& window, const WindowInfo& info, const std
 
 // A window that does not tile but shows while a placeholder waits for its application
 // answers the placeholder, whose tile then goes soon.
-void Tiler::answerPlaceholders(const WindowInfo& info, const AppHandle& app, const std::set<uint32_t>& onScreen) {
+void Tiler::answerPlaceholders(const WindowInfo& info, const AppHandle& app,
+                               const std::set<uint32_t>& onScreen) {
     if (!initialScanDone || !onScreen.contains(info.id) || info.minimized || !app.bundleID) return;
     auto running = NSRunningApplication::withProcessIdentifier(app.pid);
     if (running && !running->isFinishedLaunching()) return;
     const double now = CACurrentMediaTime();
     const double wait = info.windowLike ? windowLikeAnswerWait : otherAnswerWait;
     for (const auto& entry : expected) {
-        if (entry->answeredOtherwise || entry->bundleID != *app.bundleID || (entry->pid && *entry->pid != app.pid) ||
-            entry->existing.contains(info.id))
+        if (entry->answeredOtherwise || entry->bundleID != *app.bundleID ||
+            (entry->pid && *entry->pid != app.pid) || entry->existing.contains(info.id))
             continue;
         entry->answeredOtherwise = true;
         entry->deadline = std::min(entry->deadline, now + wait);
         checkPlaceholders(wait);
-        tilerLog().log("%{public}s answered with a window that doesn't tile; letting its tile go", entry->bundleID);
+        tilerLog().log("%{public}s answered with a window that doesn't tile; letting its tile go",
+                       entry->bundleID);
     }
 }
 

@@ -21,10 +21,12 @@ constexpr double watchEnds = 2.1;
 
 void Tiler::center(const AXUIElement& element, CGRect frame, const std::shared_ptr<AppHandle>& app) {
     CGPoint middle{frame.midX(), frame.midY()};
-    auto display = std::find_if(displays.begin(), displays.end(),
-                                [&middle](const Display& candidate) { return candidate.frame.contains(middle); });
+    auto display = std::find_if(displays.begin(), displays.end(), [&middle](const Display& candidate) {
+        return candidate.frame.contains(middle);
+    });
     if (display == displays.end())
-        display = std::find_if(displays.begin(), displays.end(), [](const Display& candidate) { return candidate.isMain; });
+        display = std::find_if(displays.begin(), displays.end(),
+                               [](const Display& candidate) { return candidate.isMain; });
     if (display == displays.end()) return;
     CGPoint origin = Dialogs::centeredOrigin(frame.size, display->visible);
     app->queue.async([element, origin] { ax::writePosition(element, origin); });
@@ -42,7 +44,8 @@ void Tiler::centerOnceShown(const WindowInfo& info, const std::shared_ptr<AppHan
 
 void Tiler::centerIfShown(uint32_t id, CGRect firstRead) {
     auto managed = window(id);
-    if (!managed || centeredDialogs.contains(id) || !isDialogShowing(id, managed->app()->pid, firstRead)) return;
+    if (!managed || centeredDialogs.contains(id) || !isDialogShowing(id, managed->app()->pid, firstRead))
+        return;
     centeredDialogs.insert(id);
     dialogsAwaitingScreen.erase(id);
     // Centred from where it is now: it may have moved or grown since it was read.

@@ -21,9 +21,10 @@ void Tiler::forget(uint32_t id, bool) {
         if (const Layout* layout = where ? layoutAt(where->space, where->display) : nullptr) {
             auto last = lastFocused.find(where->space);
             bool usedLast = focusedID() == id || (last != lastFocused.end() && last->second == id);
-            quitMemory.closed(*managed->app()->bundleID,
-                              {id, where->space, where->display, managed->frame, layout->withoutPlaceholders(), usedLast},
-                              CACurrentMediaTime());
+            quitMemory.closed(
+                *managed->app()->bundleID,
+                {id, where->space, where->display, managed->frame, layout->withoutPlaceholders(), usedLast},
+                CACurrentMediaTime());
         }
     }
     requested.erase(id);
@@ -36,7 +37,8 @@ void Tiler::forget(uint32_t id, bool) {
     if (managed) managed->app()->windowIDs.erase(managed->handle->element);
     if (focusedID() == id) setFocusedID(std::nullopt);
     std::erase(recentlyFocused, id);
-    for (std::set<uint32_t>* ids : {&adopted, &offDisplay, &centeredDialogs, &dialogsAwaitingScreen, &preCentered})
+    for (std::set<uint32_t>* ids :
+         {&adopted, &offDisplay, &centeredDialogs, &dialogsAwaitingScreen, &preCentered})
         ids->erase(id);
     settlingUntil.erase(id);
     lastReassert.erase(id);

@@ -43,7 +43,8 @@ void Tiler::insert(ManagedWindow& window) {
     auto placeholders = [this, &app](auto accepts) {
         std::vector<std::shared_ptr<Expected>> matching;
         for (const auto& entry : expected)
-            if (app->bundleID && entry->bundleID == *app->bundleID && accepts(*entry)) matching.push_back(entry);
+            if (app->bundleID && entry->bundleID == *app->bundleID && accepts(*entry))
+                matching.push_back(entry);
         return matching;
     };
     if (relaunch) {
@@ -140,7 +141,8 @@ std::optional<Display> Tiler::arrivalDisplay(CGRect frame) const {
     auto under = std::find_if(active.begin(), active.end(),
                               [&middle](const Display& display) { return display.frame.contains(middle); });
     if (under == active.end())
-        under = std::find_if(active.begin(), active.end(), [](const Display& display) { return display.isMain; });
+        under =
+            std::find_if(active.begin(), active.end(), [](const Display& display) { return display.isMain; });
     if (under != active.end()) return *under;
     return active.empty() ? std::nullopt : std::optional(active.front());
 }

@@ -27,7 +27,8 @@ constexpr double placeholderCheckMargin = 0.02;
 
 }  // namespace
 
-void Tiler::confirmPlacement(uint32_t id, int poll, std::optional<CGRect> last, std::optional<CGRect> corrected) {
+void Tiler::confirmPlacement(uint32_t id, int poll, std::optional<CGRect> last,
+                             std::optional<CGRect> corrected) {
     later(passInterval, [id, poll, last, corrected](Tiler& tiler) {
         auto managed = tiler.window(id);
         if (!managed || managed->hidden || !managed->target) return;
@@ -52,16 +53,18 @@ void Tiler::judgePlacement(uint32_t id, int poll, std::optional<CGRect> frame, s
     bool atTarget = std::abs(frame->midX() - target.midX()) <= atTargetTolerance &&
                     std::abs(frame->midY() - target.midY()) <= atTargetTolerance;
     // Still moving, or moved by the animator or the user: look again next pass.
-    bool waiting = !last || !isClose(*frame, *last, stoppedTolerance) || isSettling(id, CACurrentMediaTime()) ||
-                   draggedByUser.contains(id) || (NSEvent::pressedMouseButtons() & 1) != 0;
+    bool waiting = !last || !isClose(*frame, *last, stoppedTolerance) ||
+                   isSettling(id, CACurrentMediaTime()) || draggedByUser.contains(id) ||
+                   (NSEvent::pressedMouseButtons() & 1) != 0;
     if (!atTarget && !waiting) {
         if (isOnUnmanagedDisplay(*frame) && !isOnUnmanagedDisplay(target)) {
             if (movedThereByYou(id)) {
                 leaveAlone(id);
                 return;
             }
-            tilerLog().log("window %u (%{public}s) moved itself onto a display CorvalenWM doesn't tile; putting it back",
-                           id, managed->app()->bundleID.value_or("?"));
+            tilerLog().log(
+                "window %u (%{public}s) moved itself onto a display CorvalenWM doesn't tile; putting it back",
+                id, managed->app()->bundleID.value_or("?"));
         } else if (corrected && isClose(*frame, *corrected, correctedTolerance)) {
             return;
         }

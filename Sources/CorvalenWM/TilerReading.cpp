@@ -51,7 +51,8 @@ std::optional<WindowInfo> Tiler::readWindow(const AXUIElement& element, const Ap
     auto role = ax::string(element, "AXRole");
     auto subrole = ax::string(element, "AXSubrole");
     bool settable = false;
-    bool resizable = AXUIElementIsAttributeSettable(element, "AXSize", &settable) == AXError::success && settable;
+    bool resizable =
+        AXUIElementIsAttributeSettable(element, "AXSize", &settable) == AXError::success && settable;
     bool looksLikeWindow = isDialogSubrole(subrole) && resizable && hasTitleBarButtons(element);
     auto identifier = ax::string(element, "AXIdentifier");
     bool hasDefault = ax::element(element, "AXDefaultButton").has_value();
@@ -64,7 +65,8 @@ std::optional<WindowInfo> Tiler::readWindow(const AXUIElement& element, const Ap
         auto minimize = ax::element(element, "AXMinimizeButton");
         usable = minimize && ax::boolean(*minimize, "AXEnabled");
     }
-    bool candidate = role == "AXWindow" && (subrole == "AXStandardWindow" || (isDialogSubrole(subrole) && !dialogLike));
+    bool candidate =
+        role == "AXWindow" && (subrole == "AXStandardWindow" || (isDialogSubrole(subrole) && !dialogLike));
     // Finder shows a mounted disk image's contents in a window of its own, which its
     // installer treats as a dialog.
     bool diskImage = false;
@@ -77,7 +79,8 @@ std::optional<WindowInfo> Tiler::readWindow(const AXUIElement& element, const Ap
     bool standard = candidate && usable && !diskImage;
     bool odd = candidate && (!usable || diskImage);
     bool ordinary = !minimized && !fullScreen && !dialogLike && !odd;
-    bool windowLike = ordinary && (standard || (resizable && role == "AXWindow" && hasTitleBarButtons(element)));
+    bool windowLike =
+        ordinary && (standard || (resizable && role == "AXWindow" && hasTitleBarButtons(element)));
     return WindowInfo{.id = id,
                       .element = element,
                       .frame = {*origin, *extent},
