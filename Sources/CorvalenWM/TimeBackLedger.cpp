@@ -10,12 +10,10 @@ TimeBackLedger& TimeBackLedger::shared() {
 }
 
 void TimeBackLedger::count(TimeBackAction action, int times, double date) {
-    Calendar calendar = Calendar::current();
     state.withLock([&](TimeBack& record) { record.count(action, times, date, calendar); });
 }
 
 TimeBack::Tally TimeBackLedger::week() const {
-    Calendar calendar = Calendar::current();
     double now = currentDate();
     return state.withLock([&](const TimeBack& record) { return record.week(now, calendar); });
 }

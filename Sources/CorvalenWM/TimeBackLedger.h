@@ -4,6 +4,7 @@
 // day as it happens, from the main thread or any other. Loading the stored tally and
 // saving it come with the application's start and stop.
 
+#include "CorvalenCore/Calendar.h"
 #include "CorvalenCore/TimeBack.h"
 #include "Platform/Dispatch/Locks.h"
 
@@ -21,6 +22,9 @@ public:
 private:
     TimeBackLedger() = default;
     OSAllocatedUnfairLock<TimeBack> state{TimeBack{}};
+    // Days are the system time zone's as the process found it: making a calendar costs
+    // more than a whole window arrival, and a count comes with every window tiled.
+    const Calendar calendar = Calendar::current();
 };
 
 }  // namespace corvalen
