@@ -399,10 +399,19 @@ TEST_F(TilerArrival, ForgettingClearsEveryTableAndRemembersOnlyTiledWindowsOfNam
     EXPECT_FALSE(t.apps.at(app)->windowIDs.contains(element));
     settle(2);
 
-    auto tracked = tiler->apps.at(app);  // detaching calls off its pending scan and its observer
+    // A window's notifications are asked for on its application's queue: a slow
+    // application never holds the main queue. Detaching calls off the observer and the scan.
+    auto tracked = tiler->apps.at(app);
     tracked->pendingScan = DispatchWorkItem([] {});
     AXObserverCreate(
         app, [](const AXObserver&, const AXUIElement&, const std::string&, void*) {}, &tracked->observer);
+    desktop.setLatency(app, 0.5);
+    uint32_t slow = open(app, {0, 30, 600, 400});
+    double before = now();
+    tiler->registerWindow({.id = slow, .element = *desktop.windowElement(slow)}, tracked);
+    EXPECT_EQ(now(), before);
+    settle(3);
+    EXPECT_EQ(calls(slow).size(), 5U);  // "AXUIElementDestroyed", "AXWindowMoved", ...
     tiler->detach(*tracked);
     EXPECT_TRUE(tracked->pendingScan->isCancelled() && !tracked->observer);
 }
