@@ -34,7 +34,8 @@ struct ArrivingDesktop {
         for (int a = 0; a < 5; ++a) {
             std::string bundleID = "com.example.app" + std::to_string(a);
             int32_t pid = desktop.launch({.bundleID = bundleID});
-            for (int w = 0; w < 10; ++w) desktop.openWindow(pid, {.frame = {40.0 * w, 30.0 + 20 * a, 800, 600}});
+            for (int w = 0; w < 10; ++w)
+                desktop.openWindow(pid, {.frame = {40.0 * w, 30.0 + 20 * a, 800, 600}});
             tiler->apps[pid] = std::make_shared<AppHandle>(pid, bundleID);
             tiler->scheduleScan(tiler->apps[pid], {0});
         }
@@ -46,8 +47,8 @@ struct ArrivingDesktop {
             int space = index / 2 % 3;
             Layout layout = tiler->layoutOrEmpty(space, display.uuid);
             std::vector<uint32_t> ids = layout.windows();
-            layout.insert(id, ids.empty() ? std::nullopt : std::optional(ids.back()), Tiler::columnLimit(display),
-                          tiler->limits, Tiler::room(display));
+            layout.insert(id, ids.empty() ? std::nullopt : std::optional(ids.back()),
+                          Tiler::columnLimit(display), tiler->limits, Tiler::room(display));
             tiler->storeLayout(space, display.uuid, std::move(layout));
             ++index;
         }
@@ -57,7 +58,8 @@ struct ArrivingDesktop {
 
         app = tiler->apps.begin()->second;
         uint32_t id = desktop.openWindow(app->pid, {.frame = {300, 200, 800, 600}});
-        app->queue.async([this, element = *desktop.windowElement(id)] { arrival = Tiler::readWindow(element, *app); });
+        app->queue.async(
+            [this, element = *desktop.windowElement(id)] { arrival = Tiler::readWindow(element, *app); });
         platform.dispatch.advance(0);
         onScreen = onScreenWindowIDs();
         shown = shownSpaces();
@@ -79,7 +81,8 @@ struct ArrivingDesktop {
 static void BM_TilerConsiderNewWindow50(benchmark::State& state) {
     ArrivingDesktop scene;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(scene.tiler->consider(*scene.arrival, scene.app, scene.onScreen, scene.shown));
+        benchmark::DoNotOptimize(
+            scene.tiler->consider(*scene.arrival, scene.app, scene.onScreen, scene.shown));
         state.PauseTiming();
         scene.undo(false);
         state.ResumeTiming();
