@@ -11,8 +11,10 @@ constexpr uint64_t command = kCGEventFlagMaskCommand, option = kCGEventFlagMaskA
 
 std::string describe(CGEventType type, CGEventRef event) {
     switch (type) {
-        case kCGEventKeyDown: return "down " + std::to_string(CGEventGetIntegerValueField(event, kCGKeyboardEventKeycode));
-        case kCGEventKeyUp: return "up " + std::to_string(CGEventGetIntegerValueField(event, kCGKeyboardEventKeycode));
+        case kCGEventKeyDown:
+            return "down " + std::to_string(CGEventGetIntegerValueField(event, kCGKeyboardEventKeycode));
+        case kCGEventKeyUp:
+            return "up " + std::to_string(CGEventGetIntegerValueField(event, kCGKeyboardEventKeycode));
         case kCGEventFlagsChanged: return "flags";
         case kCGEventLeftMouseDown: return "press";
         case kCGEventLeftMouseUp: return "release";
@@ -33,7 +35,8 @@ struct EventTapTest : ::testing::Test {
         desktop.activate(mail);
         for (uint64_t mask : {NSEventMask::keyDown, NSEventMask::keyUp, NSEventMask::leftMouseDown})
             monitors.push_back(*NSEvent::addGlobalMonitorForEvents(mask, [this](const NSEvent& event) {
-                monitored.push_back(std::to_string(int(event.type())) + " " + std::to_string(event.keyCode()) +
+                monitored.push_back(std::to_string(int(event.type())) + " " +
+                                    std::to_string(event.keyCode()) +
                                     ((event.modifierFlags() & option) ? " option" : ""));
             }));
     }
@@ -90,9 +93,11 @@ TEST_F(EventTapTest, TapsSeeEveryEventFirstOnTheirThreadAndOnlyWhatTheyPassGoesO
     EXPECT_EQ(monitored, (Strings{"10 1", "11 1", "1 0 option"}));
     auto tapped = desktop.tappedEvents();
     ASSERT_EQ(tapped.size(), 7u);
-    EXPECT_EQ(tapped[0], (TappedEvent{.type = kCGEventKeyDown, .keyCode = 0, .flags = command, .passed = false}));
+    EXPECT_EQ(tapped[0],
+              (TappedEvent{.type = kCGEventKeyDown, .keyCode = 0, .flags = command, .passed = false}));
     EXPECT_FALSE(tapped[1].passed);
-    EXPECT_EQ(tapped[5], (TappedEvent{.type = kCGEventLeftMouseDown, .flags = option, .location = {300, 400}}));
+    EXPECT_EQ(tapped[5],
+              (TappedEvent{.type = kCGEventLeftMouseDown, .flags = option, .location = {300, 400}}));
 }
 
 // Without Accessibility access, or when the system says no, there is no tap. A tap the

@@ -22,9 +22,8 @@ TEST(InputThreads, ATapOnItsThreadHandsKeysToTheMainQueueInOrder) {
     OSAllocatedUnfairLock<Shared> state;
     std::vector<int64_t> handed, passed;
     std::atomic<int64_t> generationsSeen{0};
-    auto monitor = NSEvent::addGlobalMonitorForEvents(NSEventMask::keyDown, [&](const NSEvent& event) {
-        passed.push_back(event.keyCode());
-    });
+    auto monitor = NSEvent::addGlobalMonitorForEvents(
+        NSEventMask::keyDown, [&](const NSEvent& event) { passed.push_back(event.keyCode()); });
     ThreadTap tap([&](CGEventType type, CGEventRef event) -> CGEventRef {
         const int64_t code = CGEventGetIntegerValueField(event, kCGKeyboardEventKeycode);
         generationsSeen = state.withLock([](const Shared& copy) { return copy.generation; });
@@ -40,7 +39,8 @@ TEST(InputThreads, ATapOnItsThreadHandsKeysToTheMainQueueInOrder) {
         desktop.keyUp(code);
         state.withLock([](Shared& shared) { ++shared.generation; });
     }
-    EXPECT_TRUE(dispatch.runMainUntil([&] { return handed.size() == keys / 2 && passed.size() == keys / 2; }));
+    EXPECT_TRUE(
+        dispatch.runMainUntil([&] { return handed.size() == keys / 2 && passed.size() == keys / 2; }));
     for (int i = 0; i < keys / 2; ++i) {
         EXPECT_EQ(handed[i], 2 * i);
         EXPECT_EQ(passed[i], 2 * i + 1);

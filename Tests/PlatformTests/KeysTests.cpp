@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "Platform/AppKit/StatusBar.h"
 #include "Platform/Controls/MenuBar.h"
 #include "Platform/Controls/Signals.h"
-#include "Platform/AppKit/StatusBar.h"
 #include "Platform/Graphics/Unicode.h"
 #include "Platform/Views/Button.h"
 #include "Platform/Views/TextView.h"
@@ -29,10 +29,16 @@ public:
 // Writes down what the field tells its delegate; takes the commands it is told to.
 struct FieldListener : NSTextFieldDelegate {
     Strings heard;
-    std::set<std::string, std::less<>> taken = {"moveDown:", "moveUp:", "insertNewline:", "insertLineBreak:",
-                                                "insertNewlineIgnoringFieldEditor:", "cancelOperation:"};
+    std::set<std::string, std::less<>> taken = {"moveDown:",
+                                                "moveUp:",
+                                                "insertNewline:",
+                                                "insertLineBreak:",
+                                                "insertNewlineIgnoringFieldEditor:",
+                                                "cancelOperation:"};
 
-    void controlTextDidChange(NSTextField& field) override { heard.push_back("changed " + field.stringValue()); }
+    void controlTextDidChange(NSTextField& field) override {
+        heard.push_back("changed " + field.stringValue());
+    }
     void controlTextDidEndEditing(NSTextField&) override { heard.push_back("ended"); }
     bool control(NSTextField&, NSTextView&, std::string_view selector) override {
         heard.push_back(std::string(selector));
@@ -57,9 +63,12 @@ public:
         std::u32string characters = decodeUTF8(event.characters());
         std::string shown;
         for (char32_t c : characters) shown += c < 0x80 ? std::string(1, char(c)) : "U+" + hex(c);
-        heard.push_back(name + " " + shown + (event.modifierFlags() & NSEventModifierFlags::function ? " fn" : ""));
+        heard.push_back(name + " " + shown +
+                        (event.modifierFlags() & NSEventModifierFlags::function ? " fn" : ""));
     }
-    void keyUp(const NSEvent& event) override { heard.push_back(name + " up " + std::to_string(event.keyCode())); }
+    void keyUp(const NSEvent& event) override {
+        heard.push_back(name + " up " + std::to_string(event.keyCode()));
+    }
 
 private:
     static std::string hex(char32_t c) {
@@ -120,15 +129,17 @@ TEST_F(KeysTest, AKeyPanelsFieldIsTypedIntoWhileAnotherApplicationIsInFront) {
     field->delegate = listener;
     panel->contentView()->addSubview(field);
     Strings seenByMonitor;
-    auto local = NSEvent::addLocalMonitorForEvents(NSEventMask::keyDown, [&](const NSEvent& event) -> std::optional<NSEvent> {
-        auto current = NSApplication::shared().currentEvent();
-        seenByMonitor.push_back(std::to_string(event.keyCode()) + (event.window() == panel.get() ? " in panel" : "") +
-                                (current && current->keyCode() == event.keyCode() ? " current" : ""));
-        const bool shiftReturn = (event.keyCode() == returnKey || event.keyCode() == keypadEnter) &&
-                                 (event.modifierFlags() & (shift | command)) == shift;
-        if (shiftReturn) return std::nullopt;
-        return event;
-    });
+    auto local = NSEvent::addLocalMonitorForEvents(
+        NSEventMask::keyDown, [&](const NSEvent& event) -> std::optional<NSEvent> {
+            auto current = NSApplication::shared().currentEvent();
+            seenByMonitor.push_back(std::to_string(event.keyCode()) +
+                                    (event.window() == panel.get() ? " in panel" : "") +
+                                    (current && current->keyCode() == event.keyCode() ? " current" : ""));
+            const bool shiftReturn = (event.keyCode() == returnKey || event.keyCode() == keypadEnter) &&
+                                     (event.modifierFlags() & (shift | command)) == shift;
+            if (shiftReturn) return std::nullopt;
+            return event;
+        });
 
     panel->makeKeyAndOrderFront();
     ASSERT_TRUE(panel->makeFirstResponder(field.get()));
@@ -158,7 +169,7 @@ TEST_F(KeysTest, AKeyPanelsFieldIsTypedIntoWhileAnotherApplicationIsInFront) {
     desktop.keyDown(returnKey, option);
     desktop.keyDown(keypadEnter, control);
     desktop.keyDown(escapeKey);
-    desktop.keyDown(returnKey, shift);           // the monitor takes it
+    desktop.keyDown(returnKey, shift);            // the monitor takes it
     desktop.keyDown(returnKey, shift | command);  // passed on, but no command
     desktop.keyDown(0, command);                  // nor text
     settle();
@@ -209,11 +220,12 @@ TEST_F(KeysTest, APlainFirstResponderGetsFunctionKeyCharactersAndPassesTheRestUp
     desktop.keyDown(f1Key);
     desktop.keyDown(0, shift);
     desktop.keyUp(0, shift);
-    desktop.keyDown(escapeKey);  // the desk leaves it to its superview
-    desktop.keyDown(returnKey);  // and this to the default button
+    desktop.keyDown(escapeKey);           // the desk leaves it to its superview
+    desktop.keyDown(returnKey);           // and this to the default button
     desktop.keyDown(returnKey, command);  // no key equivalent takes it
     settle();
-    EXPECT_EQ(heard, (Strings{"desk U+F702 fn", "desk U+F704 fn", "desk A", "desk up 0", "outer \x1b", "next:"}));
+    EXPECT_EQ(heard,
+              (Strings{"desk U+F702 fn", "desk U+F704 fn", "desk A", "desk up 0", "outer \x1b", "next:"}));
 
     heard.clear();
     desk->removeFromSuperview();  // a first responder that left the window takes nothing
@@ -241,13 +253,16 @@ TEST_F(KeysTest, ActionsWithoutATargetReachTheFirstResponderThenTheApplicationAn
     NSApplication::shared().run();
     auto item = NSStatusBar::system().statusItem(NSVariableStatusItemLength);
     item->menu = NSMenu::make();
-    for (const char* action : {"copy:", "orderFrontHelp:", "terminate:"}) item->menu->addItem(NSMenuItem::make(action, action));
+    for (const char* action : {"copy:", "orderFrontHelp:", "terminate:"})
+        item->menu->addItem(NSMenuItem::make(action, action));
 
     auto window = NSWindow::make({100, 100, 400, 300}, NSWindowStyleMask::titled);
     struct Copier : NSView, ActionTaker {
         explicit Copier(Strings& log) : ActionTaker(log, "view ") {}
         bool acceptsFirstResponder() const override { return true; }
-        ActionMethod actionMethod(std::string_view selector) override { return ActionTaker::actionMethod(selector); }
+        ActionMethod actionMethod(std::string_view selector) override {
+            return ActionTaker::actionMethod(selector);
+        }
     };
     auto copier = std::make_shared<Copier>(heard);
     window->contentView()->addSubview(copier);
@@ -259,7 +274,8 @@ TEST_F(KeysTest, ActionsWithoutATargetReachTheFirstResponderThenTheApplicationAn
     window->makeFirstResponder(nullptr);
     EXPECT_TRUE(MenuBar::choose("orderFrontHelp:"));
     EXPECT_TRUE(MenuBar::choose("terminate:"));
-    EXPECT_EQ(heard, (Strings{"view copy:", "view orderFrontHelp:", "delegate orderFrontHelp:", "will terminate"}));
+    EXPECT_EQ(heard,
+              (Strings{"view copy:", "view orderFrontHelp:", "delegate orderFrontHelp:", "will terminate"}));
     EXPECT_FALSE(NSApplication::shared().isRunning());
     NSStatusBar::system().removeStatusItem(*item);
 }
@@ -269,7 +285,9 @@ TEST_F(KeysTest, ActionsWithoutATargetReachTheFirstResponderThenTheApplicationAn
 TEST_F(KeysTest, TheApplicationLaunchesActivatesAndTerminatesOnSigterm) {
     struct Delegate : NSApplicationDelegate {
         Strings heard;
-        void applicationDidFinishLaunching(const NSNotification& note) override { heard.push_back(note.name); }
+        void applicationDidFinishLaunching(const NSNotification& note) override {
+            heard.push_back(note.name);
+        }
         void applicationWillTerminate(const NSNotification& note) override { heard.push_back(note.name); }
     };
     auto delegate = std::make_shared<Delegate>();

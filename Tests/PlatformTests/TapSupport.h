@@ -13,8 +13,8 @@ namespace corvalen::platform_testing {
 
 inline constexpr CGEventMask keysAndLeftMouse =
     CGEventMaskBit(kCGEventLeftMouseDown) | CGEventMaskBit(kCGEventLeftMouseUp) |
-    CGEventMaskBit(kCGEventLeftMouseDragged) | CGEventMaskBit(kCGEventKeyDown) | CGEventMaskBit(kCGEventKeyUp) |
-    CGEventMaskBit(kCGEventFlagsChanged);
+    CGEventMaskBit(kCGEventLeftMouseDragged) | CGEventMaskBit(kCGEventKeyDown) |
+    CGEventMaskBit(kCGEventKeyUp) | CGEventMaskBit(kCGEventFlagsChanged);
 
 class ThreadTap {
 public:
@@ -31,7 +31,8 @@ public:
             inner->port = CGEventTapCreate(kCGSessionEventTap, inner->place, inner->options, keysAndLeftMouse,
                                            &Inner::callback, inner.get());
             if (!inner->port) return made.signal();
-            RunLoop::current().add(CFMachPortCreateRunLoopSource(nullptr, inner->port, 0), RunLoopMode::common);
+            RunLoop::current().add(CFMachPortCreateRunLoopSource(nullptr, inner->port, 0),
+                                   RunLoopMode::common);
             CGEventTapEnable(inner->port, true);
             made.signal();
             RunLoop::current().run();

@@ -16,9 +16,9 @@ namespace {
 void requireMainThread() { dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main())); }
 
 NSEvent inWindow(const NSEvent& event, NSWindow* window) {
-    return NSEvent::keyEvent(event.type(), event.locationInWindow(), event.modifierFlags(), event.timestamp(), window,
-                             event.characters(), event.charactersIgnoringModifiers(), event.isARepeat(),
-                             event.keyCode());
+    return NSEvent::keyEvent(event.type(), event.locationInWindow(), event.modifierFlags(), event.timestamp(),
+                             window, event.characters(), event.charactersIgnoringModifiers(),
+                             event.isARepeat(), event.keyCode());
 }
 
 // The event stands as the application's current event while it is handled.

@@ -36,7 +36,8 @@ class NSWindow;
 
 inline constexpr const char* NSApplicationDidFinishLaunchingNotification =
     "NSApplicationDidFinishLaunchingNotification";
-inline constexpr const char* NSApplicationWillTerminateNotification = "NSApplicationWillTerminateNotification";
+inline constexpr const char* NSApplicationWillTerminateNotification =
+    "NSApplicationWillTerminateNotification";
 
 // What the application tells its delegate, on the main thread.
 class NSApplicationDelegate {

@@ -26,7 +26,11 @@ desktop::InputEvent made(State& s, CGEventType type, uint64_t flags, bool own) {
     const uint64_t now = mediaNanoseconds();
     s.input.modifiers = flags;
     s.input.lastEvent[type] = static_cast<double>(now) / 1e9;
-    return {.event = {.type = type, .flags = flags, .location = s.input.location, .timestamp = now, .clickState = 1},
+    return {.event = {.type = type,
+                      .flags = flags,
+                      .location = s.input.location,
+                      .timestamp = now,
+                      .clickState = 1},
             .aimedAtOwnWindow = own};
 }
 
@@ -62,7 +66,8 @@ void Desktop::mouseDown(CGPoint point, MouseButton button, uint64_t flags) {
         auto& s = *state_;
         s.input.location = point;
         s.input.buttons |= bit(button);
-        input = made(s, button == MouseButton::left ? kCGEventLeftMouseDown : kCGEventRightMouseDown, flags, own);
+        input =
+            made(s, button == MouseButton::left ? kCGEventLeftMouseDown : kCGEventRightMouseDown, flags, own);
     }
     desktop::enterInput(*state_, std::move(input));
 }
@@ -75,9 +80,10 @@ void Desktop::mouseDragged(CGPoint point) {
         auto& s = *state_;
         s.input.location = point;
         const unsigned buttons = s.input.buttons;
-        input = made(s, buttons & 1   ? kCGEventLeftMouseDragged
-                        : buttons & 2 ? kCGEventRightMouseDragged
-                                      : kCGEventMouseMoved,
+        input = made(s,
+                     buttons & 1   ? kCGEventLeftMouseDragged
+                     : buttons & 2 ? kCGEventRightMouseDragged
+                                   : kCGEventMouseMoved,
                      s.input.modifiers, own);
     }
     desktop::enterInput(*state_, std::move(input));

@@ -124,7 +124,8 @@ int signals::deliverPending() {
             total += static_cast<int>(count);
             if (count == 0) continue;
             for (const Watch& watch : shared.watches)
-                if (auto source = watch.source.lock(); source && static_cast<std::size_t>(watch.signal) == sig)
+                if (auto source = watch.source.lock();
+                    source && static_cast<std::size_t>(watch.signal) == sig)
                     heard.emplace_back(std::move(source), count);
         }
     }

@@ -14,14 +14,19 @@ namespace {
 EventTap* nextTap(InputPipeline& pipeline, const InputEvent& input) {
     auto from = pipeline.taps.begin();
     if (input.lastTap != 0)
-        from = std::next(std::ranges::find_if(pipeline.taps, [&](const EventTap& t) { return t.id == input.lastTap; }));
+        from = std::next(
+            std::ranges::find_if(pipeline.taps, [&](const EventTap& t) { return t.id == input.lastTap; }));
     const CGEventMask bit = CGEventMaskBit(input.event.type);
-    auto found = std::find_if(from, pipeline.taps.end(), [&](const EventTap& t) { return t.enabled && (t.mask & bit); });
+    auto found = std::find_if(from, pipeline.taps.end(),
+                              [&](const EventTap& t) { return t.enabled && (t.mask & bit); });
     return found == pipeline.taps.end() ? nullptr : &*found;
 }
 
 TappedEvent outcome(const CGEvent& event, bool passed) {
-    return {.type = event.type, .keyCode = event.keyCode, .flags = event.flags, .location = event.location,
+    return {.type = event.type,
+            .keyCode = event.keyCode,
+            .flags = event.flags,
+            .location = event.location,
             .passed = passed};
 }
 

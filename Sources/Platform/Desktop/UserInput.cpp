@@ -24,7 +24,9 @@ Window* frontWindowAt(State& s, CGPoint point) {
 // grabs the window.
 std::optional<WindowDrag> grab(const Window& window, CGPoint point) {
     const CGRect& frame = window.setup.frame;
-    const int horizontal = point.x < frame.minX() + edgeGrip ? -1 : point.x >= frame.maxX() - edgeGrip ? 1 : 0;
+    const int horizontal = point.x < frame.minX() + edgeGrip    ? -1
+                           : point.x >= frame.maxX() - edgeGrip ? 1
+                                                                : 0;
     const int vertical = point.y < frame.minY() + edgeGrip ? -1 : point.y >= frame.maxY() - edgeGrip ? 1 : 0;
     const bool resizable = window.setup.resizable && !window.setup.quirks.keepsSize;
     if ((horizontal != 0 || vertical != 0) && resizable)
@@ -53,11 +55,13 @@ void press(State& s, CGPoint point, MouseButton button, uint64_t flags) {
 CGRect dragged(const WindowDrag& drag, const WindowQuirks& quirks, CGPoint point, uint64_t flags) {
     const CGFloat dx = point.x - drag.start.x, dy = point.y - drag.start.y;
     const CGRect& from = drag.frame;
-    if (drag.horizontal == 0 && drag.vertical == 0) return {from.minX() + dx, from.minY() + dy, from.width(), from.height()};
+    if (drag.horizontal == 0 && drag.vertical == 0)
+        return {from.minX() + dx, from.minY() + dy, from.width(), from.height()};
     const CGFloat both = (flags & NSEventModifierFlags::option) ? 2 : 1;
     const CGFloat width = from.width() + both * dx * drag.horizontal;
     const CGFloat height = from.height() + both * dy * drag.vertical;
-    const CGSize size = desktop::clampedSize({std::max<CGFloat>(width, 1), std::max<CGFloat>(height, 1)}, quirks);
+    const CGSize size =
+        desktop::clampedSize({std::max<CGFloat>(width, 1), std::max<CGFloat>(height, 1)}, quirks);
     auto origin = [&](CGFloat low, CGFloat extent, CGFloat newExtent, int grabbed) {
         if (grabbed == 0) return low;
         if (both == 2) return low + (extent - newExtent) / 2;
@@ -97,7 +101,8 @@ NSEvent appKitEvent(const State& s, const CGEvent& event) {
     const CGPoint location = s.flipped(s.input.location);
     const double timestamp = static_cast<double>(event.timestamp) / 1e9;
     const auto code = static_cast<uint16_t>(event.keyCode);
-    if (!isKey(event.type)) return NSEvent(type, s.flipped(event.location), nullptr, 1, timestamp, event.flags);
+    if (!isKey(event.type))
+        return NSEvent(type, s.flipped(event.location), nullptr, 1, timestamp, event.flags);
     std::string ignoring = event.type == CGEventType::flagsChanged ? "" : event.characters;
     return NSEvent::keyEvent(type, location, event.flags, timestamp, nullptr, event.characters, ignoring,
                              event.autorepeat, code);

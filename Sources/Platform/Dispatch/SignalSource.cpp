@@ -86,9 +86,10 @@ void signals::notify(const std::shared_ptr<DispatchSourceSignal::State>& source,
         source->pending += count;
         if (std::exchange(source->runWaiting, true)) return;
     }
-    Work work{.block = [weak = std::weak_ptr(source)] {
-                  if (auto alive = weak.lock()) run(alive);
-              },
+    Work work{.block =
+                  [weak = std::weak_ptr(source)] {
+                      if (auto alive = weak.lock()) run(alive);
+                  },
               .guard = source};
     Executor::current().submit(source->queue, std::move(work), std::nullopt);
 }

@@ -18,7 +18,8 @@ constexpr uint16_t returnKey = 36, tabKey = 48, deleteKey = 51, escapeKey = 53, 
                    downArrow = 125, upArrow = 126;
 
 std::u16string utf16(std::string_view text) {
-    const icu::UnicodeString decoded = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    const icu::UnicodeString decoded =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     return {decoded.getBuffer(), static_cast<std::size_t>(decoded.length())};
 }
 

@@ -76,12 +76,19 @@ int64_t CGEventGetIntegerValueField(CGEventRef event, CGEventField field);
 void CGEventSetIntegerValueField(CGEventRef event, CGEventField field, int64_t value);
 
 using CGEventMask = uint64_t;
-constexpr CGEventMask CGEventMaskBit(CGEventType type) { return CGEventMask{1} << static_cast<uint32_t>(type); }
+constexpr CGEventMask CGEventMaskBit(CGEventType type) {
+    return CGEventMask{1} << static_cast<uint32_t>(type);
+}
 
-enum class CGEventTapLocation : uint32_t { hidEventTap = 0, sessionEventTap = 1, annotatedSessionEventTap = 2 };
+enum class CGEventTapLocation : uint32_t {
+    hidEventTap = 0,
+    sessionEventTap = 1,
+    annotatedSessionEventTap = 2
+};
 inline constexpr CGEventTapLocation kCGHIDEventTap = CGEventTapLocation::hidEventTap;
 inline constexpr CGEventTapLocation kCGSessionEventTap = CGEventTapLocation::sessionEventTap;
-inline constexpr CGEventTapLocation kCGAnnotatedSessionEventTap = CGEventTapLocation::annotatedSessionEventTap;
+inline constexpr CGEventTapLocation kCGAnnotatedSessionEventTap =
+    CGEventTapLocation::annotatedSessionEventTap;
 
 enum class CGEventTapPlacement : uint32_t { headInsertEventTap = 0, tailAppendEventTap = 1 };
 inline constexpr CGEventTapPlacement kCGHeadInsertEventTap = CGEventTapPlacement::headInsertEventTap;
@@ -96,7 +103,8 @@ inline constexpr CGEventTapOptions kCGEventTapOptionListenOnly = CGEventTapOptio
 using CGEventTapProxy = const void*;
 // Answers the event to pass on (the one given, or null to swallow it). For the
 // disabling notices the event is an empty one, and the answer does not matter.
-using CGEventTapCallBack = CGEventRef (*)(CGEventTapProxy proxy, CGEventType type, CGEventRef event, void* userInfo);
+using CGEventTapCallBack = CGEventRef (*)(CGEventTapProxy proxy, CGEventType type, CGEventRef event,
+                                          void* userInfo);
 
 namespace desktop {
 struct State;
@@ -105,7 +113,8 @@ struct State;
 // A tap's port.
 class CFMachPort {
 public:
-    CFMachPort(uint64_t tap, std::weak_ptr<desktop::State> desktop) : tap_(tap), desktop_(std::move(desktop)) {}
+    CFMachPort(uint64_t tap, std::weak_ptr<desktop::State> desktop)
+        : tap_(tap), desktop_(std::move(desktop)) {}
 
     // For the stand-in's own code.
     uint64_t tap() const { return tap_; }
