@@ -34,14 +34,16 @@ std::vector<std::string> scanRoots() {
     return roots;
 }
 
-// Builds the catalogue: each application once, under its bundle identifier (or its
-// path when it has none), the first copy found winning, this program left out.
+// Builds the catalogue: each application once, under its bundle identifier (or, when it
+// has none, its path with the aliases on the way followed, so that the boot volume seen
+// again under "/Volumes" adds nothing), the first copy found winning, this program
+// left out.
 class Catalogue {
 public:
     void add(const std::string& path) {
         const auto bundle = NSBundle::bundleWithPath(path);
         const std::optional<std::string> bundleID = bundle ? bundle->bundleIdentifier() : std::nullopt;
-        if (!seen.insert(bundleID.value_or(path)).second || bundleID == own) return;
+        if (!seen.insert(bundleID.value_or(resolvingSymlinksInPath(path))).second || bundleID == own) return;
         std::string name = FileManager::defaultManager().displayName(path);
         if (isBundleName(name)) name.resize(name.size() - 4);
         apps.push_back({std::move(name), fileURLWithPath(path, true), bundleID});
