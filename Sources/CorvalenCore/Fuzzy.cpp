@@ -153,6 +153,12 @@ std::optional<int64_t> scoreUnicode(std::string_view query, std::string_view nam
                       penalisedLength(nameCharacters.size()));
 }
 
+uint64_t bytesIn(std::string_view text) {
+    uint64_t bits = 0;
+    for (char c : text) bits |= uint64_t(1) << (static_cast<unsigned char>(c) % 64);
+    return bits;
+}
+
 std::vector<std::string> owned(const Characters& characters) {
     return {characters.begin(), characters.end()};
 }
@@ -182,6 +188,7 @@ PreparedName::PreparedName(std::string_view text) : name(text), ascii(text::isAS
         std::string lowerName;
         lowerASCII(name, lowerName, false);
         lowerASCII(name, compact, true);
+        bytes = bytesIn(compact);
         splitWords(std::string_view(name), [&](size_t first, size_t end) {
             asciiWords.push_back(lowerName.substr(first, end - first));
         });
@@ -196,17 +203,25 @@ PreparedName::PreparedName(std::string_view text) : name(text), ascii(text::isAS
 }
 
 PreparedQuery::PreparedQuery(std::string_view text) : query(text), ascii(text::isASCII(text)) {
-    if (ascii) lowerASCII(query, compact, true);
+    if (ascii) {
+        lowerASCII(query, compact, true);
+        bytes = bytesIn(compact);
+    }
     const std::string lowerQuery = text::lowercased(query);
     characters = owned(withoutSpaces(text::characterViews(lowerQuery)));
 }
 
+// Every band needs the query's characters in the name in order, so a name without
+// them is passed over before any band is tried: most names, for most queries.
 std::optional<int64_t> score(const PreparedQuery& query, const PreparedName& name) {
-    if (query.ascii && name.ascii)
-        return scoreBands(std::string_view(query.compact), std::string_view(name.compact), name.asciiWords,
-                          name.length);
+    if (query.ascii && name.ascii) {
+        const std::string_view typed = query.compact, compact = name.compact;
+        if ((query.bytes & ~name.bytes) != 0 || !breaksInOrder(typed, compact)) return std::nullopt;
+        return scoreBands(typed, compact, name.asciiWords, name.length);
+    }
     // A query outside ASCII against a plain name is rare enough to score unprepared.
     if (name.ascii) return score(query.query, name.name);
+    if (!breaksInOrder(query.characters, name.characters)) return std::nullopt;
     return scoreBands(query.characters, name.characters, name.characterWords, name.length);
 }
 

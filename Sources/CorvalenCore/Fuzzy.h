@@ -48,8 +48,10 @@ private:
     std::string name;
     bool ascii;
     int64_t length;
-    // Plain ASCII names: lower-cased bytes.
+    // Plain ASCII names: lower-cased bytes, and which bytes occur (one bit per byte
+    // value modulo 64).
     std::string compact;
+    uint64_t bytes = 0;
     std::vector<std::string> asciiWords;
     // Any other name: user-perceived characters.
     std::vector<std::string> characters;
@@ -67,6 +69,7 @@ private:
     std::string query;
     bool ascii;
     std::string compact;
+    uint64_t bytes = 0;
     std::vector<std::string> characters;
 };
 

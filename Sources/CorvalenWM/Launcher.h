@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "CorvalenCore/AppNames.h"
@@ -153,8 +154,9 @@ public:
     std::vector<Result> windowRows = {};
     std::map<std::string, std::shared_ptr<NSImage>> icons = {};
     std::optional<EventMonitor> keyMonitor = std::nullopt;
-    // Beside `apps`, in its order.
+    // Beside `apps`, in its order; and each application's place in it by bundle path.
     std::vector<Prepared> prepared = {};
+    std::unordered_map<std::string, size_t> appsByPath = {};
 
 private:
     // Only make() can name it, so that every launcher is owned by a shared pointer.
@@ -173,6 +175,8 @@ private:
     // The key of the selected row, if it is a row.
     std::optional<std::string> selectedKey() const;
     void countUse(const std::string& key);
+    // The use count of each catalogue application, in catalogue order.
+    std::vector<int64_t> useCounts() const;
 };
 
 }  // namespace corvalen

@@ -102,6 +102,8 @@ std::vector<Launcher::Prepared> Launcher::prepare(const std::vector<App>& catalo
 void Launcher::setApps(std::vector<App> catalogue, std::vector<Prepared> ready) {
     apps = std::move(catalogue);
     prepared = std::move(ready);
+    appsByPath.clear();
+    for (size_t i = 0; i < prepared.size(); ++i) appsByPath.emplace(prepared[i].path, i);
 }
 
 std::shared_ptr<NSImage> Launcher::icon(const std::string& path) {

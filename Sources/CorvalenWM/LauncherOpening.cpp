@@ -14,6 +14,11 @@ namespace {
 // Any https address: the workspace answers which application opens it.
 constexpr const char* browserProbe = "https://example.com";
 
+// The stored count, when it is a whole number.
+std::optional<int64_t> useCount(const CFTypeRef& value) {
+    return CFGetTypeID(value) == CFNumberGetTypeID() ? value.integer<int64_t>() : std::nullopt;
+}
+
 // "launcherUses", each entry that is no whole number skipped (and, when `reporting`,
 // logged); a value that is no dictionary holds no counts.
 std::map<std::string, int64_t> readUses(bool reporting) {
@@ -27,8 +32,7 @@ std::map<std::string, int64_t> readUses(bool reporting) {
         return counts;
     }
     for (const auto& [path, value] : *entries) {
-        auto count = CFGetTypeID(value) == CFNumberGetTypeID() ? value.integer<int64_t>() : std::nullopt;
-        if (count)
+        if (auto count = useCount(value))
             counts.emplace(path, *count);
         else if (reporting)
             tilerLog().error("skipped the use count of %{public}s: %{public}s is no whole number", path,
@@ -55,6 +59,17 @@ const CFTypeRef::Dictionary* dictionaryAt(const CFTypeRef& value, const std::str
 }  // namespace
 
 std::map<std::string, int64_t> Launcher::uses() { return readUses(false); }
+
+// Every key press reads the counts: straight from the stored dictionary into catalogue
+// order, without a copy of its keys.
+std::vector<int64_t> Launcher::useCounts() const {
+    std::vector<int64_t> counts(apps.size(), 0);
+    const CFTypeRef stored = UserDefaults::standard().object(usesKey);
+    if (const CFTypeRef::Dictionary* entries = stored.dictionary())
+        for (const auto& [path, value] : *entries)
+            if (auto app = appsByPath.find(path); app != appsByPath.end()) counts[app->second] = useCount(value).value_or(0);
+    return counts;
+}
 
 void Launcher::countUse(const std::string& key) {
     std::map<std::string, int64_t> counts = readUses(true);

@@ -42,11 +42,7 @@ void Launcher::compose(const std::optional<std::string>& keeping) {
 
 void Launcher::rank() {
     const std::string text = query();
-    const std::map<std::string, int64_t> counts = uses();
-    auto countOf = [&](size_t app) {
-        auto found = counts.find(prepared[app].path);
-        return found == counts.end() ? 0 : found->second;
-    };
+    const std::vector<int64_t> counts = useCounts();
     struct Candidate {
         size_t app;
         int64_t nameScore;
@@ -55,12 +51,12 @@ void Launcher::rank() {
     std::vector<Candidate> candidates;
     if (text.empty()) {
         for (size_t i = 0; i < apps.size(); ++i)
-            if (int64_t count = countOf(i); count > 0) candidates.push_back({i, 0, count});
+            if (counts[i] > 0) candidates.push_back({i, 0, counts[i]});
     } else {
         const Fuzzy::PreparedQuery typed(text);
         for (size_t i = 0; i < apps.size(); ++i)
             if (auto score = AppNames::score(typed, prepared[i].names))
-                candidates.push_back({i, *score, *score + useBonus(countOf(i))});
+                candidates.push_back({i, *score, *score + useBonus(counts[i])});
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.rank > b.rank; });
@@ -73,8 +69,9 @@ void Launcher::rank() {
         appRows.push_back({row(app), candidate.nameScore});
         if (app.bundleID) listed.insert(*app.bundleID);
     }
+    // Only the first few windows can ever show; the rest are not made into rows.
     windowRows.clear();
-    for (const SearchableWindow& found : windowSearch.find(text, listed))
+    for (const SearchableWindow& found : windowSearch.find(text, listed, rowLimit))
         if (auto window = openWindows.find(found.id); window != openWindows.end())
             windowRows.push_back(Result::window(window->second));
 }
@@ -104,9 +101,10 @@ void Launcher::arrange(const std::optional<std::string>& keeping) {
     for (const auto& row : Summon::order(appRows, windowRows, rowLimit))
         results.push_back(row.appValue() ? *row.appValue() : *row.windowValue());
     if (!text.empty() && appRows.empty()) {
-        const bool named = std::any_of(windowRows.begin(), windowRows.end(), [&](const Result& window) {
-            return windowSearch.matchesEveryWord(text, window.windowValue()->id);
-        });
+        // The search answers only windows that match as many words as the best one, so
+        // one of them matches every word exactly when the first does.
+        const bool named =
+            !windowRows.empty() && windowSearch.matchesEveryWord(text, windowRows.front().windowValue()->id);
         if (address(text) && !named)
             results.insert(results.begin(), Result::web(text));
         else
