@@ -57,6 +57,13 @@ struct TilerBursts : TilerFixture {
         }
         return frames;
     }
+    // When the application's window list was read (its scans), in seconds after `since`.
+    std::vector<double> scans(int32_t pid, double since) const {
+        std::vector<double> times;
+        for (const AXCall& call : desktop.trail())
+            if (call.pid == pid && call.name == "AXWindows" && call.time >= since) times.push_back(call.time - since);
+        return times;
+    }
     std::string uuid() const { return Display::current().at(0).uuid; }
     CGRect visible() const { return Display::current().at(0).visible; }
     CGRect tileOf(uint32_t id) const { return tiler->visibleFrames().at(id); }
@@ -203,4 +210,54 @@ TEST_F(TilerBursts, OnlyDisplaysOtherThanTheMainOneAreUnmanaged) {
     settle(1);
     EXPECT_EQ(frameOf(wanders), tile);
     EXPECT_EQ(times(line(wanders, "moved itself onto a display CorvalenWM doesn't tile; putting it back")), 1);
+}
+
+TEST_F(TilerBursts, NewWindowsAreScannedWhenTheyCanBeReadAndOnceTheyShow) {
+    run();
+    double at = now();
+    create(app, {100, 100, 600, 400}, {.reportsNumber = false});
+    settle(1);
+    auto unreadable = scans(app, at);
+    ASSERT_EQ(unreadable.size(), 2U);
+    EXPECT_NEAR(unreadable[0], 0.03, 1e-6);
+    EXPECT_NEAR(unreadable[1], 0.3, 1e-6);
+    EXPECT_TRUE(tiler->lastCreated.empty());
+
+    // Shown late: polled every 8 ms for 2 s, then every 50 ms; a dialog for 2 s only.
+    auto shownAfter = [&](double seconds, WindowSpec spec) {
+        settle(1);
+        int32_t pid = launch("com.example.late");
+        track(pid);
+        spec.appearsAfter = seconds;
+        double since = now();
+        create(pid, {100, 100, 600, 400}, spec);
+        settle(seconds + 1);
+        std::vector<double> late;
+        for (double time : scans(pid, since))
+            if (time > 0.4 + 1e-6) late.push_back(time - seconds);
+        return late;
+    };
+    WindowSpec dialog{.subrole = "AXDialog", .buttons = {.zoom = false}};
+    EXPECT_EQ(shownAfter(1.9, dialog).size(), 1U);
+    EXPECT_TRUE(shownAfter(2.1, dialog).empty());
+    auto soon = shownAfter(1.0, {}), late = shownAfter(29.95, {});
+    ASSERT_EQ(soon.size(), 1U);
+    EXPECT_LE(soon[0], 0.008 + 1e-6);
+    ASSERT_EQ(late.size(), 1U);
+    EXPECT_LE(late[0], 0.05 + 1e-6);
+    EXPECT_TRUE(shownAfter(30.1, {}).empty());
+}
+
+TEST_F(TilerBursts, ADialogInTheMiddleOfABurstLeavesItsCountAlone) {
+    run();
+    create(app, {100, 100, 600, 400});
+    settle(0.05);
+    create(app, {100, 100, 600, 400});
+    settle(0.03);
+    double last = tiler->lastCreated.at(app), pause = tiler->burstPause.at(app);
+    uint32_t dialog = create(app, {100, 100, 400, 300}, {.subrole = "AXDialog", .buttons = {.zoom = false}});
+    settle(0);
+    EXPECT_EQ(tiler->lastCreated.at(app), last);
+    EXPECT_EQ(tiler->burstPause.at(app), pause);
+    EXPECT_TRUE(tiler->isBursting(app));
 }
