@@ -334,7 +334,6 @@ private:
     void logCantFill(uint32_t id, const AppHandle& app, const SizeLimits& learned) const;
 
 public:
-
     // TilerUpkeep.cpp: focus changes, windows that move on their own, strays --------------
 
     void focusChanged(uint32_t id, const std::shared_ptr<AppHandle>& app);

@@ -250,10 +250,11 @@ std::optional<CGRect> Tiler::plannedFrame(const WindowInfo& info, const std::sha
     }
 
     if (app->bundleID) {
-        auto awaited = std::find_if(expected.begin(), expected.end(), [&](const std::shared_ptr<Expected>& entry) {
-            return entry->bundleID == *app->bundleID && (!entry->pid || *entry->pid == app->pid) &&
-                   !entry->existing.contains(id);
-        });
+        auto awaited =
+            std::find_if(expected.begin(), expected.end(), [&](const std::shared_ptr<Expected>& entry) {
+                return entry->bundleID == *app->bundleID && (!entry->pid || *entry->pid == app->pid) &&
+                       !entry->existing.contains(id);
+            });
         auto where = awaited == expected.end() ? std::nullopt : place((*awaited)->id);
         const Display* display = where && where->space == currentSpace ? activeWith(where->display) : nullptr;
         if (display) {
@@ -276,7 +277,8 @@ std::optional<CGRect> Tiler::plannedFrame(const WindowInfo& info, const std::sha
     std::stable_sort(earlier.begin(), earlier.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     const int maxColumns = columnLimit(*display);
-    for (const auto& [at, other] : earlier) base.insert(other, lastWindow(base), maxColumns, {}, std::nullopt);
+    for (const auto& [at, other] : earlier)
+        base.insert(other, lastWindow(base), maxColumns, {}, std::nullopt);
     std::optional<uint32_t> near = focusedID();
     if (!near || !base.contains(*near)) near = lastWindow(base);
     base.insert(id, near, maxColumns, limits, room(*display));
@@ -306,7 +308,8 @@ void Tiler::fittedOnArrival(const WindowInfo& info, const std::shared_ptr<AppHan
     prePlaced.erase(id);
     std::optional<CGRect> plan = plannedFrame(info, app);
     if (!plan || isClose(got, *plan, fittedTolerance)) return;
-    WindowHandle::queueFor(id).async([element = info.element, plan = *plan] { ax::place(element, plan, false); });
+    WindowHandle::queueFor(id).async(
+        [element = info.element, plan = *plan] { ax::place(element, plan, false); });
 }
 
 }  // namespace corvalen

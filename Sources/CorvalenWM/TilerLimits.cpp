@@ -38,7 +38,8 @@ std::string described(const std::optional<CGFloat>& length) {
 }
 
 // Whether the rows' minimum heights, with the gaps between them, exceed `available`.
-bool overfull(const std::vector<uint32_t>& column, CGFloat available, CGFloat gap, const WindowLimits& limits) {
+bool overfull(const std::vector<uint32_t>& column, CGFloat available, CGFloat gap,
+              const WindowLimits& limits) {
     CGFloat needed = gap * static_cast<CGFloat>(column.size() - 1);
     for (uint32_t id : column) {
         auto known = limits.find(id);
@@ -92,10 +93,9 @@ std::optional<SizeLimits> Tiler::learnedLimits(uint32_t id, CGRect asked, CGRect
 }
 
 void Tiler::logCantFill(uint32_t id, const AppHandle& app, const SizeLimits& learned) const {
-    const std::string description = "SizeLimits(minWidth: " + described(learned.minWidth) +
-                                    ", maxWidth: " + described(learned.maxWidth) +
-                                    ", minHeight: " + described(learned.minHeight) +
-                                    ", maxHeight: " + described(learned.maxHeight) + ")";
+    const std::string description =
+        "SizeLimits(minWidth: " + described(learned.minWidth) + ", maxWidth: " + described(learned.maxWidth) +
+        ", minHeight: " + described(learned.minHeight) + ", maxHeight: " + described(learned.maxHeight) + ")";
     tilerLog().log("window %u (%{public}s) can't fill its tile: it takes %{public}s", id,
                    app.bundleID.value_or("?"), description);
 }
@@ -105,15 +105,15 @@ void Tiler::learnLimits(uint32_t id, CGRect askedFor) {
         auto managed = tiler.window(id);
         // Asked for something else since: what it took says nothing of this.
         if (!managed || managed->hidden || managed->target != askedFor) return;
-        managed->app()->queue.async([weak = tiler.weak_from_this(), element = managed->handle->element, id,
-                                     askedFor] {
-            auto origin = ax::position(element);
-            auto size = ax::size(element);
-            if (!origin || !size) return;
-            DispatchQueue::main().async([weak, id, askedFor, read = CGRect{*origin, *size}] {
-                if (auto strong = weak.lock()) strong->learnFromRead(id, askedFor, read);
+        managed->app()->queue.async(
+            [weak = tiler.weak_from_this(), element = managed->handle->element, id, askedFor] {
+                auto origin = ax::position(element);
+                auto size = ax::size(element);
+                if (!origin || !size) return;
+                DispatchQueue::main().async([weak, id, askedFor, read = CGRect{*origin, *size}] {
+                    if (auto strong = weak.lock()) strong->learnFromRead(id, askedFor, read);
+                });
             });
-        });
     });
 }
 
@@ -139,8 +139,9 @@ void Tiler::reconsiderColumn(uint32_t id) {
     const Layout* stored = where ? layoutAt(where->space, where->display) : nullptr;
     if (!stored || stored->spotlight) return;
     const std::vector<Display> active = activeDisplays();
-    auto display = std::find_if(active.begin(), active.end(),
-                                [&where](const Display& candidate) { return candidate.uuid == where->display; });
+    auto display = std::find_if(active.begin(), active.end(), [&where](const Display& candidate) {
+        return candidate.uuid == where->display;
+    });
     if (display == active.end()) return;
     const Layout::Room fits = room(*display);
     const int maxColumns = columnLimit(*display);

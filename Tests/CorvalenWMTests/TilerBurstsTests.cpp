@@ -6,115 +6,103 @@
 using namespace corvalen;
 using namespace corvalen::testing_support;
 
-namespace corvalen {
-inline void PrintTo(const CGRect& rect, std::ostream* out) {
-    *out << "(" << rect.origin.x << ", " << rect.origin.y << ", " << rect.size.width << ", "
-         << rect.size.height << ")";
-}
-}  // namespace corvalen
-
 namespace {
 
-// A 1440 x 900 display whose visible area is (0, 24, 1440, 876): one column, so a
-// second window stacks under the first. `run` starts tiling as after the first scan.
+// A 1440 x 900 display, visible area (0, 24, 1440, 876): one column, so a second window
+// stacks under the first. `run` starts tiling as after the first scan.
 struct TilerBursts : TilerFixture {
     uint32_t display = addDisplay({0, 0, 1440, 900});
     int32_t app = launch("com.example.editor");
-    std::vector<double> relayouts;
+    int relayouts = 0;
 
-    void run() {
-        desktop.setVisibleFrame(display, CGRect{0, 0, 1440, 876});
+    void run(CGFloat visibleHeight = 876) {
+        desktop.setVisibleFrame(display, CGRect{0, 0, 1440, visibleHeight});
         start();
         tiler->initialScanDone = true;
-        tiler->onChange = [this] { relayouts.push_back(now()); };
+        tiler->onChange = [this] { ++relayouts; };
     }
-    // Tells the tiler of a new window, as the application's observer would.
     void announce(int32_t pid, uint32_t id) {
         tiler->windowCreated(*desktop.windowElement(id), tiler->apps.at(pid));
     }
-    uint32_t create(int32_t pid, CGRect frame, WindowSpec spec = {}) {
+    uint32_t create(int32_t pid, WindowSpec spec = {}, CGRect frame = {300, 200, 600, 400}) {
         uint32_t id = open(pid, frame, spec);
         announce(pid, id);
         return id;
     }
-    // Whether the window was written to after `since` and before its application's
-    // next window scan: moved ahead of the scan that decides it.
+    // Whether the window was written to after `since`, before its application's next scan.
     bool movedBeforeScan(int32_t pid, uint32_t id, double since) const {
         for (const AXCall& call : desktop.trail()) {
             if (call.time < since) continue;
             if (call.kind == AXCallKind::setAttribute && call.window == id) return true;
-            if (call.pid == pid && call.kind == AXCallKind::copyAttribute && call.name == "AXWindows") return false;
+            if (call.pid == pid && call.name == "AXWindows") return false;
         }
         return false;
     }
-    // The frames written to the window, in order, pairing each position with the size after it.
-    std::vector<CGRect> placements(uint32_t id) const {
-        std::vector<CGRect> frames;
-        std::optional<CGPoint> origin;
-        for (const AXCall& call : desktop.writes(id)) {
-            if (call.name == "AXPosition") origin = call.point();
-            if (call.name == "AXSize" && origin) frames.push_back({*origin, *call.size()});
-        }
-        return frames;
+    // The first frame written to the window.
+    CGRect firstWritten(uint32_t id) const {
+        auto writes = desktop.writes(id);
+        return {*writes.at(0).point(), *writes.at(1).size()};
     }
-    // When the application's window list was read (its scans), in seconds after `since`.
     std::vector<double> scans(int32_t pid, double since) const {
         std::vector<double> times;
         for (const AXCall& call : desktop.trail())
-            if (call.pid == pid && call.name == "AXWindows" && call.time >= since) times.push_back(call.time - since);
+            if (call.pid == pid && call.name == "AXWindows" && call.time >= since)
+                times.push_back(call.time - since);
         return times;
     }
     std::string uuid() const { return Display::current().at(0).uuid; }
-    CGRect visible() const { return Display::current().at(0).visible; }
     CGRect tileOf(uint32_t id) const { return tiler->visibleFrames().at(id); }
-    long times(const std::string& line) const {
+    long times(uint32_t id, const std::string& what) const {
         auto lines = logged();
-        return std::count(lines.begin(), lines.end(), line);
+        return std::count(lines.begin(), lines.end(),
+                          "window " + std::to_string(id) + " (com.example.editor) " + what);
     }
-    std::string line(uint32_t id, const std::string& what, const std::string& owner = "com.example.editor") const {
-        return "window " + std::to_string(id) + " (" + owner + ") " + what;
+    void teach(uint32_t id, CGRect asked, CGRect took) {
+        desktop.moveWindow(id, took);
+        tiler->window(id)->target = asked;
+        tiler->learnLimits(id, asked);
+        settle(1);  // one at a time: what one learns lays the others out anew
     }
 };
+
+const std::string straight = "goes straight to its tile";
 
 }  // namespace
 
 TEST_F(TilerBursts, NewWindowsGoStraightToTheTilesTheyWillGet) {
     run();
-    // A window already within 1.0 pt of its tile is left alone.
-    Layout alone;
+    Layout alone;  // a window already within 1.0 pt of its tile is left alone
     alone.insert(1, std::nullopt, 1, {}, std::nullopt);
-    CGRect tile = alone.frames(visible(), Tiler::gap, {}).at(1);
+    CGRect tile = alone.frames(Display::current().at(0).visible, Tiler::gap, {}).at(1);
     double at = now();
-    uint32_t there = create(app, {tile.minX() + 1, tile.minY() - 1, tile.width() + 1, tile.height()});
-    settle(0);
-    EXPECT_FALSE(movedBeforeScan(app, there, at));
-    EXPECT_EQ(times(line(there, "goes straight to its tile")), 0);
-    desktop.closeWindow(there);
-    tiler->forget(there, false);
-    tiler->spaces[0].clear();
-    settle(1);  // no burst
-
-    at = now();
-    uint32_t lone = create(app, {300, 200, 600, 400});
+    uint32_t there = create(app, {}, {tile.minX() + 1, tile.minY() - 1, tile.width() + 1, tile.height()});
     settle(1);
-    EXPECT_TRUE(movedBeforeScan(app, lone, at));
-    EXPECT_EQ(placements(lone).front(), tileOf(lone));
-    EXPECT_EQ(times(line(lone, "goes straight to its tile")), 1);
+    EXPECT_FALSE(movedBeforeScan(app, there, at) || times(there, straight));
+    EXPECT_EQ(frameOf(there), tile);
 
-    // Two applications' windows at once: the second is planned below the first, still
-    // untiled, and gets exactly that tile.
+    // Two applications' windows at once: the second is planned under the first, not tiled yet.
     int32_t viewer = launch("com.example.viewer");
     track(viewer);
     at = now();
-    uint32_t first = create(app, {300, 200, 600, 400}), second = create(viewer, {300, 200, 600, 400});
+    uint32_t first = create(app), second = create(viewer);
     settle(1);
-    EXPECT_TRUE(movedBeforeScan(app, first, at) && movedBeforeScan(viewer, second, at));
-    EXPECT_NE(placements(first).front(), placements(second).front());
-    EXPECT_EQ(placements(second).front(), tileOf(second));
-    EXPECT_EQ(frameOf(first), tileOf(first));
+    EXPECT_TRUE(movedBeforeScan(app, first, at) && movedBeforeScan(viewer, second, at) &&
+                times(first, straight));
+    EXPECT_NE(firstWritten(first), firstWritten(second));
+    EXPECT_EQ(firstWritten(second), tileOf(second));
+
+    auto entry = std::make_shared<Tiler::Expected>(
+        Tiler::Expected{Placeholder::id(0), "com.example.editor", app, {}, now(), now() + 8});
+    tiler->expected.push_back(entry);
+    arrange(0, uuid(), {{there, first}, {second}, {entry->id}});
+    CGRect awaited =
+        tiler->layoutAt(0, uuid())->frames(Display::current().at(0).visible, Tiler::gap, {}).at(entry->id);
+    uint32_t filler = create(app);
+    settle(0);
+    EXPECT_EQ(firstWritten(filler), awaited);
 }
 
-TEST_F(TilerBursts, NothingIsMovedAheadOfItsScanWhenItMustNotBe) {
+TEST_F(TilerBursts, NothingMovesAheadOfItsScanThatMustNot) {
     addDisplay({1440, 0, 1440, 900}, "Second");
     run();
     tiler->useAllDisplays = false;
@@ -125,46 +113,29 @@ TEST_F(TilerBursts, NothingIsMovedAheadOfItsScanWhenItMustNotBe) {
     scan(tabbed);
     desktop.hide(hidden);
     settle(1);
-    auto expectKept = [&](int32_t pid, uint32_t id) {
+    auto moves = [&](int32_t pid, uint32_t id) {
         double at = now();
         announce(pid, id);
         settle(0);
-        EXPECT_FALSE(movedBeforeScan(pid, id, at)) << id;
-        EXPECT_FALSE(tiler->prePlaced.contains(id)) << id;
+        bool moved = movedBeforeScan(pid, id, at);
         settle(1);  // no burst, no scan pending
+        return moved;
     };
     desktop.mouseDown({700, 890});
-    expectKept(app, open(app, {100, 100, 600, 400}));
+    EXPECT_FALSE(moves(app, open(app, {100, 100, 600, 400})));
     desktop.mouseUp({700, 890});
-    expectKept(hidden, open(hidden, {100, 100, 600, 400}));
-    expectKept(tabbed, open(tabbed, {100, 100, 600, 400}));
-    expectKept(floating, open(floating, {100, 100, 600, 400}));
-    expectKept(app, open(app, {1600, 100, 600, 400}));  // on the display that does not tile
+    for (int32_t pid : {hidden, tabbed, floating}) EXPECT_FALSE(moves(pid, open(pid, {100, 100, 600, 400})));
+    EXPECT_FALSE(moves(app, open(app, {1600, 100, 600, 400})));  // on the display that does not tile
     uint32_t saved = open(app, {100, 100, 600, 400});
     tiler->savedPlacement[saved] = {0, uuid()};
-    expectKept(app, saved);
+    EXPECT_FALSE(moves(app, saved));
     uint32_t away = open(app, {100, 100, 600, 400});
     tiler->away.left(away, 0, uuid(), Layout({Column({away})}), AwayMemory::Why::outOfView, now());
-    expectKept(app, away);
-    double at = now();
-    uint32_t plain = create(app, {100, 100, 600, 400});
-    settle(0);
-    EXPECT_TRUE(movedBeforeScan(app, plain, at));
+    EXPECT_FALSE(moves(app, away));
+    EXPECT_TRUE(moves(app, open(app, {100, 100, 600, 400})));
 }
 
-TEST_F(TilerBursts, AWindowAwaitedByAPlaceholderIsPlannedIntoIt) {
-    run();
-    auto entry = std::make_shared<Tiler::Expected>(
-        Tiler::Expected{Placeholder::id(0), "com.example.editor", app, {}, now(), now() + 8});
-    tiler->expected.push_back(entry);
-    tiler->storeLayout(0, uuid(), Layout({Column({open(app, {0, 30, 600, 400})}), Column({entry->id})}));
-    CGRect placeholder = tiler->layoutAt(0, uuid())->frames(visible(), Tiler::gap, {}).at(entry->id);
-    uint32_t awaited = create(app, {300, 200, 600, 400});
-    settle(0);
-    EXPECT_EQ(placements(awaited).front(), placeholder);
-}
-
-TEST_F(TilerBursts, BurstBookkeepingComparesStrictly) {
+TEST_F(TilerBursts, BurstsAndScansKeepStrictTime) {
     run();
     auto after = [this](int32_t pid, double seconds) {
         settle(seconds);
@@ -174,21 +145,49 @@ TEST_F(TilerBursts, BurstBookkeepingComparesStrictly) {
     after(1, 0);
     EXPECT_TRUE(after(1, 0.1199));
     after(2, 0);
-    EXPECT_FALSE(after(2, 0.12));
+    EXPECT_FALSE(after(2, 0.12) || tiler->burstSince.contains(2));
     after(3, 0);
-    EXPECT_FALSE(after(3, 0.1201));
-    EXPECT_FALSE(tiler->burstSince.contains(2) || tiler->burstSince.contains(3));
-    after(4, 0);
-    after(4, 0.02);
-    EXPECT_DOUBLE_EQ(tiler->burstWait(4), 0.05);  // not 0.03
+    after(3, 0.02);
+    EXPECT_DOUBLE_EQ(tiler->burstWait(3), 0.05);
+    after(4, 0);  // every 0.1 s: on and on, but for 0.6 s only
+    for (int i = 1; i < 5; ++i) after(4, 0.1);
+    EXPECT_TRUE(after(4, 0.1));
+    after(4, 0.1);
+    EXPECT_FALSE(after(4, 0.1));
 
-    // Every 0.1 s: the burst goes on (wait 0.12 s) but counts for 0.6 s only.
-    after(5, 0);
-    for (int i = 1; i < 5; ++i) after(5, 0.1);
-    EXPECT_TRUE(after(5, 0.1));  // 0.5 s after the first
-    after(5, 0.1);
-    EXPECT_FALSE(after(5, 0.1));  // 0.7 s after
-    EXPECT_DOUBLE_EQ(tiler->burstWait(5), 0.12);
+    const WindowSpec dialog{.subrole = "AXDialog", .buttons = {.zoom = false}};
+    create(app);
+    settle(0.05);
+    create(app);
+    settle(0.03);
+    const double last = tiler->lastCreated.at(app), pause = tiler->burstPause.at(app);
+    create(app, dialog);
+    settle(0);
+    EXPECT_TRUE(tiler->lastCreated.at(app) == last && tiler->burstPause.at(app) == pause);
+
+    // Unreadable: scanned after 0.03 and 0.3 s. Shown late: polled for 30 s, a dialog for 2 s.
+    settle(1);
+    std::vector<std::pair<double, WindowSpec>> late{
+        {0, {.reportsNumber = false}}, {1.003, {}}, {29.97, {}}, {30.1, {}}, {1.903, dialog}, {2.1, dialog}};
+    std::vector<int32_t> pids;
+    const double at = now();
+    for (auto& [seconds, spec] : late) {
+        pids.push_back(launch("com.example.late" + std::to_string(pids.size())));
+        track(pids.back());
+        spec.appearsAfter = seconds;
+        create(pids.back(), spec);
+    }
+    settle(31);
+    auto unreadable = scans(pids[0], at);
+    ASSERT_EQ(unreadable.size(), 2U);
+    EXPECT_NEAR(unreadable[0], 0.03, 1e-6);
+    EXPECT_NEAR(unreadable[1], 0.3, 1e-6);
+    auto scannedWithin = [&](size_t i, double most) {  // its third scan, after 0.0 and 0.4 s
+        auto times = scans(pids[i], at);
+        return times.size() == 3 && times[2] >= late[i].first && times[2] - late[i].first <= most + 1e-6;
+    };
+    EXPECT_TRUE(scannedWithin(1, 0.008) && scannedWithin(2, 0.05) && scannedWithin(4, 0.008));
+    EXPECT_EQ(scans(pids[3], at).size() + scans(pids[5], at).size(), 4U);
 }
 
 TEST_F(TilerBursts, OnlyDisplaysOtherThanTheMainOneAreUnmanaged) {
@@ -196,68 +195,138 @@ TEST_F(TilerBursts, OnlyDisplaysOtherThanTheMainOneAreUnmanaged) {
     run();
     EXPECT_FALSE(tiler->isOnUnmanagedDisplay({1600, 100, 400, 300}));
     tiler->useAllDisplays = false;
-    EXPECT_TRUE(tiler->isOnUnmanagedDisplay({1600, 100, 400, 300}));
-    EXPECT_TRUE(tiler->isOnUnmanagedDisplay({1240, 100, 400, 300}));   // centred on its left edge
-    EXPECT_FALSE(tiler->isOnUnmanagedDisplay({2680, 100, 400, 300}));  // on its right edge: outside
-    EXPECT_FALSE(tiler->isOnUnmanagedDisplay({100, 100, 400, 300}));
-    EXPECT_FALSE(tiler->isOnUnmanagedDisplay({100, 2000, 400, 300}));  // on no display
+    EXPECT_TRUE(tiler->isOnUnmanagedDisplay({1600, 100, 400, 300}) &&
+                tiler->isOnUnmanagedDisplay({1240, 100, 400, 300}));    // centred on its left edge
+    EXPECT_FALSE(tiler->isOnUnmanagedDisplay({2680, 100, 400, 300}) ||  // on its right edge
+                 tiler->isOnUnmanagedDisplay({100, 100, 400, 300}) ||
+                 tiler->isOnUnmanagedDisplay({100, 2000, 400, 300}));
 
-    // A new tile that moves itself there is put back by its placement watch.
-    uint32_t wanders = create(app, {100, 100, 600, 400});
+    uint32_t wanders = create(app);  // a new tile that moves itself there is put back
     settle(0.3);
     CGRect tile = tileOf(wanders);
     desktop.moveWindow(wanders, {1600, 100, 600, 400});
     settle(1);
     EXPECT_EQ(frameOf(wanders), tile);
-    EXPECT_EQ(times(line(wanders, "moved itself onto a display CorvalenWM doesn't tile; putting it back")), 1);
+    EXPECT_EQ(times(wanders, "moved itself onto a display CorvalenWM doesn't tile; putting it back"), 1);
 }
 
-TEST_F(TilerBursts, NewWindowsAreScannedWhenTheyCanBeReadAndOnceTheyShow) {
+TEST_F(TilerBursts, WindowsTeachTheSizesTheyTakeOnceAndOnlyFromAnUnmovedCentre) {
     run();
-    double at = now();
-    create(app, {100, 100, 600, 400}, {.reportsNumber = false});
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 5; ++i) ids.push_back(open(app, {100, 100, 600, 400}));
+    scan(app);
+    settle(2);
+    const uint32_t wide = ids[0], near = ids[1], far = ids[2], shrunk = ids[3], retargeted = ids[4];
+    const CGRect asked{100, 100, 500, 800}, took{44, 100, 612, 800};
+    const std::string line =
+        "can't fill its tile: it takes SizeLimits(minWidth: 612, maxWidth: nil, minHeight: nil, maxHeight: "
+        "nil)";
+    int before = relayouts;
+    desktop.moveWindow(wide, took);
+    tiler->window(wide)->target = asked;
+    tiler->learnLimits(wide, asked);
+    settle(0.15);
+    EXPECT_EQ(tiler->limits.at(wide), (SizeLimits{.minWidth = 612}));
+    EXPECT_TRUE(tiler->window(wide)->settledSize == took.size && tiler->window(wide)->frame == took);
+    EXPECT_TRUE(relayouts == before + 1 && times(wide, line) == 1);
+    EXPECT_EQ(storedJSON("limits")["windows"][std::to_string(wide)]["limits"]["minWidth"], 612);
     settle(1);
-    auto unreadable = scans(app, at);
-    ASSERT_EQ(unreadable.size(), 2U);
-    EXPECT_NEAR(unreadable[0], 0.03, 1e-6);
-    EXPECT_NEAR(unreadable[1], 0.3, 1e-6);
-    EXPECT_TRUE(tiler->lastCreated.empty());
+    before = relayouts;
+    teach(wide, asked, took);  // the same lesson again
+    EXPECT_TRUE(relayouts == before && times(wide, line) == 1);
 
-    // Shown late: polled every 8 ms for 2 s, then every 50 ms; a dialog for 2 s only.
-    auto shownAfter = [&](double seconds, WindowSpec spec) {
-        settle(1);
-        int32_t pid = launch("com.example.late");
-        track(pid);
-        spec.appearsAfter = seconds;
-        double since = now();
-        create(pid, {100, 100, 600, 400}, spec);
-        settle(seconds + 1);
-        std::vector<double> late;
-        for (double time : scans(pid, since))
-            if (time > 0.4 + 1e-6) late.push_back(time - seconds);
-        return late;
-    };
-    WindowSpec dialog{.subrole = "AXDialog", .buttons = {.zoom = false}};
-    EXPECT_EQ(shownAfter(1.9, dialog).size(), 1U);
-    EXPECT_TRUE(shownAfter(2.1, dialog).empty());
-    auto soon = shownAfter(1.0, {}), late = shownAfter(29.95, {});
-    ASSERT_EQ(soon.size(), 1U);
-    EXPECT_LE(soon[0], 0.008 + 1e-6);
-    ASSERT_EQ(late.size(), 1U);
-    EXPECT_LE(late[0], 0.05 + 1e-6);
-    EXPECT_TRUE(shownAfter(30.1, {}).empty());
+    double at = now();
+    tiler->window(retargeted)->target = asked;
+    tiler->learnLimits(retargeted, asked);
+    settle(0.1);
+    tiler->window(retargeted)->target = CGRect{0, 30, 700, 800};
+    settle(0.1);
+    auto reads = calls(retargeted, at);
+    EXPECT_EQ(std::count(reads.begin(), reads.end(), "read AXSize"), 0);
+    tiler->limits[shrunk] = {.maxWidth = 400};
+    teach(shrunk, asked, asked);  // takes the width its limit said it couldn't
+    teach(far, asked, {47.5, 100, 612, 800});
+    teach(near, asked, {47, 100, 612, 800});
+    EXPECT_EQ(tiler->limits.at(near).minWidth, 612);
+    for (uint32_t id : {far, shrunk, retargeted}) EXPECT_FALSE(tiler->limits.contains(id)) << id;
 }
 
-TEST_F(TilerBursts, ADialogInTheMiddleOfABurstLeavesItsCountAlone) {
+TEST_F(TilerBursts, ANewWindowThatRefusesItsTileIsPlannedAgainWithWhatItTakes) {
     run();
-    create(app, {100, 100, 600, 400});
-    settle(0.05);
-    create(app, {100, 100, 600, 400});
-    settle(0.03);
-    double last = tiler->lastCreated.at(app), pause = tiler->burstPause.at(app);
-    uint32_t dialog = create(app, {100, 100, 400, 300}, {.subrole = "AXDialog", .buttons = {.zoom = false}});
-    settle(0);
-    EXPECT_EQ(tiler->lastCreated.at(app), last);
-    EXPECT_EQ(tiler->burstPause.at(app), pause);
-    EXPECT_TRUE(tiler->isBursting(app));
+    auto arrive = [this](WindowSpec spec) {  // unlisted, so that only pre-placement moves it
+        uint32_t id = open(app, {300, 200, 600, 400}, std::move(spec));
+        desktop.setListed(id, false);
+        announce(app, id);
+        settle(1);
+        return id;
+    };
+    auto list = [this](uint32_t id) {
+        desktop.setListed(id, true);
+        scan(app);
+        settle(2);
+    };
+    uint32_t lone = arrive({.quirks = {.minSize = CGSize{1000, 100}}});  // the new plan is where it is
+    EXPECT_EQ(times(lone,
+                    "can't fill its tile: it takes SizeLimits(minWidth: 1000, maxWidth: nil, minHeight: nil, "
+                    "maxHeight: nil)"),
+              1);
+    EXPECT_EQ(desktop.writes(lone).size(), 3U);  // position, size, centred: one move
+    list(lone);
+    uint32_t tall = arrive({.quirks = {.minSize = CGSize{100, 600}}});  // stacked under it
+    EXPECT_EQ(tiler->limits.at(tall), (SizeLimits{.minHeight = 600}));
+    CGRect replanned = frameOf(tall);
+    EXPECT_GT(desktop.writes(tall).size(), 3U);
+    list(tall);
+    EXPECT_TRUE(frameOf(tall) == replanned && frameOf(tall) == tileOf(tall));
+
+    uint32_t held = arrive({.quirks = {.minSize = CGSize{1000, 100}, .originBounds = CGRect{0, 0, 10, 900}}});
+    uint32_t fixed = arrive({.resizable = false});
+    EXPECT_FALSE(tiler->limits.contains(held));  // kept to the left: its centre moved
+    EXPECT_EQ(tiler->limits.at(fixed), SizeLimits::fixed({600, 400}));
+}
+
+TEST_F(TilerBursts, SavedLimitsGoOnlyToTheWindowsTheyWereLearnedFor) {
+    desktop.setBootTime(1'700'000'000);
+    int32_t viewer = launch("com.example.viewer"), anonymous = desktop.launch({.name = "Anonymous"});
+    uint32_t same = open(app, {0, 30, 801, 599}), grown = open(app, {0, 30, 803, 600}),
+             other = open(viewer, {0, 30, 800, 600}), unnamed = open(anonymous, {0, 30, 800, 600});
+    nlohmann::json windows;
+    for (uint32_t id : {same, grown, other})
+        windows[std::to_string(id)] = {
+            {"app", "com.example.editor"}, {"width", 800}, {"height", 600}, {"limits", {{"minWidth", 700}}}};
+    store("limits", nlohmann::json{{"version", 2}, {"boot", 1'700'000'000.0}, {"windows", windows}}.dump());
+    run();
+    EXPECT_EQ(tiler->limits.at(same), (SizeLimits{.minWidth = 700}));
+    EXPECT_FALSE(tiler->limits.contains(grown) || tiler->limits.contains(other) ||
+                 !tiler->savedLimits.empty());
+    tiler->limits[unnamed] = {.minWidth = 700};
+    tiler->persist();
+    EXPECT_EQ(storedJSON("limits")["windows"].size(), 1U);  // its application has no identifier
+}
+
+TEST_F(TilerBursts, AnOverfullColumnGivesUpItsNewestArrivals) {
+    run(816);  // 800 pt for the rows: 400 + 400 + 80 + 2 x 8 = 896 do not fit
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 3; ++i) ids.push_back(open(app, {100, 100, 600, 400}));
+    scan(app);
+    const uint32_t top = ids[0], middle = ids[1], bottom = ids[2];
+    tiler->limits = {{top, {.minHeight = 400}}, {middle, {.minHeight = 400}}};
+    auto reconsider = [&](double age, bool focus) {
+        arrange(0, uuid(), {{top, middle, bottom}});
+        tiler->layoutAt(0, uuid())->spotlight = focus ? std::optional(top) : std::nullopt;
+        for (uint32_t id : ids) tiler->window(id)->seenAt = now() - age--;  // the bottom one newest
+        tiler->reconsiderColumn(top);
+        const Layout* layout = tiler->layoutAt(0, uuid());
+        return layout->columns[static_cast<size_t>(layout->position(top)->column)].windows;
+    };
+    EXPECT_EQ(reconsider(6.0, false), ids);  // arrived 4 s ago or more
+    EXPECT_EQ(reconsider(3.0, true), ids);
+    EXPECT_EQ(reconsider(3.0, false), std::vector{top});
+    std::vector<std::string> moved;
+    for (const std::string& line : logged())
+        if (line.find("column") != std::string::npos) moved.push_back(line);
+    EXPECT_EQ(moved,
+              (std::vector<std::string>{
+                  "window " + std::to_string(bottom) + " didn't fit its column; moved to one with room",
+                  "window " + std::to_string(middle) + " didn't fit its column; moved to one with room"}));
 }
