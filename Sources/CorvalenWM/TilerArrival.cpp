@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "CorvalenWM/AX.h"
+#include "Platform/Dispatch/RunLoop.h"
 
 namespace corvalen {
 
@@ -113,7 +114,7 @@ void Tiler::removeFromLayouts(uint32_t id) {
     if (layout->isEmpty()) spaces[static_cast<size_t>(where->space)].erase(where->display);
 }
 
-bool Tiler::screenCovered(const std::set<uint32_t>&, std::optional<std::set<int64_t>>) { return false; }
+bool Tiler::screenCovered(const std::set<uint32_t>&, std::optional<std::set<int64_t>>) { return overview->isShowing(); }
 
 void Tiler::center(const AXUIElement&, CGRect, const std::shared_ptr<AppHandle>&) {}
 
@@ -123,8 +124,31 @@ void Tiler::confirmPlacement(uint32_t, int, std::optional<CGRect>, std::optional
 
 void Tiler::checkPlaceholders(double) {}
 
-void Tiler::forget(uint32_t, bool) {}
+void Tiler::forget(uint32_t id, bool) {
+    requested.erase(id);
+    placedForYou.erase(id);
+    away.forget(id);
+    unlistedSince.erase(id);
+    offScreenSince.erase(id);
+    removeFromLayouts(id);
+    if (auto managed = window(id)) managed->app()->windowIDs.erase(managed->handle->element);
+    windows.erase(id);
+    if (focusedID() == id) setFocusedID(std::nullopt);
+    std::erase(recentlyFocused, id);
+    for (auto* ids : {&adopted, &offDisplay, &centeredDialogs, &dialogsAwaitingScreen, &preCentered}) ids->erase(id);
+    settlingUntil.erase(id);
+    lastReassert.erase(id);
+    pendingReassert.erase(id);
+    droppedAt.erase(id);
+    limits.erase(id);
+    prePlaced.erase(id);
+    headedBack.erase(id);
+    stashed.erase(id);
+}
 
-void Tiler::detach(AppHandle&) {}
+void Tiler::detach(AppHandle& app) {
+    if (app.observer) RunLoop::main().remove(AXObserverGetRunLoopSource(*app.observer), RunLoopMode::default_);
+    app.observer.reset();
+}
 
 }  // namespace corvalen
