@@ -513,7 +513,8 @@ private:
     std::optional<uint32_t> summonedWindow(const std::vector<WindowInfo>& readings,
                                            const std::shared_ptr<AppHandle>& app,
                                            const std::set<uint32_t>& onScreen, double now);
-    void followVanishedFocus(const WindowFrames& shownBefore, std::optional<uint32_t> focusedBefore, int32_t pid);
+    void followVanishedFocus(const WindowFrames& shownBefore, std::optional<uint32_t> focusedBefore,
+                             int32_t pid);
     void takeNewWindow(const std::vector<WindowInfo>& readings, int32_t pid, double now);
     // The frames of the application's windows among `frames`.
     WindowFrames framesOfApp(const WindowFrames& frames, int32_t pid) const;

@@ -34,9 +34,10 @@ const std::vector<double> soonScan = {0.03};
 const std::vector<double> restoredScans = {0.03, 0.3, 0.7, 1.5};
 
 double inputAge() {
-    return std::min(CGEventSourceSecondsSinceLastEventType(kCGEventSourceStateCombinedSessionState, kCGEventKeyDown),
-                    CGEventSourceSecondsSinceLastEventType(kCGEventSourceStateCombinedSessionState,
-                                                           kCGEventLeftMouseDown));
+    return std::min(
+        CGEventSourceSecondsSinceLastEventType(kCGEventSourceStateCombinedSessionState, kCGEventKeyDown),
+        CGEventSourceSecondsSinceLastEventType(kCGEventSourceStateCombinedSessionState,
+                                               kCGEventLeftMouseDown));
 }
 
 }  // namespace
@@ -64,25 +65,26 @@ void Tiler::attachObserver(const std::shared_ptr<AppHandle>& app) {
     std::optional<AXObserver> observer;
     if (AXObserverCreate(app->pid, axCallback, &observer) != AXError::success || !observer) return;
     std::weak_ptr<AppHandle> weakApp = app;
-    app->queue.async([weak = weak_from_this(), weakApp, element = app->element, refcon = app.get(),
-                      observer = *observer] {
-        bool refused = false;
-        for (std::string_view notification : appNotifications)
-            refused = AXObserverAddNotification(observer, element, notification, refcon) ==
-                          AXError::cannotComplete ||
-                      refused;
-        DispatchQueue::main().async([weak, weakApp, observer, refused] {
-            auto tiler = weak.lock();
-            auto handle = weakApp.lock();
-            if (!tiler || !handle) return;
-            auto tracked = tiler->apps.find(handle->pid);
-            if (tracked != tiler->apps.end() && tracked->second == handle)
-                tiler->observerRegistered(handle, observer, refused);
+    app->queue.async(
+        [weak = weak_from_this(), weakApp, element = app->element, refcon = app.get(), observer = *observer] {
+            bool refused = false;
+            for (std::string_view notification : appNotifications)
+                refused = AXObserverAddNotification(observer, element, notification, refcon) ==
+                              AXError::cannotComplete ||
+                          refused;
+            DispatchQueue::main().async([weak, weakApp, observer, refused] {
+                auto tiler = weak.lock();
+                auto handle = weakApp.lock();
+                if (!tiler || !handle) return;
+                auto tracked = tiler->apps.find(handle->pid);
+                if (tracked != tiler->apps.end() && tracked->second == handle)
+                    tiler->observerRegistered(handle, observer, refused);
+            });
         });
-    });
 }
 
-void Tiler::observerRegistered(const std::shared_ptr<AppHandle>& app, const AXObserver& observer, bool refused) {
+void Tiler::observerRegistered(const std::shared_ptr<AppHandle>& app, const AXObserver& observer,
+                               bool refused) {
     if (refused && app->observerAttempts < observerRetries) {
         ++app->observerAttempts;
         double delay = app->observerAttempts <= quickRetries ? quickRetryDelay : slowRetryDelay;
@@ -222,7 +224,8 @@ void Tiler::windowDestroyed(const AXUIElement& element, const std::shared_ptr<Ap
 }
 
 void Tiler::focusAfter(double delay, CGRect rect, uint32_t vanished, std::optional<uint32_t> preferred) {
-    later(delay, [rect, vanished, preferred](Tiler& tiler) { tiler.focusNearest(rect, vanished, preferred); });
+    later(delay,
+          [rect, vanished, preferred](Tiler& tiler) { tiler.focusNearest(rect, vanished, preferred); });
 }
 
 }  // namespace corvalen

@@ -114,7 +114,9 @@ void Tiler::removeFromLayouts(uint32_t id) {
     if (layout->isEmpty()) spaces[static_cast<size_t>(where->space)].erase(where->display);
 }
 
-bool Tiler::screenCovered(const std::set<uint32_t>&, std::optional<std::set<int64_t>>) { return overview->isShowing(); }
+bool Tiler::screenCovered(const std::set<uint32_t>&, std::optional<std::set<int64_t>>) {
+    return overview->isShowing();
+}
 
 void Tiler::center(const AXUIElement&, CGRect, const std::shared_ptr<AppHandle>&) {}
 
@@ -135,7 +137,8 @@ void Tiler::forget(uint32_t id, bool) {
     windows.erase(id);
     if (focusedID() == id) setFocusedID(std::nullopt);
     std::erase(recentlyFocused, id);
-    for (auto* ids : {&adopted, &offDisplay, &centeredDialogs, &dialogsAwaitingScreen, &preCentered}) ids->erase(id);
+    for (auto* ids : {&adopted, &offDisplay, &centeredDialogs, &dialogsAwaitingScreen, &preCentered})
+        ids->erase(id);
     settlingUntil.erase(id);
     lastReassert.erase(id);
     pendingReassert.erase(id);
@@ -147,7 +150,8 @@ void Tiler::forget(uint32_t id, bool) {
 }
 
 void Tiler::detach(AppHandle& app) {
-    if (app.observer) RunLoop::main().remove(AXObserverGetRunLoopSource(*app.observer), RunLoopMode::default_);
+    if (app.observer)
+        RunLoop::main().remove(AXObserverGetRunLoopSource(*app.observer), RunLoopMode::default_);
     app.observer.reset();
 }
 

@@ -29,8 +29,9 @@ void Tiler::checkForGhosts() {
         if (!managed || managed->hidden || isSettling(id, now)) continue;
         if (!shown) shown = shownSpaces();
         std::vector<int64_t> spacesOf = windowSpaces(id);
-        bool ghost = spacesOf.empty() || std::any_of(spacesOf.begin(), spacesOf.end(),
-                                                     [&shown](int64_t space) { return shown->contains(space); });
+        bool ghost =
+            spacesOf.empty() || std::any_of(spacesOf.begin(), spacesOf.end(),
+                                            [&shown](int64_t space) { return shown->contains(space); });
         if (ghost) toScan.emplace(managed->app()->pid, managed->app());
     }
     for (const auto& [pid, app] : toScan) scheduleScan(app, {ghostRescanDelay});
@@ -41,7 +42,8 @@ void Tiler::checkForGhosts() {
 // The layouts of displays no longer in use go into the main display's, one window after
 // another beside the last one put there; `departed` keeps each for the display's return.
 void Tiler::mergeInactiveDisplays() {
-    auto main = std::find_if(displays.begin(), displays.end(), [](const Display& display) { return display.isMain; });
+    auto main =
+        std::find_if(displays.begin(), displays.end(), [](const Display& display) { return display.isMain; });
     if (main == displays.end()) return;
     std::set<std::string> active;
     for (const Display& display : activeDisplays()) active.insert(display.uuid);

@@ -81,11 +81,11 @@ void Tiler::subscribe() {
     NotificationCenter& workspace = NSWorkspace::shared().notificationCenter();
     // Handlers of notices that name an application ignore those that name none.
     auto on = [this](const char* name, NotificationCenter& center, auto handler) {
-        notificationTokens.push_back(center.addObserver(
-            name, nullptr, OperationQueue::main(),
-            [weak = weak_from_this(), handler](const NSNotification& notification) {
-                if (auto tiler = weak.lock()) handler(*tiler, notification);
-            }));
+        notificationTokens.push_back(
+            center.addObserver(name, nullptr, OperationQueue::main(),
+                               [weak = weak_from_this(), handler](const NSNotification& notification) {
+                                   if (auto tiler = weak.lock()) handler(*tiler, notification);
+                               }));
     };
     auto withApp = [](auto handler) {
         return [handler](Tiler& tiler, const NSNotification& notification) {
@@ -101,11 +101,13 @@ void Tiler::subscribe() {
            });
        }));
     launchWatch = NSWorkspace::shared().observeRunningApplications(
-        NSKeyValueObservingOptions::new_, [weak = weak_from_this()](const NSWorkspace::RunningApplicationsChange& change) {
-            DispatchQueue::main().async([weak, launched = change.newValue.value_or(std::vector<NSRunningApplication>{})] {
-                if (auto tiler = weak.lock())
-                    for (const NSRunningApplication& app : launched) tiler->track(app, true);
-            });
+        NSKeyValueObservingOptions::new_,
+        [weak = weak_from_this()](const NSWorkspace::RunningApplicationsChange& change) {
+            DispatchQueue::main().async(
+                [weak, launched = change.newValue.value_or(std::vector<NSRunningApplication>{})] {
+                    if (auto tiler = weak.lock())
+                        for (const NSRunningApplication& app : launched) tiler->track(app, true);
+                });
         });
     on(NSWorkspaceDidTerminateApplicationNotification, workspace,
        withApp([](Tiler& tiler, const NSRunningApplication& app, const NSNotification&) {
@@ -114,7 +116,9 @@ void Tiler::subscribe() {
            tiler.stopExpecting(app.bundleIdentifier(), app.processIdentifier(), "it quit");
        }));
     on(NSWorkspaceDidActivateApplicationNotification, workspace,
-       withApp([](Tiler& tiler, const NSRunningApplication& app, const NSNotification&) { tiler.appActivated(app); }));
+       withApp([](Tiler& tiler, const NSRunningApplication& app, const NSNotification&) {
+           tiler.appActivated(app);
+       }));
     on(NSWorkspaceDidHideApplicationNotification, workspace,
        withApp([](Tiler& tiler, const NSRunningApplication&, const NSNotification& notification) {
            tiler.rescan(notification, hiddenRescans);
@@ -133,12 +137,14 @@ void Tiler::subscribe() {
        });
 
     auto monitor = [this](uint64_t mask, std::function<void(Tiler&, const NSEvent&)> handler) {
-        auto token = NSEvent::addGlobalMonitorForEvents(mask, [weak = weak_from_this(), handler](const NSEvent& event) {
-            if (auto tiler = weak.lock()) handler(*tiler, event);
-        });
+        auto token = NSEvent::addGlobalMonitorForEvents(
+            mask, [weak = weak_from_this(), handler](const NSEvent& event) {
+                if (auto tiler = weak.lock()) handler(*tiler, event);
+            });
         if (token) mouseMonitors.push_back(*token);
     };
-    monitor(NSEventMask::leftMouseDown, [](Tiler& tiler, const NSEvent& event) { tiler.leftMouseDown(event); });
+    monitor(NSEventMask::leftMouseDown,
+            [](Tiler& tiler, const NSEvent& event) { tiler.leftMouseDown(event); });
     monitor(NSEventMask::rightMouseDown, [](Tiler& tiler, const NSEvent&) { tiler.rightMouseDown(); });
     monitor(NSEventMask::leftMouseUp, [](Tiler& tiler, const NSEvent&) { tiler.mouseUp(); });
 
@@ -205,7 +211,8 @@ void Tiler::stop() {
 void Tiler::forgetApps() {
     for (const auto& [pid, app] : apps) {
         if (app->pendingScan) app->pendingScan->cancel();
-        if (app->observer) RunLoop::main().remove(AXObserverGetRunLoopSource(*app->observer), RunLoopMode::default_);
+        if (app->observer)
+            RunLoop::main().remove(AXObserverGetRunLoopSource(*app->observer), RunLoopMode::default_);
         app->observer.reset();
         launchedByYou.erase(pid);
         lastCreated.erase(pid);
@@ -235,7 +242,8 @@ void Tiler::appActivated(const NSRunningApplication& app) {
     } else if (lastClick && now - lastClick->at < dockClickClaim && isDockClick(lastClick->point)) {
         dockClick = ActivationNote{pid, now + activationNote};
     }
-    if (expectedArrival && app.bundleIdentifier() == expectedArrival->bundleID && now < expectedArrival->until) {
+    if (expectedArrival && app.bundleIdentifier() == expectedArrival->bundleID &&
+        now < expectedArrival->until) {
         expectedArrival.reset();
         summonActivation = ActivationNote{pid, now + summonNote};
     }
@@ -281,8 +289,9 @@ void Tiler::mouseUp() {
     const CGPoint up = pointer();
     if (!enabled || !down) return;
     const double now = CACurrentMediaTime();
-    if (lastClick && std::hypot(up.x - down->x, up.y - down->y) < clickDistance && now - lastClick->at < clickTime &&
-        (NSEvent::currentModifierFlags() & clickBlockingModifiers) == 0 && isDockClick(up))
+    if (lastClick && std::hypot(up.x - down->x, up.y - down->y) < clickDistance &&
+        now - lastClick->at < clickTime && (NSEvent::currentModifierFlags() & clickBlockingModifiers) == 0 &&
+        isDockClick(up))
         dockClicked(up, lastClick->at);
     if (!enabled) return;
     for (uint32_t id : dragged) {

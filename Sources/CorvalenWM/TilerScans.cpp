@@ -56,9 +56,8 @@ void Tiler::initialScan() {
         });
     group.notify(DispatchQueue::main(), [weak = weak_from_this(), results] {
         auto tiler = weak.lock();
-        if (tiler && tiler->enabled) tiler->finishInitialScan(results->withLock([](ScanResults& all) {
-            return std::move(all);
-        }));
+        if (tiler && tiler->enabled)
+            tiler->finishInitialScan(results->withLock([](ScanResults& all) { return std::move(all); }));
     });
 }
 
@@ -77,7 +76,8 @@ void Tiler::finishInitialScan(const ScanResults& results) {
     }
     std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
         const CGRect &first = a.second->frame, &second = b.second->frame;
-        return first.minX() < second.minX() || (first.minX() == second.minX() && first.minY() < second.minY());
+        return first.minX() < second.minX() ||
+               (first.minX() == second.minX() && first.minY() < second.minY());
     });
     for (const auto& [app, info] : pairs) consider(*info, app, onScreen, shown);
     // An empty list means the read failed: it proves nothing gone.
@@ -146,8 +146,8 @@ bool Tiler::forgetMissing(const std::set<uint32_t>& listed, const std::shared_pt
     bool changed = false;
     for (uint32_t id : missing) {
         std::vector<int64_t> spacesOf = windowSpaces(id);
-        if (!spacesOf.empty() &&
-            std::none_of(spacesOf.begin(), spacesOf.end(), [&shown](int64_t space) { return shown.contains(space); }))
+        if (!spacesOf.empty() && std::none_of(spacesOf.begin(), spacesOf.end(),
+                                              [&shown](int64_t space) { return shown.contains(space); }))
             continue;
         if (overview->isShowing()) continue;
         const bool remembered = away[id].has_value();
@@ -171,13 +171,15 @@ bool Tiler::forgetMissing(const std::set<uint32_t>& listed, const std::shared_pt
 std::optional<uint32_t> Tiler::summonedWindow(const std::vector<WindowInfo>& readings,
                                               const std::shared_ptr<AppHandle>& app,
                                               const std::set<uint32_t>& onScreen, double now) {
-    if (!summonedArrival || !app->bundleID || *app->bundleID != summonedArrival->bundleID) return std::nullopt;
+    if (!summonedArrival || !app->bundleID || *app->bundleID != summonedArrival->bundleID)
+        return std::nullopt;
     if (now > summonedArrival->until) {
         summonedArrival.reset();
         return std::nullopt;
     }
     for (const WindowInfo& info : readings) {
-        if (summonedArrival->existing.contains(info.id) || !info.windowLike || !onScreen.contains(info.id)) continue;
+        if (summonedArrival->existing.contains(info.id) || !info.windowLike || !onScreen.contains(info.id))
+            continue;
         summonedArrival.reset();
         if (!info.tileable) adopted.insert(info.id);
         return info.id;
@@ -188,7 +190,8 @@ std::optional<uint32_t> Tiler::summonedWindow(const std::vector<WindowInfo>& rea
 // When a window of the application that was shown is gone from view (closed, or its
 // application hidden), focus moves to the nearest shown window, if the focus was
 // there or the application is in front.
-void Tiler::followVanishedFocus(const WindowFrames& shownBefore, std::optional<uint32_t> focusedBefore, int32_t pid) {
+void Tiler::followVanishedFocus(const WindowFrames& shownBefore, std::optional<uint32_t> focusedBefore,
+                                int32_t pid) {
     if (shownBefore.empty()) return;
     WindowFrames shownNow = visibleFrames();
     for (const auto& [id, frame] : shownBefore) {
@@ -196,7 +199,8 @@ void Tiler::followVanishedFocus(const WindowFrames& shownBefore, std::optional<u
         auto spot = away[id];
         if (spot && spot->why != AwayMemory::Why::appHidden) continue;
         auto front = NSWorkspace::shared().frontmostApplication();
-        if ((focusedBefore && shownBefore.contains(*focusedBefore)) || (front && front->processIdentifier() == pid))
+        if ((focusedBefore && shownBefore.contains(*focusedBefore)) ||
+            (front && front->processIdentifier() == pid))
             focusNearest(frame, std::nullopt, std::nullopt);
         return;
     }

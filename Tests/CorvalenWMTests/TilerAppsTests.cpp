@@ -28,11 +28,13 @@ struct TilerApps : TilerFixture {
 }  // namespace
 
 TEST_F(TilerApps, TracksOnlyOtherRegularApplications) {
-    int32_t menuExtra = desktop.launch({.bundleID = "com.example.extra", .policy = NSApplicationActivationPolicy::accessory});
+    int32_t menuExtra =
+        desktop.launch({.bundleID = "com.example.extra", .policy = NSApplicationActivationPolicy::accessory});
     int32_t own = launch("com.example.own");
     desktop.setOwnProcess(own);
     start();
-    int32_t later = desktop.launch({.bundleID = "com.example.helper", .policy = NSApplicationActivationPolicy::prohibited});
+    int32_t later = desktop.launch(
+        {.bundleID = "com.example.helper", .policy = NSApplicationActivationPolicy::prohibited});
     int32_t regular = launch("com.example.viewer");
     settle(2);
     EXPECT_TRUE(tiler->apps.contains(app) && tiler->apps.contains(regular));
@@ -48,7 +50,8 @@ TEST_F(TilerApps, RetriesAStartingApplicationOnItsOwnScheduleUntilItIsReplaced) 
     settle(12);
     Times tries = callsOf(app, AXCallKind::createObserver, at);
     ASSERT_EQ(tries.size(), 41u);
-    for (size_t i = 1; i < tries.size(); ++i) EXPECT_NEAR(tries[i] - tries[i - 1], i < 20 ? 0.05 : 0.5, 1e-6) << i;
+    for (size_t i = 1; i < tries.size(); ++i)
+        EXPECT_NEAR(tries[i] - tries[i - 1], i < 20 ? 0.05 : 0.5, 1e-6) << i;
     EXPECT_NEAR(tries.back() - tries.front(), 11.45, 1e-6);
     EXPECT_TRUE(tiler->apps.at(app)->observer);
     Times reads = callsOf(app, AXCallKind::copyAttribute, at + tries.back());

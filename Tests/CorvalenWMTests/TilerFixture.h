@@ -141,7 +141,8 @@ struct TilerFixture : ::testing::Test {
     std::vector<std::string> calls(uint32_t window, double since = 0) const {
         std::vector<std::string> names;
         for (const AXCall& call : desktop.trail()) {
-            if (call.time < since || (window != 0 && call.window != window) || call.kind == AXCallKind::getWindow)
+            if (call.time < since || (window != 0 && call.window != window) ||
+                call.kind == AXCallKind::getWindow)
                 continue;
             switch (call.kind) {
                 case AXCallKind::copyAttribute: names.push_back("read " + call.name); break;

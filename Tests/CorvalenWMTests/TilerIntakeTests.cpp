@@ -19,11 +19,14 @@ struct TilerIntake : TilerFixture {
     void SetUp() override { start(); }
 
     // When each application's window list was read (a scan), in seconds after `since`.
-    Times scans(int32_t pid, double since) const { return callsTo(pid, AXCallKind::copyAttribute, "AXWindows", since); }
+    Times scans(int32_t pid, double since) const {
+        return callsTo(pid, AXCallKind::copyAttribute, "AXWindows", since);
+    }
     Times callsTo(int32_t pid, AXCallKind kind, const std::string& name, double since) const {
         Times times;
         for (const AXCall& call : desktop.trail())
-            if (call.pid == pid && call.kind == kind && call.time >= since && (name.empty() || call.name == name))
+            if (call.pid == pid && call.kind == kind && call.time >= since &&
+                (name.empty() || call.name == name))
                 times.push_back(call.time - since);
         return times;
     }
@@ -35,7 +38,9 @@ struct TilerIntake : TilerFixture {
         settle(0.01);
     }
     // Dock hit tests (asking the system which element lies under a point) made since `since`.
-    size_t hitTests(double since) const { return callsTo(0, AXCallKind::elementAtPosition, "", since).size(); }
+    size_t hitTests(double since) const {
+        return callsTo(0, AXCallKind::elementAtPosition, "", since).size();
+    }
 };
 
 void expectNear(const Times& got, const Times& wanted) {
@@ -53,6 +58,11 @@ TEST_F(TilerIntake, StartsOnceStopsWholeAndStartsAgainWithoutCountingRestores) {
     EXPECT_EQ(tiler->notificationTokens.size(), tokens);
     EXPECT_EQ(tiler->mouseMonitors.size(), 3u);
     EXPECT_EQ(logged().back(), "started with 1 displays, space 1");
+    // Notices that should name an application but do not change nothing.
+    desktop.postWorkspaceNotice(NSWorkspaceDidTerminateApplicationNotification, {});
+    desktop.postWorkspaceNotice(NSWorkspaceDidTerminateApplicationNotification, {{NSWorkspaceApplicationKey, app}});
+    settle(0.1);
+    EXPECT_EQ(tiler->apps.size(), 2u);
 
     const std::string uuid = displayAt(0).uuid;
     arrange(1, uuid, {{b}});
@@ -151,9 +161,10 @@ TEST_F(TilerIntake, TellsDockClicksFromDragsAndModifiedPresses) {
         size_t clicks;
     };
     const CGPoint down{700, 860};
-    for (const Case& c : {Case{{704, 860}, 0.5, 0, 1}, Case{{704, 860}, 0.5, NSEventModifierFlags::command, 0},
-                          Case{{707, 860}, 0.5, 0, 0}, Case{{704, 860}, 0.7, 0, 0},
-                          Case{{704, 860}, 0.5, NSEventModifierFlags::shift, 1}}) {
+    for (const Case& c :
+         {Case{{704, 860}, 0.5, 0, 1}, Case{{704, 860}, 0.5, NSEventModifierFlags::command, 0},
+          Case{{707, 860}, 0.5, 0, 0}, Case{{704, 860}, 0.7, 0, 0},
+          Case{{704, 860}, 0.5, NSEventModifierFlags::shift, 1}}) {
         double at = now();
         click(down, c.up, c.seconds, c.flags);
         settle(0.1);

@@ -23,8 +23,10 @@ TEST(TilerOnThreads, TheFirstScanReadsEveryApplicationAtOnceAndTilesEveryWindow)
     desktop.addDisplay({.frame = {0, 0, 2560, 1440}});
     std::vector<uint32_t> opened;
     for (int a = 0; a < 10; ++a) {
-        int32_t pid = desktop.launch({.bundleID = "com.example.app" + std::to_string(a), .latency = 0.001 * (a + 1)});
-        for (int w = 0; w < 2; ++w) opened.push_back(desktop.openWindow(pid, {.frame = {60.0 * a, 40.0 + 30 * w, 700, 500}}));
+        int32_t pid =
+            desktop.launch({.bundleID = "com.example.app" + std::to_string(a), .latency = 0.001 * (a + 1)});
+        for (int w = 0; w < 2; ++w)
+            opened.push_back(desktop.openWindow(pid, {.frame = {60.0 * a, 40.0 + 30 * w, 700, 500}}));
     }
     auto tiler = Tiler::make();
     tiler->start();

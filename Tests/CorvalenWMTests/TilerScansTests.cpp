@@ -22,7 +22,8 @@ struct TilerScans : TilerFixture {
     Times scans(int32_t pid, double since) const {
         Times times;
         for (const AXCall& call : desktop.trail())
-            if (call.pid == pid && call.name == "AXWindows" && call.time >= since) times.push_back(call.time - since);
+            if (call.pid == pid && call.name == "AXWindows" && call.time >= since)
+                times.push_back(call.time - since);
         return times;
     }
     void scanNow(int32_t pid) { tiler->scheduleScan(tiler->apps.at(pid), {0}); }
@@ -70,7 +71,8 @@ TEST_F(TilerScans, DecidesLeftToRightThenTopDownAndSkipsApplicationsThatQuitMean
 TEST_F(TilerScans, FinishesAtOnceWithoutApplicationsAndPrunesSavedWindowsOnlyByAList) {
     store("placement", CFTypeRef::Dictionary{{"999", "0|U"}});
     store("hiddenWindows", CFTypeRef::Array{999});
-    int32_t helper = desktop.launch({.bundleID = "com.example.helper", .policy = NSApplicationActivationPolicy::accessory});
+    int32_t helper = desktop.launch(
+        {.bundleID = "com.example.helper", .policy = NSApplicationActivationPolicy::accessory});
     open(helper, {0, 0, 300, 200});  // a window the tiler does not manage
     make();
     int changes = 0;
@@ -198,7 +200,8 @@ TEST_F(TilerScans, FoldsInactiveDisplaysIntoTheMainOneAndRemembersTheirLayouts) 
         Ids windows;
         size_t columns;
     };
-    for (const Case& c : {Case{2560, {1, 2, 3}, 3}, Case{799, {1, 2, 3}, 1}, Case{4000, {1, 2, 3, 4, 5, 6}, 4}}) {
+    for (const Case& c :
+         {Case{2560, {1, 2, 3}, 3}, Case{799, {1, 2, 3}, 1}, Case{4000, {1, 2, 3, 4, 5, 6}, 4}}) {
         tiler->displays[0].visible.size.width = c.width;
         for (auto& layouts : tiler->spaces) layouts.clear();
         Layout folded;

@@ -24,7 +24,8 @@ struct TimeBackLedgerTest : ::testing::Test {
     }
     size_t readBacks() const {
         size_t lines = 0;
-        for (const std::string& line : platform.log.messages("timeback")) lines += line.starts_with("read back");
+        for (const std::string& line : platform.log.messages("timeback"))
+            lines += line.starts_with("read back");
         return lines;
     }
 };
