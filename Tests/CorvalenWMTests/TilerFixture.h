@@ -28,8 +28,8 @@
 //
 // Reading back: `frameOf` (the window as the desktop has it), `isParked` (at the parking
 // spot), `ringFrame` (the focus ring's window rectangle), `stored`/`storedJSON` (user
-// defaults), `calls` (Accessibility calls on one window since a time), `logged` (the
-// "tiler" log lines).
+// defaults), `calls` (Accessibility calls on one window since a time), `callTimes` and
+// `scans` (when calls to one application were made), `logged` (the "tiler" log lines).
 
 #include <gtest/gtest.h>
 
@@ -38,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CorvalenWM/Tiler.h"
@@ -151,6 +152,20 @@ struct TilerFixture : ::testing::Test {
             }
         }
         return names;
+    }
+    // When the calls of a kind (named `name`, unless empty) on process `pid`'s elements
+    // (0: the system-wide element) were made, in seconds after `since`.
+    std::vector<double> callTimes(int32_t pid, AXCallKind kind, std::string_view name, double since) const {
+        std::vector<double> times;
+        for (const AXCall& call : desktop.trail())
+            if (call.pid == pid && call.kind == kind && call.time >= since &&
+                (name.empty() || call.name == name))
+                times.push_back(call.time - since);
+        return times;
+    }
+    // When the application's window list was read (its scans), after `since`.
+    std::vector<double> scans(int32_t pid, double since) const {
+        return callTimes(pid, AXCallKind::copyAttribute, "AXWindows", since);
     }
     std::vector<std::string> logged() const { return platform.log.messages("tiler"); }
 

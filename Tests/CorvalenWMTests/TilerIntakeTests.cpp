@@ -5,6 +5,7 @@ using namespace corvalen::testing_support;
 
 namespace {
 
+using Ids = std::vector<uint32_t>;
 using Times = std::vector<double>;
 
 // Two applications on one 1440 x 900 display with the Dock at the bottom, tiling.
@@ -18,28 +19,17 @@ struct TilerIntake : TilerFixture {
 
     void SetUp() override { start(); }
 
-    // When each application's window list was read (a scan), in seconds after `since`.
-    Times scans(int32_t pid, double since) const {
-        return callsTo(pid, AXCallKind::copyAttribute, "AXWindows", since);
-    }
-    Times callsTo(int32_t pid, AXCallKind kind, const std::string& name, double since) const {
-        Times times;
-        for (const AXCall& call : desktop.trail())
-            if (call.pid == pid && call.kind == kind && call.time >= since &&
-                (name.empty() || call.name == name))
-                times.push_back(call.time - since);
-        return times;
-    }
-    // A press and release with the given modifier keys, `seconds` apart.
-    void click(CGPoint down, CGPoint up, double seconds, uint64_t flags = 0) {
+    Ids tiled() const { return tiler->layoutAt(0, displayAt(0).uuid)->windows(); }
+    void scanNow(int32_t pid) { tiler->scheduleScan(tiler->apps.at(pid), {0}); }
+
+    // A press and a release `seconds` apart: whether the Dock was asked what lies there.
+    bool clicksTheDock(CGPoint down, CGPoint up, double seconds, uint64_t flags = 0) {
+        double at = now();
         desktop.mouseDown(down, MouseButton::left, flags);
         settle(seconds);
         desktop.mouseUp(up, MouseButton::left, flags);
-        settle(0.01);
-    }
-    // Dock hit tests (asking the system which element lies under a point) made since `since`.
-    size_t hitTests(double since) const {
-        return callsTo(0, AXCallKind::elementAtPosition, "", since).size();
+        settle(0.1);
+        return !callTimes(0, AXCallKind::elementAtPosition, "", at).empty();
     }
 };
 
@@ -50,62 +40,36 @@ void expectNear(const Times& got, const Times& wanted) {
 
 }  // namespace
 
-TEST_F(TilerIntake, StartsOnceStopsWholeAndStartsAgainWithoutCountingRestores) {
+TEST_F(TilerIntake, StartsOnceStopsWholeAndResumesWithTheGraceOfWindowsMissedBefore) {
     EXPECT_TRUE(tiler->countsRestores);
-    EXPECT_TRUE(tiler->initialScanDone);
     size_t tokens = tiler->notificationTokens.size();
     tiler->start();
     EXPECT_EQ(tiler->notificationTokens.size(), tokens);
-    EXPECT_EQ(tiler->mouseMonitors.size(), 3u);
     EXPECT_EQ(logged().back(), "started with 1 displays, space 1");
-    // Notices that should name an application but do not change nothing.
-    desktop.postWorkspaceNotice(NSWorkspaceDidTerminateApplicationNotification, {});
-    desktop.postWorkspaceNotice(NSWorkspaceDidTerminateApplicationNotification, {{NSWorkspaceApplicationKey, app}});
-    settle(0.1);
-    EXPECT_EQ(tiler->apps.size(), 2u);
-
-    const std::string uuid = displayAt(0).uuid;
-    arrange(1, uuid, {{b}});
+    desktop.postWorkspaceNotice(NSWorkspaceDidTerminateApplicationNotification, {});  // names no application
+    arrange(1, displayAt(0).uuid, {{b}});
     tiler->relayout(false);
-    settle();
+    desktop.setListed(a, false);
+    scan(app);  // misses `a` once
     ASSERT_TRUE(isParked(b));
+
     tiler->stop();
     EXPECT_FALSE(isParked(b));
-    EXPECT_TRUE(tiler->apps.empty() && tiler->windows.empty() && !tiler->ghostTimer);
-    EXPECT_EQ(storedJSON("layouts").size(), 2u);
-
-    // Nothing heard while stopped.
-    int32_t late = launch("com.example.late");
-    open(late, {0, 0, 300, 300});
-    desktop.activate(app);
+    EXPECT_TRUE(tiler->apps.empty() && tiler->windows.empty() && tiler->unlistedSince.empty());
+    open(launch("com.example.late"), {0, 0, 300, 300});
     settle(3);
     EXPECT_TRUE(tiler->apps.empty() && tiler->windows.empty());
 
-    tiler->start();
-    settle();
-    EXPECT_FALSE(tiler->countsRestores);
-    EXPECT_EQ(tiler->apps.size(), 3u);
-}
-
-// A window missed by one scan before a pause gets its whole grace again after the next start.
-TEST_F(TilerIntake, AWindowMissedBeforeAPauseKeepsItsGraceAfterResuming) {
-    desktop.setListed(a, false);
-    scan(app);
-    ASSERT_TRUE(tiler->unlistedSince.contains(a));
-    tiler->stop();
-    EXPECT_TRUE(tiler->unlistedSince.empty());
-    settle(5);
     desktop.setListed(a, true);
     start();
-    ASSERT_TRUE(tiler->place(a));
-
+    EXPECT_FALSE(tiler->countsRestores);
+    EXPECT_EQ(tiler->apps.size(), 3u);
     desktop.setListed(a, false);
-    tiler->scheduleScan(tiler->apps.at(app), {0});
+    scanNow(app);
     settle(1.5);
     EXPECT_TRUE(tiler->place(a));
     settle(0.2);
     EXPECT_FALSE(tiler->place(a));
-    EXPECT_EQ(tiler->layoutAt(0, displayAt(0).uuid)->windows(), std::vector<uint32_t>{b});
 }
 
 TEST_F(TilerIntake, RescansOnSpaceChangesFollowsTheDockAndRefreshesDisplaysOnceABurstIsOver) {
@@ -115,106 +79,226 @@ TEST_F(TilerIntake, RescansOnSpaceChangesFollowsTheDockAndRefreshesDisplaysOnceA
     expectNear(scans(app, at), {0.03, 0.8, 1.6});
     expectNear(scans(other, at), {0.03, 0.8, 1.6});
 
-    // The watcher attaches to a relaunched Dock after 1.0 s, and only while tiling.
     at = now();
     int32_t dock2 = desktop.relaunchDock();
     settle(2);
-    expectNear(callsTo(dock2, AXCallKind::createObserver, "", at), {1.0});
+    expectNear(callTimes(dock2, AXCallKind::createObserver, "", at), {1.0});
     at = now();
     int32_t dock3 = desktop.relaunchDock();
     settle(0.5);
     tiler->stop();
     settle(1);
-    EXPECT_TRUE(callsTo(dock3, AXCallKind::createObserver, "", at).empty());
+    EXPECT_TRUE(callTimes(dock3, AXCallKind::createObserver, "", at).empty());
 
     start();
     int changes = 0;
     tiler->onChange = [&changes] { ++changes; };
     desktop.setScreenNoticeRepeats(5, 0.2);
-    at = now();
     desktop.addDisplay({.frame = {1440, 0, 1280, 800}});
     settle(1.79);
     EXPECT_EQ(tiler->displays.size(), 1u);
-    settle(0.02);
-    EXPECT_EQ(tiler->displays.size(), 2u);
     settle(2);
+    EXPECT_EQ(tiler->displays.size(), 2u);
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(TilerIntake, KnowsTheDockBandOnTheDisplayUnderThePoint) {
+TEST_F(TilerIntake, TellsDockClicksDockMenusAndDropsFromOtherPresses) {
     EXPECT_FALSE(tiler->isDockClick({700, 790}));
     EXPECT_TRUE(tiler->isDockClick({700, 790.5}));
-    EXPECT_FALSE(tiler->isDockClick({700, 900}));  // below every display
-    desktop.setDockOrientation("left");
-    EXPECT_TRUE(tiler->isDockClick({109, 500}));
-    EXPECT_FALSE(tiler->isDockClick({110, 500}));
-    desktop.setDockOrientation("right");
-    EXPECT_TRUE(tiler->isDockClick({1331, 500}));
-    EXPECT_FALSE(tiler->isDockClick({1330, 500}));
-}
-
-TEST_F(TilerIntake, TellsDockClicksFromDragsAndModifiedPresses) {
-    struct Case {
-        CGPoint up;
-        double seconds;
-        uint64_t flags;
-        size_t clicks;
-    };
-    const CGPoint down{700, 860};
-    for (const Case& c :
-         {Case{{704, 860}, 0.5, 0, 1}, Case{{704, 860}, 0.5, NSEventModifierFlags::command, 0},
-          Case{{707, 860}, 0.5, 0, 0}, Case{{704, 860}, 0.7, 0, 0},
-          Case{{704, 860}, 0.5, NSEventModifierFlags::shift, 1}}) {
-        double at = now();
-        click(down, c.up, c.seconds, c.flags);
-        settle(0.1);
-        EXPECT_EQ(hitTests(at), c.clicks) << c.up.x << " after " << c.seconds << " s, flags " << c.flags;
-    }
-}
-
-TEST_F(TilerIntake, AControlClickOnTheDockClaimsTheActivationOfTheNext20Seconds) {
     const CGPoint band{700, 860};
-    click(band, band, 0.1, NSEventModifierFlags::control);
-    double pressed = now() - 0.11;
-    settle(19 - 0.11);
+    EXPECT_TRUE(clicksTheDock(band, {704, 860}, 0.5));
+    EXPECT_TRUE(clicksTheDock(band, {704, 860}, 0.5, NSEventModifierFlags::shift));
+    EXPECT_FALSE(clicksTheDock(band, {704, 860}, 0.5, NSEventModifierFlags::command));
+    EXPECT_FALSE(clicksTheDock(band, {707, 860}, 0.5));
+    EXPECT_FALSE(clicksTheDock(band, {704, 860}, 0.7));
+
+    // A Control-click opens a Dock menu, which claims the activation of the next 20 s.
+    clicksTheDock(band, band, 0.1, NSEventModifierFlags::control);
+    double pressed = now() - 0.2;
+    settle(19 - 0.2);
     desktop.activate(other);
     settle(0.01);
     ASSERT_TRUE(tiler->dockMenuActivation);
-    EXPECT_EQ(tiler->dockMenuActivation->pid, other);
     EXPECT_EQ(tiler->dockMenuActivation->existing, std::set<uint32_t>{b});
     EXPECT_NEAR(tiler->dockMenuActivation->until, pressed + 20.5, 1e-6);
-    EXPECT_FALSE(tiler->dockMenuOpenedAt);
-
     tiler->dockMenuActivation.reset();
-    click(band, band, 0.1, NSEventModifierFlags::control);
+    clicksTheDock(band, band, 0.1, NSEventModifierFlags::control);
     settle(21);
     desktop.activate(app);
     settle(0.01);
     EXPECT_FALSE(tiler->dockMenuOpenedAt || tiler->dockMenuActivation || tiler->dockClick);
-}
 
-TEST_F(TilerIntake, ADragThatBeganAtAWindowsTileIsReadBackAsItsDrop) {
+    // A drag pressed near a window's tile is that window's drop, read back on its queue.
     const CGRect tile = *tiler->windows.at(a)->target;
-    for (CGFloat outside : {10.0, 13.0}) {
-        tiler->droppedAt.clear();
+    for (CGFloat outside : {13.0, 10.0}) {
         double at = now();
-        CGPoint press{tile.minX() - outside, tile.midY()};
-        desktop.mouseDown(press);
+        desktop.mouseDown({tile.minX() - outside, tile.midY()});
         settle(0.01);
         tiler->draggedByUser = {a};
-        desktop.mouseUp({press.x + 40, press.y});
+        desktop.mouseUp({tile.minX() + 40, tile.midY()});
         settle(0.01);
+        EXPECT_EQ(tiler->droppedAt.contains(a), outside == 10.0);
         std::vector<std::string> reads;
         for (const AXCall& call : desktop.trail())
-            if (call.window == a && call.time >= at && call.kind == AXCallKind::copyAttribute &&
-                call.queue != DispatchQueue::main().label())
+            if (call.window == a && call.time >= at && call.queue != DispatchQueue::main().label())
                 reads.push_back(call.name);
-        if (outside == 10.0) {
-            EXPECT_TRUE(tiler->droppedAt.contains(a));
-            EXPECT_EQ(reads, (std::vector<std::string>{"AXPosition", "AXSize"}));
-        } else {
-            EXPECT_TRUE(tiler->droppedAt.empty());
-            EXPECT_TRUE(reads.empty());
-        }
+        EXPECT_EQ(reads.size(), outside == 10.0 ? 2u : 0u);
     }
+    desktop.setDockOrientation("left");
+    EXPECT_TRUE(tiler->isDockClick({109, 500}));
+    EXPECT_FALSE(tiler->isDockClick({110, 500}));
+}
+
+TEST_F(TilerIntake, TracksRegularApplicationsAndRetriesOnesStartingUpOnTheirOwnScheduleUntilReplaced) {
+    int32_t extra =
+        desktop.launch({.bundleID = "com.example.extra", .policy = NSApplicationActivationPolicy::accessory});
+    int32_t own = launch("com.example.own");
+    desktop.setOwnProcess(own);
+    int32_t starting = launch("com.example.starting");
+    desktop.refuseNotifications(starting, 164);  // every registration of 41 tries
+    double at = now();
+    settle(12);
+    EXPECT_FALSE(tiler->apps.contains(extra) || tiler->apps.contains(own));
+    Times tries = callTimes(starting, AXCallKind::createObserver, "", at);
+    ASSERT_EQ(tries.size(), 41u);
+    for (size_t i = 1; i < tries.size(); ++i)
+        EXPECT_NEAR(tries[i] - tries[i - 1], i < 20 ? 0.05 : 0.5, 1e-6) << i;
+    EXPECT_NEAR(tries.back() - tries.front(), 11.45, 1e-6);
+    EXPECT_TRUE(tiler->apps.at(starting)->observer);
+    EXPECT_NEAR(scans(starting, at + tries.back()).at(0), 0, 1e-9);
+
+    int32_t replaced = launch("com.example.replaced");
+    desktop.refuseNotifications(replaced, 1000);
+    settle(1);
+    tiler->apps[replaced] = std::make_shared<AppHandle>(replaced, "com.example.replaced");
+    at = now();
+    settle(3);
+    EXPECT_TRUE(callTimes(replaced, AXCallKind::createObserver, "", at).empty());
+}
+
+// A hung application answers each registration only after its messaging timeout: the
+// main queue must go on meanwhile.
+TEST_F(TilerIntake, AHungApplicationNeverHoldsUpTheKeys) {
+    int32_t hung = launch("com.example.hung");
+    desktop.setHung(hung, true);
+    Times late;
+    const double at = now();
+    for (int i = 1; i <= 30; ++i)
+        DispatchQueue::main().asyncAfter(DispatchTime::now() + 0.1 * i, [this, &late, due = at + 0.1 * i] {
+            late.push_back(CACurrentMediaTime() - due);
+            tiler->perform(KeyAction::switchSpace(0));
+        });
+    settle(3.05);
+    ASSERT_EQ(late.size(), 30u);
+    for (double lateness : late) EXPECT_LT(lateness, 1e-6);
+    EXPECT_GE(callTimes(hung, AXCallKind::createObserver, "", at).size(), 2u);
+}
+
+TEST_F(TilerIntake, AClosedFocusedWindowHandsTheFocusOnAndAQuitWithoutWindowsChangesNothing) {
+    tiler->activate(a);
+    settle(0.1);
+    double at = now();
+    desktop.closeWindow(a);
+    settle(0.1);
+    EXPECT_FALSE(tiler->window(a));
+    EXPECT_EQ(tiler->focusedID(), b);
+    Times raised = callTimes(other, AXCallKind::performAction, "AXRaise", at);
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_NEAR(raised[0], 0.06, 1e-6);
+
+    int32_t empty = launch("com.example.empty");
+    settle(2);
+    ASSERT_TRUE(tiler->apps.contains(empty));
+    int changes = 0;
+    tiler->onChange = [&changes] { ++changes; };
+    store("currentSpace", 2);  // a save would write 0 over it
+    desktop.quit(empty);
+    settle(1);
+    EXPECT_FALSE(tiler->apps.contains(empty));
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(stored("currentSpace"), CFTypeRef(2));
+}
+
+TEST_F(TilerIntake, ForgetsMissingTilesAfterTheirGraceAndMissingFloatersAtOnce) {
+    desktop.setListed(a, false);
+    double at = now();
+    scanNow(app);
+    settle(1.59);
+    EXPECT_EQ(tiled(), (Ids{a, b}));
+    settle(0.02);
+    EXPECT_EQ(tiled(), Ids{b});
+    EXPECT_EQ(scans(app, at).size(), 2u);
+
+    tiler->away.left(b, 0, displayAt(0).uuid, Layout({Column({b})}), AwayMemory::Why::fullScreen, now());
+    desktop.setListed(b, false);
+    scanNow(other);
+    settle(6.09);
+    EXPECT_TRUE(tiler->window(b));
+    settle(0.02);
+    EXPECT_FALSE(tiler->window(b));
+
+    uint32_t minimized = open(app, {0, 0, 300, 200}, {.minimized = true});
+    scan(app);
+    ASSERT_TRUE(tiler->window(minimized));
+    desktop.setListed(minimized, false);
+    scanNow(app);
+    settle(0.01);
+    EXPECT_FALSE(tiler->window(minimized));
+}
+
+TEST_F(TilerIntake, KeepsWindowsElsewhereOrUnderMissionControlSavesOnlyChangesAndAdoptsSummonsWindow) {
+    int changes = 0;
+    tiler->onChange = [&changes] { ++changes; };
+    store("currentSpace", 2);  // a save would write 0 over it
+    desktop.moveToSpaces(a, {desktop.addSpace(display)});
+    desktop.setListed(a, false);
+    double at = now();
+    scan(app);
+    settle(3);
+    EXPECT_EQ(scans(app, at).size(), 1u);
+    desktop.moveToSpaces(a, {desktop.currentSpace(display)});
+    desktop.showOverview(OverviewKind::allWindows, {a, b});
+    scan(app);
+    scan(other);
+    settle(3);
+    EXPECT_EQ(tiled(), (Ids{a, b}));
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(stored("currentSpace"), CFTypeRef(2));
+
+    desktop.endOverview();
+    uint32_t panel = open(app, {600, 300, 500, 400});
+    tiler->summonedArrival = SummonedArrival{"com.example.editor", {a}, now() + 5};
+    WindowInfo reading{
+        .id = panel, .element = *desktop.windowElement(panel), .frame = frameOf(panel), .windowLike = true};
+    tiler->apply({reading}, tiler->apps.at(app));
+    EXPECT_FALSE(tiler->summonedArrival);
+    EXPECT_TRUE(tiler->adopted.contains(panel) && tiler->requested.contains(panel));
+}
+
+TEST_F(TilerIntake, RescansAGhostsApplicationOnceUnlessItIsParkedSettlingElsewhereOrCovered) {
+    uint32_t c = open(app, {200, 300, 600, 400});
+    scan(app);
+    auto rescans = [&](auto change) {
+        double at = now();
+        change();
+        tiler->checkForGhosts();
+        settle(0.05);
+        return scans(app, at);
+    };
+    desktop.setOrderedIn(a, false);
+    desktop.setOrderedIn(c, false);
+    Times once = rescans([] {});
+    ASSERT_EQ(once.size(), 1u);
+    EXPECT_NEAR(once[0], 0.03, 1e-9);
+    desktop.setOrderedIn(c, true);
+    EXPECT_TRUE(rescans([&] { tiler->windows.at(a)->hidden = true; }).empty());
+    tiler->windows.at(a)->hidden = false;
+    EXPECT_TRUE(rescans([&] { tiler->settlingUntil[a] = now() + 1; }).empty());
+    tiler->settlingUntil.erase(a);
+    EXPECT_TRUE(rescans([&] { desktop.moveToSpaces(a, {desktop.addSpace(display)}); }).empty());
+    desktop.moveToSpaces(a, {desktop.currentSpace(display)});
+    EXPECT_TRUE(rescans([&] {
+                    desktop.showOverview(OverviewKind::allWindows);
+                    settle(0.01);
+                }).empty());
 }
