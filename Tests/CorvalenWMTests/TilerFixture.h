@@ -28,8 +28,13 @@
 //
 // Reading back: `frameOf` (the window as the desktop has it), `isParked` (at the parking
 // spot), `ringFrame` (the focus ring's window rectangle), `stored`/`storedJSON` (user
-// defaults), `calls` (Accessibility calls on one window since a time), `callTimes` and
-// `scans` (when calls to one application were made), `logged` (the "tiler" log lines).
+// defaults), `calls` (Accessibility calls on one window since a time, leaving out the
+// reads of its number that every focus notice makes), `callTimes` and `scans` (when
+// calls to one application were made), `logged` (the "tiler" log lines).
+//
+// Since the real start the tiler hears the desktop: a test that must keep a window's
+// focus changes from the tiler detaches its application (`tiler->detach(handle)`), and an
+// application launched to stay untracked is launched with an accessory policy.
 
 #include <gtest/gtest.h>
 
