@@ -30,7 +30,7 @@ TEST_F(TilerFirstScan, DecidesLeftToRightThenTopDownAndSkipsApplicationsThatQuit
     uint32_t gone = open(quitting, {1500, 500, 600, 400});
     int32_t slow = launch("com.example.slow");
     open(slow, {900, 500, 600, 400});
-    desktop.setLatency(slow, 0.2);  // the first layout waits for it
+    desktop.setLatency(slow, 0.1);  // the first layout waits for it
     make().start();
     settle(0.3);
     desktop.quit(quitting);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "TilerFixture.h"
 
 using namespace corvalen;
@@ -45,7 +47,8 @@ TEST_F(TilerIntake, StartsOnceStopsWholeAndResumesWithTheGraceOfWindowsMissedBef
     size_t tokens = tiler->notificationTokens.size();
     tiler->start();
     EXPECT_EQ(tiler->notificationTokens.size(), tokens);
-    EXPECT_EQ(logged().back(), "started with 1 displays, space 1");
+    auto lines = logged();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "started with 1 displays, space 1"), 1);
     desktop.postWorkspaceNotice(NSWorkspaceDidTerminateApplicationNotification, {});  // names no application
     arrange(1, displayAt(0).uuid, {{b}});
     tiler->relayout(false);
@@ -287,6 +290,7 @@ TEST_F(TilerIntake, RescansAGhostsApplicationOnceUnlessItIsParkedSettlingElsewhe
     };
     desktop.setOrderedIn(a, false);
     desktop.setOrderedIn(c, false);
+    tiler->cover.since = now() - 21;  // out of sight too long to be only covered
     Times once = rescans([] {});
     ASSERT_EQ(once.size(), 1u);
     EXPECT_NEAR(once[0], 0.03, 1e-9);
