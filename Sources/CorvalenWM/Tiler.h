@@ -564,6 +564,8 @@ private:
     // TilerApps.cpp: the registrations' answer, back on the main queue; `refused` when
     // one of them said the application cannot answer yet.
     void observerRegistered(const std::shared_ptr<AppHandle>& app, const AXObserver& observer, bool refused);
+    // The application's launch and burst notes, which go with its handle.
+    void forgetLaunch(int32_t pid);
     void windowDestroyed(const AXUIElement& element, const std::shared_ptr<AppHandle>& app);
     // Focuses the window nearest a vanished window `delay` seconds from now.
     void focusAfter(double delay, CGRect rect, uint32_t vanished, std::optional<uint32_t> preferred);

@@ -103,13 +103,17 @@ void Tiler::observerRegistered(const std::shared_ptr<AppHandle>& app, const AXOb
     if (app->observerAttempts >= 1) scheduleScan(app, {0.0});
 }
 
-void Tiler::untrack(int32_t pid) {
+void Tiler::forgetLaunch(int32_t pid) {
     launchedByYou.erase(pid);
     lastCreated.erase(pid);
     burstSince.erase(pid);
     burstPause.erase(pid);
     heldArrivals.erase(pid);
     burstEnd.erase(pid);
+}
+
+void Tiler::untrack(int32_t pid) {
+    forgetLaunch(pid);
     auto tracked = apps.find(pid);
     if (tracked == apps.end()) return;
     std::shared_ptr<AppHandle> handle = tracked->second;

@@ -210,16 +210,8 @@ void Tiler::stop() {
 // grace again after the next start.
 void Tiler::forgetApps() {
     for (const auto& [pid, app] : apps) {
-        if (app->pendingScan) app->pendingScan->cancel();
-        if (app->observer)
-            RunLoop::main().remove(AXObserverGetRunLoopSource(*app->observer), RunLoopMode::default_);
-        app->observer.reset();
-        launchedByYou.erase(pid);
-        lastCreated.erase(pid);
-        burstSince.erase(pid);
-        burstPause.erase(pid);
-        heldArrivals.erase(pid);
-        burstEnd.erase(pid);
+        detach(*app);
+        forgetLaunch(pid);
     }
     apps.clear();
     unlistedSince.clear();
