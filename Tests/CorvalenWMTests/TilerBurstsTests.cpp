@@ -18,16 +18,11 @@ struct TilerBursts : TilerFixture {
     void run(CGFloat visibleHeight = 876) {
         desktop.setVisibleFrame(display, CGRect{0, 0, 1440, visibleHeight});
         start();
-        tiler->initialScanDone = true;
         tiler->onChange = [this] { ++relayouts; };
     }
-    void announce(int32_t pid, uint32_t id) {
-        tiler->windowCreated(*desktop.windowElement(id), tiler->apps.at(pid));
-    }
+    // A new window, which its application's observer announces when the main queue turns.
     uint32_t create(int32_t pid, WindowSpec spec = {}, CGRect frame = {300, 200, 600, 400}) {
-        uint32_t id = open(pid, frame, spec);
-        announce(pid, id);
-        return id;
+        return open(pid, frame, spec);
     }
     // Whether the window was written to after `since`, before its application's next scan.
     bool movedBeforeScan(int32_t pid, uint32_t id, double since) const {
@@ -42,13 +37,6 @@ struct TilerBursts : TilerFixture {
     CGRect firstWritten(uint32_t id) const {
         auto writes = desktop.writes(id);
         return {*writes.at(0).point(), *writes.at(1).size()};
-    }
-    std::vector<double> scans(int32_t pid, double since) const {
-        std::vector<double> times;
-        for (const AXCall& call : desktop.trail())
-            if (call.pid == pid && call.name == "AXWindows" && call.time >= since)
-                times.push_back(call.time - since);
-        return times;
     }
     std::string uuid() const { return Display::current().at(0).uuid; }
     CGRect tileOf(uint32_t id) const { return tiler->visibleFrames().at(id); }
@@ -69,7 +57,58 @@ const std::string straight = "goes straight to its tile";
 
 }  // namespace
 
+TEST_F(TilerBursts, WindowsOpenedTogetherLandTogetherInTilesTheyFill) {
+    run();
+    std::vector<double> changes;
+    const double start = now();
+    tiler->onChange = [&] { changes.push_back(now() - start); };
+    WindowSpec plain{.frame = {300, 200, 600, 400}}, tall = plain;
+    tall.quirks.minSize = CGSize{100, 400};  // taller than a third of the display
+    auto ids = desktop.openWindows(app, {plain, plain, tall}, 0.05);
+    settle(0.12);
+    EXPECT_TRUE(times(ids[0], straight) && frameOf(ids[0]) == firstWritten(ids[0]));
+    for (uint32_t id : {ids[1], ids[2]}) {
+        EXPECT_EQ(times(id, "waits out of sight for the rest of its burst"), 1);
+        EXPECT_TRUE(isParked(id) && frameOf(id).size == plain.frame.size);
+    }
+    store("layouts", nullptr);
+    settle(0.06);
+    EXPECT_EQ(changes.size(), 2U);  // the first window's scan, then the burst's end only
+    EXPECT_TRUE(changes.back() >= 0.175 - 1e-6 && changes.back() <= 0.181);
+    EXPECT_TRUE(stored("layouts").string());
+    settle(0.1);
+    const double end = start + changes.back();  // the held windows' watches begin 0.05 s later
+    const std::vector<AXCall> trail = desktop.trail();
+    auto watch = std::find_if(trail.begin(), trail.end(), [&](const AXCall& call) {
+        return call.window == ids[1] && call.time > end && call.kind == AXCallKind::copyAttribute;
+    });
+    ASSERT_NE(watch, trail.end());
+    EXPECT_NEAR(watch->time - end, 0.05, 1e-6);
+    settle(2);
+    EXPECT_EQ(tiler->limits.at(ids[2]).minHeight, 400);
+    for (uint32_t id : ids) EXPECT_EQ(frameOf(id), tileOf(id)) << id;
+}
+
+TEST_F(TilerBursts, ABurstCutShortLeavesNoWindowOutOfSight) {
+    int32_t other = launch("com.example.other");
+    run();
+    desktop.openWindows(other, {{}, {}}, 0.05);
+    settle(0.06);
+    desktop.quit(other);
+    settle(0);
+    const int quit = relayouts;
+    settle(0.2);
+    EXPECT_TRUE(relayouts == quit && !tiler->burstEnd.contains(other));  // its burst's end is called off
+
+    auto ids = desktop.openWindows(app, {{}, {}, {}}, 0.05);
+    settle(0.12);
+    tiler->stop();
+    settle(1);
+    for (uint32_t id : ids) EXPECT_TRUE(Display::current().at(0).visible.contains(frameOf(id))) << id;
+}
+
 TEST_F(TilerBursts, NewWindowsGoStraightToTheTilesTheyWillGet) {
+    int32_t viewer = launch("com.example.viewer");
     run();
     Layout alone;  // a window already within 1.0 pt of its tile is left alone
     alone.insert(1, std::nullopt, 1, {}, std::nullopt);
@@ -81,8 +120,6 @@ TEST_F(TilerBursts, NewWindowsGoStraightToTheTilesTheyWillGet) {
     EXPECT_EQ(frameOf(there), tile);
 
     // Two applications' windows at once: the second is planned under the first, not tiled yet.
-    int32_t viewer = launch("com.example.viewer");
-    track(viewer);
     at = now();
     uint32_t first = create(app), second = create(viewer);
     settle(1);
@@ -104,18 +141,15 @@ TEST_F(TilerBursts, NewWindowsGoStraightToTheTilesTheyWillGet) {
 
 TEST_F(TilerBursts, NothingMovesAheadOfItsScanThatMustNot) {
     addDisplay({1440, 0, 1440, 900}, "Second");
-    run();
-    tiler->useAllDisplays = false;
     int32_t tabbed = launch("com.example.tabs"), hidden = launch("com.example.hidden"),
             floating = launch("com.apple.screencaptureui");
-    for (int32_t pid : {tabbed, hidden, floating}) track(pid);
     open(tabbed, {100, 100, 600, 400}, {.tabs = 2});
-    scan(tabbed);
+    run();
+    tiler->useAllDisplays = false;
     desktop.hide(hidden);
     settle(1);
-    auto moves = [&](int32_t pid, uint32_t id) {
+    auto moves = [&](int32_t pid, uint32_t id) {  // announced as the main queue turns
         double at = now();
-        announce(pid, id);
         settle(0);
         bool moved = movedBeforeScan(pid, id, at);
         settle(1);  // no burst, no scan pending
@@ -136,6 +170,8 @@ TEST_F(TilerBursts, NothingMovesAheadOfItsScanThatMustNot) {
 }
 
 TEST_F(TilerBursts, BurstsAndScansKeepStrictTime) {
+    std::vector<int32_t> pids;  // their windows show late
+    for (int i = 0; i < 6; ++i) pids.push_back(launch("com.example.late" + std::to_string(i)));
     run();
     auto after = [this](int32_t pid, double seconds) {
         settle(seconds);
@@ -169,13 +205,10 @@ TEST_F(TilerBursts, BurstsAndScansKeepStrictTime) {
     settle(1);
     std::vector<std::pair<double, WindowSpec>> late{
         {0, {.reportsNumber = false}}, {1.003, {}}, {29.97, {}}, {30.1, {}}, {1.903, dialog}, {2.1, dialog}};
-    std::vector<int32_t> pids;
     const double at = now();
-    for (auto& [seconds, spec] : late) {
-        pids.push_back(launch("com.example.late" + std::to_string(pids.size())));
-        track(pids.back());
-        spec.appearsAfter = seconds;
-        create(pids.back(), spec);
+    for (size_t i = 0; i < late.size(); ++i) {
+        late[i].second.appearsAfter = late[i].first;
+        create(pids[i], late[i].second);
     }
     settle(31);
     auto unreadable = scans(pids[0], at);
@@ -256,7 +289,6 @@ TEST_F(TilerBursts, ANewWindowThatRefusesItsTileIsPlannedAgainWithWhatItTakes) {
     auto arrive = [this](WindowSpec spec) {  // unlisted, so that only pre-placement moves it
         uint32_t id = open(app, {300, 200, 600, 400}, std::move(spec));
         desktop.setListed(id, false);
-        announce(app, id);
         settle(1);
         return id;
     };
