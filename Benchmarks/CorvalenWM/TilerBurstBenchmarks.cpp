@@ -6,6 +6,7 @@
 
 #include "CorvalenWM/AX.h"
 #include "CorvalenWM/Tiler.h"
+#include "CorvalenWM/TimeBackLedger.h"
 #include "Platform/Clock.h"
 #include "Platform/Controls/Desktop.h"
 #include "Platform/Controls/TestPlatform.h"
@@ -66,7 +67,45 @@ struct PlanningDesktop {
     }
 };
 
+// One application on a 2560 x 1440 display, tiling, its observer attached.
+struct BurstingDesktop {
+    TestPlatform platform;
+    Desktop desktop;
+    std::shared_ptr<Tiler> tiler;
+    int32_t pid = 0;
+    int changes = 0;
+
+    BurstingDesktop() {
+        TimeBackLedger::resetShared();
+        desktop.addDisplay({.frame = {0, 0, 2560, 1440}});
+        pid = desktop.launch({.bundleID = "com.example.editor"});
+        tiler = Tiler::make();
+        tiler->start();
+        platform.dispatch.advance(2);
+        tiler->onChange = [this] { ++changes; };
+    }
+    ~BurstingDesktop() { TimeBackLedger::resetShared(); }
+};
+
 }  // namespace
+
+// Ten windows 30 ms apart, from the first creation until the burst's end has laid them
+// out and saved. Target: at most 40 x BM_AnimatorTick50.
+static void BM_TilerBurstOf10(benchmark::State& state) {
+    std::vector<WindowSpec> specs(10, WindowSpec{.frame = {300, 200, 800, 600}});
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<BurstingDesktop>();
+        state.ResumeTiming();
+        scene->desktop.openWindows(scene->pid, specs, 0.03);
+        // The first window's own scan lays it out; the burst's end is the second layout.
+        while (scene->changes < 2) scene->platform.dispatch.advance(0.001);
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TilerBurstOf10);
 
 // Target: at most a quarter of BM_AnimatorTick50.
 static void BM_TilerPlannedFrame50With5PrePlaced(benchmark::State& state) {
