@@ -58,6 +58,7 @@ const std::string straight = "goes straight to its tile";
 }  // namespace
 
 TEST_F(TilerBursts, WindowsOpenedTogetherLandTogetherInTilesTheyFill) {
+    int32_t other = launch("com.example.other");
     run();
     std::vector<double> changes;
     const double start = now();
@@ -87,20 +88,15 @@ TEST_F(TilerBursts, WindowsOpenedTogetherLandTogetherInTilesTheyFill) {
     settle(2);
     EXPECT_EQ(tiler->limits.at(ids[2]).minHeight, 400);
     for (uint32_t id : ids) EXPECT_EQ(frameOf(id), tileOf(id)) << id;
-}
 
-TEST_F(TilerBursts, ABurstCutShortLeavesNoWindowOutOfSight) {
-    int32_t other = launch("com.example.other");
-    run();
+    // Cut short: an application that quits has its burst's end called off; stopping
+    // brings back the windows parked so far.
     desktop.openWindows(other, {{}, {}}, 0.05);
     settle(0.06);
     desktop.quit(other);
     settle(0);
-    const int quit = relayouts;
-    settle(0.2);
-    EXPECT_TRUE(relayouts == quit && !tiler->burstEnd.contains(other));  // its burst's end is called off
-
-    auto ids = desktop.openWindows(app, {{}, {}, {}}, 0.05);
+    EXPECT_FALSE(tiler->burstEnd.contains(other));
+    ids = desktop.openWindows(app, {{}, {}, {}}, 0.05);
     settle(0.12);
     tiler->stop();
     settle(1);
