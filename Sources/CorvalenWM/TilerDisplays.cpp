@@ -88,6 +88,9 @@ bool Tiler::adoptDroppedSize(ManagedWindow& managed, CGRect frame, const Placeme
 std::optional<Layout> Tiler::droppedArrangement(uint32_t id, CGRect frame, CGRect target,
                                                 const Placement& where) {
     using Side = Layout::Handle::Side;
+    // Only a resize can have grabbed an edge: a window merely moved has every edge
+    // moved, and in a row of columns every window's top is an outer edge.
+    if (!resized(frame, target)) return std::nullopt;
     const Display* display = displayNamed(displays, where.display);
     const Layout* layout = layoutAt(where.space, where.display);
     if (!display || !layout || !resizesAsArrangement(*layout)) return std::nullopt;
