@@ -102,8 +102,8 @@ void Animator::schedule(const Move& move, double now, const BatchHold& batch) {
 
     if (move.kind > Kind::slide || isSlow(latency) || isStill(from, move.to)) {
         running.erase(window->id);
-        window->queue.async(
-            placing(window, move.to, move.kind == Kind::positionOnly, move.kind == Kind::reveal, token, 0, batch));
+        window->queue.async(placing(window, move.to, move.kind == Kind::positionOnly,
+                                    move.kind == Kind::reveal, token, 0, batch));
         return;
     }
     // Starting one frame in, so that the first frame, written at once, already moves.
@@ -215,7 +215,8 @@ std::function<void()> Animator::placing(const std::shared_ptr<WindowHandle>& win
                                         BatchHold batch) {
     return [weak = weak_from_this(), window, target, positionOnly, sizeFirst, token, attempt,
             batch = std::move(batch)] {
-        if (auto self = weak.lock()) self->place(window, target, positionOnly, sizeFirst, token, attempt, batch);
+        if (auto self = weak.lock())
+            self->place(window, target, positionOnly, sizeFirst, token, attempt, batch);
     };
 }
 

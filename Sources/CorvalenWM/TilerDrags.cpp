@@ -54,8 +54,8 @@ void Tiler::arrangementDrag(const ArrangementDragEvent& event) {
             arrangementDragState.reset();
             uint32_t id = event.window();
             auto where = enabled ? place(id) : std::nullopt;
-            const Layout* layout = where && where->space == currentSpace ? layoutAt(currentSpace, where->display)
-                                                                         : nullptr;
+            const Layout* layout =
+                where && where->space == currentSpace ? layoutAt(currentSpace, where->display) : nullptr;
             if (!layout || !resizesAsArrangement(*layout)) return;
             std::vector<Display> active = activeDisplays();
             auto display = std::find_if(active.begin(), active.end(),

@@ -25,16 +25,17 @@ void Tiler::moveLive(uint32_t id, CGRect frame) {
         return;
     }
     liveMoving.insert(id);
-    WindowHandle::queueFor(id).async([weak = weak_from_this(), element = managed->handle->element, id, frame] {
-        ax::place(element, frame, false);
-        DispatchQueue::main().async([weak, id] {
-            auto tiler = weak.lock();
-            if (!tiler) return;
-            tiler->liveMoving.erase(id);
-            auto waiting = tiler->liveTargets.extract(id);
-            if (waiting) tiler->moveLive(id, waiting.mapped());
+    WindowHandle::queueFor(id).async(
+        [weak = weak_from_this(), element = managed->handle->element, id, frame] {
+            ax::place(element, frame, false);
+            DispatchQueue::main().async([weak, id] {
+                auto tiler = weak.lock();
+                if (!tiler) return;
+                tiler->liveMoving.erase(id);
+                auto waiting = tiler->liveTargets.extract(id);
+                if (waiting) tiler->moveLive(id, waiting.mapped());
+            });
         });
-    });
 }
 
 }  // namespace corvalen

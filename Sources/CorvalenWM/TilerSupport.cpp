@@ -68,13 +68,13 @@ Tiler::SupportRows Tiler::supportWindows() const {
     for (const auto& [id, managed] : windows) {
         if (seen.contains(id)) continue;
         std::string bundleID = managed->app()->bundleID.value_or("");
-        std::string state = managed->minimized                    ? "minimized"
-                            : userFloating.contains(id)           ? "floated by you"
-                            : leftAloneApps.contains(bundleID)    ? "app left alone"
-                            : floatingApps().contains(bundleID)   ? "floats (its app always does)"
-                            : !managed->standard                  ? "floats (panel or dialog)"
-                            : managed->hidden                     ? "not tiled, off screen"
-                                                                  : "not tiled";
+        std::string state = managed->minimized                  ? "minimized"
+                            : userFloating.contains(id)         ? "floated by you"
+                            : leftAloneApps.contains(bundleID)  ? "app left alone"
+                            : floatingApps().contains(bundleID) ? "floats (its app always does)"
+                            : !managed->standard                ? "floats (panel or dialog)"
+                            : managed->hidden                   ? "not tiled, off screen"
+                                                                : "not tiled";
         rows.untiled.push_back(rowOf(*managed, std::move(state), limits));
     }
     return rows;

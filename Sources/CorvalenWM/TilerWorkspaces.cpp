@@ -79,7 +79,8 @@ void Tiler::setSpaceCount(int count) {
     if (enabled) {
         relayout(true);
         persist();
-        auto main = std::find_if(displays.begin(), displays.end(), [](const Display& display) { return display.isMain; });
+        auto main = std::find_if(displays.begin(), displays.end(),
+                                 [](const Display& display) { return display.isMain; });
         badge.show(currentSpace, count, std::to_string(count) + " Workspaces",
                    main == displays.end() ? std::nullopt : std::optional(*main));
     }
@@ -146,11 +147,13 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
 
     // Parked or stashed windows that no layout holds, and windows parked as they arrived,
     // come back in the middle of their display.
-    auto mainDisplay = std::find_if(displays.begin(), displays.end(), [](const Display& d) { return d.isMain; });
+    auto mainDisplay =
+        std::find_if(displays.begin(), displays.end(), [](const Display& d) { return d.isMain; });
     const Display* fallback = mainDisplay != displays.end() ? &*mainDisplay
-                              : displays.empty()          ? nullptr
-                                                          : &displays.front();
-    auto centreOn = [&reveal](const Display& display, const std::shared_ptr<WindowHandle>& handle, CGRect from) {
+                              : displays.empty()            ? nullptr
+                                                            : &displays.front();
+    auto centreOn = [&reveal](const Display& display, const std::shared_ptr<WindowHandle>& handle,
+                              CGRect from) {
         CGPoint middle{display.visible.midX(), display.visible.midY()};
         reveal(handle, from, centredOrigin(middle, from.size, display.visible));
     };
@@ -166,7 +169,8 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
     }
     if (fallback)
         for (const auto& [id, parked] : parkedOnArrival)
-            if (parked.window) centreOn(*fallback, parked.window, {Display::hidingSpot(displays), parked.size});
+            if (parked.window)
+                centreOn(*fallback, parked.window, {Display::hidingSpot(displays), parked.size});
     parkedOnArrival.clear();
 
     DispatchSemaphore revealed;

@@ -25,7 +25,8 @@ struct TilerDisplays : TilerFixture {
         settle();
     }
     // What a display leaving does: its layout remembered, its windows moved to the left display.
-    void departRight(std::vector<std::optional<Layout>> saved, const std::vector<std::vector<uint32_t>>& main) {
+    void departRight(std::vector<std::optional<Layout>> saved,
+                     const std::vector<std::vector<uint32_t>>& main) {
         tiler->departed[uuid(1)] = std::move(saved);
         arrange(0, uuid(0), main);
         tiler->spaces[0].erase(uuid(1));
@@ -144,7 +145,8 @@ TEST_F(TilerDisplays, SupportRowsListTilesByDisplayAndSayWhyTheRestIsUntiled) {
     EXPECT_EQ(rows.workspaces[1].tiles[0].display, "a display that isn't connected");
 
     std::vector<std::string> untiled;
-    for (const auto& row : rows.untiled) untiled.push_back(std::to_string(row.id) + " " + row.app + ": " + row.state);
+    for (const auto& row : rows.untiled)
+        untiled.push_back(std::to_string(row.id) + " " + row.app + ": " + row.state);
     auto line = [](uint32_t id, const std::string& text) { return std::to_string(id) + " " + text; };
     EXPECT_EQ(untiled, (std::vector<std::string>{line(e, "no bundle ID: not tiled, off screen"),
                                                  line(panel, "no bundle ID: floats (panel or dialog)"),

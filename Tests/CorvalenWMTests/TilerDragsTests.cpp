@@ -41,8 +41,8 @@ struct TilerMouse : TilerFixture {
     }
     // The left display's layout dragged as the tiler computes it.
     Layout dragged(uint32_t id, Layout::Handle handle, CGPoint to) const {
-        return *tiler->layoutAt(0, uuid(0))->dragged(id, handle, to, displayAt(0).visible, Tiler::gap,
-                                                     tiler->limits);
+        return *tiler->layoutAt(0, uuid(0))
+                    ->dragged(id, handle, to, displayAt(0).visible, Tiler::gap, tiler->limits);
     }
     std::vector<CGPoint> positionsWritten(uint32_t id, size_t from = 0) const {
         std::vector<CGPoint> points;

@@ -28,7 +28,8 @@ struct TilerOnThreads : ::testing::Test {
     void SetUp() override {
         desktop.addDisplay({.frame = {0, 0, 2400, 1400}});
         int32_t pid = desktop.launch({.bundleID = "com.example.editor", .latency = 0.002});
-        for (int i = 0; i < 3; ++i) ids.push_back(desktop.openWindow(pid, {.frame = {100.0 * i, 100, 800, 600}}));
+        for (int i = 0; i < 3; ++i)
+            ids.push_back(desktop.openWindow(pid, {.frame = {100.0 * i, 100, 800, 600}}));
         tiler = Tiler::make();
         tiler->enabled = true;
         tiler->displays = Display::current();
@@ -62,8 +63,8 @@ TEST_F(TilerOnThreads, ADragEndsWithEveryWindowOnItsCommittedTile) {
         tiler->arrangementDrag(ArrangementDragEvent::moved({850.0 + 10 * step, 700}));
         dispatch.runMainUntil([] { return false; }, 0.004);
     }
-    Layout expected = *tiler->layoutAt(0, uuid())->dragged(ids[0], edge, {1300, 700}, tiler->displays[0].visible,
-                                                            Tiler::gap, tiler->limits);
+    Layout expected = *tiler->layoutAt(0, uuid())->dragged(
+        ids[0], edge, {1300, 700}, tiler->displays[0].visible, Tiler::gap, tiler->limits);
     tiler->arrangementDrag(ArrangementDragEvent::ended({1300, 700}));
     ASSERT_TRUE(dispatch.runMainUntil([&] { return tiler->liveMoving.empty() && atTheirTiles(); }));
     dispatch.runMainUntil([] { return false; }, 0.3);  // time for a stray write

@@ -173,7 +173,8 @@ TEST_F(TilerReveal, QuittingWaitsForTheWindowsBackButNeverLongerThanTheLimit) {
     start();
     CGPoint spot = Display::hidingSpot(Display::current());
     uint32_t arriving = open(app, {spot.x, spot.y, 800, 600});
-    auto handle = std::make_shared<WindowHandle>(arriving, *desktop.windowElement(arriving), tiler->apps.at(app));
+    auto handle =
+        std::make_shared<WindowHandle>(arriving, *desktop.windowElement(arriving), tiler->apps.at(app));
     tiler->parkedOnArrival[arriving] = {handle, {800, 600}};
 
     double before = now();
