@@ -158,7 +158,7 @@ void Tiler::welcomeBackDisplays(bool counting) {
         auto entry = departed.extract(display.uuid);
         if (!entry) continue;
         const std::vector<std::optional<Layout>>& saved = entry.mapped();
-        int64_t returned = 0;
+        int returned = 0;
         // Slots of Workspaces dropped since the display left are not looked at.
         for (size_t space = 0; space < saved.size() && space < spaces.size(); ++space) {
             if (!saved[space]) continue;
@@ -185,7 +185,8 @@ void Tiler::welcomeBackDisplays(bool counting) {
             TimeBackLedger::shared().count(TimeBackAction::restored, returned, date);
             TimeBackLedger::shared().count(TimeBackAction::displayReturned, 1, date);
         }
-        tilerLog().log("display %{public}s is back; %ld windows returned", display.name, returned);
+        tilerLog().log("display %{public}s is back; %ld windows returned", display.name,
+                       static_cast<int64_t>(returned));
     }
 }
 

@@ -19,7 +19,7 @@ std::optional<Shelf::Card> Tiler::shelfCard(uint32_t id) const {
     if (!managed) return std::nullopt;
     auto running = NSRunningApplication::withProcessIdentifier(managed->app()->pid);
     std::shared_ptr<NSImage> icon = running ? running->icon() : nullptr;
-    if (!icon) icon = NSWorkspace::shared().icon(UTType::applicationBundle());
+    if (!icon) icon = NSWorkspace::shared().iconForContentType(UTType::applicationBundle());
     // The tile it had before it went onto the Shelf: parked, its frame says nothing.
     auto origin = shelfOrigins.find(id);
     CGRect reference = origin != shelfOrigins.end() ? origin->second : managed->frame;

@@ -1,4 +1,5 @@
 #include "CorvalenCore/Placeholder.h"
+#include "CorvalenWM/TimeBackLedger.h"
 #include "TilerFixture.h"
 
 using namespace corvalen;
@@ -19,6 +20,11 @@ struct TilerDisplays : TilerFixture {
     uint32_t d = open(app, {1600, 100, 800, 600});
 
     void SetUp() override { start(); }
+    // The time back counted so far this week: restored windows, returned displays.
+    static std::pair<int64_t, int64_t> counted() {
+        TimeBack::Tally week = TimeBackLedger::shared().week();
+        return {week[TimeBackAction::restored], week[TimeBackAction::displayReturned]};
+    }
     const std::string& uuid(size_t display) const { return displayAt(display).uuid; }
     void relayout() {
         tiler->relayout(false);
@@ -38,26 +44,29 @@ struct TilerDisplays : TilerFixture {
 TEST_F(TilerDisplays, AReturningDisplayTakesBackItsWindowsBesideTheirOldNeighbours) {
     arrange(0, uuid(0), {{a}});
     arrange(0, uuid(1), {{c}, {d}});
-    Layout before = *tiler->layoutAt(0, uuid(1));
-    departRight({before}, {{a}, {c}, {d}});
+    Layout saved = *tiler->layoutAt(0, uuid(1));
+    departRight({saved}, {{a}, {c}, {d}});
     relayout();
 
+    auto before = counted();
     tiler->welcomeBackDisplays(true);
     relayout();
-    EXPECT_EQ(*tiler->layoutAt(0, uuid(1)), before);
+    EXPECT_EQ(*tiler->layoutAt(0, uuid(1)), saved);
     EXPECT_EQ(tiler->layoutAt(0, uuid(0))->windows(), std::vector<uint32_t>{a});
     for (const auto& [id, tile] : tiler->visibleFrames()) EXPECT_EQ(frameOf(id), tile);
     EXPECT_EQ(logged().back(), "display Right is back; 2 windows returned");
+    EXPECT_EQ(counted(), std::pair(before.first + 2, before.second + 1));
     EXPECT_TRUE(tiler->departed.empty());
 
-    // Turned back on by the user: the windows return all the same. The main display's
+    // Turned back on by the user: the windows return, uncounted. The main display's
     // layout goes when it gave back its only windows.
     tiler->useAllDisplays = false;
-    departRight({before}, {{c}, {d}});
-    tiler->removeFromLayouts(a);
+    departRight({saved}, {{c}, {d}});
+    before = counted();
     tiler->setUseAllDisplays(true);
-    EXPECT_EQ(*tiler->layoutAt(0, uuid(1)), before);
+    EXPECT_EQ(*tiler->layoutAt(0, uuid(1)), saved);
     EXPECT_FALSE(tiler->layoutAt(0, uuid(0)));
+    EXPECT_EQ(counted(), before);
 
     // Windows that closed meanwhile, and Workspaces no longer there, are passed over; the
     // entry is used up all the same.
@@ -69,6 +78,7 @@ TEST_F(TilerDisplays, AReturningDisplayTakesBackItsWindowsBesideTheirOldNeighbou
     EXPECT_EQ(logged().back(), "display Right is back; 0 windows returned");
     EXPECT_TRUE(tiler->departed.empty());
     EXPECT_EQ(tiler->place(a), (Placement{0, uuid(0)}));
+    EXPECT_EQ(counted(), before);
 }
 
 TEST_F(TilerDisplays, TheFirstFocusModeDisplayShowsTheShelf) {
