@@ -142,6 +142,7 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
                 CGRect from = managed->targetOrFrame();
                 reveal(managed->handle, from, centredOrigin({tile.midX(), tile.midY()}, from.size, visible));
                 managed->hidden = false;
+                parkedOnArrival.erase(id);
             }
         }
 
