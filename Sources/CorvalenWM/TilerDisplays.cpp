@@ -190,7 +190,16 @@ void Tiler::welcomeBackDisplays(bool counting) {
     }
 }
 
-void Tiler::refreshDisplays() {}
+// After the screens or the Dock's settings changed: displays that came back take
+// their windows again, displays that went give theirs to the main display.
+void Tiler::refreshDisplays() {
+    if (!enabled) return;
+    displays = Display::current();
+    welcomeBackDisplays(true);
+    mergeInactiveDisplays();
+    relayout(false);
+    persist();
+}
 
 void Tiler::updateShelf() {
     for (const Display& display : activeDisplays()) {

@@ -12,7 +12,7 @@
 
 using namespace corvalen;
 
-TEST(TilerOnThreads, ADragEndsOnItsTilesAndQuittingWaitsForParkedWindows) {
+TEST(TilerDragAndRevealOnThreads, ADragEndsOnItsTilesAndQuittingWaitsForParkedWindows) {
     RealDispatch dispatch;
     MemoryDefaults defaults;
     RecordedLog log;

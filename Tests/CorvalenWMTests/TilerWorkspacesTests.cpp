@@ -31,13 +31,6 @@ struct TilerWorkspaces : TilerFixture {
         arrange(space, display, {{id}});
         tiler->windows.at(id)->target = CGRect{{}, size};
     }
-    // What a display leaving does: its layouts remembered, its windows moved to the left.
-    void departRight(std::vector<std::optional<Layout>> saved,
-                     const std::vector<std::vector<uint32_t>>& main) {
-        tiler->departed[uuid(1)] = std::move(saved);
-        arrange(0, uuid(0), main);
-        tiler->spaces[0].erase(uuid(1));
-    }
     static std::pair<int64_t, int64_t> restoredAndReturned() {
         TimeBack::Tally week = TimeBackLedger::shared().week();
         return {week[TimeBackAction::restored], week[TimeBackAction::displayReturned]};
@@ -163,30 +156,33 @@ TEST_F(TilerWorkspaces, QuittingWaitsForTheWindowsBackButNeverLongerThanTheLimit
 
 TEST_F(TilerWorkspaces, AReturningDisplayTakesBackItsWindowsBesideTheirOldNeighbours) {
     start();
+    arrange(0, uuid(0), {{a}});
     arrange(0, uuid(1), {{c}, {d}});
     Layout saved = *tiler->layoutAt(0, uuid(1));
-    departRight({saved}, {{a}, {c}, {d}});
+    std::string rightUUID = uuid(1);
+    desktop.removeDisplay(right);
+    settle(2);
+    ASSERT_EQ(tiler->layoutAt(0, uuid(0))->windowCount(), 3);
     auto before = restoredAndReturned();
-    tiler->welcomeBackDisplays(true);
-    relayout();
+    desktop.addDisplay({.name = "Right", .frame = {1440, 0, 1600, 900}, .id = right, .uuid = rightUUID});
+    settle(2);
     EXPECT_EQ(*tiler->layoutAt(0, uuid(1)), saved);
     EXPECT_EQ(tiler->layoutAt(0, uuid(0))->windows(), std::vector<uint32_t>{a});
     for (const auto& [id, tile] : tiler->visibleFrames()) EXPECT_EQ(frameOf(id), tile);
     EXPECT_EQ(logged().back(), "display Right is back; 2 windows returned");
     EXPECT_EQ(restoredAndReturned(), std::pair(before.first + 2, before.second + 1));
 
-    // Turned back on by the user: uncounted; a main layout left empty goes.
-    tiler->useAllDisplays = false;
-    departRight({saved}, {{c}, {d}});
+    // Turned off and on again by the user: the windows return, uncounted.
     before = restoredAndReturned();
+    tiler->setUseAllDisplays(false);
+    ASSERT_FALSE(tiler->layoutAt(0, uuid(1)));
     tiler->setUseAllDisplays(true);
     EXPECT_EQ(*tiler->layoutAt(0, uuid(1)), saved);
-    EXPECT_FALSE(tiler->layoutAt(0, uuid(0)));
     // Closed windows and Workspaces no longer there are passed over; the entry is spent.
     std::vector<std::optional<Layout>> gone(5);
     gone[0] = Layout({Column({4242})});
     gone[4] = Layout({Column({a})});
-    departRight(gone, {{a}});
+    tiler->departed[uuid(1)] = gone;
     tiler->welcomeBackDisplays(true);
     EXPECT_EQ(logged().back(), "display Right is back; 0 windows returned");
     EXPECT_TRUE(tiler->departed.empty());
