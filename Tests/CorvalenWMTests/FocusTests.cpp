@@ -1,5 +1,7 @@
 #include "CorvalenWM/Focus.h"
 
+#include "Platform/Controls/DesktopScene.h"
+#include "Platform/Controls/SampleDesktop.h"
 #include "TestSupport.h"
 
 using namespace corvalen;
@@ -92,4 +94,32 @@ TEST(WindowFocus, AnyMissingSymbolAnswersFalseWithoutTouchingTheProcess) {
         EXPECT_FALSE(WindowFocus::focus(symbols, pid, window)) << symbol;
         EXPECT_TRUE(stripped.focusCalls().empty()) << symbol;
     }
+}
+
+// What focusing the desktop does: the Finder's desktop window, listed on screen below
+// the others, takes the focus and brings the Finder forward, yet stays behind.
+TEST(WindowFocus, TheFinderDesktopIsListedOnScreenAndTakesFocusBehindEveryWindow) {
+    TestPlatform platform;
+    Desktop desktop;
+    SampleDesktop sample = SampleDesktop::furnish(desktop, {.bundleID = "com.example.app"});
+    const int32_t finder = sample.apps.at("Finder");
+    const CFTypeRef onScreen = CGWindowListCopyWindowInfo(kCGWindowListOptionOnScreenOnly, kCGNullWindowID);
+    std::optional<uint32_t> listed;
+    for (const CFTypeRef& entry : *onScreen.array())
+        if (entry[kCGWindowOwnerPID].integer<int32_t>() == finder && *entry[kCGWindowLayer].integer<int>() < 0)
+            listed = entry[kCGWindowNumber].integer<uint32_t>();
+    ASSERT_EQ(listed, sample.desktopWindow);
+    const CFTypeRef tiled =
+        CGWindowListCopyWindowInfo(kCGWindowListOptionOnScreenOnly | kCGWindowListExcludeDesktopElements, 0);
+    for (const CFTypeRef& entry : *tiled.array()) EXPECT_NE(entry[kCGWindowNumber].integer<uint32_t>(), listed);
+
+    ASSERT_TRUE(WindowFocus::focus(finder, *listed));
+    EXPECT_EQ(desktop.frontmost(), finder);
+    EXPECT_EQ(desktop.focusedWindow(finder), listed);
+    const CFTypeRef afterwards = CGWindowListCopyWindowInfo(kCGWindowListOptionOnScreenOnly, 0);
+    EXPECT_EQ(afterwards.array()->back()[kCGWindowNumber].integer<uint32_t>(), listed);
+    CFTypeRef windows;
+    ASSERT_EQ(AXUIElementCopyAttributeValue(AXUIElementCreateApplication(finder), "AXWindows", &windows), AXError::success);
+    EXPECT_EQ(windows.array()->size(), sample.windows.at("Finder").size());
+    EXPECT_EQ(sceneOf(desktop).windows.size(), 5u);  // the renderer draws the desktop itself
 }

@@ -244,22 +244,50 @@ TEST_F(Calls, HitTheDeepestPartOrTheFrontWindow) {
     EXPECT_EQ(url.url(), "file:///Applications/Mail.app/");
 }
 
-TEST_F(Calls, AMenuItemThatOpensAWindowDoesSoWhenPressed) {
+TEST_F(Calls, AMenuBarGivesItsMenusAndItemsInOrderAndAnItemOpensAWindowAfterItsDelay) {
     uint64_t bar = desktop.addElement(app, {.role = "AXMenuBar"});
-    uint64_t item = desktop.addElement(app, {.parent = bar, .role = "AXMenuItem",
-                                             .opensWindow = WindowSpec{.title = "New Message"}});
-    uint64_t off = desktop.addElement(app, {.parent = bar, .role = "AXMenuItem", .enabled = false});
-    CFTypeRef menuBar;
-    ASSERT_EQ(AXUIElementCopyAttributeValue(AXUIElementCreateApplication(app), "AXMenuBar", &menuBar),
-              AXError::success);
+    uint64_t windowMenu = desktop.addElement(app, {.parent = bar, .role = "AXMenuBarItem"});
+    uint64_t fileMenu = desktop.addElement(app, {.parent = bar, .role = "AXMenuBarItem"});
+    uint64_t menu = desktop.addElement(app, {.parent = fileMenu, .role = "AXMenu"});
+    uint64_t item = desktop.addElement(app, {.parent = menu, .role = "AXMenuItem",
+                                             .opensWindow = WindowSpec{.title = "New Message"}, .opensWindowAfter = 2});
+    uint64_t off = desktop.addElement(app, {.parent = menu, .role = "AXMenuItem", .enabled = false});
+    desktop.setElementAttribute(windowMenu, "AXTitle", "Window");
+    desktop.setElementAttribute(fileMenu, "AXTitle", "File");
+    desktop.setElementAttribute(item, "AXTitle", "New Message");
+    desktop.setElementAttribute(item, "AXMenuItemCmdChar", "N");
+    auto read = [](const AXUIElement& of, const char* name) {
+        CFTypeRef value;
+        EXPECT_EQ(AXUIElementCopyAttributeValue(of, name, &value), AXError::success) << name;
+        return value;
+    };
+    auto elements = [&](const CFTypeRef& list) {
+        std::vector<AXUIElement> found;
+        for (const CFTypeRef& entry : *list.array()) found.push_back(*AXUIElement::from(entry));
+        return found;
+    };
+    CFTypeRef menuBar = read(AXUIElementCreateApplication(app), "AXMenuBar");
     EXPECT_EQ(AXUIElement::from(menuBar), desktop.partElement(bar));
-    EXPECT_EQ(AXUIElementPerformAction(*desktop.partElement(item), "AXPress"), AXError::success);
-    auto opened = desktop.focusedWindow(app);
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(desktop.window(*opened)->title, "New Message");
-    EXPECT_NE(AXUIElementPerformAction(*desktop.partElement(off), "AXPress"), AXError::success);
-    EXPECT_EQ(AXUIElementPerformAction(*desktop.partElement(bar), "AXPress"),
-              AXError::actionUnsupported);
+    auto menus = elements(read(*AXUIElement::from(menuBar), "AXChildren"));
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(read(menus[0], "AXTitle").string(), "Window");
+    auto opened = elements(read(menus[1], "AXChildren"));
+    ASSERT_EQ(opened, std::vector{*desktop.partElement(menu)});
+    auto items = elements(read(opened[0], "AXChildren"));
+    ASSERT_EQ(items, (std::vector{*desktop.partElement(item), *desktop.partElement(off)}));
+    EXPECT_EQ(read(items[0], "AXMenuItemCmdChar").string(), "N");
+    EXPECT_EQ(read(items[1], "AXEnabled").boolean(), false);
+
+    EXPECT_EQ(AXUIElementPerformAction(items[0], "AXPress"), AXError::success);
+    const size_t before = desktop.windowNumbers(app).size();
+    platform.dispatch.advance(1.99);
+    EXPECT_EQ(desktop.windowNumbers(app).size(), before);
+    platform.dispatch.advance(0.01);
+    auto focused = desktop.focusedWindow(app);
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(desktop.window(*focused)->title, "New Message");
+    EXPECT_NE(AXUIElementPerformAction(items[1], "AXPress"), AXError::success);
+    EXPECT_EQ(AXUIElementPerformAction(*desktop.partElement(bar), "AXPress"), AXError::actionUnsupported);
 }
 
 TEST_F(Calls, TrustIsTheUsersToGive) {

@@ -42,3 +42,38 @@ TEST(ServicesThreading, CapturesProgramsAndDisksServeSeveralQueuesAtOnce) {
     EXPECT_TRUE(dispatch.runMainUntil([&] { return pictures == 6 && outputs == 6 && descriptions == 6; }));
     EXPECT_EQ(processes.launches().size(), 6u);
 }
+
+// The catalogue's scans, launches answered on global queues and a copy that quits at
+// its time, all at once with the main thread installing more applications.
+TEST(ServicesThreading, FoldersProcessesAndLaunchesServeSeveralQueuesAtOnce) {
+    RealDispatch dispatch;
+    Desktop desktop;
+    desktop.addDisplay({});
+    for (int index = 0; index < 8; ++index)
+        desktop.install({.bundleID = "com.example.app" + std::to_string(index), .name = "App" + std::to_string(index),
+                         .bundlePath = "/Applications/App" + std::to_string(index) + ".app"});
+    const int32_t copy = desktop.launch({.bundleID = "com.example.copy", .name = "Copy"});
+    desktop.quitAt(copy, CACurrentMediaTime() + 0.05);
+
+    std::atomic<int> scans{0}, launches{0}, quitSeen{0};
+    for (int index = 0; index < 4; ++index)
+        DispatchQueue::global(DispatchQoS::userInitiated).async([&] {
+            int readable = 0;
+            const auto names = FileManager::defaultManager().contentsOfDirectory("/Applications");
+            for (const std::string& name : *names)
+                readable += NSBundle::bundleWithPath("/Applications/" + name).has_value();
+            if (readable >= 8) ++scans;
+        });
+    for (int index = 0; index < 4; ++index)
+        NSWorkspace::shared().openApplication("file:///Applications/App" + std::to_string(index) + ".app/", {},
+                                              [&](auto app, auto) { launches += app.has_value(); });
+    DispatchQueue::global().async([&] {
+        while (!NSRunningApplication::withProcessIdentifier(copy)->isTerminated()) Thread::sleep(0.01);
+        ++quitSeen;
+    });
+    for (int index = 8; index < 16; ++index)
+        desktop.install({.bundleID = "com.example.app" + std::to_string(index), .name = "App" + std::to_string(index),
+                         .bundlePath = "/Applications/App" + std::to_string(index) + ".app"});
+    EXPECT_TRUE(dispatch.runMainUntil([&] { return scans == 4 && launches == 4 && quitSeen == 1; }));
+    EXPECT_EQ(FileManager::defaultManager().contentsOfDirectory("/Applications")->size(), 16u);
+}

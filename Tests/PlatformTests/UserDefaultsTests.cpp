@@ -123,6 +123,17 @@ TEST(UserDefaults, ForeignDomainsAreSeparateAndNamesCannotEscape) {
     EXPECT_EQ(log.messages(OSLogType::error).size(), 2u);
 }
 
+TEST(UserDefaults, AKeyADomainLacksComesFromTheGlobalDomain) {
+    MemoryDefaults memory;
+    const CFTypeRef::Dictionary services{{"NSWebServicesProviderWebSearch", CFTypeRef::Dictionary{{"NSProviderIdentifier", "com.duckduckgo"}}}};
+    memory.store().setValue(NSGlobalDomain, "NSPreferredWebServices", services);
+    EXPECT_EQ(UserDefaults::standard().dictionary("NSPreferredWebServices"), services);
+    EXPECT_EQ(UserDefaults::suite("com.apple.dock")->dictionary("NSPreferredWebServices"), services);
+    UserDefaults::standard().set("mine", "NSPreferredWebServices");
+    EXPECT_EQ(UserDefaults::standard().string("NSPreferredWebServices"), "mine");
+    EXPECT_EQ(UserDefaults::standard().persistentDomain(NSGlobalDomain)->at("NSPreferredWebServices"), services);
+}
+
 TEST(UserDefaultsFiles, EveryKindRoundTripsThroughTheFile) {
     SettingsFolder folder;
     CFTypeRef::Dictionary written{

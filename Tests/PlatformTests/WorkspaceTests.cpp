@@ -376,7 +376,7 @@ TEST_F(WorkspaceTest, IconsLocationsAndDisplayNamesOfApplications) {
     int32_t bare = desktop.launch({.name = "Helper", .hasIcon = false});
     EXPECT_EQ(NSRunningApplication::withProcessIdentifier(mail)->icon()->name(), "Mail");
     EXPECT_EQ(NSRunningApplication::withProcessIdentifier(bare)->icon(), nullptr);
-    EXPECT_EQ(NSWorkspace::shared().icon(UTType::applicationBundle())->name(), "Application");
+    EXPECT_EQ(NSWorkspace::shared().iconForContentType(UTType::applicationBundle())->name(), "Application");
     EXPECT_EQ(NSWorkspace::shared().urlForApplication("com.apple.mail"), "file:///Applications/Mail.app/");
     auto safari = NSWorkspace::shared().urlForApplication("com.apple.Safari");
     ASSERT_TRUE(safari);

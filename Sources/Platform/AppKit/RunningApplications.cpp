@@ -2,7 +2,10 @@
 
 #include <mutex>
 
+#include "Platform/Clock.h"
 #include "Platform/Desktop/DesktopState.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Foundation/FileManager.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/Views/AccessibilityDisplay.h"
 
@@ -28,16 +31,24 @@ struct ApplicationObject : CFObject {
     const int32_t pid;
 };
 
-std::string fileURL(const std::string& path) { return "file://" + path + "/"; }
+std::string fileURL(const std::string& path) { return fileURLWithPath(path, true); }
 
-// Reads a property of the application under the desktop's lock; `fallback` when the
-// desktop never knew the process.
+// Reads a property of the application under the desktop's lock, as it is now (an
+// application due to quit has quit); `fallback` when the desktop never knew the process.
 template <class T, class Read>
 T read(int32_t pid, T fallback, Read property) {
-    desktop::Locked locked;
-    desktop::State& s = *locked;
-    desktop::App* app = s.app(pid);
+    desktop::Locked locked(desktop::settled());
+    desktop::App* app = locked->app(pid);
     return app ? property(*app) : fallback;
+}
+
+// The same for a property that may be absent, absent too for an unknown process.
+template <class Read>
+auto readOptional(int32_t pid, Read property) {
+    desktop::Locked locked(desktop::settled());
+    desktop::App* app = locked->app(pid);
+    if (!app) return decltype(property(*app))();
+    return property(*app);
 }
 
 // Asks the running application for a change; false when it is not running.
@@ -62,16 +73,21 @@ std::vector<NSRunningApplication> NSRunningApplication::runningApplicationsWithB
 }
 
 std::optional<std::string> NSRunningApplication::bundleIdentifier() const {
-    return read(pid_, std::optional<std::string>{}, [](const desktop::App& app) { return app.setup.bundleID; });
+    return readOptional(pid_, [](const desktop::App& app) { return app.setup.bundleID; });
 }
 
 std::optional<std::string> NSRunningApplication::localizedName() const {
-    return read(pid_, std::optional<std::string>{},
-                [](const desktop::App& app) { return std::optional(app.setup.name); });
+    return readOptional(pid_, [](const desktop::App& app) { return std::optional(app.setup.name); });
 }
 
 std::optional<std::string> NSRunningApplication::bundlePath() const {
-    return read(pid_, std::optional<std::string>{}, [](const desktop::App& app) { return app.setup.bundlePath; });
+    return readOptional(pid_, [](const desktop::App& app) { return app.setup.bundlePath; });
+}
+
+std::optional<std::string> NSRunningApplication::bundleURL() const {
+    auto path = bundlePath();
+    if (!path) return std::nullopt;
+    return fileURL(*path);
 }
 
 NSApplicationActivationPolicy NSRunningApplication::activationPolicy() const {
@@ -86,14 +102,14 @@ bool NSRunningApplication::isHidden() const {
     return read(pid_, false, [](const desktop::App& app) { return app.hidden; });
 }
 
-bool NSRunningApplication::isActive() const { return desktop::Locked()->frontmost == pid_; }
+bool NSRunningApplication::isActive() const { return desktop::Locked(desktop::settled())->frontmost == pid_; }
 
 bool NSRunningApplication::isFinishedLaunching() const {
     return read(pid_, false, [](const desktop::App& app) { return app.finishedLaunching; });
 }
 
 std::shared_ptr<NSImage> NSRunningApplication::icon() const {
-    auto name = read(pid_, std::optional<std::string>{}, [](const desktop::App& app) {
+    auto name = readOptional(pid_, [](const desktop::App& app) {
         return app.setup.hasIcon ? std::optional(app.setup.name) : std::nullopt;
     });
     return name ? std::make_shared<NSImage>(iconSize, *name) : nullptr;
@@ -122,7 +138,12 @@ bool NSRunningApplication::unhide() const {
 }
 
 bool NSRunningApplication::terminate() const {
-    return ask(pid_, [](desktop::State& s, desktop::App& app) { s.quit(app); });
+    return ask(pid_, [](desktop::State& s, desktop::App& app) {
+        if (app.setup.quitDelay > 0)
+            s.scheduleQuit(app, CACurrentMediaTime() + app.setup.quitDelay);
+        else
+            s.quit(app);
+    });
 }
 
 NSWorkspace& NSWorkspace::shared() {
@@ -148,7 +169,7 @@ NSKeyValueObservation NSWorkspace::observeRunningApplications(
 }
 
 std::vector<NSRunningApplication> NSWorkspace::runningApplications() const {
-    desktop::Locked locked;
+    desktop::Locked locked(desktop::settled());
     desktop::State& s = *locked;
     std::vector<NSRunningApplication> running;
     for (const auto& [pid, app] : s.apps)
@@ -178,10 +199,80 @@ std::optional<std::string> NSWorkspace::urlForApplication(const std::string& bun
     return std::nullopt;
 }
 
-std::shared_ptr<NSImage> NSWorkspace::icon(const UTType& contentType) const {
-    return std::make_shared<NSImage>(iconSize,
-                                     contentType.identifier == UTType::applicationBundle().identifier ? "Application"
-                                                                                                      : "Document");
+std::optional<std::string> NSWorkspace::urlForApplicationToOpen(const std::string& url) const {
+    if (!url.starts_with("http://") && !url.starts_with("https://")) return std::nullopt;
+    auto browser = desktop::Locked()->files.defaultBrowser;
+    if (!browser) return std::nullopt;
+    return fileURL(*browser);
+}
+
+std::shared_ptr<NSImage> NSWorkspace::iconForFile(const std::string& path) const {
+    if (path.empty()) return iconForContentType(UTType::application());
+    std::string name = FileManager::defaultManager().displayName(path);
+    if (name.ends_with(".app")) name.resize(name.size() - 4);
+    return std::make_shared<NSImage>(iconSize, name);
+}
+
+std::shared_ptr<NSImage> NSWorkspace::iconForContentType(const UTType& contentType) const {
+    const bool application = contentType.identifier == UTType::application().identifier ||
+                             contentType.identifier == UTType::applicationBundle().identifier;
+    return std::make_shared<NSImage>(iconSize, application ? "Application" : "Document");
+}
+
+void NSWorkspace::openApplication(const std::string& url, NSWorkspaceOpenConfiguration configuration,
+                                  OpenCompletion completion) const {
+    const std::string path = pathOfFileURL(url);
+    std::optional<NSRunningApplication> opened;
+    std::optional<NSError> failure;
+    bool missing = false;
+    std::shared_ptr<desktop::State> state = desktop::settled();
+    {
+        std::lock_guard lock(state->mutex);
+        desktop::State& s = *state;
+        const AppSpec* bundle = path.empty() ? nullptr : s.bundleAt(path);
+        desktop::App* running = nullptr;
+        for (auto& [pid, app] : s.apps)
+            if (app.running && bundle && &app.setup == bundle) running = &app;
+        if (!bundle) {
+            missing = true;
+        } else if (!running && bundle->launchError) {
+            failure = NSError{"NSOSStatusErrorDomain", -10810, *bundle->launchError};
+        } else {
+            if (!running) running = &s.launch(*bundle);
+            if (configuration.activates) s.activate(*running);
+            s.scheduleReopen(*running);
+            opened = NSRunningApplication::make(running->pid);
+        }
+    }
+    desktop::deliverOutbox(*state);
+    // Named outside the lock: the file manager takes it too.
+    if (missing)
+        failure = NSError{"NSOSStatusErrorDomain", -10814,
+                          "The application \u201c" + FileManager::defaultManager().displayName(path) +
+                              "\u201d can\u2019t be opened."};
+    DispatchQueue::global(DispatchQoS::userInitiated).async(
+        [completion = std::move(completion), opened, failure] { completion(opened, failure); });
+}
+
+bool NSWorkspace::open(const std::string& url) const {
+    std::shared_ptr<desktop::State> state = desktop::settled();
+    bool handled = true;
+    {
+        std::lock_guard lock(state->mutex);
+        desktop::State& s = *state;
+        s.files.openedURLs.push_back(url);
+        if (url.starts_with("http://") || url.starts_with("https://")) {
+            const AppSpec* browser = s.files.defaultBrowser ? s.bundleAt(*s.files.defaultBrowser) : nullptr;
+            desktop::App* running = nullptr;
+            for (auto& [pid, app] : s.apps)
+                if (app.running && browser && &app.setup == browser) running = &app;
+            if (browser && !running) running = &s.launch(*browser);
+            if (running) s.activate(*running);
+            handled = running != nullptr;
+        }
+    }
+    desktop::deliverOutbox(*state);
+    return handled;
 }
 
 int32_t currentProcessIdentifier() { return desktop::Locked()->ownPid; }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Platform/Foundation/CFType.h"
+#include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/KeyValueObserving.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
@@ -54,8 +55,10 @@ public:
     int32_t processIdentifier() const { return pid_; }
     std::optional<std::string> bundleIdentifier() const;
     std::optional<std::string> localizedName() const;
-    // The bundle's location as a file path; absent for a process without a bundle.
+    // The bundle's location as a file path, and as a file URL text; absent for a process
+    // without a bundle.
     std::optional<std::string> bundlePath() const;
+    std::optional<std::string> bundleURL() const;
     NSApplicationActivationPolicy activationPolicy() const;
     bool isTerminated() const;
     bool isHidden() const;
@@ -64,7 +67,8 @@ public:
     // The application's icon; null for a process without one.
     std::shared_ptr<NSImage> icon() const;
 
-    // Each answers whether the request was taken.
+    // Each answers whether the request was taken. An application quits when asked to
+    // terminate, or a moment later when it takes its time.
     bool activate() const;
     bool hide() const;
     bool unhide() const;
@@ -89,7 +93,13 @@ private:
 struct UTType {
     std::string identifier;
 
+    static UTType application() { return {"com.apple.application"}; }
     static UTType applicationBundle() { return {"com.apple.application-bundle"}; }
+};
+
+// How NSWorkspace::openApplication opens an application.
+struct NSWorkspaceOpenConfiguration {
+    bool activates = true;
 };
 
 class NSWorkspace {
@@ -112,9 +122,27 @@ public:
     // installed, as a file URL text ("file:///Applications/Mail.app/"); none when no
     // such application is known.
     std::optional<std::string> urlForApplication(const std::string& bundleIdentifier) const;
-    // The icon of a kind of file: UTType::applicationBundle() gives the generic
-    // application icon.
-    std::shared_ptr<NSImage> icon(const UTType& contentType) const;
+    // The location of the application that opens an address: the default browser for
+    // "http" and "https" (Desktop::setDefaultBrowser); none for other schemes.
+    std::optional<std::string> urlForApplicationToOpen(const std::string& url) const;
+    // The icon of a file: an image named after its display name, without ".app"; the
+    // generic application icon for an empty path.
+    std::shared_ptr<NSImage> iconForFile(const std::string& path) const;
+    // The icon of a kind of file: UTType::application() and applicationBundle() give the
+    // generic application icon.
+    std::shared_ptr<NSImage> iconForContentType(const UTType& contentType) const;
+
+    using OpenCompletion = std::function<void(std::optional<NSRunningApplication>, std::optional<NSError>)>;
+    // Opens the application whose bundle is at that file URL: activates it when it runs,
+    // else launches it (it then shows its first window, AppSpec::reopenWindow). The
+    // completion runs on a global queue, with the application or the failure (nothing
+    // there, or AppSpec::launchError).
+    void openApplication(const std::string& url, NSWorkspaceOpenConfiguration configuration,
+                         OpenCompletion completion) const;
+    // Hands an address to the application that opens it (Desktop::openedURLs lists
+    // them): a web address to the default browser, which is started or activated; false
+    // when nothing opens it.
+    bool open(const std::string& url) const;
 };
 
 // The process identifier of the process the system itself runs as.

@@ -16,4 +16,9 @@ void BundleInfo::setValue(const std::string& key, std::optional<CFTypeRef> value
         info.erase(key);
 }
 
+void BundleInfo::setLocation(BundleLocation location) {
+    std::lock_guard lock(installation.state().mutex);
+    installation.state().location = std::move(location);
+}
+
 }  // namespace corvalen

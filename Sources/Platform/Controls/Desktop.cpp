@@ -462,7 +462,8 @@ uint64_t Desktop::addElement(int32_t pid, ElementSpec setup) {
     uint64_t serial = s.makeChild({.pid = pid, .window = parent ? parent->window : 0,
                                    .parent = parentKey, .role = setup.role,
                                    .subrole = setup.subrole, .enabled = setup.enabled,
-                                   .frame = setup.frame, .opensWindow = setup.opensWindow});
+                                   .frame = setup.frame, .opensWindow = setup.opensWindow,
+                                   .opensWindowAfter = setup.opensWindowAfter});
     if (parent)
         parent->children.push_back(serial);
     else

@@ -97,10 +97,23 @@
 //
 // Tabs: openTab(w) opens a window of a new number on w's frame and takes w off screen
 // (it stays in "AXWindows"); both show the group's tab count. Late windows:
-// WindowSpec::appearsAfter. A window element that reads as number 0:
-// WindowSpec::reportedNumber. The machine: setBootTime, setOperatingSystem,
-// setHardwareModel, failSysctl. Monitors the system
-// refuses: refuseMonitors(true).
+// WindowSpec::appearsAfter, and ElementSpec::opensWindowAfter for a menu item's. A
+// window element that reads as number 0: WindowSpec::reportedNumber. The Finder's
+// desktop: openWindow(finder, WindowSpec::desktop(frame)). The machine: setBootTime,
+// setOperatingSystem, setHardwareModel, failSysctl. Monitors the system refuses:
+// refuseMonitors(true).
+//
+// Menu bars: addElement(app, {.role = "AXMenuBar"}), its "AXMenuBarItem"s, each with one
+// "AXMenu" of "AXMenuItem"s, in the order added; titles and command characters through
+// setElementAttribute ("AXTitle", "AXMenuItemCmdChar").
+//
+// The rest of the Mac: its processes (addProcess, quitAt, AppSpec::quitDelay), the
+// system's own process (setOwnProcess, setEnvironment, setUserID), other processes'
+// notices (postDistributedNotification), its folders (addFolder, addFile, alias,
+// refuseMove; install and launch place bundles), the default browser and what the
+// workspace opened (setDefaultBrowser, openedURLs). Login items: Controls/AppServices.h;
+// the program's own bundle: Controls/MainBundle.h (its identifier) and
+// Controls/BundleInfo.h (its description and location).
 //
 // A furnished desktop: SampleDesktop::furnish (Controls/SampleDesktop.h). Drawing it:
 // ScreenRenderer::render(sceneOf(desktop)) (Controls/DesktopScene.h).
@@ -151,8 +164,8 @@ public:
 
     // Applications.
     int32_t launch(AppSpec setup);
-    // An application on disk, not running: the Dock launches it, the workspace knows
-    // its location.
+    // An application on disk, not running, its bundle in the Mac's folders: the Dock and
+    // NSWorkspace::openApplication launch it, the workspace knows its location.
     void install(AppSpec setup);
     void finishLaunching(int32_t pid);
     void quit(int32_t pid);
@@ -257,6 +270,34 @@ public:
     // Elements as the Accessibility interface would hand them out, made without a call.
     std::optional<AXUIElement> windowElement(uint32_t window) const;
     std::optional<AXUIElement> partElement(uint64_t part) const;
+
+    // The kernel's processes (Darwin/LibProc.h): the running applications, with the
+    // executables in their bundles (Contents/MacOS/<name>), the system's own process,
+    // and these; answers the pid.
+    int32_t addProcess(ProcessSpec setup);
+    // The application quits at that media time, or when first looked at after it (by a
+    // start-up that sleeps, say).
+    void quitAt(int32_t pid, double time);
+    // The system's own process: its environment (none removes the variable) and user.
+    void setEnvironment(std::string name, std::optional<std::string> value);
+    void setUserID(uint32_t uid);
+    // Another process posts to the distributed center, with an object of any kind.
+    void postDistributedNotification(std::string name, CFTypeRef object = nullptr);
+
+    // The Mac's folders (Foundation/FileManager.h): folders, files and aliases (symbolic
+    // links, such as "/Volumes/Macintosh HD" to "/"), listed in the order added, the
+    // folders above made as needed; the bundles of installed and launched applications
+    // join them. Nothing else is seen, except under the home folder, whose real files
+    // are listed after them.
+    void addFolder(const std::string& path);
+    void addFile(const std::string& path);
+    void alias(const std::string& path, const std::string& target);
+    // Moving the item at that path fails.
+    void refuseMove(const std::string& path);
+    // The application that opens web addresses, by its bundle's path.
+    void setDefaultBrowser(std::string bundlePath);
+    // Every address handed to NSWorkspace::open, in order.
+    std::vector<std::string> openedURLs() const;
 
     // Reading back.
     std::optional<WindowSpec> window(uint32_t window) const;

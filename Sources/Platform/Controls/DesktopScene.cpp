@@ -17,7 +17,8 @@ ScreenScene sceneOf(Desktop& desktop) {
                                   .visible = s.topLeft(display.visibleFrame)});
     for (auto serial = s.zOrder.rbegin(); serial != s.zOrder.rend(); ++serial) {
         const desktop::Window& window = s.windows.at(*serial);
-        if (s.isOnScreen(window)) scene.windows.push_back(desktop::sceneWindow(s, window));
+        // The renderer draws the desktop itself.
+        if (s.isOnScreen(window) && !s.isDesktop(window)) scene.windows.push_back(desktop::sceneWindow(s, window));
     }
     return scene;
 }

@@ -174,7 +174,7 @@ void Desktop::setScreenNoticeRepeats(int times, double interval) {
 
 void Desktop::install(AppSpec setup) {
     std::lock_guard lock(state_->mutex);
-    state_->installed.push_back(std::move(setup));
+    state_->install(std::move(setup));
 }
 
 void Desktop::postWorkspaceNotice(std::string name, CFTypeRef::Dictionary userInfo) {

@@ -1,5 +1,7 @@
 #include "Platform/Controls/SampleDesktop.h"
 
+#include <string_view>
+
 namespace corvalen {
 
 namespace {
@@ -41,6 +43,9 @@ SampleDesktop SampleDesktop::furnish(Desktop& desktop, AppSpec own) {
     for (const SampleApp& app : apps) {
         int32_t pid = desktop.launch({.bundleID = app.bundleID, .name = app.name, .bundlePath = app.path});
         sample.apps[app.name] = pid;
+        // The desktop first, so that the Finder's own window has its focus.
+        if (app.bundleID == std::string_view("com.apple.finder"))
+            sample.desktopWindow = desktop.openWindow(pid, WindowSpec::desktop({0, 0, 1440, 900}));
         for (const WindowSpec& window : app.windows) sample.windows[app.name].push_back(desktop.openWindow(pid, window));
     }
     desktop.activate(sample.apps.at("Mail"));

@@ -7,7 +7,8 @@
 // Dock along the bottom of the first with an item per application (Desktop::launchDock),
 // the system's own process (launched first as `own` describes it, the one the system
 // runs as), and Finder, Mail, Safari and Terminal with a few windows each; Terminal's
-// window will not shrink below 480 x 300.
+// window will not shrink below 480 x 300. The Finder also shows the desktop of the
+// built-in display (WindowSpec::desktop), which is not among its `windows`.
 
 #include <cstdint>
 #include <map>
@@ -23,6 +24,7 @@ struct SampleDesktop {
     uint32_t external = 0;
     int32_t ownProcess = 0;
     int32_t dock = 0;
+    uint32_t desktopWindow = 0;
     std::map<std::string, int32_t> apps;               // by name
     std::map<std::string, std::vector<uint32_t>> windows;  // by application name
 

@@ -13,6 +13,7 @@
 #include "Geometry/Geometry.h"
 #include "Platform/AppKit/RunningApplications.h"
 #include "Platform/Foundation/CFType.h"
+#include "Platform/WindowServer/WindowServer.h"
 
 namespace corvalen {
 
@@ -86,6 +87,13 @@ struct WindowSpec {
     WindowQuirks quirks = {};
     // Seconds after it opens before it shows on screen (it is in "AXWindows" at once).
     double appearsAfter = 0;
+
+    // The Finder's desktop: below every window, on every Space, never in "AXWindows";
+    // the window server lists it on screen.
+    static WindowSpec desktop(CGRect frame) {
+        return {.frame = frame, .title = "", .subrole = std::nullopt, .buttons = {false, false, false},
+                .layer = kCGDesktopIconWindowLevel, .spaces = std::set<uint64_t>{}};
+    }
 };
 
 struct AppSpec {
@@ -106,6 +114,22 @@ struct AppSpec {
     std::optional<WindowSpec> reopenWindow = std::nullopt;
     double reopenDelay = 0.3;
     bool hasIcon = true;
+    // The name the Finder shows for the bundle (FileManager::displayName); absent: the
+    // bundle's file name.
+    std::optional<std::string> localizedName = std::nullopt;
+    // Opening the installed application fails with this description.
+    std::optional<std::string> launchError = std::nullopt;
+    // Seconds it takes to quit once asked to terminate.
+    double quitDelay = 0;
+};
+
+// A process that is no application of the workspace's lists: a command-line program,
+// or a copy of an application starting or quitting. Media times; absent for always.
+struct ProcessSpec {
+    std::optional<int32_t> pid = std::nullopt;  // absent: the next free number
+    std::string path = {};                      // its executable
+    std::optional<double> startsAt = std::nullopt;
+    std::optional<double> endsAt = std::nullopt;
 };
 
 // One item of the Dock's list.
@@ -128,8 +152,10 @@ struct ElementSpec {
     // Top-left coordinates; a part with a frame can be hit at a point.
     std::optional<CGRect> frame = std::nullopt;
     bool enabled = true;
-    // Pressing the part ("AXPress") opens this window, as a New Window menu item does.
+    // Pressing the part ("AXPress") opens this window, as a New Window menu item does,
+    // `opensWindowAfter` seconds later.
     std::optional<WindowSpec> opensWindow = std::nullopt;
+    double opensWindowAfter = 0;
 };
 
 }  // namespace corvalen

@@ -1,6 +1,7 @@
 #include "Platform/Desktop/DesktopState.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Platform/AppKit/Screens.h"
 #include "Platform/Clock.h"
@@ -9,6 +10,17 @@
 namespace corvalen::desktop {
 
 std::shared_ptr<State> current() { return InstalledState<State>::current(); }
+
+std::shared_ptr<State> settled() {
+    std::shared_ptr<State> state = current();
+    bool quit;
+    {
+        std::lock_guard lock(state->mutex);
+        quit = state->settleQuits(CACurrentMediaTime());
+    }
+    if (quit) deliverOutbox(*state);
+    return state;
+}
 
 App* State::app(int32_t pid) {
     auto found = apps.find(pid);
@@ -74,8 +86,9 @@ bool State::isOnScreen(const Window& window) const {
            onShownSpace(window) && !overviewShowing;
 }
 
+// The Finder's desktop is a window of the window server, never of Accessibility.
 bool State::isListed(const Window& window) const {
-    return window.open && window.listed && (window.setup.minimized || onShownSpace(window)) &&
+    return window.open && window.listed && !isDesktop(window) && (window.setup.minimized || onShownSpace(window)) &&
            !overviewUnlisted.contains(window.serial);
 }
 
@@ -129,9 +142,13 @@ void State::rebuildChildren(Window& window) {
     window.children.push_back(tabGroup);
 }
 
+// The desktop stays behind every window, whatever comes forward.
 void State::raise(uint64_t serial) {
     std::erase(zOrder, serial);
-    zOrder.insert(zOrder.begin(), serial);
+    if (isDesktop(windows.at(serial)))
+        zOrder.push_back(serial);
+    else
+        zOrder.insert(zOrder.begin(), serial);
 }
 
 App& State::launch(AppSpec setup) {
@@ -144,9 +161,65 @@ App& State::launch(AppSpec setup) {
                                    .latency = setup.latency,
                                    .refusesNotificationsUntil = CACurrentMediaTime() + setup.refusesNotificationsFor,
                                    .queue = DispatchQueue(label)};
+    if (setup.bundlePath) files.tree.add(*setup.bundlePath, FileTree::Kind::folder);
     postListChange(NSKeyValueChange::insertion, pid);
     if (setup.finishedLaunching) finishLaunching(started);
     return started;
+}
+
+void State::install(AppSpec setup) {
+    if (setup.bundlePath) files.tree.add(*setup.bundlePath, FileTree::Kind::folder);
+    installed.push_back(std::move(setup));
+}
+
+void State::scheduleQuit(App& target, double at) {
+    target.quitsAt = at;
+    nextQuit = std::min(nextQuit, at);
+    if (!target.queue) return;
+    // Also when nobody looks: the workspace then tells of the quit at its time.
+    target.queue->asyncAfter(DispatchTime::now() + std::max(at - CACurrentMediaTime(), 0.0), [weak = weak_from_this()] {
+        auto state = weak.lock();
+        if (!state) return;
+        bool quit;
+        {
+            std::lock_guard lock(state->mutex);
+            quit = state->settleQuits(CACurrentMediaTime());
+        }
+        if (quit) deliverOutbox(*state);
+    });
+}
+
+bool State::settleQuits(double now) {
+    if (now < nextQuit) return false;
+    bool any = false;
+    nextQuit = std::numeric_limits<double>::infinity();
+    for (auto& [pid, candidate] : apps) {
+        if (!candidate.running || !candidate.quitsAt) continue;
+        if (*candidate.quitsAt > now) {
+            nextQuit = std::min(nextQuit, *candidate.quitsAt);
+            continue;
+        }
+        quit(candidate);
+        any = true;
+    }
+    return any;
+}
+
+const AppSpec* State::bundleAt(const std::string& path) const {
+    const std::string resolved = files.tree.resolve(path).value_or(path);
+    auto at = [&](const std::optional<std::string>& bundle) {
+        return bundle && (*bundle == path || files.tree.resolve(*bundle).value_or(*bundle) == resolved);
+    };
+    for (const auto& [pid, candidate] : apps)
+        if (candidate.running && at(candidate.setup.bundlePath)) return &candidate.setup;
+    for (const AppSpec& candidate : installed)
+        if (at(candidate.bundlePath)) return &candidate;
+    return nullptr;
+}
+
+std::optional<std::string> State::executableOf(const App& target) const {
+    if (!target.setup.bundlePath) return std::nullopt;
+    return joinedPath(joinedPath(*target.setup.bundlePath, "Contents/MacOS"), target.setup.name);
 }
 
 void State::finishLaunching(App& target) {
@@ -169,8 +242,13 @@ void State::setHidden(App& target, bool hidden) {
 void State::activate(App& target) {
     setHidden(target, false);
     setFrontmost(target.pid);
-    std::vector<uint64_t> own = windowsOf(target.pid);
-    std::erase_if(zOrder, [&](uint64_t serial) { return windows.at(serial).pid == target.pid; });
+    auto forward = [&](uint64_t serial) {
+        const Window& window = windows.at(serial);
+        return window.pid == target.pid && !isDesktop(window);
+    };
+    std::vector<uint64_t> own;
+    std::ranges::copy_if(zOrder, std::back_inserter(own), forward);
+    std::erase_if(zOrder, forward);
     zOrder.insert(zOrder.begin(), own.begin(), own.end());
 }
 
@@ -261,6 +339,7 @@ void State::raiseAndFocus(const Window& target) {
 void State::quit(App& target, bool announced) {
     if (frontmost == target.pid) bringNextForward(target.pid);
     target.running = false;
+    target.quitsAt.reset();
     target.focusedWindow = 0;
     for (uint64_t serial : windowsOf(target.pid)) windows.at(serial).open = false;
     std::erase_if(zOrder, [&](uint64_t serial) { return windows.at(serial).pid == target.pid; });
@@ -369,7 +448,8 @@ void State::open(App& owner, WindowSpec setup, uint32_t number) {
     uint64_t serial = window.serial;
     windows.emplace(serial, std::move(window));
     windowByNumber[number] = serial;
-    zOrder.insert(zOrder.begin(), serial);
+    zOrder.push_back(serial);
+    raise(serial);
     postForWindow(windows.at(serial), "AXWindowCreated");
     if (!setup.minimized) focusWindow(owner, serial);
     if (setup.appearsAfter > 0 && owner.queue)

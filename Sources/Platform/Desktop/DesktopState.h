@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -26,6 +27,7 @@
 
 #include "Platform/Desktop/DesktopRecords.h"
 #include "Platform/Desktop/DesktopSpecs.h"
+#include "Platform/Desktop/FileTree.h"
 #include "Platform/Desktop/SystemNotices.h"
 
 namespace corvalen::desktop {
@@ -60,6 +62,8 @@ struct App {
     uint64_t focusedWindow = 0;  // window serial, 0 for none
     // The application's own main thread, where it applies late writes.
     std::optional<DispatchQueue> queue = {};
+    // The media time at which it quits (Desktop::quitAt, AppSpec::quitDelay).
+    std::optional<double> quitsAt = {};
 };
 
 // A frame change an application answered but applies later.
@@ -105,6 +109,7 @@ struct Child {
     std::optional<CGRect> frame = {};  // top-left, for hit-testing and "AXPosition"/"AXSize"
     std::map<std::string, CFTypeRef> attributes = {};  // answered before any built-in one
     std::optional<WindowSpec> opensWindow = {};
+    double opensWindowAfter = 0;
 };
 
 struct Notice {
@@ -173,6 +178,28 @@ struct Machine {
     std::set<std::string> failing = {};  // names whose query fails
 };
 
+// One process of the kernel's table besides the applications; media times.
+struct ProcessEntry {
+    int32_t pid = 0;
+    std::string path = {};
+    double startsAt = -std::numeric_limits<double>::infinity();
+    double endsAt = std::numeric_limits<double>::infinity();
+};
+
+// What the system's own process is given: its environment and its user.
+struct ProcessContext {
+    std::map<std::string, std::string> environment = {};
+    uint32_t uid = 501;  // the first user of a Mac
+};
+
+// The folders, the default browser and what was handed to the workspace to open.
+struct Files {
+    FileTree tree = {};
+    std::optional<std::string> defaultBrowser = {};  // a bundle path
+    std::vector<std::string> openedURLs = {};
+    std::set<std::string> refusedMoves = {};  // paths whose move fails
+};
+
 struct State : std::enable_shared_from_this<State> {
     std::mutex mutex = {};
 
@@ -184,6 +211,11 @@ struct State : std::enable_shared_from_this<State> {
     int32_t nextPid = 501;
     int32_t ownPid = 0;
     int32_t frontmost = 0;
+    // The earliest App::quitsAt, infinity for none.
+    double nextQuit = std::numeric_limits<double>::infinity();
+    std::vector<ProcessEntry> processes = {};
+    ProcessContext context = {};
+    Files files = {};
 
     std::unordered_map<uint64_t, Window> windows;  // by serial
     std::unordered_map<uint32_t, uint64_t> windowByNumber;
@@ -254,6 +286,7 @@ struct State : std::enable_shared_from_this<State> {
     bool onShownSpace(const Window& window) const;
     bool isOnScreen(const Window& window) const;
     bool isListed(const Window& window) const;
+    static bool isDesktop(const Window& window) { return window.setup.layer < 0; }
     // The application's windows in its own order (front to back).
     std::vector<uint64_t> windowsOf(int32_t pid) const;
 
@@ -262,8 +295,19 @@ struct State : std::enable_shared_from_this<State> {
     void raise(uint64_t serial);
 
     // A new application, in the workspace's list at once and announced as launched
-    // once it has finished launching.
+    // once it has finished launching; its bundle joins the folders.
     App& launch(AppSpec setup);
+    // An application on disk, in the folders, not running.
+    void install(AppSpec setup);
+    // The application quits at the media time `at`, or the first time it is looked at after.
+    void scheduleQuit(App& app, double at);
+    // Quits the applications that are due by `now`; whether any did.
+    bool settleQuits(double now);
+    // The running application, else the installed one, whose bundle is at that path
+    // (aliases followed).
+    const AppSpec* bundleAt(const std::string& path) const;
+    // The executable of a running application: in its bundle, named after it.
+    std::optional<std::string> executableOf(const App& app) const;
     void finishLaunching(App& app);
     // Hides or shows the application and says so; a hidden one passes the front on.
     void setHidden(App& app, bool hidden);
@@ -321,11 +365,15 @@ struct State : std::enable_shared_from_this<State> {
 // The desktop the platform calls see: the newest Desktop alive (Controls/Desktop.h), else
 // an empty one made on first use. A call that holds it keeps it alive until it returns.
 std::shared_ptr<State> current();
+// The same with the applications that are due to quit by now gone, as a call that
+// looks at the running applications or the processes sees it.
+std::shared_ptr<State> settled();
 
 // The current desktop, held and locked for the life of the object.
 class Locked {
 public:
-    Locked() : state_(current()), lock_(state_->mutex) {}
+    Locked() : Locked(current()) {}
+    explicit Locked(std::shared_ptr<State> state) : state_(std::move(state)), lock_(state_->mutex) {}
     State& operator*() const { return *state_; }
     State* operator->() const { return state_.get(); }
 

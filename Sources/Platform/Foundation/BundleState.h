@@ -5,7 +5,9 @@
 // this header.
 
 #include <mutex>
+#include <optional>
 
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/CFType.h"
 
 namespace corvalen::bundle {
@@ -13,6 +15,8 @@ namespace corvalen::bundle {
 struct State {
     std::mutex mutex;
     CFTypeRef::Dictionary info{{"CFBundleShortVersionString", "1.0"}, {"CFBundleVersion", "1"}};
+    // None: the folder of the program's executable, as for a command-line tool.
+    std::optional<BundleLocation> location = std::nullopt;
 };
 
 }  // namespace corvalen::bundle

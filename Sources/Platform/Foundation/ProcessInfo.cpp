@@ -9,9 +9,12 @@ NSProcessInfo& NSProcessInfo::processInfo() {
     return info;
 }
 
-NSOperatingSystemVersion NSProcessInfo::operatingSystemVersion() const {
-    desktop::Locked locked;
-    return locked->machine.version;
+std::map<std::string, std::string> NSProcessInfo::environment() const {
+    return desktop::Locked()->context.environment;
 }
+
+int32_t NSProcessInfo::processIdentifier() const { return desktop::Locked()->ownPid; }
+
+NSOperatingSystemVersion NSProcessInfo::operatingSystemVersion() const { return desktop::Locked()->machine.version; }
 
 }  // namespace corvalen

@@ -1,7 +1,12 @@
 #pragma once
 
-// What the process learns of the system it runs on: the simulated desktop's machine
-// (Controls/Desktop.h). Any thread.
+// What the system's own process learns of itself and of the system it runs on: its
+// environment, its identifier and the system's version, all the simulated desktop's
+// (Controls/Desktop.h: setEnvironment, setOwnProcess, setOperatingSystem). Any thread.
+
+#include <cstdint>
+#include <map>
+#include <string>
 
 namespace corvalen {
 
@@ -17,7 +22,15 @@ class NSProcessInfo {
 public:
     static NSProcessInfo& processInfo();
 
+    NSProcessInfo(const NSProcessInfo&) = delete;
+    NSProcessInfo& operator=(const NSProcessInfo&) = delete;
+
+    std::map<std::string, std::string> environment() const;
+    int32_t processIdentifier() const;
     NSOperatingSystemVersion operatingSystemVersion() const;
+
+private:
+    NSProcessInfo() = default;
 };
 
 }  // namespace corvalen

@@ -67,7 +67,11 @@ std::optional<UserDefaults> UserDefaults::suite(std::string_view name) {
     return UserDefaults(std::string(name), DefaultsStore::installed());
 }
 
-CFTypeRef UserDefaults::object(const std::string& key) const { return store->value(name, key); }
+CFTypeRef UserDefaults::object(const std::string& key) const {
+    CFTypeRef value = store->value(name, key);
+    if (value || name == NSGlobalDomain) return value;
+    return store->value(NSGlobalDomain, key);
+}
 
 std::optional<std::string> UserDefaults::string(const std::string& key) const {
     CFTypeRef value = object(key);

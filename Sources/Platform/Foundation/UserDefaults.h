@@ -2,8 +2,10 @@
 
 // User defaults: typed reads and writes of property-list values, per domain. The
 // application's own domain is standard(); foreign domains (such as "com.apple.dock")
-// come from suite(name). Reads convert the way the platform does: integer("k") of
-// the text "12" is 12, of true is 1, and of anything unreadable 0.
+// come from suite(name). A key that a domain lacks is read from the global domain, where
+// the system keeps the user's settings for every application ("NSPreferredWebServices");
+// writes go to the domain itself. Reads convert the way the platform does:
+// integer("k") of the text "12" is 12, of true is 1, and of anything unreadable 0.
 
 #include <optional>
 #include <string>
@@ -15,6 +17,8 @@ namespace corvalen {
 
 class DefaultsStore;
 
+inline constexpr const char* NSGlobalDomain = "NSGlobalDomain";
+
 class UserDefaults {
 public:
     static UserDefaults standard();
@@ -23,7 +27,7 @@ public:
 
     const std::string& domainName() const { return name; }
 
-    // Null when absent.
+    // Null when absent here and in the global domain.
     CFTypeRef object(const std::string& key) const;
     // A string, or the text of a number.
     std::optional<std::string> string(const std::string& key) const;

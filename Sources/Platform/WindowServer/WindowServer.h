@@ -18,6 +18,9 @@ inline constexpr uint32_t kCGWindowListOptionOnScreenOnly = 1;
 inline constexpr uint32_t kCGWindowListExcludeDesktopElements = 16;
 inline constexpr uint32_t kCGNullWindowID = 0;
 
+// The layer of the Finder's desktop window, below every other.
+inline constexpr int kCGDesktopIconWindowLevel = -2147483603;
+
 // Keys of a window's description.
 inline constexpr const char* kCGWindowNumber = "kCGWindowNumber";
 inline constexpr const char* kCGWindowLayer = "kCGWindowLayer";
