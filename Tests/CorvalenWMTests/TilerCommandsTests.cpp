@@ -308,6 +308,8 @@ TEST_F(TilerCommands, HideParksTheWindowAndNamesTheKeyThatBringsItBack) {
     addDisplay({0, 0, 1440, 900});
     int32_t notes = desktop.launch({.bundleID = "com.apple.Notes", .name = "Notes", .bundlePath = "/Applications/Notes.app"});
     int32_t tool = desktop.launch({.name = "tool"});
+    int32_t finder = launch("com.apple.finder", "Finder");
+    uint32_t desktopWindow = open(finder, {0, 0, 1440, 900}, WindowSpec::desktop({0, 0, 1440, 900}));
     uint32_t a = open(notes, {100, 100, 500, 400}), b = open(notes, {150, 100, 500, 400}),
              loose = open(tool, {200, 150, 300, 200});
     start();
@@ -345,4 +347,8 @@ TEST_F(TilerCommands, HideParksTheWindowAndNamesTheKeyThatBringsItBack) {
     tiler->hideFocused();
     EXPECT_EQ(notice(), "Notes is hidden · Summon (⌥ Space) brings it back");
     EXPECT_EQ(tiler->focusedID(), std::nullopt);
+    std::vector<FocusCall> focusCalls = desktop.focusCalls();
+    EXPECT_TRUE(std::any_of(focusCalls.begin(), focusCalls.end(),
+                            [&](const FocusCall& call) { return call.window == desktopWindow; }));
+    EXPECT_EQ(desktop.frontmost(), finder);
 }
