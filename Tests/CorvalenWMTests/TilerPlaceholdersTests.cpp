@@ -57,6 +57,13 @@ TEST_F(TilerPlaceholders, HoldsOneTilePerApplicationOnTheDisplayOfThePointer) {
     scan(notes);
     tiler->expectWindow("com.apple.Notes", false, pressed, CGPoint{100, 100});
     EXPECT_EQ(tiler->expected.size(), 2u);
+
+    // Summon opening Notes awaits its activation and its first new window.
+    tiler->prepareForOpening("com.apple.Notes");
+    EXPECT_EQ(tiler->expectedArrival->bundleID, "com.apple.Notes");
+    EXPECT_EQ(tiler->summonedArrival->existing.size(), 1u);
+    EXPECT_EQ(tiler->summonActivation->pid, notes);
+    EXPECT_DOUBLE_EQ(tiler->summonActivation->until, now() + 3);
 }
 
 TEST_F(TilerPlaceholders, LetsATileGoForAWindowThatDoesNotTileOrWhenNoneComesInTime) {
@@ -86,12 +93,16 @@ TEST_F(TilerPlaceholders, LetsATileGoForAWindowThatDoesNotTileOrWhenNoneComesInT
     EXPECT_TRUE(wasLogged("let go of the tile for com.example.starting: no window came"));
 }
 
-TEST_F(TilerPlaceholders, StoppingLetsGoOnlyTheEntriesOfThatInstance) {
-    tiler->expectWindow("com.apple.mail", false, std::nullopt, std::nullopt);  // not running: no pid
+TEST_F(TilerPlaceholders, ADockClickHoldsATileAndStoppingLetsGoOnlyThatInstancesTiles) {
+    tiler->dockItemClicked("file:///Applications/Nothing.app/", {700, 860}, now());
+    tiler->dockItemClicked("file:///Applications/Mail.app/", {700, 860}, now());  // not running: no pid
+    EXPECT_TRUE(wasLogged("Dock click on com.apple.mail, which has no windows"));
+    ASSERT_EQ(tiler->expected.size(), 1u);
+    EXPECT_EQ(placeholdersOn(0), (std::vector<uint32_t>{tiler->expected[0]->id}));
+
     int32_t first = desktop.launch({.bundleID = "com.apple.mail", .name = "Mail"});
     tiler->expectWindow("com.apple.mail", true, std::nullopt, std::nullopt);
-    int32_t second = first + 1;
-    tiler->stopExpecting("com.apple.mail", second, "it quit");
+    tiler->stopExpecting("com.apple.mail", first + 1, "it quit");
     ASSERT_EQ(tiler->expected.size(), 1u);
     EXPECT_EQ(tiler->expected[0]->pid, first);
     tiler->stopExpecting(std::nullopt, first, "it quit");
@@ -101,15 +112,4 @@ TEST_F(TilerPlaceholders, StoppingLetsGoOnlyTheEntriesOfThatInstance) {
     EXPECT_TRUE(wasLogged("let go of the tile for com.apple.mail: it couldn't open"));
     settle();
     EXPECT_FALSE(tiler->placeholderCheck.isPending());  // nothing awaited: the check stops
-}
-
-TEST_F(TilerPlaceholders, ADockClickOnAnApplicationThatIsNotRunningHoldsATile) {
-    double pressed = now();
-    tiler->dockItemClicked("file:///Applications/Mail.app/", {700, 860}, pressed);
-    EXPECT_TRUE(wasLogged("Dock click on com.apple.mail, which has no windows"));
-    ASSERT_EQ(tiler->expected.size(), 1u);
-    EXPECT_EQ(placeholdersOn(0), (std::vector<uint32_t>{tiler->expected[0]->id}));
-
-    tiler->dockItemClicked("file:///Applications/Nothing.app/", {700, 860}, pressed);
-    EXPECT_EQ(tiler->expected.size(), 1u);
 }
