@@ -296,3 +296,29 @@ TEST_F(TilerCommands, HideParksTheWindowAndNamesTheKeyThatBringsItBack) {
     EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const FocusCall& call) { return call.window == desktopWindow; }));
     EXPECT_EQ(desktop.frontmost(), finder);
 }
+
+TEST_F(TilerCommands, FocusModeTakesTheFirstArrowAndALoneWindowOnlyRings) {
+    addDisplay({0, 0, 1440, 900});
+    Ids ids = started(3);
+    show(0, {{ids[0]}, {ids[1]}});
+    show(1, {{ids[2]}});
+    tiler->setFocusedID(ids[0]);
+    tiler->run(KeyAction::spotlight());
+    EXPECT_EQ(tiler->layoutAt(0, uuid())->spotlight, ids[0]);
+    settle();
+    EXPECT_TRUE(isParked(ids[1]));  // on the Shelf
+    tiler->run(KeyAction::spotlight());
+    EXPECT_EQ(tiler->layoutAt(0, uuid())->spotlight, std::nullopt);
+    tiler->run(KeyAction::spotlight());
+    tiler->run(KeyAction::focus(Direction::right));
+    EXPECT_EQ(tiler->focusedID(), ids[0]);
+    EXPECT_TRUE(wasLogged("focus(right) handled in "));
+
+    tiler->currentSpace = 1;
+    tiler->relayout(false);
+    settle();
+    tiler->setFocusedID(ids[2]);
+    tiler->run(KeyAction::spotlight());
+    EXPECT_EQ(tiler->layoutAt(1, uuid())->spotlight, std::nullopt);
+    EXPECT_EQ(ringFrame(), tiler->visibleFrames().at(ids[2]));
+}
