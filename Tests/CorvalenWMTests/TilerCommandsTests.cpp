@@ -233,7 +233,8 @@ TEST_F(TilerCommands, ClosePressesTheFrontApplicationsWindowUnlessTheTilersFocus
     uint32_t m0 = open(mail, {300, 100, 500, 400}), m1 = open(mail, {310, 100, 500, 400});
     Ids e = started(3, "com.example.editor");
     int32_t editor = tiler->windows.at(e[0])->app()->pid;
-    int32_t panel = desktop.launch({.bundleID = "com.example.panel", .name = "Panel"});
+    int32_t panel = desktop.launch(
+        {.bundleID = "com.example.panel", .name = "Panel", .policy = NSApplicationActivationPolicy::accessory});
     show(0, {{e[0], e[1]}, {m0}, {e[2]}});
     show(1, {{m1}});
 

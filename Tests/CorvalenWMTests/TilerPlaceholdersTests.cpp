@@ -16,7 +16,6 @@ struct TilerPlaceholders : TilerFixture {
     void SetUp() override {
         desktop.install({.bundleID = "com.apple.mail", .name = "Mail", .bundlePath = "/Applications/Mail.app"});
         start();
-        tiler->initialScanDone = true;
     }
 
     std::vector<uint32_t> placeholdersOn(size_t display) const {
