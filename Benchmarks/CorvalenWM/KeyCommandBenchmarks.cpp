@@ -43,8 +43,8 @@ struct CommandDesktop {
             int space = tiled ? 0 : 1 + index % 2;
             Layout layout = tiler->layoutOrEmpty(space, display.uuid);
             std::vector<uint32_t> ids = layout.windows();
-            layout.insert(id, ids.empty() ? std::nullopt : std::optional(ids.back()), Tiler::columnLimit(display),
-                          tiler->limits, Tiler::room(display));
+            layout.insert(id, ids.empty() ? std::nullopt : std::optional(ids.back()),
+                          Tiler::columnLimit(display), tiler->limits, Tiler::room(display));
             tiler->storeLayout(space, display.uuid, std::move(layout));
             ++index;
         }
@@ -79,7 +79,8 @@ static void BM_KeyCommandMove50(benchmark::State& state) {
     }
     // Every press moved the window: one "move" line each.
     int64_t moved = 0;
-    for (const std::string& line : desktop.platform.log.messages("tiler")) moved += line.starts_with("move ") ? 1 : 0;
+    for (const std::string& line : desktop.platform.log.messages("tiler"))
+        moved += line.starts_with("move ") ? 1 : 0;
     state.counters["moved"] = static_cast<double>(moved) / static_cast<double>(std::max<int64_t>(presses, 1));
 }
 BENCHMARK(BM_KeyCommandMove50);

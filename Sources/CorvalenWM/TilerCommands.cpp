@@ -90,7 +90,8 @@ CGRect Tiler::focusedFrame(const WindowFrames& frames) const {
         if (auto shown = frames.find(*id); shown != frames.end()) return shown->second;
         if (auto managed = window(*id); managed && !managed->hidden) return managed->frame;
     }
-    auto main = std::find_if(displays.begin(), displays.end(), [](const Display& display) { return display.isMain; });
+    auto main =
+        std::find_if(displays.begin(), displays.end(), [](const Display& display) { return display.isMain; });
     if (main == displays.end()) return {-1, -1, 2, 2};
     return {main->visible.midX() - 1, main->visible.midY() - 1, 2, 2};
 }
@@ -125,16 +126,17 @@ void Tiler::move(Direction direction) {
         case Layout::MoveResult::moved: storeLayout(where->space, where->display, std::move(layout)); break;
         case Layout::MoveResult::edge: {
             // Past the layout's edge the window goes over to the neighbouring display.
-            auto current = std::find_if(displays.begin(), displays.end(),
-                                        [&](const Display& display) { return display.uuid == where->display; });
+            auto current = std::find_if(displays.begin(), displays.end(), [&](const Display& display) {
+                return display.uuid == where->display;
+            });
             if (current == displays.end()) return;
             std::map<std::string, CGRect> others;
             for (const Display& display : activeDisplays())
                 if (display.uuid != current->uuid) others.emplace(display.uuid, display.frame);
             auto neighbour = nearest(current->frame, direction, others, displayTolerance);
-            bool known = neighbour && std::any_of(displays.begin(), displays.end(), [&](const Display& display) {
-                             return display.uuid == *neighbour;
-                         });
+            bool known =
+                neighbour && std::any_of(displays.begin(), displays.end(),
+                                         [&](const Display& display) { return display.uuid == *neighbour; });
             if (!known) {
                 showRing(*id);
                 return;
@@ -159,8 +161,8 @@ void Tiler::move(Direction direction) {
     std::string after = columnsText(now ? layoutAt(now->space, now->display) : nullptr);
     auto managed = window(*id);
     std::string app = managed ? managed->app()->bundleID.value_or("?") : "?";
-    tilerLog().log("move %{public}s: window %u (%{public}s) %{public}s -> %{public}s", rawValue(direction), *id, app,
-                   before, after);
+    tilerLog().log("move %{public}s: window %u (%{public}s) %{public}s -> %{public}s", rawValue(direction),
+                   *id, app, before, after);
     showRing(*id);
 }
 

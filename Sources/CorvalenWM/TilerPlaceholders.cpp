@@ -24,7 +24,8 @@ constexpr double checkInterval = 0.5;
 constexpr double answeredGrace = 0.4;
 
 std::optional<NSRunningApplication> runningInstance(const std::string& bundleID) {
-    for (const NSRunningApplication& app : NSRunningApplication::runningApplicationsWithBundleIdentifier(bundleID))
+    for (const NSRunningApplication& app :
+         NSRunningApplication::runningApplicationsWithBundleIdentifier(bundleID))
         if (!app.isTerminated()) return app;
     return std::nullopt;
 }
@@ -80,7 +81,8 @@ void Tiler::expectWindow(const std::string& bundleID, bool another, std::optiona
     auto display = std::find_if(active.begin(), active.end(),
                                 [&](const Display& candidate) { return candidate.frame.contains(point); });
     if (display == active.end())
-        display = std::find_if(active.begin(), active.end(), [](const Display& candidate) { return candidate.isMain; });
+        display = std::find_if(active.begin(), active.end(),
+                               [](const Display& candidate) { return candidate.isMain; });
     if (display == active.end()) display = active.begin();
     if (display == active.end()) return;
 
@@ -98,18 +100,20 @@ void Tiler::expectWindow(const std::string& bundleID, bool another, std::optiona
     std::optional<std::string> url = workspace.urlForApplication(bundleID);
     std::string path = url ? pathOfFileURL(*url) : std::string();
     std::optional<std::string> localized = running ? running->localizedName() : std::nullopt;
-    std::string name = withoutAppSuffix(localized ? *localized : url ? FileManager::defaultManager().displayName(path) : "");
+    std::string name = withoutAppSuffix(localized ? *localized
+                                        : url     ? FileManager::defaultManager().displayName(path)
+                                                  : "");
     std::shared_ptr<NSImage> icon = running ? running->icon() : nullptr;
     if (!icon) icon = url ? workspace.iconForFile(path) : workspace.iconForContentType(UTType::application());
 
     double now = CACurrentMediaTime();
-    auto entry = std::make_shared<Expected>(Expected{.id = id,
-                                                     .bundleID = bundleID,
-                                                     .pid = running ? std::optional(running->processIdentifier())
-                                                                    : std::nullopt,
-                                                     .started = now,
-                                                     .deadline = now + waitForWindow,
-                                                     .tile = std::make_shared<PlaceholderTile>(icon, name)});
+    auto entry = std::make_shared<Expected>(
+        Expected{.id = id,
+                 .bundleID = bundleID,
+                 .pid = running ? std::optional(running->processIdentifier()) : std::nullopt,
+                 .started = now,
+                 .deadline = now + waitForWindow,
+                 .tile = std::make_shared<PlaceholderTile>(icon, name)});
     for (const auto& [windowID, managed] : windows)
         if (ofApp(*managed)) entry->existing.insert(windowID);
     expected.push_back(std::move(entry));
@@ -124,7 +128,8 @@ void Tiler::stopExpecting(const std::optional<std::string>& bundleID, std::optio
     if (!bundleID) return;
     std::vector<std::shared_ptr<Expected>> matching;
     for (const auto& entry : expected)
-        if (entry->bundleID == *bundleID && !(pid && entry->pid && *pid != *entry->pid)) matching.push_back(entry);
+        if (entry->bundleID == *bundleID && !(pid && entry->pid && *pid != *entry->pid))
+            matching.push_back(entry);
     if (matching.empty()) return;
     giveUp(matching, why);
     relayout(true);
@@ -151,14 +156,15 @@ void Tiler::checkPlaceholders() {
         if (!app || !app->isFinishedLaunching()) continue;
         bool answered = std::any_of(windows.begin(), windows.end(), [&](const auto& pair) {
             const auto& [id, managed] = pair;
-            return managed->app()->pid == *entry->pid && !entry->existing.contains(id) && !managed->minimized &&
-                   !managed->hidden && !place(id) && isOnScreen(id);
+            return managed->app()->pid == *entry->pid && !entry->existing.contains(id) &&
+                   !managed->minimized && !managed->hidden && !place(id) && isOnScreen(id);
         });
         if (!answered) continue;
         entry->answeredOtherwise = true;
         entry->deadline = std::min(entry->deadline, now + answeredGrace);
         checkPlaceholders(answeredGrace);
-        tilerLog().log("%{public}s answered with a window that doesn't tile; letting its tile go", entry->bundleID);
+        tilerLog().log("%{public}s answered with a window that doesn't tile; letting its tile go",
+                       entry->bundleID);
     }
 
     // Past its deadline a tile goes, unless its application is still launching, which
@@ -169,8 +175,8 @@ void Tiler::checkPlaceholders() {
         std::optional<NSRunningApplication> app =
             entry->pid ? NSRunningApplication::withProcessIdentifier(*entry->pid) : std::nullopt;
         if (!app) app = runningInstance(entry->bundleID);
-        bool expired = !app || app->isFinishedLaunching() || entry->answeredOtherwise || app->isTerminated() ||
-                       now - entry->started >= waitForLaunch;
+        bool expired = !app || app->isFinishedLaunching() || entry->answeredOtherwise ||
+                       app->isTerminated() || now - entry->started >= waitForLaunch;
         if (expired) (entry->answeredOtherwise ? answered : unanswered).push_back(entry);
     }
     if (!answered.empty()) giveUp(answered, "it showed a window that doesn't tile instead");

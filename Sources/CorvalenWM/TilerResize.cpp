@@ -100,7 +100,7 @@ void Tiler::resize(Direction toward) {
     } else {
         // The same push without the learned limits tells the user which of the two stopped it.
         bool possible = unlimited.resize(target->id, toward, edgeStep, target->display.visible, gap);
-        const char* notice = possible                ? "Resize: it won't go any further that way"
+        const char* notice = possible               ? "Resize: it won't go any further that way"
                              : isHorizontal(toward) ? "Resize: it already has the full width here"
                                                     : "Resize: it already has the full height here";
         quietLine.show(notice, target->display, modeTimeout);

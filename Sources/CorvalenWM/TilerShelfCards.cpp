@@ -15,7 +15,8 @@ void Tiler::dockItemClicked(const std::string& url, CGPoint point, double since)
     auto bundleID = bundle ? bundle->bundleIdentifier() : std::nullopt;
     if (!bundleID) return;
     // An application with a window to show brings it forward itself.
-    for (const NSRunningApplication& app : NSRunningApplication::runningApplicationsWithBundleIdentifier(*bundleID)) {
+    for (const NSRunningApplication& app :
+         NSRunningApplication::runningApplicationsWithBundleIdentifier(*bundleID)) {
         if (app.isTerminated()) continue;
         if (!reachableWindows(app.processIdentifier()).empty()) return;
         break;

@@ -34,12 +34,12 @@ void Tiler::send(int toSpace, const std::optional<std::string>& caption, bool fo
     auto id = focusedID();
     if (!id) return;
     auto where = place(*id);
-    if (!where || where->space != currentSpace || toSpace == where->space || toSpace < 0 || toSpace >= spaceCount)
+    if (!where || where->space != currentSpace || toSpace == where->space || toSpace < 0 ||
+        toSpace >= spaceCount)
         return;
     auto found = std::find_if(displays.begin(), displays.end(),
                               [&](const Display& candidate) { return candidate.uuid == where->display; });
-    std::optional<Display> display =
-        found == displays.end() ? std::nullopt : std::optional<Display>(*found);
+    std::optional<Display> display = found == displays.end() ? std::nullopt : std::optional<Display>(*found);
     auto managed = window(*id);
     std::optional<CGRect> from = managed ? managed->target : std::nullopt;
 
@@ -66,7 +66,8 @@ void Tiler::send(int toSpace, const std::optional<std::string>& caption, bool fo
         focusNearest(*from, std::nullopt, std::nullopt);
     else
         setFocusedID(std::nullopt);
-    badge.show(toSpace, spaceCount, caption.value_or("Moved to Workspace " + std::to_string(toSpace + 1)), display);
+    badge.show(toSpace, spaceCount, caption.value_or("Moved to Workspace " + std::to_string(toSpace + 1)),
+               display);
 }
 
 void Tiler::closeFocused() {
@@ -75,7 +76,8 @@ void Tiler::closeFocused() {
     auto front = NSWorkspace::shared().frontmostApplication();
     std::shared_ptr<AppHandle> frontApp;
     if (front)
-        if (auto tracked = apps.find(front->processIdentifier()); tracked != apps.end()) frontApp = tracked->second;
+        if (auto tracked = apps.find(front->processIdentifier()); tracked != apps.end())
+            frontApp = tracked->second;
     std::shared_ptr<ManagedWindow> target;
     if (auto id = focusedID(); id && visibleFrames().contains(*id)) target = window(*id);
     tilerLog().log("close: front %{public}s (tracked: %{bool}d), CorvalenWM focus %{public}s",
@@ -105,8 +107,7 @@ void Tiler::hideFocused() {
     CGPoint centre{frame.midX(), frame.midY()};
     auto found = std::find_if(displays.begin(), displays.end(),
                               [&](const Display& candidate) { return candidate.frame.contains(centre); });
-    std::optional<Display> display =
-        found == displays.end() ? std::nullopt : std::optional<Display>(*found);
+    std::optional<Display> display = found == displays.end() ? std::nullopt : std::optional<Display>(*found);
 
     double now = CACurrentMediaTime();
     quietFocusUntil = std::max(quietFocusUntil, now + quietAfterMove);
@@ -145,11 +146,13 @@ void Tiler::toggleSpotlight() {
     std::vector<uint32_t> shelved = layout.shelved();
     storeLayout(where->space, where->display, std::move(layout));
     if (!shelved.empty())
-        Snapshotter::capture(shelved, [weak = weak_from_this()](const std::map<uint32_t, CGImageRef>& pictures) {
-            auto tiler = weak.lock();
-            if (!tiler) return;
-            for (const auto& [shelfWindow, picture] : pictures) tiler->shelf->setSnapshot(picture, shelfWindow);
-        });
+        Snapshotter::capture(shelved,
+                             [weak = weak_from_this()](const std::map<uint32_t, CGImageRef>& pictures) {
+                                 auto tiler = weak.lock();
+                                 if (!tiler) return;
+                                 for (const auto& [shelfWindow, picture] : pictures)
+                                     tiler->shelf->setSnapshot(picture, shelfWindow);
+                             });
     relayout(true);
     // Focus mode is never saved.
     if (focusing) activate(*id);

@@ -40,7 +40,8 @@ struct TilerCommands : TilerFixture {
     }
     bool wasLogged(const std::string& start) const {
         auto lines = logged();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(start); });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.starts_with(start); });
     }
 };
 
@@ -58,7 +59,8 @@ std::string text(const Columns& columns) {
 
 TEST_F(TilerCommands, MoveAsksTheFrontApplicationAndPutsTheWindowsOnTheirNewTiles) {
     addDisplay({0, 0, 1920, 1080});
-    int32_t first = launch("com.example.a"), second = launch("com.example.b"), third = launch("com.example.c");
+    int32_t first = launch("com.example.a"), second = launch("com.example.b"),
+            third = launch("com.example.c");
     uint32_t a = open(first, {0, 40, 600, 500}), b = open(second, {50, 40, 600, 500}),
              c = open(third, {100, 40, 600, 500});
     start();
@@ -72,15 +74,16 @@ TEST_F(TilerCommands, MoveAsksTheFrontApplicationAndPutsTheWindowsOnTheirNewTile
     EXPECT_EQ(ringFrame(), tiler->windows.at(c)->target);
     settle();
     auto trail = desktop.trail();
-    auto asked = std::find_if(trail.begin(), trail.end(),
-                              [&](const AXCall& call) { return call.time >= at && call.name == "AXFocusedWindow"; });
+    auto asked = std::find_if(trail.begin(), trail.end(), [&](const AXCall& call) {
+        return call.time >= at && call.name == "AXFocusedWindow";
+    });
     ASSERT_NE(asked, trail.end());
     EXPECT_EQ(asked->queue, tiler->apps.at(third)->queue.label());
     EXPECT_EQ(columns(0), (Columns{{a}, {b, c}}));
     WindowFrames tiles = tiler->layoutAt(0, uuid())->frames(displayAt(0).visible, 8, tiler->limits);
     for (uint32_t id : {a, b, c}) EXPECT_EQ(frameOf(id), tiles.at(id)) << id;
-    EXPECT_TRUE(wasLogged("move left: window " + std::to_string(c) + " (com.example.c) " + text({{a}, {b}, {c}}) +
-                          " -> " + text({{a}, {b, c}})));
+    EXPECT_TRUE(wasLogged("move left: window " + std::to_string(c) + " (com.example.c) " +
+                          text({{a}, {b}, {c}}) + " -> " + text({{a}, {b, c}})));
     EXPECT_TRUE(wasLogged("move(left) handled in "));
 }
 
@@ -233,8 +236,9 @@ TEST_F(TilerCommands, ClosePressesTheFrontApplicationsWindowUnlessTheTilersFocus
     uint32_t m0 = open(mail, {300, 100, 500, 400}), m1 = open(mail, {310, 100, 500, 400});
     Ids e = started(3, "com.example.editor");
     int32_t editor = tiler->windows.at(e[0])->app()->pid;
-    int32_t panel = desktop.launch(
-        {.bundleID = "com.example.panel", .name = "Panel", .policy = NSApplicationActivationPolicy::accessory});
+    int32_t panel = desktop.launch({.bundleID = "com.example.panel",
+                                    .name = "Panel",
+                                    .policy = NSApplicationActivationPolicy::accessory});
     show(0, {{e[0], e[1]}, {m0}, {e[2]}});
     show(1, {{m1}});
 
@@ -256,12 +260,14 @@ TEST_F(TilerCommands, ClosePressesTheFrontApplicationsWindowUnlessTheTilersFocus
     EXPECT_EQ(close(e[0], editor), Ids{e[0]});
     EXPECT_EQ(close(e[2], panel), Ids{e[2]});
     EXPECT_EQ(close(m1, panel), Ids{});  // not shown here
-    EXPECT_TRUE(wasLogged("close: front com.example.panel (tracked: false), CorvalenWM focus " + std::to_string(m1)));
+    EXPECT_TRUE(
+        wasLogged("close: front com.example.panel (tracked: false), CorvalenWM focus " + std::to_string(m1)));
 }
 
 TEST_F(TilerCommands, HideParksTheWindowAndNamesTheKeyThatBringsItBack) {
     addDisplay({0, 0, 1440, 900});
-    int32_t notes = desktop.launch({.bundleID = "com.apple.Notes", .name = "Notes", .bundlePath = "/Applications/Notes.app"});
+    int32_t notes = desktop.launch(
+        {.bundleID = "com.apple.Notes", .name = "Notes", .bundlePath = "/Applications/Notes.app"});
     uint32_t a = open(notes, {100, 100, 500, 400}), b = open(notes, {150, 100, 500, 400});
     uint32_t loose = open(desktop.launch({.name = "tool"}), {200, 150, 300, 200});
     int32_t finder = launch("com.apple.finder", "Finder");
@@ -294,7 +300,8 @@ TEST_F(TilerCommands, HideParksTheWindowAndNamesTheKeyThatBringsItBack) {
     EXPECT_EQ(notice(), "Notes is hidden · Summon (⌥ Space) brings it back");
     EXPECT_EQ(tiler->focusedID(), std::nullopt);
     std::vector<FocusCall> calls = desktop.focusCalls();
-    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const FocusCall& call) { return call.window == desktopWindow; }));
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                            [&](const FocusCall& call) { return call.window == desktopWindow; }));
     EXPECT_EQ(desktop.frontmost(), finder);
 }
 

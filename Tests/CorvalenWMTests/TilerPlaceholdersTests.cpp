@@ -14,7 +14,8 @@ struct TilerPlaceholders : TilerFixture {
     uint32_t external = addDisplay({1440, 0, 1920, 1080});
 
     void SetUp() override {
-        desktop.install({.bundleID = "com.apple.mail", .name = "Mail", .bundlePath = "/Applications/Mail.app"});
+        desktop.install(
+            {.bundleID = "com.apple.mail", .name = "Mail", .bundlePath = "/Applications/Mail.app"});
         start();
     }
 
@@ -79,7 +80,8 @@ TEST_F(TilerPlaceholders, LetsATileGoForAWindowThatDoesNotTileOrWhenNoneComesInT
     EXPECT_EQ(tiler->expected.size(), 1u);
     settle(0.02);
     EXPECT_TRUE(tiler->expected.empty());
-    EXPECT_TRUE(wasLogged("let go of the tile for com.example.slow: it showed a window that doesn't tile instead"));
+    EXPECT_TRUE(
+        wasLogged("let go of the tile for com.example.slow: it showed a window that doesn't tile instead"));
     EXPECT_TRUE(placeholdersOn(0).empty());
 
     // Still launching: the tile stays past the 8 s deadline, up to 20 s.
