@@ -320,7 +320,10 @@ TEST_F(TilerCommands, FocusModeTakesTheFirstArrowAndALoneWindowOnlyRings) {
     tiler->run(KeyAction::spotlight());
     tiler->run(KeyAction::focus(Direction::right));
     EXPECT_EQ(tiler->focusedID(), ids[0]);
+    EXPECT_EQ(tiler->layoutAt(0, uuid())->spotlight, std::nullopt);
     EXPECT_TRUE(wasLogged("focus(right) handled in "));
+    tiler->run(KeyAction::focus(Direction::right));
+    EXPECT_EQ(tiler->focusedID(), ids[1]);
 
     tiler->currentSpace = 1;
     tiler->relayout(false);
