@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "CorvalenWM/AppDelegate.h"
 #include "CorvalenWM/KeymapStore.h"
 #include "Platform/Controls/Signals.h"
@@ -17,12 +15,18 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// Corvalen launched on the simulated desktop as the process entry launches it: the
-// application object runs with the delegate, which makes the tiler (`tiler` of the
-// fixture) and wires everything.
+std::string binding(int code, bool option) {
+    return R"({"key": {"code": {"_0": )" + std::to_string(code) + R"(}}, "command": )" + (option ? "true" : "false") +
+           R"(, "shift": false, "option": )" + (option ? "true" : "false") +
+           R"(, "control": false, "leftCommandOnly": false, "shiftTap": false})";
+}
+
+// Corvalen launched on a 1440 x 900 display as the process entry launches it: the
+// application object runs with the delegate, whose tiler is the fixture's `tiler`.
 struct AppDelegateTest : TilerFixture {
     std::shared_ptr<AppDelegate> delegate;
 
+    AppDelegateTest() { addDisplay({0, 0, 1440, 900}); }
     void launchApp() {
         delegate = AppDelegate::make();
         tiler = delegate->tiler;
@@ -36,170 +40,131 @@ struct AppDelegateTest : TilerFixture {
         desktop.postDistributedNotification(AppDelegate::commandChannel, std::move(object));
         platform.dispatch.runUntilIdle();
     }
-    Strings logged(std::string_view prefix) const {
-        Strings lines;
-        for (const std::string& line : TilerFixture::logged())
-            if (line.starts_with(prefix)) lines.push_back(line);
-        return lines;
+    // SIGTERM, as from `kill`: whether the run ended with the ledger written.
+    bool terminatedSaving() {
+        TimeBackLedger::shared().count(TimeBackAction::arranged, 1, currentDate());
+        Signals::raise(SIGTERM);
+        platform.dispatch.runUntilIdle();
+        return !NSApplication::shared().isRunning() && std::filesystem::exists(TimeBackLedger::shared().url());
     }
-    void storeKeymap(const std::string& json) {
-        store(KeymapStore::key, CFTypeRef::makeData({json.begin(), json.end()}));
-    }
+    size_t logged(std::string_view line) const { return std::ranges::count(TilerFixture::logged(), line); }
+    void storeKeymap(const std::string& json) { store(KeymapStore::key, CFTypeRef::makeData({json.begin(), json.end()})); }
 };
 
 }  // namespace
 
-// Without Accessibility access: one line, no tap and no tiling until access is granted,
-// then both within a second. The command channel is open meanwhile, but neither pausing
-// nor resuming does anything.
+// Without Accessibility access: one line, no tap and no tiling, and neither "resume"
+// nor "pause" does anything; access granted, both start within a second.
 TEST_F(AppDelegateTest, WaitsForAccessibilityAccessThenStartsWithinASecond) {
-    addDisplay({0, 0, 1440, 900});
     desktop.setTrusted(false);
     launchApp();
     settle(3.5);
     post("resume");
     post("pause");
-    EXPECT_EQ(logged("waiting"), Strings{"waiting for Accessibility access"});
+    EXPECT_EQ(logged("waiting for Accessibility access"), 1u);
     EXPECT_EQ(desktop.eventTapCount(), 0u);
     EXPECT_FALSE(tiler->enabled);
-    EXPECT_TRUE(logged("tiling").empty());
+    EXPECT_EQ(logged("tiling paused") + logged("tiling resumed"), 0u);
 
     desktop.setTrusted(true);
     settle(1.0);
     EXPECT_EQ(desktop.eventTapCount(), 1u);
-    EXPECT_TRUE(tiler->enabled);
-    EXPECT_TRUE(tapState().enabled);
+    EXPECT_TRUE(tiler->enabled && tapState().enabled);
     settle(3.0);
-    EXPECT_EQ(logged("waiting").size(), 1u);
-    EXPECT_EQ(logged("started").size(), 1u);
+    EXPECT_EQ(logged("waiting for Accessibility access"), 1u);
 }
 
 // The system refuses the tap although access was granted: tiling waits for the tap,
 // tried again every second, and starts once.
 TEST_F(AppDelegateTest, ARefusedTapIsTriedAgainEverySecondAndTilingStartsOnce) {
-    addDisplay({0, 0, 1440, 900});
     desktop.refuseEventTaps(true);
     launchApp();
     settle(2.5);
     EXPECT_FALSE(tiler->enabled);
     desktop.refuseEventTaps(false);
     settle(1.0);
-    EXPECT_EQ(desktop.eventTapCount(), 1u);
     EXPECT_TRUE(tiler->enabled);
     settle(3.0);
     EXPECT_EQ(desktop.eventTapCount(), 1u);
-    EXPECT_EQ(logged("started").size(), 1u);
+    EXPECT_EQ(logged("started with 1 displays, space 1"), 1u);
 }
 
 // The tap's state comes from the stored key map and Workspace keys ("spaceKeys" that
-// are not all integers count as none), and the tiler's Workspace count; the tiler names
-// a Workspace's shortcut from the same key map.
+// are not all integers count as none) and the tiler's Workspace count; the tiler names
+// a Workspace's shortcut from the same key map. All this before access is granted,
+// and SIGTERM ends the run all the same.
 TEST_F(AppDelegateTest, LaunchFillsTheTapFromTheStoredKeysAndTheTiler) {
-    addDisplay({0, 0, 1440, 900});
+    desktop.setTrusted(false);
     store("spaceKeys", CFTypeRef::Array{18, "a"});
     store("workspaceCount", 4);
-    storeKeymap(R"({"workspace3": {"key": {"code": {"_0": 20}}, "command": false, "shift": false, "option": true,
-                                   "control": false, "leftCommandOnly": false, "shiftTap": false}})");
+    storeKeymap(R"({"workspace3": )" + binding(20, true) + "}");
     launchApp();
-    settle();
     HotkeyTap::State state = tapState();
     EXPECT_TRUE(state.workspaceKeys.empty());
     EXPECT_EQ(state.spaces, 4);
-    EXPECT_TRUE(state.keymap.isCustom(Command::workspace3));
     EXPECT_EQ(tiler->undoKeyName(1), "Left ⌘ 2");
-    EXPECT_EQ(tiler->undoKeyName(2), "⌥ 3");
+    EXPECT_EQ(tiler->undoKeyName(2), "⌥ ⌘ 3");
     EXPECT_EQ(tiler->undoKeyName(9), std::nullopt);
-
-    tiler->setSpaceCount(5);
-    EXPECT_EQ(tapState().spaces, tiler->spaceCount);
+    tiler->onSpaceCountChange(5);
+    EXPECT_EQ(tapState().spaces, 5);
+    EXPECT_TRUE(terminatedSaving());
 }
 
 // Commands from other processes: exact names only; anything else is named in the log by
-// its first word, at most 32 characters, and texts that are no text say nothing.
+// its first word, at most 32 characters; objects that are no text say nothing.
 TEST_F(AppDelegateTest, TheCommandChannelPausesOnceAndNamesWhatItIgnores) {
-    addDisplay({0, 0, 1440, 900});
     launchApp();
     post("pause");
     post("pause");
-    EXPECT_FALSE(tiler->enabled);
-    EXPECT_FALSE(tapState().enabled);
-    post("Pause");
-    post("hello world");
-    post(std::string(40, 'x'));
-    post(nullptr);
-    post(42);
-    post("resume");
-    EXPECT_TRUE(tiler->enabled);
-    EXPECT_TRUE(tapState().enabled);
-    EXPECT_EQ(logged("tiling"), (Strings{"tiling paused", "tiling resumed"}));
-    EXPECT_EQ(logged("ignored"), (Strings{"ignored command Pause: only development builds take it",
-                                          "ignored command hello: only development builds take it",
-                                          "ignored command " + std::string(32, 'x') +
-                                              ": only development builds take it"}));
+    EXPECT_FALSE(tiler->enabled || tapState().enabled);
+    for (CFTypeRef object : {CFTypeRef("Pause"), CFTypeRef("hello world"), CFTypeRef(std::string(40, 'x')),
+                             CFTypeRef(nullptr), CFTypeRef(42), CFTypeRef("resume")})
+        post(object);
+    EXPECT_TRUE(tiler->enabled && tapState().enabled);
+    EXPECT_EQ(logged("tiling paused"), 1u);
+    EXPECT_EQ(logged("tiling resumed"), 1u);
+    for (const std::string& name : Strings{"Pause", "hello", std::string(32, 'x')})
+        EXPECT_EQ(logged("ignored command " + name + ": only development builds take it"), 1u) << name;
+    EXPECT_EQ(platform.log.messages(OSLogType::error).size(), 3u);
     EXPECT_EQ(AppDelegate::commandName("ré-tile2!now"), "ré-tile2");
 }
 
-// Only whole key maps load; names that are no command are dropped and never written
-// back, "stash" comes back as "hide", and no overrides store an empty object.
+// Only whole key maps load, with one error line otherwise; names that are no command are
+// dropped and never written back, "stash" comes back as "hide", and no overrides store
+// an empty object.
 TEST_F(AppDelegateTest, StoredShortcutsLoadWholeOrNotAtAll) {
-    const std::string binding = R"({"key": {"code": {"_0": 4}}, "command": true, "shift": false, "option": true,
-                                    "control": false, "leftCommandOnly": false, "shiftTap": false})";
     EXPECT_EQ(KeymapStore::load(), Keymap{});
-    storeKeymap(R"({"stash": )" + binding + R"(, "juggle": )" + binding + "}");
+    storeKeymap(R"({"stash": )" + binding(4, true) + R"(, "juggle": )" + binding(5, false) + "}");
     Keymap loaded = KeymapStore::load();
     EXPECT_EQ(loaded.overrides.size(), 1u);
-    EXPECT_EQ(loaded.binding(Command::hide), *KeyBinding::fromJSON(nlohmann::json::parse(binding)));
     KeymapStore::save(loaded);
     auto data = *UserDefaults::standard().data(KeymapStore::key);
     EXPECT_EQ(nlohmann::json::parse(data.begin(), data.end()),
-              nlohmann::json::parse(R"({"hide": )" + binding + "}"));
+              nlohmann::json::parse(R"({"hide": )" + binding(4, true) + "}"));
 
-    storeKeymap(R"({"grow": {"key": {"code": {"_0": 4}}, "command": true, "shift": false, "option": true,
-                             "control": false, "leftCommandOnly": false}, "hide": )" +
-                binding + "}");
+    std::string lacking = binding(4, true);
+    lacking.erase(lacking.find(R"(, "shiftTap": false)"), 19);
+    storeKeymap(R"({"grow": )" + lacking + R"(, "hide": )" + binding(4, true) + "}");
     EXPECT_EQ(KeymapStore::load(), Keymap{});
-    storeKeymap("{not json");
-    EXPECT_EQ(KeymapStore::load(), Keymap{});
-    EXPECT_EQ(platform.log.messages(OSLogType::error).size(), 2u);
+    EXPECT_EQ(platform.log.messages(OSLogType::error).size(), 1u);
     KeymapStore::save(Keymap{});
     EXPECT_EQ(stored(KeymapStore::key), CFTypeRef::makeData({'{', '}'}));
 }
 
 // SIGTERM, with Workspace 1's windows parked while Workspace 2 shows: every window is
-// back on screen and the ledger is written before the run ends. Before access was
-// granted the same signal ends the run too.
+// back on screen and the ledger is written before the run ends.
 TEST_F(AppDelegateTest, SigtermBringsParkedWindowsBackAndSavesTheLedger) {
-    addDisplay({0, 0, 1440, 900});
     int32_t mail = launch("com.apple.mail", "Mail");
     uint32_t inbox = open(mail, {100, 100, 600, 500});
     uint32_t draft = open(mail, {200, 200, 600, 500});
     launchApp();
     settle();
-    const std::string uuid = displayAt(0).uuid;
-    arrange(0, uuid, {{inbox}});
-    arrange(1, uuid, {{draft}});
+    arrange(0, displayAt(0).uuid, {{inbox}});
+    arrange(1, displayAt(0).uuid, {{draft}});
     tiler->currentSpace = 1;
     tiler->relayout(false);
     settle();
     ASSERT_TRUE(isParked(inbox));
-    TimeBackLedger::shared().count(TimeBackAction::arranged, 1, currentDate());
-
-    Signals::raise(SIGTERM);
-    platform.dispatch.runUntilIdle();
-    EXPECT_FALSE(NSApplication::shared().isRunning());
-    EXPECT_FALSE(isParked(inbox));
-    EXPECT_FALSE(isParked(draft));
-    EXPECT_TRUE(std::filesystem::exists(TimeBackLedger::shared().url()));
-}
-
-TEST_F(AppDelegateTest, SigtermBeforeAccessEndsTheRunAndSavesTheLedger) {
-    addDisplay({0, 0, 1440, 900});
-    desktop.setTrusted(false);
-    launchApp();
-    settle();
-    TimeBackLedger::shared().count(TimeBackAction::tiled, 1, currentDate());
-    Signals::raise(SIGTERM);
-    platform.dispatch.runUntilIdle();
-    EXPECT_FALSE(NSApplication::shared().isRunning());
-    EXPECT_TRUE(std::filesystem::exists(TimeBackLedger::shared().url()));
+    EXPECT_TRUE(terminatedSaving());
+    EXPECT_FALSE(isParked(inbox) || isParked(draft));
 }

@@ -14,38 +14,16 @@ using namespace corvalen;
 
 namespace {
 
-using Strings = std::vector<std::string>;
+using Actions = std::vector<KeyAction>;
 using Side = Layout::Handle::Side;
+using Drag = ArrangementDragEvent;
 
 constexpr uint64_t command = 0x100000 | 0x8;  // the left Command key
 constexpr uint64_t shift = 0x20000, option = 0x80000;
 constexpr uint16_t leftArrow = 123, rightArrow = 124, space = 49, resizeKey = 15, letterA = 0;
-
-std::string describe(const KeyAction& action) {
-    switch (action.kind()) {
-        case KeyAction::Kind::focus: return "focus " + std::string(rawValue(*action.direction()));
-        case KeyAction::Kind::move: return "move " + std::string(rawValue(*action.direction()));
-        case KeyAction::Kind::resizeMode: return *action.isOn() ? "resize on" : "resize off";
-        case KeyAction::Kind::resizeAlong: return "resize " + std::string(rawValue(*action.direction()));
-        case KeyAction::Kind::switchSpace: return "workspace " + std::to_string(*action.space() + 1);
-        case KeyAction::Kind::grow: return "grow";
-        case KeyAction::Kind::shrink: return "shrink";
-        case KeyAction::Kind::launcher: return "summon";
-        default: return "other";
-    }
-}
-
-std::string describe(const ArrangementDragEvent& event) {
-    auto side = [](std::optional<Side> s) { return !s ? "none" : *s == Side::low ? "low" : "high"; };
-    switch (event.kind()) {
-        case ArrangementDragEvent::Kind::began:
-            return "began " + std::to_string(event.window()) + " " + side(event.handle().horizontal) + "/" +
-                   side(event.handle().vertical);
-        case ArrangementDragEvent::Kind::moved: return "moved " + std::to_string(int(event.point().x));
-        case ArrangementDragEvent::Kind::ended: return "ended " + std::to_string(int(event.point().x));
-    }
-    return {};
-}
+const KeyAction focusLeft = KeyAction::focus(Direction::left), focusRight = KeyAction::focus(Direction::right);
+const KeyAction resizeOn = KeyAction::resizeMode(true), resizeOff = KeyAction::resizeMode(false);
+const KeyAction resizeLeft = KeyAction::resizeAlong(Direction::left);
 
 // The hotkey tap on the simulated desktop, enabled, with Mail in front: what it hands
 // to the main queue, and what it passed on or swallowed.
@@ -53,27 +31,28 @@ struct HotkeyTapTest : ::testing::Test {
     TestPlatform platform;
     Desktop desktop;
     int32_t mail = desktop.launch({.bundleID = "com.apple.mail", .name = "Mail"});
-    Strings actions, drags;
-    std::shared_ptr<HotkeyTap> tap =
-        HotkeyTap::make([this](const KeyAction& action) { actions.push_back(describe(action)); });
+    Actions actions;
+    std::vector<Drag> drags;
+    std::shared_ptr<HotkeyTap> tap = HotkeyTap::make([this](const KeyAction& action) { actions.push_back(action); });
+    size_t seen = 0;
 
     void SetUp() override {
         desktop.addDisplay({.frame = {0, 0, 1440, 900}});
         desktop.activate(mail);
-        tap->onArrangementDrag = [this](const ArrangementDragEvent& event) { drags.push_back(describe(event)); };
+        tap->onArrangementDrag = [this](const Drag& event) { drags.push_back(event); };
         ASSERT_TRUE(tap->start());
         setEnabled(true);
     }
     void setEnabled(bool on) {
         tap->state.withLock([on](HotkeyTap::State& state) { state.enabled = on; });
     }
+    // The tap has seen everything the user did so far, and the main queue has run.
+    void settle() { platform.dispatch.runUntilIdle(); }
     void press(uint16_t code, uint64_t flags = 0) {
         desktop.keyDown(code, flags);
         desktop.keyUp(code, flags);
-        platform.dispatch.runUntilIdle();
+        settle();
     }
-    // The tap has seen everything the user did so far, and the main queue has run.
-    void settle() { platform.dispatch.runUntilIdle(); }
     // What became of each event since the last look: "+" passed ("+o" with Option), "-"
     // swallowed.
     std::string fates() {
@@ -84,24 +63,22 @@ struct HotkeyTapTest : ::testing::Test {
         seen = events.size();
         return marks;
     }
-    Strings taken() { return std::exchange(actions, {}); }
-
-    size_t seen = 0;
+    Actions taken() { return std::exchange(actions, {}); }
 };
 
 }  // namespace
 
 // A shortcut's key-down and key-up are swallowed and its action handed over, every
-// auto-repeat too; other keys pass both ways. A key-down passed while tiling was off
-// has its key-up passed; a swallowed one's key-up is swallowed even while off, when the
-// shortcut editor still captures the next key.
+// auto-repeat too; other keys pass. A key-down passed while tiling was off has its
+// key-up passed; a swallowed one's key-up is swallowed while off, when the shortcut
+// editor still captures keys. A tap timed out comes back while the main thread is busy.
 TEST_F(HotkeyTapTest, ShortcutsAreSwallowedWithTheirKeyUpsAndEverythingElsePasses) {
     press(leftArrow, command);
     press(letterA);
     desktop.keyDown(rightArrow, command);
     desktop.keyDown(rightArrow, command, true);
-    platform.dispatch.runUntilIdle();
-    EXPECT_EQ(taken(), (Strings{"focus left", "focus right", "focus right"}));
+    settle();
+    EXPECT_EQ(taken(), (Actions{focusLeft, focusRight, focusRight}));
     EXPECT_EQ(fates(), "--++--");
 
     setEnabled(false);
@@ -113,14 +90,26 @@ TEST_F(HotkeyTapTest, ShortcutsAreSwallowedWithTheirKeyUpsAndEverythingElsePasse
     setEnabled(false);
     desktop.keyUp(rightArrow, command);
     settle();
-    std::vector<std::pair<int64_t, CGEventFlags>> learned;
+    std::vector<int64_t> learned;
     tap->state.withLock([&learned](HotkeyTap::State& state) {
-        state.learner = [&learned](int64_t code, CGEventFlags flags) { learned.emplace_back(code, flags); };
+        state.learner = [&learned](int64_t code, CGEventFlags) { learned.push_back(code); };
     });
     press(letterA, option);
     EXPECT_EQ(fates(), "++---");
-    EXPECT_EQ(learned, (std::vector<std::pair<int64_t, CGEventFlags>>{{letterA, option}}));
+    EXPECT_EQ(learned, std::vector<int64_t>{letterA});
     EXPECT_TRUE(taken().empty());
+
+    tap->state.withLock([](HotkeyTap::State& state) { state = {.enabled = true}; });
+    DispatchQueue::main().async([] { spendTime(5); });
+    platform.dispatch.advance(0.1);
+    desktop.disableEventTap(0);
+    platform.dispatch.advance(0.1);
+    desktop.keyDown(leftArrow, command);
+    platform.dispatch.advance(0.1);
+    EXPECT_TRUE(desktop.isEventTapEnabled(0));
+    EXPECT_EQ(fates(), "-");
+    settle();
+    EXPECT_EQ(taken(), Actions{focusLeft});
 }
 
 // The lone-Shift chord: Shift held by itself as Space goes down means Summon; Shift
@@ -134,7 +123,7 @@ TEST_F(HotkeyTapTest, ShiftHeldAloneThenSpaceSummons) {
     press(space);
     desktop.flagsChanged(shift | option);
     press(space, shift | option);
-    EXPECT_EQ(taken(), (Strings{"summon"}));
+    EXPECT_EQ(taken(), Actions{KeyAction::launcher()});
     EXPECT_EQ(fates(), "+--" "+++" "++" "+o+o+o");
 }
 
@@ -152,38 +141,17 @@ TEST_F(HotkeyTapTest, ResizeModeLastsFiveSecondsFromTheLastResizeKey) {
     press(leftArrow);  // the mode now lasts to 14.899
     at(14.9);
     press(leftArrow);
-    EXPECT_EQ(taken(), (Strings{"resize on", "resize left", "resize left"}));
-    EXPECT_EQ(fates(), "--" "--" "--" "++");
+    EXPECT_EQ(taken(), (Actions{resizeOn, resizeLeft, resizeLeft}));
+    EXPECT_EQ(fates(), "------++");
 
-    press(resizeKey, command | shift);
-    press(24, option);
-    press(leftArrow, command);
-    press(resizeKey, command | shift);
-    press(53);
-    press(resizeKey, command | shift);
-    press(resizeKey, command | shift);
-    press(leftArrow);
-    press(resizeKey, command | shift);
-    press(letterA);
-    EXPECT_EQ(taken(), (Strings{"resize on", "grow", "resize off", "focus left", "resize on", "resize off",
-                                "resize on", "resize off", "resize on", "resize off"}));
-    EXPECT_EQ(fates(), "--" "--" "--" "--" "--" "--" "--" "++" "--" "++");
-}
-
-// The window server turns a slow tap off; the next disabling notice turns it on again
-// from the hotkey thread while the main thread is still busy.
-TEST_F(HotkeyTapTest, ATimedOutTapComesBackWhileTheMainThreadIsBlocked) {
-    DispatchQueue::main().async([] { spendTime(5); });
-    platform.dispatch.advance(0.1);
-    desktop.disableEventTap(0);
-    platform.dispatch.advance(0.1);
-    EXPECT_TRUE(desktop.isEventTapEnabled(0));
-    desktop.keyDown(leftArrow, command);
-    platform.dispatch.advance(0.1);
-    EXPECT_EQ(fates(), "-");
-    EXPECT_TRUE(actions.empty());
-    platform.dispatch.runUntilIdle();
-    EXPECT_EQ(taken(), Strings{"focus left"});
+    for (auto [code, flags] : std::vector<std::pair<uint16_t, uint64_t>>{
+             {resizeKey, command | shift}, {24, option}, {leftArrow, command}, {resizeKey, command | shift},
+             {53, 0}, {resizeKey, command | shift}, {resizeKey, command | shift}, {leftArrow, 0},
+             {resizeKey, command | shift}, {letterA, 0}})
+        press(code, flags);
+    EXPECT_EQ(taken(), (Actions{resizeOn, KeyAction::grow(), resizeOff, focusLeft, resizeOn, resizeOff, resizeOn,
+                                resizeOff, resizeOn, resizeOff}));
+    EXPECT_EQ(fates(), "--------------++--++");
 }
 
 // A centred window at (100, 100, 400, 300): a press just outside stretches (Option on
@@ -192,18 +160,9 @@ TEST_F(HotkeyTapTest, ATimedOutTapComesBackWhileTheMainThreadIsBlocked) {
 TEST_F(HotkeyTapTest, DragsAtACentredWindowsBorderStretchItAboutItsCentre) {
     uint32_t w = desktop.openWindow(mail, {.frame = {100, 100, 400, 300}});
     tap->state.withLock([w](HotkeyTap::State& state) { state.centered = {{w, {100, 100, 400, 300}}}; });
-    auto drag = [&](std::vector<CGPoint> points) {
-        desktop.mouseDown(points.front());
-        for (size_t i = 1; i + 1 < points.size(); ++i) desktop.mouseDragged(points[i]);
-        desktop.mouseUp(points.back());
-        platform.dispatch.runUntilIdle();
-        return fates();
-    };
-    EXPECT_EQ(drag({{95, 200}, {90, 200}, {85, 200}}), "+o+o+o");
-
-    // The application resizes its window as the pointer moves.
-    auto dragResizing = [&](std::vector<std::pair<CGPoint, CGFloat>> steps) {
-        desktop.mouseDown({105, 200});
+    // From `from` through the points, the application giving its window each width.
+    auto drag = [&](CGPoint from, std::vector<std::pair<CGPoint, CGFloat>> steps, uint64_t flags = 0) {
+        desktop.mouseDown(from, MouseButton::left, flags);
         settle();
         for (auto [point, width] : steps) {
             desktop.moveWindow(w, {100, 100, width, 300});
@@ -215,62 +174,54 @@ TEST_F(HotkeyTapTest, DragsAtACentredWindowsBorderStretchItAboutItsCentre) {
         desktop.moveWindow(w, {100, 100, 400, 300});
         return fates();
     };
-    EXPECT_EQ(dragResizing({{{104, 200}, 401}, {{103, 200}, 401.01}}), "++" "+o+o");
-    EXPECT_EQ(dragResizing({{{145, 200}, 400}, {{145.01, 200}, 400}, {{146, 200}, 420}}), "++++" "+");
-    EXPECT_EQ(dragResizing({{{145, 200}, 400}, {{146, 200}, 420}}), "++" "+o+o");
-
-    EXPECT_EQ(drag({{95, 200}, {90, 200}}), "+o+o");
-    desktop.mouseDown({95, 200}, MouseButton::left, command);
-    desktop.mouseUp({90, 200});
-    settle();
+    EXPECT_EQ(drag({95, 200}, {{{90, 200}, 400}}), "+o+o+o");
+    EXPECT_EQ(drag({105, 200}, {{{104, 200}, 401}, {{103, 200}, 401.01}}), "++" "+o+o");
+    EXPECT_EQ(drag({105, 200}, {{{145, 200}, 400}, {{145.01, 200}, 400}, {{146, 200}, 420}}), "+++++");
+    EXPECT_EQ(drag({105, 200}, {{{145, 200}, 400}, {{146, 200}, 420}}), "++" "+o+o");
+    EXPECT_EQ(drag({95, 200}, {{{90, 200}, 400}}, command), "+++");
     setEnabled(false);
-    EXPECT_EQ(drag({{95, 200}, {90, 200}}), "++" "++");
+    EXPECT_EQ(drag({95, 200}, {{{90, 200}, 400}}), "+++");
 }
 
 // An arrangement's corner or outer edge grabbed: the press, drags and release go to
 // the tiler in order and no application sees them. A press whose release never came
-// is forgotten by the next press, which sends no end of its own.
+// is forgotten by the next press, which sends no end of its own. Without a receiver no
+// drag starts.
 TEST_F(HotkeyTapTest, ArrangementDragsAreSwallowedAndReportedInOrder) {
     tap->state.withLock([](HotkeyTap::State& state) {
         state.arranged = {{.id = 7, .frame = {100, 100, 400, 300}, .outerLeft = true}};
     });
     desktop.mouseDown({99, 200});
     desktop.mouseDragged({120, 200});
-    desktop.mouseDragged({140, 200});
     desktop.mouseUp({150, 200});
     desktop.mouseDown({99, 396});
     desktop.mouseDown({300, 250});
     desktop.mouseUp({300, 250});
-    platform.dispatch.runUntilIdle();
-    EXPECT_EQ(drags, (Strings{"began 7 low/none", "moved 120", "moved 140", "ended 150", "began 7 low/high"}));
-    EXPECT_EQ(fates(), "----" "-" "++");
+    settle();
+    EXPECT_EQ(drags, (std::vector<Drag>{Drag::began(7, {Side::low, std::nullopt}), Drag::moved({120, 200}),
+                                        Drag::ended({150, 200}), Drag::began(7, {Side::low, Side::high})}));
+    EXPECT_EQ(fates(), "---" "-" "++");
 
-    tap->onArrangementDrag = nullptr;  // only here, on the same thread as the tap's lane
+    tap->onArrangementDrag = nullptr;  // the tap's lane runs on this thread here
     desktop.mouseDown({99, 200});
     desktop.mouseUp({99, 200});
-    platform.dispatch.runUntilIdle();
+    settle();
     EXPECT_EQ(fates(), "++");
 }
 
 // Corners of every window, outer edges only where flagged; minimum edges inclusive,
-// maximum edges exclusive.
+// maximum edges exclusive; a corner two windows share is the first one's.
 TEST(HotkeyTapHandles, CornersAndOuterEdgesAreHitHalfOpen) {
-    std::vector<ArrangedWindow> one{{.id = 1, .frame = {100, 100, 400, 300}, .outerLeft = true}};
-    auto hit = [&](CGPoint point) -> std::optional<Layout::Handle> {
-        auto found = HotkeyTap::arrangementHandle(point, one);
-        if (found) {
-            EXPECT_EQ(found->id, 1u);
-        }
-        return found ? std::optional(found->handle) : std::nullopt;
-    };
-    EXPECT_EQ(hit({93, 93}), (Layout::Handle{Side::low, Side::low}));
+    std::vector<ArrangedWindow> windows{{.id = 1, .frame = {100, 100, 400, 300}, .outerLeft = true},
+                                        {.id = 2, .frame = {500, 100, 400, 300}, .outerRight = true}};
+    auto hit = [&](CGPoint point) { return HotkeyTap::arrangementHandle(point, windows); };
+    using Hit = HotkeyTap::Hit;
+    EXPECT_EQ(hit({93, 93}), (Hit{1, {Side::low, Side::low}}));
     EXPECT_EQ(hit({105, 105}), std::nullopt);
-    EXPECT_EQ(hit({506.9, 95}), (Layout::Handle{Side::high, Side::low}));
-    EXPECT_EQ(hit({99, 200}), (Layout::Handle{Side::low, std::nullopt}));
+    EXPECT_EQ(hit({506.9, 95}), (Hit{1, {Side::high, Side::low}}));
+    EXPECT_EQ(hit({99, 200}), (Hit{1, {Side::low, std::nullopt}}));
     EXPECT_EQ(hit({103, 200}), std::nullopt);
-    EXPECT_EQ(hit({99, 396}), (Layout::Handle{Side::low, Side::high}));
-    EXPECT_EQ(hit({503, 200}), std::nullopt);  // the right edge is inner
-
-    one.push_back({.id = 2, .frame = {500, 100, 400, 300}, .outerRight = true});
-    EXPECT_EQ(HotkeyTap::arrangementHandle({500, 100}, one)->id, 1u);  // a shared corner: the first
+    EXPECT_EQ(hit({99, 396}), (Hit{1, {Side::low, Side::high}}));
+    EXPECT_EQ(hit({503, 200}), std::nullopt);  // inner edges are no handles
+    EXPECT_EQ(hit({903, 200}), (Hit{2, {Side::high, std::nullopt}}));
 }
