@@ -10,6 +10,7 @@
 #include "Platform/Darwin/Signals.h"
 #include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/DispatchSemaphore.h"
 #include "Platform/Foundation/UserDefaults.h"
 
 namespace corvalen {
@@ -115,7 +116,9 @@ void AppDelegate::begin() {
 
 void AppDelegate::applicationWillTerminate(const NSNotification&) {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
-    tiler->revealHiddenWindows();
+    // The reveal finishes off the main queue, so waiting here cannot hold it up; an
+    // application that does not answer costs at most the wait.
+    tiler->revealHiddenWindows().wait(DispatchTime::now() + Tiler::revealWait);
     TimeBackLedger::shared().saveNow();
 }
 

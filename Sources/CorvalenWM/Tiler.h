@@ -50,6 +50,7 @@
 #include "Geometry/Geometry.h"
 #include "Platform/AppKit/RunningApplications.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/DispatchSemaphore.h"
 #include "Platform/Dispatch/Timer.h"
 #include "Platform/Foundation/KeyValueObserving.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -196,12 +197,21 @@ public:
 
     // TilerWorkspaces.cpp: Workspaces and settings ----------------------------------------
 
+    // The longest the quit path waits for the parked windows to come back, in seconds.
+    static constexpr double revealWait = 1.0;
+
     void setUseAllDisplays(bool on);
+    // Lowering the count folds the windows of the Workspaces dropped into the last one left.
     void setSpaceCount(int count);
     bool focusModeIsOn() const;
     void exitSpotlight() override;
+    // None without a focused, shown, standard window; else whether it is in no layout.
     std::optional<bool> focusedFloats() const;
-    void revealHiddenWindows();
+    // Brings every parked window back on screen in one batch of the animator, after
+    // every move asked for before, and returns at once. The semaphore is signalled, off
+    // the main queue, once each of those moves has ended: the quit path waits on it for
+    // at most `revealWait`.
+    DispatchSemaphore revealHiddenWindows();
     void retile();
     void normalize();
 
@@ -457,6 +467,8 @@ public:
     std::map<int32_t, std::vector<uint32_t>> heldArrivals = {};
     std::map<int32_t, PendingWork> burstEnd = {};
     std::map<uint32_t, PrePlacement> prePlaced = {};
+    // Windows parked as they arrived while their application bursts, until relayout gives them a target.
+    std::map<uint32_t, ParkedArrival> parkedOnArrival = {};
     std::optional<ActivationNote> summonActivation = std::nullopt;
     std::optional<ActivationNote> dockClick = std::nullopt;
     std::optional<double> dockMenuOpenedAt = std::nullopt;
@@ -575,6 +587,14 @@ private:
     // The window numbers stored under `key`: none unless every entry is an integer;
     // numbers that cannot be window numbers are skipped.
     static std::set<uint32_t> storedWindowNumbers(const std::string& key);
+
+    // TilerDrags.cpp, TilerDisplays.cpp: the ends of a drag and of a drop.
+    void endArrangementDrag(CGPoint point);
+    // Takes the size the user gave a dropped window; whether it was resized.
+    bool adoptDroppedSize(ManagedWindow& window, CGRect frame, const Placement& where);
+    // The dropped window's new layout as an arrangement resized by an outer edge, if it is one.
+    std::optional<Layout> droppedArrangement(uint32_t id, CGRect frame, CGRect target, const Placement& where);
+    void moveDropped(uint32_t id, CGPoint point, const std::string& from);
 
     std::optional<uint32_t> focusedID_ = std::nullopt;
 };

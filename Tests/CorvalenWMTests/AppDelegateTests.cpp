@@ -1,5 +1,6 @@
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,12 +41,19 @@ struct AppDelegateTest : TilerFixture {
         desktop.postDistributedNotification(AppDelegate::commandChannel, std::move(object));
         platform.dispatch.runUntilIdle();
     }
-    // SIGTERM, as from `kill`: whether the run ended with the ledger written.
-    bool terminatedSaving() {
+    // SIGTERM, as from `kill`: whether, as the run ended, the ledger was written and
+    // `onScreen` held.
+    bool quitsCleanly(const std::function<bool()>& onScreen = [] { return true; }) {
         TimeBackLedger::shared().count(TimeBackAction::arranged, 1, currentDate());
+        bool clean = false;
+        NotificationToken ending = NotificationCenter::default_().addObserver(
+            NSApplicationWillTerminateNotification, nullptr, std::nullopt, [&](const NSNotification&) {
+                clean = std::filesystem::exists(TimeBackLedger::shared().url()) && onScreen();
+            });
         Signals::raise(SIGTERM);
         platform.dispatch.runUntilIdle();
-        return !NSApplication::shared().isRunning() && std::filesystem::exists(TimeBackLedger::shared().url());
+        NotificationCenter::default_().removeObserver(ending);
+        return clean && !NSApplication::shared().isRunning();
     }
     size_t logged(std::string_view line) const { return std::ranges::count(TilerFixture::logged(), line); }
     void storeKeymap(const std::string& json) { store(KeymapStore::key, CFTypeRef::makeData({json.begin(), json.end()})); }
@@ -107,7 +115,7 @@ TEST_F(AppDelegateTest, LaunchFillsTheTapFromTheStoredKeysAndTheTiler) {
     EXPECT_EQ(tiler->undoKeyName(9), std::nullopt);
     tiler->onSpaceCountChange(5);
     EXPECT_EQ(tapState().spaces, 5);
-    EXPECT_TRUE(terminatedSaving());
+    EXPECT_TRUE(quitsCleanly());
 }
 
 // Commands from other processes: exact names only; anything else is named in the log by
@@ -151,20 +159,23 @@ TEST_F(AppDelegateTest, StoredShortcutsLoadWholeOrNotAtAll) {
     EXPECT_EQ(stored(KeymapStore::key), CFTypeRef::makeData({'{', '}'}));
 }
 
-// SIGTERM, with Workspace 1's windows parked while Workspace 2 shows: every window is
-// back on screen and the ledger is written before the run ends.
+// SIGTERM, with Workspace 1's windows parked while Workspace 2 shows and their
+// application slow to answer: the run ends only once every window is back on screen and
+// the ledger is written. The tap's window lists follow the tiler's changes.
 TEST_F(AppDelegateTest, SigtermBringsParkedWindowsBackAndSavesTheLedger) {
     int32_t mail = launch("com.apple.mail", "Mail");
     uint32_t inbox = open(mail, {100, 100, 600, 500});
     uint32_t draft = open(mail, {200, 200, 600, 500});
     launchApp();
     settle();
+    EXPECT_EQ(tapState().arranged.size(), 2u);
     arrange(0, displayAt(0).uuid, {{inbox}});
     arrange(1, displayAt(0).uuid, {{draft}});
     tiler->currentSpace = 1;
     tiler->relayout(false);
     settle();
     ASSERT_TRUE(isParked(inbox));
-    EXPECT_TRUE(terminatedSaving());
-    EXPECT_FALSE(isParked(inbox) || isParked(draft));
+    EXPECT_TRUE(tapState().arranged.empty());
+    desktop.setLatency(mail, 0.2);
+    EXPECT_TRUE(quitsCleanly([&] { return !isParked(inbox) && !isParked(draft); }));
 }
