@@ -47,9 +47,9 @@ AppDelegate::~AppDelegate() {
 }
 
 HotkeyTap& AppDelegate::tap() {
-    if (!tap_) tap_ = HotkeyTap::make(weakly([](AppDelegate& delegate, const KeyAction& action) {
-        delegate.route(action);
-    }));
+    if (!tap_)
+        tap_ = HotkeyTap::make(
+            weakly([](AppDelegate& delegate, const KeyAction& action) { delegate.route(action); }));
     return *tap_;
 }
 
@@ -94,12 +94,13 @@ void AppDelegate::stopOnSigterm() {
 
 void AppDelegate::waitForAccess() {
     tilerLog().log("waiting for Accessibility access");
-    trustPoll = Timer::scheduledTimer(trustPollInterval, true, weakly([](AppDelegate& delegate, const Timer& timer) {
-        if (!AXIsProcessTrusted()) return;
-        timer.invalidate();
-        delegate.trustPoll.reset();
-        delegate.begin();
-    }));
+    trustPoll =
+        Timer::scheduledTimer(trustPollInterval, true, weakly([](AppDelegate& delegate, const Timer& timer) {
+                                  if (!AXIsProcessTrusted()) return;
+                                  timer.invalidate();
+                                  delegate.trustPoll.reset();
+                                  delegate.begin();
+                              }));
 }
 
 void AppDelegate::begin() {
@@ -122,14 +123,11 @@ void AppDelegate::applicationWillTerminate(const NSNotification&) {
     TimeBackLedger::shared().saveNow();
 }
 
-void AppDelegate::route(const KeyAction& action) {
-    tiler->perform(action);
-}
+void AppDelegate::route(const KeyAction& action) { tiler->perform(action); }
 
 std::string AppDelegate::keyName(Command command) {
-    auto [keymap, workspaceKeys] = tap().state.withLock([](const HotkeyTap::State& state) {
-        return std::pair(state.keymap, state.workspaceKeys);
-    });
+    auto [keymap, workspaceKeys] = tap().state.withLock(
+        [](const HotkeyTap::State& state) { return std::pair(state.keymap, state.workspaceKeys); });
     std::string name;
     for (const std::string& cap : Keymap::keycaps(keymap.binding(command), workspaceKeys))
         name += (name.empty() ? "" : " ") + cap;
@@ -137,8 +135,8 @@ std::string AppDelegate::keyName(Command command) {
 }
 
 void AppDelegate::tilerChanged() {
-    tap().state.withLock([centered = tiler->centeredWindows(), arranged = tiler->arrangedWindows()](
-                             HotkeyTap::State& state) mutable {
+    tap().state.withLock([centered = tiler->centeredWindows(),
+                          arranged = tiler->arrangedWindows()](HotkeyTap::State& state) mutable {
         state.centered = std::move(centered);
         state.arranged = std::move(arranged);
     });

@@ -82,7 +82,8 @@ CGEventRef HotkeyTap::handle(CGEventType type, CGEventRef event) {
         case kCGEventLeftMouseUp: return mouseUp(event);
         case kCGEventKeyDown: return keyDown(event);
         case kCGEventKeyUp:
-            return swallowed.erase(CGEventGetIntegerValueField(event, kCGKeyboardEventKeycode)) ? nullptr : event;
+            return swallowed.erase(CGEventGetIntegerValueField(event, kCGKeyboardEventKeycode)) ? nullptr
+                                                                                                : event;
         case kCGEventFlagsChanged: chord.flagsChanged(CGEventGetFlags(event)); return event;
         default: return event;
     }

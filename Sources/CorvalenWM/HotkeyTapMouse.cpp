@@ -65,7 +65,8 @@ std::optional<HotkeyTap::Hit> HotkeyTap::arrangementHandle(CGPoint point,
 }
 
 std::optional<CGRect> HotkeyTap::windowBounds(uint32_t id) {
-    CFTypeRef descriptions = CGWindowListCreateDescriptionFromArray(CFTypeRef::Array{CFTypeRef(uint64_t{id})});
+    CFTypeRef descriptions =
+        CGWindowListCreateDescriptionFromArray(CFTypeRef::Array{CFTypeRef(uint64_t{id})});
     const CFTypeRef::Array* list = descriptions.array();
     if (!list || list->empty()) return std::nullopt;
     CGRect bounds;
@@ -99,7 +100,8 @@ CGEventRef HotkeyTap::mouseDown(CGEventRef event) {
     }
     // Just inside: a resize only if the window's size changes as the pointer moves.
     for (const CenteredWindow& window : copy.centered) {
-        if (!window.frame.contains(point) || window.frame.insetBy(borderBand, borderBand).contains(point)) continue;
+        if (!window.frame.contains(point) || window.frame.insetBy(borderBand, borderBand).contains(point))
+            continue;
         auto bounds = windowBounds(window.id);
         if (!bounds) break;
         maybeStretching = MaybeStretching{window.id, bounds->size, point};
@@ -125,7 +127,8 @@ CGEventRef HotkeyTap::mouseDragged(CGEventRef event) {
                        std::abs(bounds->height() - before.height) > sizeTolerance)) {
             stretching = true;
             maybeStretching.reset();
-        } else if (std::hypot(point.x - maybeStretching->at.x, point.y - maybeStretching->at.y) > giveUpDistance) {
+        } else if (std::hypot(point.x - maybeStretching->at.x, point.y - maybeStretching->at.y) >
+                   giveUpDistance) {
             maybeStretching.reset();
         }
     }

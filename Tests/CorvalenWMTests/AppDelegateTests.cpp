@@ -17,8 +17,8 @@ namespace {
 using Strings = std::vector<std::string>;
 
 std::string binding(int code, bool option) {
-    return R"({"key": {"code": {"_0": )" + std::to_string(code) + R"(}}, "command": )" + (option ? "true" : "false") +
-           R"(, "shift": false, "option": )" + (option ? "true" : "false") +
+    return R"({"key": {"code": {"_0": )" + std::to_string(code) + R"(}}, "command": )" +
+           (option ? "true" : "false") + R"(, "shift": false, "option": )" + (option ? "true" : "false") +
            R"(, "control": false, "leftCommandOnly": false, "shiftTap": false})";
 }
 
@@ -56,7 +56,9 @@ struct AppDelegateTest : TilerFixture {
         return clean && !NSApplication::shared().isRunning();
     }
     size_t logged(std::string_view line) const { return std::ranges::count(TilerFixture::logged(), line); }
-    void storeKeymap(const std::string& json) { store(KeymapStore::key, CFTypeRef::makeData({json.begin(), json.end()})); }
+    void storeKeymap(const std::string& json) {
+        store(KeymapStore::key, CFTypeRef::makeData({json.begin(), json.end()}));
+    }
 };
 
 }  // namespace

@@ -38,13 +38,15 @@ TEST(HotkeyTapOnThreads, KeysAreMatchedOnTheirThreadAndHandedOverInOrder) {
     desktop.activate(desktop.launch({.bundleID = "com.apple.mail", .name = "Mail"}));
     std::vector<KeyAction> actions;
     std::atomic<int> passed{0};
-    auto monitor = NSEvent::addGlobalMonitorForEvents(NSEventMask::keyDown, [&](const NSEvent&) { ++passed; });
+    auto monitor =
+        NSEvent::addGlobalMonitorForEvents(NSEventMask::keyDown, [&](const NSEvent&) { ++passed; });
     auto tap = HotkeyTap::make([&](const KeyAction& action) { actions.push_back(action); });
     ASSERT_TRUE(tap->start());
     tap->state.withLock([](HotkeyTap::State& state) { state.enabled = true; });
 
     constexpr int rounds = 200;
-    const std::array<Direction, 4> directions{Direction::left, Direction::right, Direction::down, Direction::up};
+    const std::array<Direction, 4> directions{Direction::left, Direction::right, Direction::down,
+                                              Direction::up};
     for (int i = 0; i < rounds; ++i) {
         const uint16_t arrow = static_cast<uint16_t>(123 + i % 4);  // left, right, down, up
         desktop.keyDown(arrow, command);
@@ -78,7 +80,8 @@ TEST(AppDelegateOnThreads, ARealSigtermEndsTheRunWithEveryWindowOnScreen) {
     std::shared_ptr<Tiler> tiler = delegate->tiler;
     NSApplication::shared().setDelegate(delegate);
     std::function<void()> parkThenQuit = [&] {
-        if (!tiler->initialScanDone) return DispatchQueue::main().asyncAfter(DispatchTime::now() + 0.01, parkThenQuit);
+        if (!tiler->initialScanDone)
+            return DispatchQueue::main().asyncAfter(DispatchTime::now() + 0.01, parkThenQuit);
         for (uint32_t id : {inbox, draft}) tiler->removeFromLayouts(id);
         const std::string uuid = tiler->displays.front().uuid;
         tiler->storeLayout(0, uuid, Layout({Column({inbox})}));
@@ -86,9 +89,8 @@ TEST(AppDelegateOnThreads, ARealSigtermEndsTheRunWithEveryWindowOnScreen) {
         tiler->currentSpace = 1;
         tiler->relayout(false);
         TimeBackLedger::shared().count(TimeBackAction::arranged, 1, currentDate());
-        DispatchQueue::main().asyncAfter(DispatchTime::now() + 0.3, [] {
-            std::thread([] { ::kill(::getpid(), SIGTERM); }).detach();
-        });
+        DispatchQueue::main().asyncAfter(DispatchTime::now() + 0.3,
+                                         [] { std::thread([] { ::kill(::getpid(), SIGTERM); }).detach(); });
     };
     DispatchQueue::main().async(parkThenQuit);
     NSApplication::shared().run();  // returns once terminated

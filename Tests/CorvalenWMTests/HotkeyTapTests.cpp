@@ -21,7 +21,8 @@ using Drag = ArrangementDragEvent;
 constexpr uint64_t command = 0x100000 | 0x8;  // the left Command key
 constexpr uint64_t shift = 0x20000, option = 0x80000;
 constexpr uint16_t leftArrow = 123, rightArrow = 124, space = 49, resizeKey = 15, letterA = 0;
-const KeyAction focusLeft = KeyAction::focus(Direction::left), focusRight = KeyAction::focus(Direction::right);
+const KeyAction focusLeft = KeyAction::focus(Direction::left),
+                focusRight = KeyAction::focus(Direction::right);
 const KeyAction resizeOn = KeyAction::resizeMode(true), resizeOff = KeyAction::resizeMode(false);
 const KeyAction resizeLeft = KeyAction::resizeAlong(Direction::left);
 
@@ -33,7 +34,8 @@ struct HotkeyTapTest : ::testing::Test {
     int32_t mail = desktop.launch({.bundleID = "com.apple.mail", .name = "Mail"});
     Actions actions;
     std::vector<Drag> drags;
-    std::shared_ptr<HotkeyTap> tap = HotkeyTap::make([this](const KeyAction& action) { actions.push_back(action); });
+    std::shared_ptr<HotkeyTap> tap =
+        HotkeyTap::make([this](const KeyAction& action) { actions.push_back(action); });
     size_t seen = 0;
 
     void SetUp() override {
@@ -124,7 +126,11 @@ TEST_F(HotkeyTapTest, ShiftHeldAloneThenSpaceSummons) {
     desktop.flagsChanged(shift | option);
     press(space, shift | option);
     EXPECT_EQ(taken(), Actions{KeyAction::launcher()});
-    EXPECT_EQ(fates(), "+--" "+++" "++" "+o+o+o");
+    EXPECT_EQ(fates(),
+              "+--"
+              "+++"
+              "++"
+              "+o+o+o");
 }
 
 // Resize mode: each resize key keeps it 5 s longer; a key once it lapsed is ordinary
@@ -144,13 +150,19 @@ TEST_F(HotkeyTapTest, ResizeModeLastsFiveSecondsFromTheLastResizeKey) {
     EXPECT_EQ(taken(), (Actions{resizeOn, resizeLeft, resizeLeft}));
     EXPECT_EQ(fates(), "------++");
 
-    for (auto [code, flags] : std::vector<std::pair<uint16_t, uint64_t>>{
-             {resizeKey, command | shift}, {24, option}, {leftArrow, command}, {resizeKey, command | shift},
-             {53, 0}, {resizeKey, command | shift}, {resizeKey, command | shift}, {leftArrow, 0},
-             {resizeKey, command | shift}, {letterA, 0}})
+    for (auto [code, flags] : std::vector<std::pair<uint16_t, uint64_t>>{{resizeKey, command | shift},
+                                                                         {24, option},
+                                                                         {leftArrow, command},
+                                                                         {resizeKey, command | shift},
+                                                                         {53, 0},
+                                                                         {resizeKey, command | shift},
+                                                                         {resizeKey, command | shift},
+                                                                         {leftArrow, 0},
+                                                                         {resizeKey, command | shift},
+                                                                         {letterA, 0}})
         press(code, flags);
-    EXPECT_EQ(taken(), (Actions{resizeOn, KeyAction::grow(), resizeOff, focusLeft, resizeOn, resizeOff, resizeOn,
-                                resizeOff, resizeOn, resizeOff}));
+    EXPECT_EQ(taken(), (Actions{resizeOn, KeyAction::grow(), resizeOff, focusLeft, resizeOn, resizeOff,
+                                resizeOn, resizeOff, resizeOn, resizeOff}));
     EXPECT_EQ(fates(), "--------------++--++");
 }
 
@@ -175,9 +187,13 @@ TEST_F(HotkeyTapTest, DragsAtACentredWindowsBorderStretchItAboutItsCentre) {
         return fates();
     };
     EXPECT_EQ(drag({95, 200}, {{{90, 200}, 400}}), "+o+o+o");
-    EXPECT_EQ(drag({105, 200}, {{{104, 200}, 401}, {{103, 200}, 401.01}}), "++" "+o+o");
+    EXPECT_EQ(drag({105, 200}, {{{104, 200}, 401}, {{103, 200}, 401.01}}),
+              "++"
+              "+o+o");
     EXPECT_EQ(drag({105, 200}, {{{145, 200}, 400}, {{145.01, 200}, 400}, {{146, 200}, 420}}), "+++++");
-    EXPECT_EQ(drag({105, 200}, {{{145, 200}, 400}, {{146, 200}, 420}}), "++" "+o+o");
+    EXPECT_EQ(drag({105, 200}, {{{145, 200}, 400}, {{146, 200}, 420}}),
+              "++"
+              "+o+o");
     EXPECT_EQ(drag({95, 200}, {{{90, 200}, 400}}, command), "+++");
     setEnabled(false);
     EXPECT_EQ(drag({95, 200}, {{{90, 200}, 400}}), "+++");
@@ -200,7 +216,10 @@ TEST_F(HotkeyTapTest, ArrangementDragsAreSwallowedAndReportedInOrder) {
     settle();
     EXPECT_EQ(drags, (std::vector<Drag>{Drag::began(7, {Side::low, std::nullopt}), Drag::moved({120, 200}),
                                         Drag::ended({150, 200}), Drag::began(7, {Side::low, Side::high})}));
-    EXPECT_EQ(fates(), "---" "-" "++");
+    EXPECT_EQ(fates(),
+              "---"
+              "-"
+              "++");
 
     tap->onArrangementDrag = nullptr;  // the tap's lane runs on this thread here
     desktop.mouseDown({99, 200});

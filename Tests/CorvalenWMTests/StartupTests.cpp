@@ -36,7 +36,9 @@ struct StartupTest : ::testing::Test {
         processes.install(LoginItem::launchctl, ProcessOutcome{});
         started = CACurrentMediaTime();
     }
-    int32_t launchCopy() { return desktop.launch({.bundleID = mainBundleIdentifier(), .name = "CorvalenWM"}); }
+    int32_t launchCopy() {
+        return desktop.launch({.bundleID = mainBundleIdentifier(), .name = "CorvalenWM"});
+    }
     // How long the start-up kept the main thread.
     double waited() const { return CACurrentMediaTime() - started; }
     std::vector<std::string> logged() const { return platform.log.messages("tiler"); }
