@@ -301,15 +301,29 @@ public:
 
     // TilerBursts.cpp: window creation, bursts and pre-placement ----------------------------
 
+    // Reads the new window on its application's queue, then notes the creation, moves the
+    // window ahead of its scans and schedules them. Main queue.
     void windowCreated(const AXUIElement& element, const std::shared_ptr<AppHandle>& app);
+    // The burst bookkeeping of one creation of a tileable window, now.
     void noteCreated(int32_t pid);
+    // The quiet gap, in seconds, that ends the application's burst.
     double burstWait(int32_t pid) const;
     bool isBursting(int32_t pid) const;
+    // Arms (or re-arms) the step that lays the burst's windows out once it is over.
     void scheduleBurstEnd(const std::shared_ptr<AppHandle>& app);
+    // Polls the window server until the window shows, then scans its application;
+    // gives up at `until` (media-clock seconds).
     void scanWhenOnScreen(uint32_t id, const std::shared_ptr<AppHandle>& app, double since, double until);
+    // Whether the frame's centre lies on a display that does not tile.
     bool isOnUnmanagedDisplay(CGRect frame) const;
+    // Moves a new window to its planned tile, or out of sight while its application
+    // bursts, before any scan decides it; silently nothing when it must not be moved.
     void prePlace(const WindowInfo& info, const std::shared_ptr<AppHandle>& app, bool park);
+    // The frame the new window will get, none without a plan. Plans on a copy of one
+    // layout, and records a window it plans there in `prePlaced`.
     std::optional<CGRect> plannedFrame(const WindowInfo& info, const std::shared_ptr<AppHandle>& app);
+    // A pre-placed window came out of its move at another size: learns its limits, and
+    // plans and moves it again or lays the screen out around it.
     void fittedOnArrival(const WindowInfo& info, const std::shared_ptr<AppHandle>& app, CGRect asked,
                          CGRect got);
 
@@ -320,9 +334,27 @@ public:
     static double bootTime();
     // Forgets the boot time read, so that the next call reads it again (tests).
     static void resetBootTime();
+    // Reads the window back 0.15 s after the tiler asked it for `askedFor` and learns
+    // from the size it took.
     void learnLimits(uint32_t id, CGRect askedFor);
+    // Moves the newest arrivals out of the window's column when their learned minimum
+    // heights no longer fit it, or gives a window that keeps its own width a column.
+    // Changes only the stored layout: the caller lays out.
     void reconsiderColumn(uint32_t id);
 
+private:
+    // The main-queue halves of windowCreated and learnLimits, and the burst-end step.
+    void createdWindowRead(const std::optional<WindowInfo>& info, const std::shared_ptr<AppHandle>& app);
+    void learnFromRead(uint32_t id, CGRect askedFor, CGRect read);
+    void endBurst(const std::shared_ptr<AppHandle>& app);
+    // Whether the handle is the one tracked for its application.
+    bool tracks(const AppHandle& app) const;
+    // The window's limits once it was asked for `asked` and took `got`; none when that
+    // teaches nothing new, or when its centre moved, so that its size tells nothing.
+    std::optional<SizeLimits> learnedLimits(uint32_t id, CGRect asked, CGRect got) const;
+    void logCantFill(uint32_t id, const AppHandle& app, const SizeLimits& learned) const;
+
+public:
     // TilerUpkeep.cpp: focus changes, windows that move on their own, strays --------------
 
     void focusChanged(uint32_t id, const std::shared_ptr<AppHandle>& app);
