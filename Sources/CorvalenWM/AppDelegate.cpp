@@ -65,6 +65,10 @@ void AppDelegate::applicationDidFinishLaunching(const NSNotification&) {
         if (!delegate || space < 0 || space >= maxWorkspaces) return std::nullopt;
         return delegate->keyName(goTo(space));
     };
+    tiler->summonKeyName = [weak = weak_from_this()] {
+        auto delegate = weak.lock();
+        return delegate ? delegate->keyName(Command::summon) : std::string();
+    };
     tap().state.withLock([spaces = tiler->spaceCount](HotkeyTap::State& state) { state.spaces = spaces; });
     tiler->onSpaceCountChange = weakly([](AppDelegate& delegate, int count) {
         delegate.tap().state.withLock([count](HotkeyTap::State& state) { state.spaces = count; });
@@ -128,10 +132,7 @@ void AppDelegate::route(const KeyAction& action) { tiler->perform(action); }
 std::string AppDelegate::keyName(Command command) {
     auto [keymap, workspaceKeys] = tap().state.withLock(
         [](const HotkeyTap::State& state) { return std::pair(state.keymap, state.workspaceKeys); });
-    std::string name;
-    for (const std::string& cap : Keymap::keycaps(keymap.binding(command), workspaceKeys))
-        name += (name.empty() ? "" : " ") + cap;
-    return name;
+    return shortcutText(keymap, command, workspaceKeys);
 }
 
 void AppDelegate::tilerChanged() {

@@ -120,7 +120,8 @@ void Tiler::hideFocused() {
 
     const std::optional<std::string>& bundleID = managed->app()->bundleID;
     std::string name = bundleID ? appName(*bundleID) : "The window";
-    std::string summon = summonKeyName ? summonKeyName() : "⇧ Space";
+    std::string summon = summonKeyName ? summonKeyName() : "";
+    if (summon.empty()) summon = "⇧ Space";
     quietLine.show(name + " is hidden · Summon (" + summon + ") brings it back", display);
     tilerLog().log("hid window %u", *id);
 }
