@@ -25,7 +25,5 @@ std::optional<bool> Tiler::supportsNewWindow(int32_t, const std::optional<std::s
     return false;
 }
 void Tiler::openNewWindowHere(int32_t, std::function<void(bool)> then) { then(false); }
-void Tiler::prepareForOpening(const std::optional<std::string>&) {}
-void Tiler::schedulePlaceholderCheck() {}
 
 }  // namespace corvalen

@@ -306,7 +306,8 @@ TEST_F(SummonTest, OpensAddressesAndSearchesInTheBrowser) {
     desktop.setDefaultBrowser("/Applications/Safari.app");
     int32_t safari = run("Safari", "com.apple.Safari");
     uint32_t page = open(safari, {100, 100, 800, 600}, {.title = "Start"});
-    store(Launcher::usesKey, CFTypeRef::Dictionary{{"/Applications/Maps.app", 7},
+    store(Launcher::usesKey, CFTypeRef::Dictionary{{"", INT64_MAX},
+                                                   {"/Applications/Maps.app", 7},
                                                    {"/Applications/Odd.app", 2.5},
                                                    {"/Applications/Text.app", "3"},
                                                    {"/Applications/Low.app", INT64_MIN}});
@@ -331,9 +332,13 @@ TEST_F(SummonTest, OpensAddressesAndSearchesInTheBrowser) {
     EXPECT_EQ(scripts, expected);
 
     CFTypeRef::Dictionary counts = uses();
-    EXPECT_EQ(counts, (CFTypeRef::Dictionary{
-                          {"", 2}, {"/Applications/Maps.app", 7}, {"/Applications/Low.app", INT64_MIN}}));
+    EXPECT_EQ(counts, (CFTypeRef::Dictionary{  // the web row's count saturates
+                          {"", INT64_MAX}, {"/Applications/Maps.app", 7}, {"/Applications/Low.app", INT64_MIN}}));
     EXPECT_EQ(platform.log.messages(OSLogType::error).size(), 2u);  // each unreadable count, once
+    install("Low", "com.example.low");  // the lowest count ranks without overflowing
+    launcher->reloadApps();
+    summon("low");
+    EXPECT_EQ(titles().front(), "Low");
 
     // Searches, through the system with Safari gone.
     desktop.quit(safari);
