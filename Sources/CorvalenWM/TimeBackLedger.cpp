@@ -1,0 +1,21 @@
+#include "CorvalenWM/TimeBackLedger.h"
+
+#include "Platform/Clock.h"
+
+namespace corvalen {
+
+TimeBackLedger& TimeBackLedger::shared() {
+    static TimeBackLedger ledger;
+    return ledger;
+}
+
+void TimeBackLedger::count(TimeBackAction action, int64_t times, double date) {
+    state.withLock([&](TimeBack& record) { record.count(action, times, date, calendar); });
+}
+
+TimeBack::Tally TimeBackLedger::week() const {
+    double now = currentDate();
+    return state.withLock([&](const TimeBack& record) { return record.week(now, calendar); });
+}
+
+}  // namespace corvalen

@@ -1,0 +1,29 @@
+#pragma once
+
+// The process's one tally of the work the window manager did for the user, counted by
+// day as it happens, from the main thread or any other.
+
+#include <cstdint>
+
+#include "CorvalenCore/Calendar.h"
+#include "CorvalenCore/TimeBack.h"
+#include "Platform/Dispatch/Locks.h"
+
+namespace corvalen {
+
+class TimeBackLedger {
+public:
+    static TimeBackLedger& shared();
+
+    // Adds `times` to the action's count for the day of `date` (seconds since 1970).
+    void count(TimeBackAction action, int64_t times, double date);
+    // The counts of the last seven days, today included.
+    TimeBack::Tally week() const;
+
+private:
+    TimeBackLedger() = default;
+    OSAllocatedUnfairLock<TimeBack> state{TimeBack{}};
+    const Calendar calendar = Calendar::current();
+};
+
+}  // namespace corvalen
