@@ -208,11 +208,15 @@ public:
 
     SupportRows supportWindows() const;
 
-    // TilerArrival.cpp: reading, deciding, centring, confirming and forgetting windows -----
+    // TilerReading.cpp: reading windows, on the application's queue -------------------
 
-    // On the application's queue.
+    // None when the window has no number or no readable position or size.
     static std::optional<WindowInfo> readWindow(const AXUIElement& element, const AppHandle& app);
+    // The readable windows of "AXWindows", in its order.
     static std::vector<WindowInfo> readWindows(const AppHandle& app);
+
+    // TilerArrival.cpp: deciding a window's fate ---------------------------------------
+
     // Whether a layout changed.
     bool consider(const WindowInfo& info, const std::shared_ptr<AppHandle>& app,
                   const std::set<uint32_t>& onScreen, const std::set<int64_t>& shown);
@@ -221,22 +225,53 @@ public:
     // The Workspace and display of the layout that holds the window.
     std::optional<Placement> place(uint32_t id) const;
     void removeFromLayouts(uint32_t id);
+    // Whether tiles that vanished from the screen are only covered; `shown` is read
+    // when first needed if not given.
     bool screenCovered(const std::set<uint32_t>& onScreen, std::optional<std::set<int64_t>> shown);
+
+    // TilerDialogs.cpp: centring dialogs -------------------------------------------------
+
     void center(const AXUIElement& element, CGRect frame, const std::shared_ptr<AppHandle>& app);
     void centerOnceShown(const WindowInfo& info, const std::shared_ptr<AppHandle>& app);
+
+    // TilerPlacementWatch.cpp: watching new tiles, placeholder checks --------------------
+
+    // One pass of the watch over a new tile, 0.05 s from now.
     void confirmPlacement(uint32_t id, int poll, std::optional<CGRect> last, std::optional<CGRect> corrected);
-    // Runs the placeholder check `after` seconds (and 0.02 s) from now.
+    // Runs the placeholder check `after` seconds (and 0.02 s) from now; cancels nothing.
     void checkPlaceholders(double after);
+
+    // TilerForgetting.cpp: forgetting windows and applications ---------------------------
+
+    // `appQuit`: the window goes because its application quit.
     void forget(uint32_t id, bool appQuit);
     void detach(AppHandle& app);
 
     // TilerInsertion.cpp: inserting a window, placeholders taken and given up ------------
 
     void insert(ManagedWindow& window);
+    // Whether the window filled a placeholder's tile.
     bool takePlaceholder(ManagedWindow& window);
+    // Relays out and saves nothing: the callers do.
     void giveUp(const std::vector<std::shared_ptr<Expected>>& placeholders, const std::string& why);
+    // The active display a window with this frame arrives on.
     std::optional<Display> arrivalDisplay(CGRect frame) const;
 
+private:
+    // Deciding a window: the steps of consider() for one that tiles without a place, one
+    // that does not tile without a place, and a placed one that leaves its tile.
+    bool tileArrival(ManagedWindow& window, const WindowInfo& info, const std::set<uint32_t>& onScreen);
+    bool takeOverTab(ManagedWindow& window, const WindowInfo& info, const std::set<uint32_t>& onScreen);
+    void answerPlaceholders(const WindowInfo& info, const AppHandle& app, const std::set<uint32_t>& onScreen);
+    bool leaveTile(ManagedWindow& window, const WindowInfo& info, const Placement& placed,
+                   const std::set<uint32_t>& onScreen, bool appHidden);
+    // A try of centerOnceShown: centres the dialog once it shows.
+    void centerIfShown(uint32_t id, CGRect firstRead);
+    // The main-queue half of a watch pass, with the frame read on the application's queue.
+    void judgePlacement(uint32_t id, int poll, std::optional<CGRect> frame, std::optional<CGRect> last,
+                        std::optional<CGRect> corrected);
+
+public:
     // TilerSpots.cpp: remembered spots -------------------------------------------------
 
     bool returnToSpot(ManagedWindow& window);

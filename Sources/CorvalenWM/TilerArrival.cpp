@@ -1,9 +1,13 @@
 #include "CorvalenWM/Tiler.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "CorvalenWM/AX.h"
+#include "Platform/AppKit/RunningApplications.h"
+#include "Platform/Clock.h"
 
 namespace corvalen {
 
@@ -14,74 +18,196 @@ constexpr std::array<std::string_view, 5> windowNotifications = {"AXUIElementDes
                                                                  "AXWindowResized", "AXWindowMiniaturized",
                                                                  "AXWindowDeminiaturized"};
 
-}  // namespace
+// A saved limits entry and a window of that size are the same window within this.
+constexpr CGFloat savedSizeTolerance = 2.0;
+// A tab's frame and its sibling's agree within this.
+constexpr CGFloat tabFrameTolerance = 2.0;
+// A window seen this recently is still arriving when it tiles.
+constexpr double arrivingSeconds = 2.0;
+// A tiled window missing from the screen this briefly keeps its tile; the rescan comes
+// a little after.
+constexpr double offScreenGrace = 0.6;
+constexpr double offScreenRescan = 0.65;
+// How long a placeholder waits after a window that doesn't tile answered it.
+constexpr double windowLikeAnswerWait = 1.5;
+constexpr double otherAnswerWait = 0.4;
 
-std::optional<WindowInfo> Tiler::readWindow(const AXUIElement&, const AppHandle&) { return std::nullopt; }
-
-// Number, frame, role, subrole, minimized and full screen only: a standard window that
-// is neither minimized nor full screen tiles.
-std::vector<WindowInfo> Tiler::readWindows(const AppHandle& app) {
-    std::vector<WindowInfo> readings;
-    for (const AXUIElement& element : ax::elements(app.element, "AXWindows")) {
-        uint32_t id = 0;
-        if (_AXUIElementGetWindow(element, &id) != AXError::success || id == 0) continue;
-        auto origin = ax::position(element);
-        auto extent = ax::size(element);
-        if (!origin || !extent) continue;
-        bool standard = ax::string(element, "AXRole") == "AXWindow" &&
-                        ax::string(element, "AXSubrole") == "AXStandardWindow";
-        bool minimized = ax::boolean(element, "AXMinimized"),
-             fullScreen = ax::boolean(element, "AXFullScreen");
-        bool tiles = standard && !minimized && !fullScreen;
-        readings.push_back({.id = id,
-                            .element = element,
-                            .frame = {*origin, *extent},
-                            .tileable = tiles,
-                            .minimized = minimized,
-                            .standard = standard,
-                            .windowLike = tiles,
-                            .resizable = true,
-                            .dialog = !standard,
-                            .fullScreen = fullScreen});
-    }
-    return readings;
+bool appIsHidden(int32_t pid) {
+    auto running = NSRunningApplication::withProcessIdentifier(pid);
+    return running && running->isHidden();
 }
 
-// Registers and updates the record; tiles a tileable window that is on screen (or
-// parked) beside the focused window in the current Workspace of the active display
-// under its centre, and takes out of its layout a placed window that no longer tiles.
+}  // namespace
+
 bool Tiler::consider(const WindowInfo& info, const std::shared_ptr<AppHandle>& app,
-                     const std::set<uint32_t>& onScreen, const std::set<int64_t>&) {
-    auto managed = window(info.id);
-    if (!managed) managed = registerWindow(info, app);
-    auto placed = place(info.id);
+                     const std::set<uint32_t>& onScreen, const std::set<int64_t>& shown) {
+    const uint32_t id = info.id;
+    auto managed = window(id);
+    const bool isNew = !managed;
+    if (isNew) managed = registerWindow(info, app);
+    const std::optional<Placement> placed = place(id);
+
+    if (info.dialog && !centeredDialogs.contains(id)) {
+        if (!initialScanDone) {
+            centeredDialogs.insert(id);  // open before tiling began: left where it is
+        } else if (!onScreen.contains(id) && !isDialogShowing(id, app->pid, info.frame)) {
+            centerOnceShown(info, app);
+        } else {
+            centeredDialogs.insert(id);
+            center(info.element, info.frame, app);
+        }
+    }
+    if (isNew && stashed.contains(id)) {
+        managed->hidden = true;
+        managed->target = CGRect{Display::hidingSpot(displays), info.frame.size};
+    }
     if (!managed->hidden) managed->frame = info.frame;
+    if (isNew) {
+        if (auto saved = savedLimits.extract(std::to_string(id))) {
+            const SavedLimits::Entry& entry = saved.mapped();
+            if (app->bundleID == entry.app &&
+                std::abs(entry.width - info.frame.width()) <= savedSizeTolerance &&
+                std::abs(entry.height - info.frame.height()) <= savedSizeTolerance)
+                limits[id] = entry.limits;
+        }
+    }
     managed->minimized = info.minimized;
     managed->fullScreen = info.fullScreen;
+    if (info.fullScreen && away[id]) away.wentFullScreen(id);
     managed->standard = info.standard;
     managed->tabs = info.tabs;
     managed->resizable = info.resizable;
-    if (placed) {
-        if (info.tileable) return false;
-        removeFromLayouts(info.id);
-        managed->target.reset();
-        return true;
+    if (!info.resizable && info.tileable && !managed->hidden) {
+        SizeLimits fixed = SizeLimits::fixed(info.frame.size);
+        auto known = limits.find(id);
+        if (known == limits.end() || known->second != fixed) {
+            limits[id] = fixed;
+            if (placed) layoutChangedSize = true;
+        }
     }
-    if (!info.tileable || !(onScreen.contains(info.id) || managed->hidden)) return false;
-    std::vector<Display> active = activeDisplays();
-    if (active.empty()) return false;
-    CGPoint centre{info.frame.midX(), info.frame.midY()};
-    auto under = std::find_if(active.begin(), active.end(),
-                              [&centre](const Display& display) { return display.frame.contains(centre); });
-    const Display& display = under != active.end() ? *under : active.front();
-    Layout layout = layoutOrEmpty(currentSpace, display.uuid);
-    std::optional<uint32_t> near = focusedID();
-    if (!near || !layout.contains(*near)) {
-        std::vector<uint32_t> ids = layout.windows();
-        near = ids.empty() ? std::nullopt : std::optional(ids.back());
+    const bool appHidden = appIsHidden(app->pid);
+
+    bool tiling = false;
+    if (info.tileable || (adopted.contains(id) && info.windowLike)) {
+        const std::string bundleID = app->bundleID.value_or("");
+        bool excluded = floatingApps().contains(bundleID) || offDisplay.contains(id) ||
+                        leftAloneApps.contains(bundleID) || appHidden || userFloating.contains(id) ||
+                        stashed.contains(id);
+        if (!excluded) {
+            if (onScreen.contains(id) || managed->hidden) {
+                tiling = true;
+            } else if (!placed) {
+                return false;  // considered again at a later scan
+            } else if (isOutOfView(id, shown) || (initialScanDone && screenCovered(onScreen, shown))) {
+                offScreenSince.erase(id);
+                return false;
+            }
+        }
     }
-    layout.insert(info.id, near, columnLimit(display), limits, room(display));
-    storeLayout(currentSpace, display.uuid, std::move(layout));
+    if (!placed) {
+        if (tiling) return tileArrival(*managed, info, onScreen);
+        answerPlaceholders(info, *app, onScreen);
+        return false;
+    }
+    if (tiling) {
+        offScreenSince.erase(id);
+        return false;
+    }
+    return leaveTile(*managed, info, *placed, onScreen, appHidden);
+}
+
+bool Tiler::tileArrival(ManagedWindow& window, const WindowInfo& info, const std::set<uint32_t>& onScreen) {
+    if (info.tabs > 1 && onScreen.contains(info.id) && takeOverTab(window, info, onScreen)) return true;
+    insert(window);
+    if (!initialScanDone) return true;
+    const uint32_t id = window.id();
+    if (CACurrentMediaTime() - window.seenAt < arrivingSeconds) arriving.insert(id);
+    if (isBursting(window.app()->pid))
+        heldArrivals[window.app()->pid].push_back(id);
+    else
+        confirmPlacement(id, 0, std::nullopt, std::nullopt);
+    return true;
+}
+
+// A new tab shows under a new window number while its sibling leaves the screen: the
+// tab takes over the sibling's tile.
+bool Tiler::takeOverTab(ManagedWindow& window, const WindowInfo& info, const std::set<uint32_t>& onScreen) {
+    std::vector<std::shared_ptr<ManagedWindow>> siblings;
+    for (const auto& [otherID, other] : windows)
+        if (otherID != info.id && other->app()->pid == window.app()->pid && !other->hidden &&
+            !onScreen.contains(otherID) && place(otherID))
+            siblings.push_back(other);
+    if (siblings.empty()) return false;
+    auto first = [&siblings](auto predicate) {
+        return std::find_if(siblings.begin(), siblings.end(), predicate);
+    };
+    auto chosen =
+        first([&info](const auto& other) { return isClose(other->frame, info.frame, tabFrameTolerance); });
+    if (chosen == siblings.end())
+        chosen = first([this](const auto& other) { return focusedID() == other->id(); });
+    if (chosen == siblings.end())
+        chosen = first([this](const auto& other) {
+            return std::any_of(lastFocused.begin(), lastFocused.end(),
+                               [&other](const auto& entry) { return entry.second == other->id(); });
+        });
+    ManagedWindow& sibling = chosen == siblings.end() ? *siblings.front() : **chosen;
+    auto where = place(sibling.id());
+    Layout* layout = where ? layoutAt(where->space, where->display) : nullptr;
+    if (!layout || !layout->replace(sibling.id(), info.id)) return false;
+    window.target = sibling.target;
+    sibling.target.reset();
+    offScreenSince.erase(sibling.id());
+    tilerLog().log("window %u is a tab of %u: took over its tile", info.id, sibling.id());
+    return true;
+}
+
+// A window that does not tile but shows while a placeholder waits for its application
+// answers the placeholder, whose tile then goes soon.
+void Tiler::answerPlaceholders(const WindowInfo& info, const AppHandle& app,
+                               const std::set<uint32_t>& onScreen) {
+    if (!initialScanDone || !onScreen.contains(info.id) || info.minimized || !app.bundleID) return;
+    auto running = NSRunningApplication::withProcessIdentifier(app.pid);
+    if (running && !running->isFinishedLaunching()) return;
+    const double now = CACurrentMediaTime();
+    const double wait = info.windowLike ? windowLikeAnswerWait : otherAnswerWait;
+    for (const auto& entry : expected) {
+        if (entry->answeredOtherwise || entry->bundleID != *app.bundleID ||
+            (entry->pid && *entry->pid != app.pid) || entry->existing.contains(info.id))
+            continue;
+        entry->answeredOtherwise = true;
+        entry->deadline = std::min(entry->deadline, now + wait);
+        checkPlaceholders(wait);
+        tilerLog().log("%{public}s answered with a window that doesn't tile; letting its tile go",
+                       entry->bundleID);
+    }
+}
+
+bool Tiler::leaveTile(ManagedWindow& window, const WindowInfo& info, const Placement& placed,
+                      const std::set<uint32_t>& onScreen, bool appHidden) {
+    const uint32_t id = info.id;
+    const double now = CACurrentMediaTime();
+    const bool offScreen = !onScreen.contains(id) && !window.hidden;
+    // Windows flicker off the screen's list while the system rearranges them.
+    if (initialScanDone && offScreen && !info.fullScreen && !info.minimized && !appHidden &&
+        (info.tileable || info.windowLike)) {
+        double since = offScreenSince.try_emplace(id, now).first->second;
+        if (now - since < offScreenGrace) {
+            scheduleScan(window.app(), {offScreenRescan - (now - since)});
+            return false;
+        }
+    }
+    offScreenSince.erase(id);
+    std::optional<AwayMemory::Why> why;
+    if (info.fullScreen)
+        why = AwayMemory::Why::fullScreen;
+    else if (appHidden)
+        why = AwayMemory::Why::appHidden;
+    else if (offScreen && !info.minimized)
+        why = AwayMemory::Why::outOfView;
+    if (const Layout* layout = layoutAt(placed.space, placed.display); why && layout)
+        away.left(id, placed.space, placed.display, *layout, *why, now);
+    removeFromLayouts(id);
+    window.target.reset();
     return true;
 }
 
@@ -92,9 +218,13 @@ std::shared_ptr<ManagedWindow> Tiler::registerWindow(const WindowInfo& info,
     managed->openedWhileRunning = initialScanDone;
     windows[info.id] = managed;
     app->windowIDs[info.element] = info.id;
+    // A hung application answers each registration only after the messaging time-out:
+    // never on the main queue. The handle is the callback's unretained reference.
     if (app->observer)
-        for (std::string_view notification : windowNotifications)
-            AXObserverAddNotification(*app->observer, info.element, notification, app.get());
+        app->queue.async([observer = *app->observer, element = info.element, refcon = app.get()] {
+            for (std::string_view notification : windowNotifications)
+                AXObserverAddNotification(observer, element, notification, refcon);
+        });
     return managed;
 }
 
@@ -113,18 +243,21 @@ void Tiler::removeFromLayouts(uint32_t id) {
     if (layout->isEmpty()) spaces[static_cast<size_t>(where->space)].erase(where->display);
 }
 
-bool Tiler::screenCovered(const std::set<uint32_t>&, std::optional<std::set<int64_t>>) { return false; }
-
-void Tiler::center(const AXUIElement&, CGRect, const std::shared_ptr<AppHandle>&) {}
-
-void Tiler::centerOnceShown(const WindowInfo&, const std::shared_ptr<AppHandle>&) {}
-
-void Tiler::confirmPlacement(uint32_t, int, std::optional<CGRect>, std::optional<CGRect>) {}
-
-void Tiler::checkPlaceholders(double) {}
-
-void Tiler::forget(uint32_t, bool) {}
-
-void Tiler::detach(AppHandle&) {}
+bool Tiler::screenCovered(const std::set<uint32_t>& onScreen, std::optional<std::set<int64_t>> shown) {
+    if (overview->isShowing()) return true;  // Mission Control: wasCovered stays as it was
+    int64_t gone = 0;
+    for (const auto& [id, frame] : visibleFrames()) {
+        if (onScreen.contains(id)) continue;
+        auto managed = window(id);
+        if (!managed || managed->hidden || managed->minimized || appIsHidden(managed->app()->pid)) continue;
+        if (!shown) shown = shownSpaces();
+        if (!isOutOfView(id, *shown)) ++gone;
+    }
+    bool covered = cover.covered(static_cast<int>(gone), CACurrentMediaTime());
+    if (covered && !wasCovered)
+        tilerLog().log("%ld tiles in view went out of sight at once: they keep their tiles", gone);
+    wasCovered = covered;
+    return covered;
+}
 
 }  // namespace corvalen

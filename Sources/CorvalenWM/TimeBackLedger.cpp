@@ -9,7 +9,7 @@ TimeBackLedger& TimeBackLedger::shared() {
     return ledger;
 }
 
-void TimeBackLedger::count(TimeBackAction action, int64_t times, double date) {
+void TimeBackLedger::count(TimeBackAction action, int times, double date) {
     state.withLock([&](TimeBack& record) { record.count(action, times, date, calendar); });
 }
 

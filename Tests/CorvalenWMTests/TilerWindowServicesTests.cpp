@@ -190,7 +190,7 @@ TEST_F(WindowServices, WithoutALastFocusedWindowPicksHereThenTiledThenVisible) {
     uint32_t minimized = open(mail, {0, 0, 600, 400}, {.minimized = true});
     uint32_t loose = open(mail, {100, 100, 600, 400}), away = open(mail, {200, 100, 600, 400});
     uint32_t here = open(mail, {300, 100, 600, 400});
-    uint32_t dialog = open(mail, {400, 300, 300, 200}, {.subrole = "AXDialog"});
+    uint32_t panel = open(mail, {400, 300, 300, 200}, {.subrole = "AXFloatingWindow"});
     start();
     arrange(2, uuid(), {{away}});
     arrange(0, uuid(), {{here}});
@@ -204,9 +204,9 @@ TEST_F(WindowServices, WithoutALastFocusedWindowPicksHereThenTiledThenVisible) {
     EXPECT_TRUE(tiler->goToWindow(here));
     EXPECT_EQ(summoned(), before);
     EXPECT_FALSE(tiler->goToWindow(4242));
-    EXPECT_FALSE(tiler->goToWindow(dialog));
+    EXPECT_FALSE(tiler->goToWindow(panel));
     // A last-focused window out of reach is not traded for another.
-    tiler->lastFocused = {{0, dialog}};
+    tiler->lastFocused = {{0, panel}};
     EXPECT_FALSE(tiler->goToWindowOfApp(mail));
 
     std::vector<uint32_t> picks;
