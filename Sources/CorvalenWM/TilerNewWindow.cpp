@@ -110,7 +110,8 @@ std::optional<bool> Tiler::supportsNewWindow(int32_t pid, const std::optional<st
                     tiler->newWindowSupport[id] = found;
                     tiler->newWindowProbes.erase(id);
                 }
-                for (const auto& told : probe->waiting) told();
+                for (const auto& told : probe->waiting)
+                    if (told) told();
             });
         });
     return std::nullopt;

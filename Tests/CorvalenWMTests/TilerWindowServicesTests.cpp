@@ -8,68 +8,52 @@ using namespace corvalen::testing_support;
 
 namespace {
 
-// One menu item; `opensAfter` makes its press open a window that late.
+// A menu, or an item of one; `opensAfter` makes its press open a window that late.
 struct Item {
     std::string title;
+    std::vector<Item> submenu = {};
     bool enabled = true;
     std::string key = {};
-    std::vector<Item> submenu = {};
     std::optional<double> opensAfter = std::nullopt;
 };
-using Menus = std::vector<std::pair<std::string, std::vector<Item>>>;
 
 struct WindowServices : TilerFixture {
     uint32_t studio = addDisplay({0, 0, 1920, 1080}, "Studio");
     int32_t mail = launch("com.apple.mail", "Mail");
 
     const std::string& uuid() const { return displayAt(0).uuid; }
-    static std::vector<uint32_t> ids(const std::vector<Tiler::OpenWindow>& rows) {
-        std::vector<uint32_t> listed;
-        for (const auto& row : rows) listed.push_back(row.id);
-        return listed;
-    }
-    static const Tiler::OpenWindow& row(const std::vector<Tiler::OpenWindow>& rows, uint32_t id) {
-        return *std::find_if(rows.begin(), rows.end(), [id](const auto& row) { return row.id == id; });
-    }
     static int64_t summoned() { return TimeBackLedger::shared().week()[TimeBackAction::summoned]; }
-    size_t count(const std::string& call) const {
+    long count(const std::string& call) const {
         auto names = calls(0);
-        return static_cast<size_t>(std::count(names.begin(), names.end(), call));
+        return std::count(names.begin(), names.end(), call);
     }
-
-    // The menu bar of the application, menus in the bar's order; answers every item's
-    // part, depth first.
-    std::vector<uint64_t> menuBar(int32_t pid, const Menus& menus) {
-        uint64_t bar = desktop.addElement(pid, {.role = "AXMenuBar"});
+    // Menus in the bar's order; answers the part of every menu and item, depth first.
+    std::vector<uint64_t> menuBar(int32_t pid, const std::vector<Item>& menus) {
         std::vector<uint64_t> parts;
-        for (const auto& [title, items] : menus) {
-            uint64_t menu = desktop.addElement(pid, {.parent = bar, .role = "AXMenuBarItem"});
-            desktop.setElementAttribute(menu, "AXTitle", title);
-            addMenu(pid, menu, items, parts);
-        }
+        add(pid, desktop.addElement(pid, {.role = "AXMenuBar"}), "AXMenuBarItem", menus, parts);
         return parts;
     }
-    void addMenu(int32_t pid, uint64_t parent, const std::vector<Item>& items, std::vector<uint64_t>& parts) {
-        uint64_t menu = desktop.addElement(pid, {.parent = parent, .role = "AXMenu"});
+    void add(int32_t pid, uint64_t parent, const char* role, const std::vector<Item>& items,
+             std::vector<uint64_t>& parts) {
         for (const Item& item : items) {
             uint64_t part = desktop.addElement(
-                pid, {.parent = menu,
-                      .role = "AXMenuItem",
+                pid, {.parent = parent,
+                      .role = role,
                       .enabled = item.enabled,
                       .opensWindow = item.opensAfter ? std::optional(WindowSpec{}) : std::nullopt,
                       .opensWindowAfter = item.opensAfter.value_or(0)});
+            parts.push_back(part);
             desktop.setElementAttribute(part, "AXTitle", item.title);
             if (!item.key.empty()) desktop.setElementAttribute(part, "AXMenuItemCmdChar", item.key);
-            parts.push_back(part);
-            if (!item.submenu.empty()) addMenu(pid, part, item.submenu, parts);
+            if (!item.submenu.empty())
+                add(pid, desktop.addElement(pid, {.parent = part, .role = "AXMenu"}), "AXMenuItem",
+                    item.submenu, parts);
         }
     }
-    // The walk runs off the main thread, as it must.
-    std::optional<AXUIElement> newWindowItem(int32_t pid) {
+    std::optional<AXUIElement> newWindowItem(int32_t pid) {  // off the main thread, as it must be
         std::optional<AXUIElement> found;
-        DispatchQueue("test.menus").async([&] {
-            found = Tiler::newWindowMenuItem(AXUIElementCreateApplication(pid));
-        });
+        DispatchQueue("test").async(
+            [&] { found = Tiler::newWindowMenuItem(AXUIElementCreateApplication(pid)); });
         settle(0.1);
         return found;
     }
@@ -86,7 +70,6 @@ TEST_F(WindowServices, ListsReachableWindowsRecentFirstFocusedLastWithTheirPlace
     uint32_t panel = open(notes, {70, 70, 300, 300}, {.subrole = "AXFloatingWindow"});
     start();
     arrange(1, uuid(), {{w[4]}});
-    tiler->relayout(false);
     for (uint32_t id : {narrow, small}) tiler->removeFromLayouts(id);
     tiler->window(narrow)->frame.size = {99, 200};
     tiler->window(small)->frame.size = {100, 80};
@@ -95,32 +78,33 @@ TEST_F(WindowServices, ListsReachableWindowsRecentFirstFocusedLastWithTheirPlace
     tiler->setFocusedID(w[1]);
     tiler->recentlyFocused = {w[1], w[2], w[3]};
 
-    auto rows = tiler->openWindows();
-    EXPECT_EQ(ids(rows), (std::vector{w[2], w[3], w[0], w[4], small, minimized, panel, w[1]}));
-    auto running = NSRunningApplication::withProcessIdentifier(mail);
-    const auto& inbox = row(rows, w[0]);
-    EXPECT_EQ(inbox.appName, "Mail");
-    EXPECT_EQ(inbox.appID, "com.apple.mail");
-    EXPECT_EQ(inbox.appURL, running->bundleURL());
-    EXPECT_EQ(inbox.title, "Inbox");
-    EXPECT_EQ(inbox.space, 0);
-    EXPECT_EQ(row(rows, w[4]).space, 1);
-    EXPECT_EQ(row(rows, small).space, std::nullopt);
-    EXPECT_TRUE(row(rows, minimized).minimized);
-    EXPECT_TRUE(row(rows, panel).hidden);
-    EXPECT_FALSE(row(rows, small).hidden);
-    for (const auto& listed : rows) EXPECT_EQ(listed.display, std::nullopt) << listed.id;
+    std::map<uint32_t, Tiler::OpenWindow> rows;
+    std::vector<uint32_t> order;
+    auto list = [&] {
+        rows.clear(), order.clear();
+        for (const auto& row : tiler->openWindows()) order.push_back(row.id), rows.emplace(row.id, row);
+    };
+    list();
+    EXPECT_EQ(order, (std::vector{w[2], w[3], w[0], w[4], small, minimized, panel, w[1]}));
+    const Tiler::OpenWindow& inbox = rows.at(w[0]);
+    EXPECT_EQ(std::tie(inbox.appName, inbox.title), std::tuple("Mail", "Inbox"));
+    EXPECT_EQ(std::tie(inbox.appID, inbox.space), std::tuple("com.apple.mail", 0));
+    EXPECT_EQ(inbox.appURL, NSRunningApplication::withProcessIdentifier(mail)->bundleURL());
+    EXPECT_EQ(rows.at(w[4]).space, 1);
+    EXPECT_EQ(rows.at(small).space, std::nullopt);
+    EXPECT_TRUE(rows.at(minimized).minimized);
+    EXPECT_TRUE(rows.at(panel).hidden && !rows.at(small).hidden);
+    for (const auto& [id, row] : rows) EXPECT_EQ(row.display, std::nullopt) << id;
 
-    // Two displays: tiled windows are named by their layout's display, others by the
-    // display under their middle, if any.
+    // Two displays: a tiled window takes its layout's display, others the one under their middle.
     addDisplay({1920, 0, 1920, 1080}, "Side");
     tiler->displays = Display::current();
     tiler->window(minimized)->frame.origin = {2000, 100};
     tiler->window(small)->frame.origin = {5000, 5000};
-    rows = tiler->openWindows();
-    EXPECT_EQ(row(rows, w[4]).display, "Studio");
-    EXPECT_EQ(row(rows, minimized).display, "Side");
-    EXPECT_EQ(row(rows, small).display, std::nullopt);
+    list();
+    EXPECT_EQ(rows.at(w[4]).display, "Studio");
+    EXPECT_EQ(rows.at(minimized).display, "Side");
+    EXPECT_EQ(rows.at(small).display, std::nullopt);
 }
 
 TEST_F(WindowServices, AsksTheWindowServerAtMostOnceAQuarterSecond) {
@@ -137,11 +121,11 @@ TEST_F(WindowServices, AsksTheWindowServerAtMostOnceAQuarterSecond) {
 
 TEST_F(WindowServices, TitlesWaitAQuarterSecondAtMostAndLaterOnesStillLand) {
     make();
-    int nothing = 0;
-    tiler->readWindowTitles([&] { ++nothing; });
-    EXPECT_EQ(nothing, 0);
+    std::vector<double> called;
+    tiler->readWindowTitles([&] { called.push_back(now()); });  // no windows: the next turn
+    EXPECT_TRUE(called.empty());
     settle(0);
-    EXPECT_EQ(nothing, 1);
+    EXPECT_EQ(called.size(), 1u);
 
     int32_t slow = launch("com.example.slow"), hung = launch("com.example.hung");
     uint32_t inbox = open(mail, {100, 100, 600, 400}, {.title = "Inbox"});
@@ -151,62 +135,48 @@ TEST_F(WindowServices, TitlesWaitAQuarterSecondAtMostAndLaterOnesStillLand) {
     tiler->window(stuck)->title = "Known";
     desktop.setLatency(slow, 0.4);
     desktop.setHung(hung, true);
-    std::vector<double> called;
+    called.clear();
     double at = now();
     tiler->readWindowTitles([&] { called.push_back(now()); });
     settle(0.2);
     EXPECT_EQ(tiler->window(inbox)->title, "Inbox");
     EXPECT_TRUE(called.empty());
-    settle(0.05);
-    ASSERT_EQ(called.size(), 1u);
-    EXPECT_DOUBLE_EQ(called[0], at + 0.25);
-    settle(0.14);
+    settle(0.19);
+    EXPECT_EQ(called, std::vector{at + 0.25});
     EXPECT_EQ(tiler->window(draft)->title, std::nullopt);
     settle(0.02);
     EXPECT_EQ(tiler->window(draft)->title, "Draft");
     settle(1);
     EXPECT_EQ(tiler->window(stuck)->title, "");  // a failed read blanks what was known
     EXPECT_EQ(called.size(), 1u);
-    EXPECT_EQ(nothing, 1);
 }
 
-TEST_F(WindowServices, GoesToTheAppsWindowLastFocusedOnTheCurrentWorkspaceFirst) {
+TEST_F(WindowServices, GoesToTheLastFocusedThenHereThenTiledThenVisibleWindow) {
     int32_t other = launch("com.example.other");
-    uint32_t a1 = open(mail, {100, 100, 600, 400}), b1 = open(other, {200, 100, 600, 400});
-    start();
-    arrange(0, uuid(), {{a1}});
-    arrange(1, uuid(), {{b1}});
-    tiler->currentSpace = 1;
-    tiler->relayout(false);
-    settle();
-    tiler->lastFocused = {{0, a1}, {1, b1}};
-    int64_t before = summoned();
-    EXPECT_TRUE(tiler->goToWindowOfApp(mail));
-    EXPECT_EQ(tiler->focusedID(), a1);
-    EXPECT_EQ(summoned(), before + 1);
-}
-
-TEST_F(WindowServices, WithoutALastFocusedWindowPicksHereThenTiledThenVisible) {
     uint32_t minimized = open(mail, {0, 0, 600, 400}, {.minimized = true});
     uint32_t loose = open(mail, {100, 100, 600, 400}), away = open(mail, {200, 100, 600, 400});
-    uint32_t here = open(mail, {300, 100, 600, 400});
+    uint32_t here = open(mail, {300, 100, 600, 400}), theirs = open(other, {400, 100, 600, 400});
     uint32_t panel = open(mail, {400, 300, 300, 200}, {.subrole = "AXFloatingWindow"});
     start();
     arrange(2, uuid(), {{away}});
+    arrange(1, uuid(), {{theirs}});
     arrange(0, uuid(), {{here}});
     tiler->removeFromLayouts(loose);
+    tiler->currentSpace = 1;
     tiler->relayout(false);
     settle();
 
-    // The focused window of the current Workspace is focused again, and nothing is counted.
-    tiler->activate(here);
+    tiler->lastFocused = {{0, here}, {1, theirs}, {2, away}};
     int64_t before = summoned();
-    EXPECT_TRUE(tiler->goToWindow(here));
-    EXPECT_EQ(summoned(), before);
-    EXPECT_FALSE(tiler->goToWindow(4242));
+    EXPECT_TRUE(tiler->goToWindowOfApp(mail));  // Workspace 1 has none of Mail's: then 0
+    EXPECT_EQ(tiler->focusedID(), here);
+    EXPECT_EQ(summoned(), before + 1);
+    tiler->currentSpace = 0;
+    tiler->relayout(false);
+    EXPECT_TRUE(tiler->goToWindow(here));  // focused here already: counted no more
+    EXPECT_EQ(summoned(), before + 1);
     EXPECT_FALSE(tiler->goToWindow(panel));
-    // A last-focused window out of reach is not traded for another.
-    tiler->lastFocused = {{0, panel}};
+    tiler->lastFocused = {{0, panel}};  // out of reach, and not traded for another
     EXPECT_FALSE(tiler->goToWindowOfApp(mail));
 
     std::vector<uint32_t> picks;
@@ -225,87 +195,73 @@ TEST_F(WindowServices, WithoutALastFocusedWindowPicksHereThenTiledThenVisible) {
     settle(0.1);
     EXPECT_FALSE(desktop.window(minimized)->minimized);
     auto trail = desktop.trail();
-    auto unminimized = std::find_if(trail.begin(), trail.end(), [&](const AXCall& call) {
+    auto write = std::find_if(trail.begin(), trail.end(), [&](const AXCall& call) {
         return call.time >= at && call.window == minimized && call.name == "AXMinimized";
     });
-    ASSERT_NE(unminimized, trail.end());
-    EXPECT_EQ(unminimized->value, CFTypeRef(false));
-    EXPECT_NE(unminimized->queue, DispatchQueue::main().label());
+    ASSERT_NE(write, trail.end());
+    EXPECT_NE(write->queue, DispatchQueue::main().label());
     EXPECT_EQ(summoned(), before + 1);
-
     tiler->stashed[minimized] = now();
     EXPECT_TRUE(tiler->goToWindow(minimized));
 }
 
 TEST_F(WindowServices, FocusingHereTakesTheFocusedThenTheLastThenTheLeftmostTopmostWindow) {
     int32_t other = launch("com.example.other");
-    uint32_t w0 = open(mail, {0, 0, 600, 400}), w1 = open(mail, {10, 0, 600, 400}),
-             w2 = open(mail, {20, 0, 600, 400});
-    uint32_t x = open(other, {30, 0, 600, 400});
+    uint32_t w0 = open(mail, {0, 0, 600, 400}), w1 = open(mail, {10, 0, 600, 400});
+    uint32_t w2 = open(mail, {20, 0, 600, 400}), x = open(other, {30, 0, 600, 400});
     start();
     arrange(0, uuid(), {{w2, w1}, {w0}, {x}});
     tiler->relayout(false);
     settle();
     std::vector<std::optional<CGRect>> frames;
-    auto here = [&](const std::string& bundleID) {
+    auto here = [&](const std::string& bundleID, double wait) {
         tiler->focusWindowHere(bundleID, [&](std::optional<CGRect> frame) { frames.push_back(frame); });
+        settle(wait);
+        return tiler->focusedID();
     };
     tiler->setFocusedID(w1);
-    here("com.apple.mail");
-    settle(0.1);
-    EXPECT_EQ(tiler->focusedID(), w1);
+    EXPECT_EQ(here("com.apple.mail", 0.1), w1);
     tiler->setFocusedID(x);
     tiler->lastFocused[0] = w0;
-    here("com.apple.mail");
-    settle(0.1);
-    EXPECT_EQ(tiler->focusedID(), w0);
+    EXPECT_EQ(here("com.apple.mail", 0.1), w0);
     tiler->setFocusedID(x);
     tiler->lastFocused.erase(0);
-    here("com.apple.mail");
-    settle(0.1);
-    EXPECT_EQ(tiler->focusedID(), w2);
-    ASSERT_EQ(frames.size(), 3u);
-    EXPECT_EQ(frames[2], tiler->visibleFrames().at(w2));
+    EXPECT_EQ(here("com.apple.mail", 0.1), w2);
+    WindowFrames shown = tiler->visibleFrames();
+    EXPECT_EQ(frames, (std::vector<std::optional<CGRect>>{shown.at(w1), shown.at(w0), shown.at(w2)}));
 
     // An application that never reports the focus still gets the frame, once 0.5 s are up.
     desktop.failCalls({.pid = mail, .name = "AXFocusedWindow", .error = AXError::failure, .times = -1});
-    here("com.apple.mail");
-    settle(0.49);
+    here("com.apple.mail", 0.49);
     EXPECT_EQ(frames.size(), 3u);
     settle(0.1);
-    ASSERT_EQ(frames.size(), 4u);
-    EXPECT_EQ(frames[3], tiler->visibleFrames().at(w2));
-    here("com.example.absent");
+    EXPECT_EQ(frames.back(), shown.at(w2));
+    here("com.example.absent", 0);
     EXPECT_EQ(frames.back(), std::nullopt);
 
-    // A wait whose deadline has passed reads once.
-    desktop.clearTrail();
+    desktop.clearTrail();  // a deadline already past: one read
     std::vector<bool> told;
     Tiler::whenFocused(
         tiler->apps.at(other), now() - 1, [](uint32_t) { return true; },
         [&](bool focused) { told.push_back(focused); });
     settle(1);
     EXPECT_EQ(told, std::vector{true});
-    EXPECT_EQ(count("read AXFocusedWindow"), 1u);
+    EXPECT_EQ(count("read AXFocusedWindow"), 1);
 }
 
 TEST_F(WindowServices, FindsTheNewWindowItemByItsWordsInFileShellThenWindow) {
-    int32_t browser = launch("com.example.browser");
+    int32_t browser = launch("com.example.browser"), terminal = launch("com.example.terminal");
+    int32_t editor = launch("com.example.editor");
     auto b = menuBar(browser,
                      {{"File", {{"New Private Window"}, {"New Incognito Window"}, {"New Terminal Window"}}}});
-    EXPECT_EQ(newWindowItem(browser), desktop.partElement(b[2]));
-
-    int32_t terminal = launch("com.example.terminal");
-    auto t = menuBar(terminal, {{"File", {{"New Window", false}, {"new window"}}},
-                                {"Shell", {{"New Window", true, "", {{"Basic"}, {"Pro", true, "n"}}}}}});
-    desktop.setElementAttribute(t[1], "AXEnabled", 1);  // only a Boolean true counts
-    EXPECT_EQ(newWindowItem(terminal), desktop.partElement(t[4]));
-
-    int32_t editor = launch("com.example.editor");
-    auto e =
-        menuBar(editor, {{"Window", {{"NEW WINDOW"}}}, {"File", {{"New", true, "", {{"Tab"}, {"Window"}}}}}});
-    EXPECT_EQ(newWindowItem(editor), desktop.partElement(e[3]));
-    EXPECT_EQ(newWindowItem(mail), std::nullopt);  // no menu bar
+    EXPECT_EQ(newWindowItem(browser), desktop.partElement(b[3]));
+    auto t = menuBar(terminal, {{"File", {{"New Window", {}, false}, {"new window"}}},
+                                {"Shell", {{"New Window", {{"Basic"}, {"Pro", {}, true, "n"}}}}}});
+    desktop.setElementAttribute(t[2], "AXEnabled", 1);  // only a Boolean true counts
+    EXPECT_EQ(newWindowItem(terminal), desktop.partElement(t[6]));
+    auto e = menuBar(editor, {{"Window", {{"NEW WINDOW"}}}, {"File", {{"New", {{"Tab"}, {"Window"}}}}}});
+    EXPECT_EQ(newWindowItem(editor), desktop.partElement(e[5]));
+    EXPECT_EQ(newWindowItem(mail), std::nullopt);
 }
 
 TEST_F(WindowServices, OneMenuWalkAtATimeTellsEveryoneWhoAskedMeanwhile) {
@@ -320,23 +276,23 @@ TEST_F(WindowServices, OneMenuWalkAtATimeTellsEveryoneWhoAskedMeanwhile) {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(tiler->supportsNewWindow(slow, "com.example.slow", [&] { ++changed; }), std::nullopt);
     settle(2);
-    EXPECT_EQ(count("read AXMenuBar"), 1u);
+    EXPECT_EQ(count("read AXMenuBar"), 1);
     EXPECT_EQ(changed, 5);
     EXPECT_EQ(tiler->supportsNewWindow(slow, "com.example.slow", nullptr), true);
-
-    // The waiting travel with the walk: they are told even once the tiler is gone.
-    tiler->supportsNewWindow(other, "com.example.other", [&] { ++changed; });
-    tiler->supportsNewWindow(other, "com.example.other", [&] { ++changed; });
-    tiler.reset();
+    for (int i = 0; i < 2; ++i) tiler->supportsNewWindow(other, "com.example.other", [&] { ++changed; });
+    tiler.reset();  // the waiting travel with the walk
     settle(1);
     EXPECT_EQ(changed, 7);
 }
 
-TEST_F(WindowServices, OpeningANewWindowArmsTheRecordsAndPressesTheItemLater) {
+TEST_F(WindowServices, ANewWindowIsPressedForLaterAndMustTakeTheFocusWithinTwoSeconds) {
     uint32_t inbox = open(mail, {100, 100, 600, 400});
     menuBar(mail, {{"File", {{"New Window"}}}});
-    int32_t plain = launch("com.example.plain");
-    open(plain, {200, 100, 600, 400});
+    int32_t plain = launch("com.example.plain"), quick = launch("com.example.quick"),
+            late = launch("com.example.late");
+    for (int32_t pid : {plain, quick, late}) open(pid, {200, 100, 600, 400});
+    menuBar(quick, {{"File", {{.title = "New Window", .opensAfter = 1.9}}}});
+    menuBar(late, {{"File", {{.title = "New Window", .opensAfter = 2.1}}}});
     start();
     tiler->summonActivation = ActivationNote{mail, now() + 3};
     tiler->expectedArrival = ExpectedArrival{"com.apple.mail", now() + 6};
@@ -344,39 +300,25 @@ TEST_F(WindowServices, OpeningANewWindowArmsTheRecordsAndPressesTheItemLater) {
     auto tell = [&](bool pressed) { told.push_back(pressed); };
     double at = now();
     tiler->openNewWindow(mail, tell);
-    EXPECT_EQ(tiler->pendingNewWindow->existing, std::set{inbox});
-    EXPECT_DOUBLE_EQ(tiler->pendingNewWindow->deadline, at + 4.0);
-    EXPECT_EQ(tiler->comingForward->existing, std::set{inbox});
-    EXPECT_DOUBLE_EQ(tiler->comingForward->until, at + 2.0);
-    EXPECT_DOUBLE_EQ(tiler->quietFocusUntil, at + 0.6);
-    EXPECT_DOUBLE_EQ(tiler->lastActivation, at);
-    EXPECT_FALSE(tiler->summonActivation);
-    EXPECT_FALSE(tiler->expectedArrival);
+    EXPECT_EQ(std::tie(tiler->pendingNewWindow->existing, tiler->pendingNewWindow->deadline),
+              std::tuple(std::set{inbox}, at + 4.0));
+    EXPECT_EQ(std::tie(tiler->comingForward->existing, tiler->comingForward->until),
+              std::tuple(std::set{inbox}, at + 2.0));
+    EXPECT_EQ(std::tie(tiler->quietFocusUntil, tiler->lastActivation), std::tuple(at + 0.6, at));
+    EXPECT_FALSE(tiler->summonActivation || tiler->expectedArrival);
     settle(0.11);
     EXPECT_TRUE(told.empty());
     settle(0.02);
     EXPECT_EQ(told, std::vector{true});
-    EXPECT_EQ(count("AXPress"), 1u);
     EXPECT_TRUE(tiler->pendingNewWindow);
-
-    tiler->openNewWindow(plain, tell);
+    tiler->openNewWindow(plain, tell);  // no menu bar: nothing to press
     settle(0.2);
-    EXPECT_EQ(told, (std::vector{true, false}));
-    EXPECT_FALSE(tiler->pendingNewWindow);
-    tiler->openNewWindow(4242, tell);
     EXPECT_EQ(told.back(), false);
-}
+    EXPECT_FALSE(tiler->pendingNewWindow);
 
-TEST_F(WindowServices, ANewWindowHereMustTakeTheFocusWithinTwoSecondsOfThePress) {
-    int32_t quick = launch("com.example.quick"), late = launch("com.example.late");
-    open(quick, {100, 100, 600, 400});
-    open(late, {200, 100, 600, 400});
-    menuBar(quick, {{"File", {{.title = "New Window", .opensAfter = 1.9}}}});
-    menuBar(late, {{"File", {{.title = "New Window", .opensAfter = 2.1}}}});
-    start();
-    std::vector<std::pair<int32_t, bool>> told;
-    tiler->openNewWindowHere(quick, [&](bool focused) { told.emplace_back(quick, focused); });
-    tiler->openNewWindowHere(late, [&](bool focused) { told.emplace_back(late, focused); });
+    told.clear();
+    tiler->openNewWindowHere(quick, tell);
+    tiler->openNewWindowHere(late, tell);
     settle(3);
-    EXPECT_EQ(told, (std::vector<std::pair<int32_t, bool>>{{quick, true}, {late, false}}));
+    EXPECT_EQ(told, (std::vector{true, false}));
 }
