@@ -2,7 +2,11 @@
 
 namespace corvalen {
 
-void Tiler::focusChanged(uint32_t, const std::shared_ptr<AppHandle>&) {}
+void Tiler::focusChanged(uint32_t id, const std::shared_ptr<AppHandle>&) {
+    if (!window(id)) return;
+    setFocusedID(id);
+    lastFocused[currentSpace] = id;
+}
 
 void Tiler::reclaimFocus() {}
 
