@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "CorvalenCore/Layout.h"
+#include "CorvalenWM/Apps.h"
 #include "CorvalenWM/Displays.h"
 #include "Geometry/Geometry.h"
 
@@ -63,6 +65,12 @@ struct SummonedArrival {
 struct PrePlacement {
     std::string display = {};
     double at = 0;
+};
+
+// A window parked at the hiding spot as it arrived, at its own size.
+struct ParkedArrival {
+    std::shared_ptr<WindowHandle> window = nullptr;
+    CGSize size = {};
 };
 
 // A press of the left mouse button, global top-left coordinates.
