@@ -6,6 +6,7 @@
 #include "CorvalenWM/TimeBackLedger.h"
 #include "Platform/Clock.h"
 #include "Platform/Dispatch/DispatchPrecondition.h"
+#include "Platform/Foundation/FileManager.h"
 
 namespace corvalen {
 
@@ -46,7 +47,13 @@ void poll(std::shared_ptr<const FocusWait> wait) {
 
 }  // namespace
 
-std::string Tiler::appName(const std::string& bundleID) { return bundleID; }
+std::string Tiler::appName(const std::string& bundleID) {
+    auto url = NSWorkspace::shared().urlForApplication(bundleID);
+    if (!url) return bundleID;
+    std::string name = FileManager::defaultManager().displayName(pathOfFileURL(*url));
+    if (name.ends_with(".app")) name.resize(name.size() - 4);
+    return name;
+}
 
 std::vector<std::shared_ptr<ManagedWindow>> Tiler::reachableWindows(int32_t pid) const {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
