@@ -173,7 +173,9 @@ TEST_F(WindowServices, GoesToTheLastFocusedThenHereThenTiledThenVisibleWindow) {
     EXPECT_EQ(summoned(), before + 1);
     tiler->currentSpace = 0;
     tiler->relayout(false);
-    EXPECT_TRUE(tiler->goToWindow(here));  // focused here already: counted no more
+    settle();
+    EXPECT_TRUE(tiler->goToWindow(here));  // focused here already: ringed, counted no more
+    EXPECT_EQ(ringFrame(), frameOf(here));
     EXPECT_EQ(summoned(), before + 1);
     EXPECT_FALSE(tiler->goToWindow(panel));
     tiler->lastFocused = {{0, panel}};  // out of reach, and not traded for another
@@ -311,7 +313,9 @@ TEST_F(WindowServices, ANewWindowIsPressedForLaterAndMustTakeTheFocusWithinTwoSe
     settle(0.02);
     EXPECT_EQ(told, std::vector{true});
     EXPECT_TRUE(tiler->pendingNewWindow);
-    tiler->openNewWindow(plain, tell);  // no menu bar: nothing to press
+    menuBar(plain, {{"File", {{"New Window"}}}});
+    desktop.failCalls({.pid = plain, .kind = AXCallKind::performAction, .name = "AXPress"});
+    tiler->openNewWindow(plain, tell);
     settle(0.2);
     EXPECT_EQ(told.back(), false);
     EXPECT_FALSE(tiler->pendingNewWindow);
@@ -321,4 +325,21 @@ TEST_F(WindowServices, ANewWindowIsPressedForLaterAndMustTakeTheFocusWithinTwoSe
     tiler->openNewWindowHere(late, tell);
     settle(3);
     EXPECT_EQ(told, (std::vector{true, false}));
+}
+
+TEST_F(WindowServices, ADockClickHoldsATileOnlyForAnApplicationWithNothingToBringForward) {
+    int32_t notes = desktop.launch(
+        {.bundleID = "com.apple.Notes", .name = "Notes", .bundlePath = "/Applications/Notes.app"});
+    desktop.launch({.bundleID = "com.apple.Maps", .name = "Maps", .bundlePath = "/Applications/Maps.app"});
+    uint32_t note = open(notes, {100, 100, 600, 400});
+    start();
+    arrange(2, uuid(), {{note}});
+    tiler->relayout(false);
+    settle();
+    ASSERT_TRUE(isParked(note));
+    tiler->dockItemClicked("file:///Applications/Notes.app/", {700, 860}, now());
+    EXPECT_TRUE(tiler->expected.empty());
+    tiler->dockItemClicked("file:///Applications/Maps.app/", {700, 860}, now());
+    ASSERT_EQ(tiler->expected.size(), 1u);
+    EXPECT_EQ(tiler->expected[0]->bundleID, "com.apple.Maps");
 }
