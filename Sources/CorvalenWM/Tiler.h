@@ -400,6 +400,13 @@ public:
     // Where a directional search starts: the focused window's frame among `frames`, else
     // its last known frame, else a 2-point square at the centre of the main display.
     CGRect focusedFrame(const WindowFrames& frames) const;
+    // The focused window with a copy of its layout, when it is tiled in the Workspace on screen.
+    struct FocusedTile {
+        uint32_t id;
+        Placement where;
+        Layout layout;
+    };
+    std::optional<FocusedTile> focusedTile() const;
     void focus(Direction direction);
     // One step within the layout; past its edge, over to the neighbouring display.
     void move(Direction direction);
@@ -605,6 +612,8 @@ public:
     std::optional<ExpectedArrival> expectedArrival = std::nullopt;
     std::optional<SummonedArrival> summonedArrival = std::nullopt;
     std::map<std::string, bool> newWindowSupport = {};
+    // The menu walk under way for each bundle identifier; its work item owns it.
+    std::map<std::string, std::weak_ptr<NewWindowProbe>> newWindowProbes = {};
     std::vector<std::shared_ptr<Expected>> expected = {};
     int placeholderCount = 0;
     PendingWork placeholderCheck;
@@ -619,7 +628,8 @@ public:
     std::set<uint32_t> centeredDialogs = {};
     std::set<uint32_t> dialogsAwaitingScreen = {};
     std::set<uint32_t> preCentered = {};
-    std::optional<OnScreenCache> onScreenCache = std::nullopt;
+    // Kept by the reads that ask the window server through it, const ones included.
+    mutable std::optional<OnScreenCache> onScreenCache = std::nullopt;
 
     // Event intake.
     std::vector<NotificationToken> notificationTokens = {};
