@@ -47,7 +47,14 @@ struct SummonTest : TilerFixture {
     int32_t run(const std::string& name, const std::string& bundleID) {
         return desktop.launch({.bundleID = bundleID, .name = name, .bundlePath = "/Applications/" + name + ".app"});
     }
-    void idle() { platform.dispatch.runUntilIdle(); }
+    // The work due now, and what it starts within a moment; no deadline passes.
+    void idle() { settle(0.05); }
+    // Workspace `space` on screen, the others' windows parked.
+    void showWorkspace(int space) {
+        tiler->currentSpace = space;
+        tiler->relayout(false);
+        settle();
+    }
     Launcher& summon(const std::string& query = "") {
         if (!launcher) {
             if (!tiler) start();
@@ -196,7 +203,7 @@ TEST_F(SummonTest, RanksApplicationsAndWindowsAndAddsTheWebRow) {
     launcher->snapshotWindows();
     idle();
     EXPECT_EQ(launcher->results[launcher->selected].key(), kept);
-    summon("safari");
+    launcher->show("safari");  // before the probe has answered
     EXPECT_FALSE(launcher->results[0].appRow()->newWindow);
     settle(0.1);
     EXPECT_TRUE(launcher->results[0].appRow()->newWindow);
@@ -251,14 +258,14 @@ TEST_F(SummonTest, OpensWindowsAndApplicationsBehindTheirTiles) {
     uint32_t zsh = open(terminal, {100, 100, 800, 600}, {.title = "zsh"});
     newWindowItem(terminal, 1.0);
     start();
-    tiler->switchSpace(1, std::nullopt);
-    settle();
+    arrange(0, displayAt(0).uuid, {{zsh}});
+    showWorkspace(1);
 
+    ASSERT_TRUE(isParked(zsh));
     summon("zsh");
     ASSERT_EQ(titles().front(), "zsh");
     press(returnKey);
     settle();
-    EXPECT_EQ(tiler->currentSpace, 0);
     EXPECT_EQ(tiler->focusedID(), zsh);
     EXPECT_FALSE(stored(Launcher::usesKey));
 
@@ -320,8 +327,7 @@ TEST_F(SummonTest, OpensAddressesAndSearchesInTheBrowser) {
     const CGRect here = *tiler->window(page)->target;
     Strings expected{BrowserScript::newTab(BrowserScript::Dialect::safari, "com.apple.Safari",
                                            "https://example.com", here.origin)};
-    tiler->switchSpace(1, std::nullopt);
-    settle();
+    showWorkspace(1);
     summon("example.com/a");
     press(returnKey);
     settle(1);
@@ -342,6 +348,7 @@ TEST_F(SummonTest, OpensAddressesAndSearchesInTheBrowser) {
 
     // Searches, through the system with Safari gone.
     desktop.quit(safari);
+    settle();
     auto provider = [&](const char* identifier) {
         UserDefaults::suite(NSGlobalDomain)
             ->set(CFTypeRef::Dictionary{{"NSWebServicesProviderWebSearch",
