@@ -112,7 +112,7 @@ TEST_F(SummonTest, ThePanelOpensUnderThePointerAndAnswersTheKeys) {
     int32_t console = run("Console", "com.apple.Console");
     open(console, {100, 100, 800, 600}, {.title = "zsh"});
     newWindowItem(console, 0.5);
-    addDisplay({1440, 0, 1920, 1080}, "Studio");
+    uint32_t studio = addDisplay({1440, 0, 1920, 1080}, "Studio");
 
     summon();
     EXPECT_EQ(launcher->panel->frame(), (CGRect{400, 682.5 - 56, 640, 56}));
@@ -156,6 +156,13 @@ TEST_F(SummonTest, ThePanelOpensUnderThePointerAndAnswersTheKeys) {
     press(keypadEnter, shift);
     settle(1);
     EXPECT_EQ(desktop.windowNumbers(console).size(), 3u);
+
+    // With no display there is nowhere to put the panel: it stays hidden.
+    desktop.removeDisplay(studio);
+    desktop.removeDisplay(builtIn);
+    summon("cons");
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(std::ranges::count(logged(), "no screen to show Summon on"), 1);
 }
 
 // Applications rank by name score plus a bonus for their use (counted up to 40); the
