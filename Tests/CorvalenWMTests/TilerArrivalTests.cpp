@@ -300,7 +300,8 @@ TEST_F(TilerArrival, WithoutADisplayAWindowKeepsItsMemoriesForLater) {
     EXPECT_TRUE(stored("placement").dictionary()->contains(std::to_string(window)));  // saved after the scan
     tiler->displays = displays;
     scanNow(app);
-    EXPECT_EQ(tiler->place(window), (Placement{1, uuid()}));
+    EXPECT_EQ(tiler->place(window), (Placement{0, uuid()}));  // the spot it left comes first
+    EXPECT_TRUE(tiler->savedPlacement.contains(window));
 }
 
 TEST_F(TilerArrival, ANewTileIsWatchedAndPutBackOnceWhenItWandersOffOnItsOwn) {
