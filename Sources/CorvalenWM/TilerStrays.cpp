@@ -32,10 +32,14 @@ const std::vector<double> rescanSoon{0.03};
 
 void Tiler::reparkStrays() {
     std::vector<std::shared_ptr<ManagedWindow>> parked;
+    std::set<uint32_t> ids;
     for (const auto& [id, managed] : windows)
-        if (managed->hidden) parked.push_back(managed);
+        if (managed->hidden) {
+            parked.push_back(managed);
+            ids.insert(id);
+        }
     if (parked.empty()) return;
-    const std::map<uint32_t, CGRect> bounds = onScreenWindowBounds();
+    const std::map<uint32_t, CGRect> bounds = onScreenWindowBounds(ids);
     const CGPoint spot = Display::hidingSpot(displays);
     const double now = CACurrentMediaTime();
     for (const auto& managed : parked) {
