@@ -30,7 +30,8 @@ struct TiledDesktop {
         for (int a = 0; a < 5; ++a) {
             std::string bundleID = "com.example.app" + std::to_string(a);
             int32_t pid = desktop.launch({.bundleID = bundleID});
-            for (int w = 0; w < count / 5; ++w) desktop.openWindow(pid, {.frame = {10.0 * w, 30.0 + 20 * a, 800, 600}});
+            for (int w = 0; w < count / 5; ++w)
+                desktop.openWindow(pid, {.frame = {10.0 * w, 30.0 + 20 * a, 800, 600}});
             tiler->apps[pid] = std::make_shared<AppHandle>(pid, bundleID);
             tiler->scheduleScan(tiler->apps[pid], {0});
         }
@@ -47,8 +48,8 @@ struct TiledDesktop {
             int space = index++ % parkedEvery == 0 ? 1 : 0;
             Layout layout = tiler->layoutOrEmpty(space, display.uuid);
             std::vector<uint32_t> ids = layout.windows();
-            layout.insert(id, ids.empty() ? std::nullopt : std::optional(ids.back()), Tiler::columnLimit(display),
-                          tiler->limits, Tiler::room(display));
+            layout.insert(id, ids.empty() ? std::nullopt : std::optional(ids.back()),
+                          Tiler::columnLimit(display), tiler->limits, Tiler::room(display));
             tiler->storeLayout(space, display.uuid, std::move(layout));
         }
         tiler->relayout(false);

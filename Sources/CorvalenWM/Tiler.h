@@ -380,13 +380,13 @@ private:
     static double inputAge();
     // The entry of `key`, none when absent: looking up never adds an entry.
     template <class Map>
-    static std::optional<typename Map::mapped_type> entryOf(const Map& map, const typename Map::key_type& key) {
+    static std::optional<typename Map::mapped_type> entryOf(const Map& map,
+                                                            const typename Map::key_type& key) {
         auto found = map.find(key);
         return found == map.end() ? std::nullopt : std::optional(found->second);
     }
 
 public:
-
     // TilerDisplays.cpp: Dock clicks, drops, returning displays and the Shelf -------------
 
     void dockClicked(CGPoint point, double since);

@@ -34,7 +34,8 @@ constexpr CGFloat assumedDisplayWidth = 1600;
 double Tiler::inputAge() {
     return std::min(
         CGEventSourceSecondsSinceLastEventType(kCGEventSourceStateCombinedSessionState, kCGEventKeyDown),
-        CGEventSourceSecondsSinceLastEventType(kCGEventSourceStateCombinedSessionState, kCGEventLeftMouseDown));
+        CGEventSourceSecondsSinceLastEventType(kCGEventSourceStateCombinedSessionState,
+                                               kCGEventLeftMouseDown));
 }
 
 void Tiler::didOnItsOwn(const AutomaticAction& action, Automatic::Undo undo, const std::string& key, int from,
@@ -80,8 +81,9 @@ bool Tiler::undoAutomatic(int pressed) {
         } else if (std::vector<uint32_t> ids = layout.windows(); !ids.empty()) {
             near = ids.back();
         }
-        auto display = std::find_if(displays.begin(), displays.end(),
-                                    [&](const Display& candidate) { return candidate.uuid == where->display; });
+        auto display = std::find_if(displays.begin(), displays.end(), [&](const Display& candidate) {
+            return candidate.uuid == where->display;
+        });
         CGFloat width = display == displays.end() ? assumedDisplayWidth : display->visible.width();
         layout.insert(id, near, Layout::maxColumns(width), {}, std::nullopt);
         storeLayout(to, where->display, std::move(layout));
@@ -106,7 +108,8 @@ bool Tiler::undoAutomatic(int pressed) {
 bool Tiler::openedByYou(const ManagedWindow& window) const {
     const int32_t pid = window.app()->pid;
     auto launched = launchedByYou.find(pid);
-    if (launched != launchedByYou.end() && CACurrentMediaTime() - launched->second < launchSeconds) return true;
+    if (launched != launchedByYou.end() && CACurrentMediaTime() - launched->second < launchSeconds)
+        return true;
     auto front = NSWorkspace::shared().frontmostApplication();
     return front && front->processIdentifier() == pid && inputAge() < inputSeconds;
 }
@@ -140,8 +143,9 @@ void Tiler::floatWindow(uint32_t id) {
     // A window that opened tiny (or without a size) keeps the frame it has.
     if (opened.width >= leastFloatingWidth && opened.height >= leastFloatingHeight) {
         CGPoint middle{from.midX(), from.midY()};
-        auto display = std::find_if(displays.begin(), displays.end(),
-                                    [&middle](const Display& candidate) { return candidate.frame.contains(middle); });
+        auto display = std::find_if(displays.begin(), displays.end(), [&middle](const Display& candidate) {
+            return candidate.frame.contains(middle);
+        });
         if (display == displays.end())
             display = std::find_if(displays.begin(), displays.end(),
                                    [](const Display& candidate) { return candidate.isMain; });
@@ -149,12 +153,15 @@ void Tiler::floatWindow(uint32_t id) {
             const CGRect visible = display->visible;
             CGFloat width = std::min(opened.width, visible.width());
             CGFloat height = std::min(opened.height, visible.height());
-            CGFloat x = std::min(std::max(visible.minX(), middle.x - opened.width / 2), visible.maxX() - width);
-            CGFloat y = std::min(std::max(visible.minY(), middle.y - opened.height / 2), visible.maxY() - height);
+            CGFloat x =
+                std::min(std::max(visible.minX(), middle.x - opened.width / 2), visible.maxX() - width);
+            CGFloat y =
+                std::min(std::max(visible.minY(), middle.y - opened.height / 2), visible.maxY() - height);
             CGRect floating{x, y, width, height};
             if (!isClose(from, floating, floatTolerance)) {
                 bool snaps = NSWorkspace::shared().accessibilityDisplayShouldReduceMotion();
-                animator->run({{managed->handle, from, floating, snaps ? Animator::Kind::snap : Animator::Kind::animate}});
+                animator->run({{managed->handle, from, floating,
+                                snaps ? Animator::Kind::snap : Animator::Kind::animate}});
                 managed->frame = floating;
             }
         }

@@ -109,8 +109,9 @@ void Tiler::judgeOwnChange(uint32_t id, std::optional<CGRect> frame, bool fullSc
     }
     lastReassert[id] = now;
     if (unmanaged) {
-        tilerLog().log("window %u (%{public}s) moved itself onto a display CorvalenWM doesn't tile; putting it back",
-                       id, managed->app()->bundleID.value_or("?"));
+        tilerLog().log(
+            "window %u (%{public}s) moved itself onto a display CorvalenWM doesn't tile; putting it back", id,
+            managed->app()->bundleID.value_or("?"));
     } else if (std::abs(frame->midX() - target.midX()) <= centreTolerance &&
                std::abs(frame->midY() - target.midY()) <= centreTolerance) {
         // Resized in place: the application's size says what the window can take.

@@ -39,8 +39,9 @@ bool Tiler::returnToSpot(ManagedWindow& window) {
     std::optional<int> space = AwayMemory::destination(*spot, currentSpace);
     if (!space || !hasSpace(*space)) return false;
     std::vector<Display> active = activeDisplays();
-    auto display = std::find_if(active.begin(), active.end(),
-                                [&spot](const Display& candidate) { return candidate.uuid == spot->display; });
+    auto display = std::find_if(active.begin(), active.end(), [&spot](const Display& candidate) {
+        return candidate.uuid == spot->display;
+    });
     if (display == active.end()) return false;
 
     Layout layout = layoutOrEmpty(*space, display->uuid);

@@ -63,7 +63,8 @@ void Tiler::rescanUntiled(const std::set<uint32_t>& onScreen) {
     std::map<int32_t, std::shared_ptr<AppHandle>> toScan;
     for (const auto& [id, managed] : windows) {
         const bool returning = away.spots.contains(id);
-        if (!(now - managed->seenAt < recentlySeen || now - managed->restoredAt < recentlyRestored || returning))
+        if (!(now - managed->seenAt < recentlySeen || now - managed->restoredAt < recentlyRestored ||
+              returning))
             continue;
         if (!(managed->standard || adopted.contains(id)) || (managed->hidden && !returning)) continue;
         if (managed->minimized || managed->fullScreen || !onScreen.contains(id)) continue;

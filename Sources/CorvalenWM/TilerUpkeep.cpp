@@ -75,7 +75,8 @@ void Tiler::focusChanged(uint32_t id, const std::shared_ptr<AppHandle>& app) {
     const bool opening = comingForward && comingForward->pid == pid && now < comingForward->until &&
                          comingForward->existing.contains(id);
 
-    ForeignFocus outcome = ForeignFocus::decide(summoned, fromDockMenu, fromDockClick, here, settling, placed, opening);
+    ForeignFocus outcome =
+        ForeignFocus::decide(summoned, fromDockMenu, fromDockClick, here, settling, placed, opening);
     switch (outcome.kind()) {
         case ForeignFocus::Kind::focusHere:
             activate(*outcome.window());
@@ -84,7 +85,8 @@ void Tiler::focusChanged(uint32_t id, const std::shared_ptr<AppHandle>& app) {
         case ForeignFocus::Kind::bringHere: bringToCurrentSpace(id); break;
         case ForeignFocus::Kind::waitForNewWindow:
             followLater = id;
-            later(dockMenuWait, [id, pid, existing](Tiler& tiler) { tiler.followDockMenu(id, pid, existing); });
+            later(dockMenuWait,
+                  [id, pid, existing](Tiler& tiler) { tiler.followDockMenu(id, pid, existing); });
             break;
         case ForeignFocus::Kind::goThere:
             setFocusedID(id);

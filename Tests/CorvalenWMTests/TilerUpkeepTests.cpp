@@ -16,7 +16,8 @@ struct TilerUpkeep : TilerFixture {
     uint32_t display = addDisplay({0, 0, 1440, 900});
     int32_t editor = launch("com.example.editor");
     int32_t viewer = launch("com.example.viewer");
-    int32_t mail = desktop.launch({.bundleID = "com.apple.mail", .name = "Mail", .bundlePath = "/Applications/Mail.app"});
+    int32_t mail = desktop.launch(
+        {.bundleID = "com.apple.mail", .name = "Mail", .bundlePath = "/Applications/Mail.app"});
     uint32_t gone = 900;  // window numbers of the Mail that quit
 
     void run() {
@@ -56,16 +57,15 @@ struct TilerUpkeep : TilerFixture {
         auto& record = tiler->quitMemory.quits["com.apple.mail"];
         record.at = now();
         record.spots.push_back({gone, space, uuid(), frame, Layout({Column({gone})})});
+        tiler->launchedByYou.erase(mail);
         if (byYou) tiler->launchedByYou[mail] = now();
-        else tiler->launchedByYou.erase(mail);
         uint32_t id = open(mail, frame);
         tiler->scheduleScan(tiler->apps.at(mail), {0});
         settle(0);
         return id;
     }
     long count(const std::string& call, int32_t window, double since) const {
-        auto names = calls(window, since);
-        return std::count(names.begin(), names.end(), call);
+        return std::ranges::count(calls(window, since), call);
     }
 };
 
@@ -92,7 +92,8 @@ TEST_F(TilerUpkeep, SwitchingFocusesTheRightmostTopWindowOrNothing) {
 TEST_F(TilerUpkeep, WindowsGoBackToTheSpotsTheyLeftWhereThatStillMakesSense) {
     ScreenCapture capture;
     capture.setAllowed(true);
-    uint32_t here = open(editor, {}), full = open(editor, {}), hid = open(editor, {}), focus = open(editor, {});
+    uint32_t here = open(editor, {}), full = open(editor, {}), hid = open(editor, {}),
+             focus = open(editor, {});
     run();
     auto away = [&](uint32_t id, int space, Layout layout, bool spotlight, AwayMemory::Why why) {
         tiler->removeFromLayouts(id);
@@ -120,7 +121,8 @@ TEST_F(TilerUpkeep, WindowsGoBackToTheSpotsTheyLeftWhereThatStillMakesSense) {
     EXPECT_FALSE(away(focus, 3, Layout({Column({focus})}), false, AwayMemory::Why::outOfView));
     EXPECT_FALSE(tiler->away[focus]);  // Workspace 4 is gone, and so is the spot
     tiler->quitMemory.quits["com.example.editor"] = {now(), {{7, 3, uuid(), {}, Layout({Column({7})})}}};
-    EXPECT_FALSE(tiler->restartSpot(*tiler->window(focus), false) || tiler->restartSpot(*tiler->window(focus), true));
+    EXPECT_FALSE(tiler->restartSpot(*tiler->window(focus), false) ||
+                 tiler->restartSpot(*tiler->window(focus), true));
     EXPECT_TRUE(tiler->quitMemory.quits["com.example.editor"].spots.empty());
 }
 
@@ -245,7 +247,7 @@ TEST_F(TilerUpkeep, UnhidingTilesOnTheFocusedActiveDisplayWithItsColumns) {
     tiler->unhide(wide);
     tiler->activate(c);
     tiler->unhide(slim);
-    EXPECT_EQ(tiler->layoutAt(0, uuid())->columns.size(), 2u);  // 1700 pt wide
+    EXPECT_EQ(tiler->layoutAt(0, uuid())->columns.size(), 2u);   // 1700 pt wide
     EXPECT_EQ(tiler->layoutAt(0, uuid(1))->columns.size(), 1u);  // 700 pt wide
 
     tiler->useAllDisplays = false;  // the focused window's display is not tiled: the main one takes it
@@ -257,8 +259,8 @@ TEST_F(TilerUpkeep, UnhidingTilesOnTheFocusedActiveDisplayWithItsColumns) {
 }
 
 TEST_F(TilerUpkeep, FocusOnAnotherWorkspaceFollowsTheDockOrStaysHere) {
-    uint32_t here = open(editor, {}), there = open(editor, {}), viewed = open(viewer, {}), last = open(viewer, {}),
-             away = open(viewer, {}), inbox = open(mail, {});
+    uint32_t here = open(editor, {}), there = open(editor, {}), viewed = open(viewer, {}),
+             last = open(viewer, {}), away = open(viewer, {}), inbox = open(mail, {});
     run();
     arrange(1, uuid(), {{there, away, inbox}});
     show(0, {{here, viewed, last}});
@@ -344,7 +346,8 @@ TEST_F(TilerUpkeep, StraysAreParkedAgainAndUntiledWindowsRescannedSparingly) {
     tiler->reparkStrays();
     settle(0);
     EXPECT_TRUE(frameOf(edge).origin == (CGPoint{1410, 100}) && isParked(corner));
-    EXPECT_EQ(logged().back(), "window " + std::to_string(corner) + " came back into view while parked; parking it again");
+    EXPECT_EQ(logged().back(),
+              "window " + std::to_string(corner) + " came back into view while parked; parking it again");
     EXPECT_TRUE(tiler->isSettling(corner, now() + 0.6) && !tiler->isSettling(corner, now() + 0.61));
 
     EXPECT_TRUE(tiler->recheck(loose));
