@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CorvalenCore/Away.h"
@@ -124,11 +125,19 @@ public:
 
     // TilerIntake.cpp: start, stop and event intake -----------------------------------
 
+    // How deep the Dock's band is, from the edge it sits on, in points.
+    static constexpr CGFloat dockBand = 110;
+
+    // Loads the saved state, subscribes to every source of events, tracks the running
+    // applications and scans them once; nothing while already started. Main queue.
     void start();
+    // Saves, brings parked windows back, unsubscribes and forgets every application,
+    // window and layout; nothing while stopped. Main queue.
     void stop();
     void appActivated(const NSRunningApplication& app);
     // Rescans the application a workspace notification names, after each delay.
     void rescan(const NSNotification& notification, const std::vector<double>& delays);
+    // Refreshes the displays 1.0 s after the last of a burst of calls.
     void displaysMayHaveChanged();
     // Whether a point (global top-left) lies in the Dock's band.
     bool isDockClick(CGPoint point) const;
@@ -138,6 +147,8 @@ public:
 
     void track(const NSRunningApplication& app, bool scan);
     void untrack(int32_t pid);
+    // Creates the application's observer and registers its notifications on the
+    // application's queue, retrying while the application cannot answer yet.
     void attachObserver(const std::shared_ptr<AppHandle>& app);
     // The observers' callback; the refcon is the AppHandle, not retained.
     static void axCallback(const AXObserver& observer, const AXUIElement& element,
@@ -586,6 +597,38 @@ private:
     // One scan of the application now: its windows read on its queue, applied on the
     // main queue.
     void scanOnce(const std::shared_ptr<AppHandle>& app);
+    // What every application's reads of the first scan gave, in the order they finished.
+    using ScanResults = std::vector<std::pair<std::shared_ptr<AppHandle>, std::vector<WindowInfo>>>;
+    void finishInitialScan(const ScanResults& results);
+    // The steps of apply(): forgetting windows missing from the scan (whether a layout
+    // changed), finding Summon's awaited window, moving the focus away from a window
+    // of the application that vanished from view, and finding a requested new window.
+    bool forgetMissing(const std::set<uint32_t>& listed, const std::shared_ptr<AppHandle>& app,
+                       const std::set<int64_t>& shown, double now);
+    std::optional<uint32_t> summonedWindow(const std::vector<WindowInfo>& readings,
+                                           const std::shared_ptr<AppHandle>& app,
+                                           const std::set<uint32_t>& onScreen, double now);
+    void followVanishedFocus(const WindowFrames& shownBefore, std::optional<uint32_t> focusedBefore,
+                             int32_t pid);
+    void takeNewWindow(const std::vector<WindowInfo>& readings, int32_t pid, double now);
+    // The frames of the application's windows among `frames`.
+    WindowFrames framesOfApp(const WindowFrames& frames, int32_t pid) const;
+
+    // TilerIntake.cpp: the subscriptions of start() and the mouse presses.
+    void subscribe();
+    void leftMouseDown(const NSEvent& event);
+    void rightMouseDown();
+    // The work of stop() that forgets every application.
+    void forgetApps();
+
+    // TilerApps.cpp: the registrations' answer, back on the main queue; `refused` when
+    // one of them said the application cannot answer yet.
+    void observerRegistered(const std::shared_ptr<AppHandle>& app, const AXObserver& observer, bool refused);
+    // The application's launch and burst notes, which go with its handle.
+    void forgetLaunch(int32_t pid);
+    void windowDestroyed(const AXUIElement& element, const std::shared_ptr<AppHandle>& app);
+    // Focuses the window nearest a vanished window `delay` seconds from now.
+    void focusAfter(double delay, CGRect rect, uint32_t vanished, std::optional<uint32_t> preferred);
     // The ring's colour and whether it stays: green and held in resize mode.
     NSColor ringColor(uint32_t id) const;
     bool ringHolds(uint32_t id) const;

@@ -2,7 +2,9 @@
 
 namespace corvalen {
 
-void Tiler::windowCreated(const AXUIElement&, const std::shared_ptr<AppHandle>&) {}
+void Tiler::windowCreated(const AXUIElement&, const std::shared_ptr<AppHandle>& app) {
+    scheduleScan(app, {0.0, 0.4});
+}
 
 void Tiler::noteCreated(int32_t) {}
 

@@ -1,10 +1,26 @@
 #include "CorvalenWM/Tiler.h"
 
+#include <algorithm>
+
 #include "CorvalenCore/Placeholder.h"
 #include "CorvalenWM/AX.h"
+#include "Platform/Clock.h"
+#include "Platform/Dispatch/DispatchGroup.h"
 #include "Platform/Dispatch/DispatchPrecondition.h"
+#include "Platform/Dispatch/Locks.h"
 
 namespace corvalen {
+
+namespace {
+
+// How long a tiled window may be missing from its application's list before it is
+// forgotten, longer for one that left a spot to go back to; its rescan comes a little
+// after the grace ends.
+constexpr double unlistedGrace = 1.5;
+constexpr double awayGrace = 6.0;
+constexpr double graceMargin = 0.1;
+
+}  // namespace
 
 void Tiler::scheduleScan(const std::shared_ptr<AppHandle>& app, const std::vector<double>& delays) {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
@@ -28,19 +44,188 @@ void Tiler::scanOnce(const std::shared_ptr<AppHandle>& app) {
     });
 }
 
-void Tiler::initialScan() {}
+// Every application is read at once, each on its own queue; the first layout waits for
+// the slowest of them.
+void Tiler::initialScan() {
+    auto results = std::make_shared<OSAllocatedUnfairLock<ScanResults>>();
+    DispatchGroup group;
+    for (const auto& [pid, app] : apps)
+        app->queue.async(group, [results, app] {
+            std::vector<WindowInfo> readings = readWindows(*app);
+            results->withLock([&](ScanResults& all) { all.emplace_back(app, std::move(readings)); });
+        });
+    group.notify(DispatchQueue::main(), [weak = weak_from_this(), results] {
+        auto tiler = weak.lock();
+        if (tiler && tiler->enabled)
+            tiler->finishInitialScan(results->withLock([](ScanResults& all) { return std::move(all); }));
+    });
+}
+
+// Windows are decided left to right, top to bottom, so that they fill the layouts in
+// the order they stand on screen.
+void Tiler::finishInitialScan(const ScanResults& results) {
+    const std::set<uint32_t> onScreen = onScreenWindowIDs();
+    const std::set<int64_t> shown = shownSpaces();
+    std::vector<std::pair<std::shared_ptr<AppHandle>, const WindowInfo*>> pairs;
+    for (const auto& [app, readings] : results) {
+        // An application that quit while it was read is untracked already; its windows
+        // would join a handle no later scan reaches.
+        auto tracked = apps.find(app->pid);
+        if (tracked == apps.end() || tracked->second != app) continue;
+        for (const WindowInfo& info : readings) pairs.emplace_back(app, &info);
+    }
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+        const CGRect &first = a.second->frame, &second = b.second->frame;
+        return first.minX() < second.minX() ||
+               (first.minX() == second.minX() && first.minY() < second.minY());
+    });
+    for (const auto& [app, info] : pairs) consider(*info, app, onScreen, shown);
+    // An empty list means the read failed: it proves nothing gone.
+    if (std::set<uint32_t> all = allWindowIDs(); !all.empty()) {
+        std::erase_if(savedPlacement, [&all](const auto& entry) { return !all.contains(entry.first); });
+        std::erase_if(stashed, [&all](const auto& entry) { return !all.contains(entry.first); });
+    }
+    savedLimits.clear();
+    relayout(false);
+    persist();
+    if (auto front = NSWorkspace::shared().frontmostApplication()) appActivated(*front);
+    initialScanDone = true;
+}
 
 void Tiler::apply(const std::vector<WindowInfo>& readings, const std::shared_ptr<AppHandle>& app) {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     auto tracked = apps.find(app->pid);
     if (!enabled || tracked == apps.end() || tracked->second != app) return;
-    std::set<uint32_t> onScreen = onScreenWindowIDs();
-    std::set<int64_t> shown = shownSpaces();
+    const std::set<uint32_t> onScreen = onScreenWindowIDs();
+    const std::set<int64_t> shown = shownSpaces();
+    std::set<uint32_t> listed;
+    for (const WindowInfo& info : readings) listed.insert(info.id);
+    WindowFrames shownBefore = framesOfApp(visibleFrames(), app->pid);
+    const std::optional<uint32_t> focusedBefore = focusedID();
+    const double now = CACurrentMediaTime();
+    for (uint32_t id : listed) unlistedSince.erase(id);
+
+    bool changed = forgetMissing(listed, app, shown, now);
+    std::optional<uint32_t> summoned = summonedWindow(readings, app, onScreen, now);
+    std::vector<const WindowInfo*> ordered;
+    for (const WindowInfo& info : readings)
+        if (onScreen.contains(info.id)) ordered.push_back(&info);
+    for (const WindowInfo& info : readings)
+        if (!onScreen.contains(info.id)) ordered.push_back(&info);
+    if (summoned) requested.insert(*summoned);
+    for (const WindowInfo* info : ordered) changed = consider(*info, app, onScreen, shown) || changed;
+
+    if (changed || layoutChangedSize) {
+        layoutChangedSize = false;
+        if (heldArrivals.contains(app->pid)) {
+            scheduleBurstEnd(app);
+        } else {
+            relayout(true);
+            persist();
+        }
+    }
+    if (summoned) {
+        if (place(*summoned)) {
+            activate(*summoned);
+            showRing(*summoned);
+        }
+    } else {
+        followVanishedFocus(shownBefore, focusedBefore, app->pid);
+    }
+    takeNewWindow(readings, app->pid, now);
+}
+
+// A window the scan did not list is forgotten only once it is plainly gone: not on a
+// Space that is not shown, not hidden by Mission Control, and, when it is tiled or
+// remembered, after its grace.
+bool Tiler::forgetMissing(const std::set<uint32_t>& listed, const std::shared_ptr<AppHandle>& app,
+                          const std::set<int64_t>& shown, double now) {
+    std::vector<uint32_t> missing;
+    for (const auto& [id, managed] : windows)
+        if (managed->app()->pid == app->pid && !listed.contains(id)) missing.push_back(id);
     bool changed = false;
-    for (const WindowInfo& info : readings) changed = consider(info, app, onScreen, shown) || changed;
-    if (!changed) return;
-    relayout(true);
-    persist();
+    for (uint32_t id : missing) {
+        std::vector<int64_t> spacesOf = windowSpaces(id);
+        if (!spacesOf.empty() && std::none_of(spacesOf.begin(), spacesOf.end(),
+                                              [&shown](int64_t space) { return shown.contains(space); }))
+            continue;
+        if (overview->isShowing()) continue;
+        const bool remembered = away[id].has_value();
+        if (!place(id) && !remembered) {
+            forget(id, false);
+            changed = true;
+            continue;
+        }
+        const double since = unlistedSince.try_emplace(id, now).first->second;
+        const double grace = remembered ? awayGrace : unlistedGrace;
+        if (now - since >= grace) {
+            forget(id, false);
+            changed = true;
+        } else {
+            scheduleScan(app, {since + grace + graceMargin - now});
+        }
+    }
+    return changed;
+}
+
+std::optional<uint32_t> Tiler::summonedWindow(const std::vector<WindowInfo>& readings,
+                                              const std::shared_ptr<AppHandle>& app,
+                                              const std::set<uint32_t>& onScreen, double now) {
+    if (!summonedArrival || !app->bundleID || *app->bundleID != summonedArrival->bundleID)
+        return std::nullopt;
+    if (now > summonedArrival->until) {
+        summonedArrival.reset();
+        return std::nullopt;
+    }
+    for (const WindowInfo& info : readings) {
+        if (summonedArrival->existing.contains(info.id) || !info.windowLike || !onScreen.contains(info.id))
+            continue;
+        summonedArrival.reset();
+        if (!info.tileable) adopted.insert(info.id);
+        return info.id;
+    }
+    return std::nullopt;
+}
+
+// When a window of the application that was shown is gone from view (closed, or its
+// application hidden), focus moves to the nearest shown window, if the focus was
+// there or the application is in front.
+void Tiler::followVanishedFocus(const WindowFrames& shownBefore, std::optional<uint32_t> focusedBefore,
+                                int32_t pid) {
+    if (shownBefore.empty()) return;
+    WindowFrames shownNow = visibleFrames();
+    for (const auto& [id, frame] : shownBefore) {
+        if (shownNow.contains(id)) continue;
+        auto spot = away[id];
+        if (spot && spot->why != AwayMemory::Why::appHidden) continue;
+        auto front = NSWorkspace::shared().frontmostApplication();
+        if ((focusedBefore && shownBefore.contains(*focusedBefore)) ||
+            (front && front->processIdentifier() == pid))
+            focusNearest(frame, std::nullopt, std::nullopt);
+        return;
+    }
+}
+
+void Tiler::takeNewWindow(const std::vector<WindowInfo>& readings, int32_t pid, double now) {
+    if (!pendingNewWindow || pendingNewWindow->pid != pid) return;
+    if (now > pendingNewWindow->deadline) {
+        pendingNewWindow.reset();
+        return;
+    }
+    for (const WindowInfo& info : readings) {
+        if (pendingNewWindow->existing.contains(info.id) || !place(info.id)) continue;
+        pendingNewWindow.reset();
+        activate(info.id);
+        showRing(info.id);
+        return;
+    }
+}
+
+WindowFrames Tiler::framesOfApp(const WindowFrames& frames, int32_t pid) const {
+    WindowFrames own;
+    for (const auto& [id, frame] : frames)
+        if (auto managed = window(id); managed && managed->app()->pid == pid) own.emplace(id, frame);
+    return own;
 }
 
 WindowFrames Tiler::visibleFrames() const {

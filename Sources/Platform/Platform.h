@@ -3,17 +3,19 @@
 // The stand-in for the platform services, as application code sees them. The test
 // controls (driving the deterministic executor, reading the log back, in-memory
 // defaults, the simulated desktop, disks, programs, screen capture, pointer, menus,
-// appearance, system identity and update framework) live apart, in
+// appearance, system identity, update framework and signals) live apart, in
 // Platform/Controls/.
 
 #include "Platform/AX/AXError.h"
 #include "Platform/AX/AXValue.h"
 #include "Platform/AX/Accessibility.h"
+#include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/RunningApplications.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/Clock.h"
 #include "Platform/Darwin/LibProc.h"
+#include "Platform/Darwin/Signals.h"
 #include "Platform/Darwin/Sysctl.h"
 #include "Platform/Darwin/Unistd.h"
 #include "Platform/DiskArbitration/DiskArbitration.h"
@@ -48,5 +50,6 @@
 #include "Platform/Updates/StandardUpdaterController.h"
 #include "Platform/Views/Events.h"
 #include "Platform/WindowServer/EventSource.h"
+#include "Platform/WindowServer/EventTap.h"
 #include "Platform/WindowServer/ProcessFocus.h"
 #include "Platform/WindowServer/WindowServer.h"

@@ -96,6 +96,7 @@ TEST_F(TilerArrival, CentresDialogsOnceWhenTheyShowAndNeverTilesThem) {
     WindowSpec panel{.identifier = "save-panel"};
     uint32_t early = open(app, {10, 30, 400, 300}, panel);
     run();
+    tiler->detach(*tiler->apps.at(app));  // no scans on creation notices: the tries alone find them
     uint32_t small = open(app, {0, 40, 400, 300}, panel), large = open(app, {0, 40, 1600, 1000}, panel);
     panel.appearsAfter = 0.3;
     uint32_t shows = open(app, {100, 500, 400, 300}, panel);
@@ -241,6 +242,7 @@ TEST_F(TilerArrival, SavedPlacesComeBackBetweenTheirOldNeighboursAndCountOnlyAtT
     scanNow(app);
     tiler->currentSpace = 2;
     tiler->setFocusedID(moved);
+    tiler->detach(*tiler->apps.at(app));  // the new windows' focus stays unheard
     uint32_t document = open(app, {0, 30, 600, 400}),
              soon = open(app, {0, 30, 600, 400}, {.appearsAfter = 9.9});
     uint32_t slow = open(app, {0, 30, 600, 400}, {.appearsAfter = 10.1});
@@ -306,6 +308,7 @@ TEST_F(TilerArrival, WithoutADisplayAWindowKeepsItsMemoriesForLater) {
 
 TEST_F(TilerArrival, ANewTileIsWatchedAndPutBackOnceWhenItWandersOffOnItsOwn) {
     run();
+    tiler->detach(*tiler->apps.at(app));  // the watch alone reads and moves the windows
     uint32_t steady = open(app, {0, 30, 600, 400}), window = open(app, {600, 30, 600, 400});
     double at = now();
     scanNow(app);
@@ -322,6 +325,7 @@ TEST_F(TilerArrival, ANewTileIsWatchedAndPutBackOnceWhenItWandersOffOnItsOwn) {
     desktop.moveWindow(window, elsewhere);
     settle(0.2);
     desktop.mouseUp({5, 890});
+    settle(0);  // the release empties the dragged set
     tiler->draggedByUser.insert(window);
     settle(0.2);
     tiler->draggedByUser.clear();

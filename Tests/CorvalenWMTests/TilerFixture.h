@@ -16,15 +16,25 @@
 //         EXPECT_EQ(frameOf(inbox), ...);                // what the user sees
 //     }
 //
-// `start()` stands in for Tiler::start() until that is built: it turns tiling on, reads
-// the displays and the saved state, tracks every regular application but the system's
-// own, scans each once and lets the moves finish. Animations move the clock only through
+// `start()` is Tiler::start() (subscriptions, tracking, the first scan and layout) and
+// then `settle()`, which lets the moves finish. From then on the ghost timer checks every
+// 2 s, and the desktop's notices (launches, quits, activations, Space and screen changes)
+// and the user's presses reach the tiler. Animations move the clock only through
 // `settle()` (advance): a running frame timer keeps runUntilIdle from returning.
+// `track(pid)` puts a handle into `apps` without an observer or a scan.
+//
+// The time-back ledger's shared instance is made afresh for every test, in the test's
+// own home folder.
 //
 // Reading back: `frameOf` (the window as the desktop has it), `isParked` (at the parking
 // spot), `ringFrame` (the focus ring's window rectangle), `stored`/`storedJSON` (user
-// defaults), `calls` (Accessibility calls on one window since a time), `logged` (the
-// "tiler" log lines).
+// defaults), `calls` (Accessibility calls on one window since a time, leaving out the
+// reads of its number that every focus notice makes), `callTimes` and `scans` (when
+// calls to one application were made), `logged` (the "tiler" log lines).
+//
+// Since the real start the tiler hears the desktop: a test that must keep a window's
+// focus changes from the tiler detaches its application (`tiler->detach(handle)`), and an
+// application launched to stay untracked is launched with an accessory policy.
 
 #include <gtest/gtest.h>
 
@@ -33,9 +43,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CorvalenWM/Tiler.h"
+#include "CorvalenWM/TimeBackLedger.h"
 #include "Platform/AppKit/RunningApplications.h"
 #include "Platform/Clock.h"
 #include "Platform/Controls/Desktop.h"
@@ -50,9 +62,11 @@ struct TilerFixture : ::testing::Test {
     Desktop desktop;
     std::shared_ptr<Tiler> tiler;
 
+    TilerFixture() { TimeBackLedger::resetShared(); }
     ~TilerFixture() override {
         AccessibilityDisplay::setShouldReduceMotion(false);
         Tiler::resetBootTime();
+        TimeBackLedger::resetShared();
     }
 
     // A display with this frame in global top-left coordinates (the first display's top
@@ -77,14 +91,7 @@ struct TilerFixture : ::testing::Test {
     }
     void start() {
         if (!tiler) make();
-        tiler->enabled = true;
-        tiler->displays = Display::current();
-        tiler->loadSaved();
-        for (const NSRunningApplication& app : NSWorkspace::shared().runningApplications())
-            if (app.activationPolicy() == NSApplicationActivationPolicy::regular &&
-                app.processIdentifier() != currentProcessIdentifier())
-                track(app.processIdentifier());
-        for (const auto& [pid, app] : tiler->apps) tiler->scheduleScan(app, {0});
+        tiler->start();
         settle();
     }
     std::shared_ptr<AppHandle> track(int32_t pid) {
@@ -135,11 +142,14 @@ struct TilerFixture : ::testing::Test {
         return nlohmann::json::parse(UserDefaults::standard().string(key).value_or("null"), nullptr, false);
     }
     // The names of the Accessibility calls on one window (or, with 0, on anything) made
-    // at or after `since`: "read AXPosition", "write AXSize", "AXRaise".
+    // at or after `since`: "read AXPosition", "write AXSize", "AXRaise". Reads of a
+    // window's number are left out: every focus notice makes one.
     std::vector<std::string> calls(uint32_t window, double since = 0) const {
         std::vector<std::string> names;
         for (const AXCall& call : desktop.trail()) {
-            if (call.time < since || (window != 0 && call.window != window)) continue;
+            if (call.time < since || (window != 0 && call.window != window) ||
+                call.kind == AXCallKind::getWindow)
+                continue;
             switch (call.kind) {
                 case AXCallKind::copyAttribute: names.push_back("read " + call.name); break;
                 case AXCallKind::setAttribute: names.push_back("write " + call.name); break;
@@ -147,6 +157,20 @@ struct TilerFixture : ::testing::Test {
             }
         }
         return names;
+    }
+    // When the calls of a kind (named `name`, unless empty) on process `pid`'s elements
+    // (0: the system-wide element) were made, in seconds after `since`.
+    std::vector<double> callTimes(int32_t pid, AXCallKind kind, std::string_view name, double since) const {
+        std::vector<double> times;
+        for (const AXCall& call : desktop.trail())
+            if (call.pid == pid && call.kind == kind && call.time >= since &&
+                (name.empty() || call.name == name))
+                times.push_back(call.time - since);
+        return times;
+    }
+    // When the application's window list was read (its scans), after `since`.
+    std::vector<double> scans(int32_t pid, double since) const {
+        return callTimes(pid, AXCallKind::copyAttribute, "AXWindows", since);
     }
     std::vector<std::string> logged() const { return platform.log.messages("tiler"); }
 

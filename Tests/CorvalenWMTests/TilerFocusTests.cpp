@@ -124,6 +124,7 @@ TEST_F(TilerFocus, SettledRecordsTheFrameOfShownWindowsAndRescansWhenUnconfirmed
 
 TEST_F(TilerFrontDoor, AsksTheFrontmostApplicationUnlessItJustSetTheFocusItself) {
     desktop.activate(app);
+    tiler->detach(*tiler->apps.at(app));  // only the front door learns of focus changes
     tiler->activate(a);
     settle(0.01);
     desktop.focus(b);  // the user clicks the other window
@@ -143,7 +144,7 @@ TEST_F(TilerFrontDoor, AsksTheFrontmostApplicationUnlessItJustSetTheFocusItself)
               "resolve com.example.editor: " + std::to_string(b) + ", CorvalenWM had " + std::to_string(a));
 
     // An application the tiler does not track is not asked, and changes nothing.
-    int32_t other = launch("com.example.other");
+    int32_t other = desktop.launch({.bundleID = "com.example.other", .policy = NSApplicationActivationPolicy::accessory});
     open(other, {50, 50, 400, 300});
     desktop.activate(other);
     at = now();

@@ -136,8 +136,10 @@ TEST_F(TilerRelayout, ParksTheCurrentLayoutOfAnInactiveDisplayRightOfEveryDispla
 
 TEST_F(TilerRelayout, FollowsAMovedDisplayAtOnceAndLeavesAnAddedOneToTheDisplayRefresh) {
     uint32_t side = addDisplay({1920, 0, 1440, 900});
-    relayout(false);
+    tiler->relayout(false);
     EXPECT_EQ(tiler->displays.size(), 1u);
+    settle();
+    EXPECT_EQ(tiler->displays.size(), 2u);  // the display refresh, 1.0 s after the notice
 
     tiler->displays = Display::current();
     arrange(0, displayAt(1).uuid, {{b}});

@@ -45,11 +45,6 @@ struct TilerUpkeep : TilerFixture {
         tiler->removeFromLayouts(id);
         tiler->stashed[id] = now();
     }
-    // Its application moves it; the tiler hears of it as its observer would tell it.
-    void appMoves(uint32_t id, CGRect frame) {
-        desktop.moveWindow(id, frame);
-        tiler->windowChangedOnItsOwn(id);
-    }
     // A window of the relaunched Mail, headed for the spot its predecessor left in
     // Workspace `space`; the user launched Mail when `byYou`.
     uint32_t reopen(int space, bool byYou) {
@@ -304,13 +299,13 @@ TEST_F(TilerUpkeep, AWindowMovingItselfIsPutBackAtMostEveryTwoSeconds) {
     uint32_t id = open(editor, {});
     run();
     const CGRect tile = frameOf(id);
-    appMoves(id, tile.offsetBy(1.5, 0));
+    desktop.moveWindow(id, tile.offsetBy(1.5, 0));
     settle();
     EXPECT_EQ(frameOf(id), tile.offsetBy(1.5, 0));  // a nudge is no move
-    appMoves(id, tile.offsetBy(200, 0));
+    desktop.moveWindow(id, tile.offsetBy(200, 0));
     settle();
     EXPECT_EQ(frameOf(id), tile);  // put back
-    appMoves(id, tile.offsetBy(200, 0));
+    desktop.moveWindow(id, tile.offsetBy(200, 0));
     settle();
     EXPECT_EQ(frameOf(id), tile.offsetBy(200, 0));  // within 2 s its application wins
 
@@ -321,7 +316,7 @@ TEST_F(TilerUpkeep, AWindowMovingItselfIsPutBackAtMostEveryTwoSeconds) {
     CGRect grown{700, 100, tile.width() + 10, tile.height()};
     double before = now();
     for (int change = 0; change < 3; ++change) {
-        appMoves(id, grown);
+        desktop.moveWindow(id, grown);
         settle(0.1);
     }
     settle();
@@ -331,7 +326,7 @@ TEST_F(TilerUpkeep, AWindowMovingItselfIsPutBackAtMostEveryTwoSeconds) {
 
     settle(2);
     CGRect narrower = frameOf(id).insetBy(30, 0);
-    appMoves(id, narrower);  // resized about its centre
+    desktop.moveWindow(id, narrower);  // resized about its centre
     settle();
     EXPECT_EQ(frameOf(id), narrower);
 }
@@ -340,6 +335,8 @@ TEST_F(TilerUpkeep, StraysAreParkedAgainAndUntiledWindowsRescannedSparingly) {
     uint32_t edge = open(editor, {}), corner = open(editor, {}), loose = open(viewer, {500, 30, 400, 300});
     run();
     tiler->removeFromLayouts(loose);
+    tiler->window(loose)->seenAt = now() - 180;  // no longer new: the ghost check leaves it be
+    tiler->rechecked.clear();
     show(1, {{edge, corner}});
     desktop.moveWindow(edge, {1410, 100, 400, 300});    // 30 pt show
     desktop.moveWindow(corner, {1390, 850, 400, 300});  // 50 x 50 pt show
@@ -359,11 +356,10 @@ TEST_F(TilerUpkeep, StraysAreParkedAgainAndUntiledWindowsRescannedSparingly) {
     EXPECT_EQ(tiler->rechecked.size(), 251u);  // the 250 a minute old are gone
 
     settle(2);
-    tiler->window(loose)->seenAt = now() - 180;
     double before = now();
     tiler->rescanUntiled(onScreenWindowIDs());
     settle(0.1);
-    EXPECT_EQ(count("read AXWindows", 0, before), 0);
+    EXPECT_TRUE(scans(viewer, before).empty());
     tiler->away.spots[loose] = {0, uuid(), Layout({Column({loose})})};
     tiler->rescanUntiled(onScreenWindowIDs());
     settle(0.1);

@@ -82,18 +82,39 @@
 //     desktop.mouseDragged({450, 80});
 //     desktop.mouseUp({450, 80});
 //     desktop.keyDown(0, NSEventModifierFlags::command);        // Command-A
-// Each event sets the pointer, the buttons, the modifier keys and the input ages
+//     desktop.keyUp(0, NSEventModifierFlags::command);
+//     desktop.flagsChanged(0);                                   // every modifier let go
+//     desktop.type("Maps");                                      // down and up per key, Shift around "M"
+// Each event sets the pointer, the buttons, the modifier keys and the input ages at once
 // (NSEvent::mouseLocation, pressedMouseButtons, currentModifierFlags,
-// CGEventSourceSecondsSinceLastEventType) and goes to the global monitors, unless it is
-// aimed at the system's own windows (a press over one, a key while it is in front). A
-// left press on another application's window activates the application and focuses the
+// CGEventSourceSecondsSinceLastEventType). It then goes through the event taps
+// (WindowServer/EventTap.h), one event at a time in the order made, each on the thread
+// whose run loop serves it; what they pass goes on, with the flags they left, on the
+// thread that passed it last (at once, on the caller's, when no tap takes it):
+//   - keys go to the system while it is the front application or its key window is a
+//     non-activating panel: on the main queue to its local monitors, then its key
+//     window's first responder (Views/Events.h); else to the global monitors;
+//   - the mouse goes to the global monitors unless it is aimed at the system's own
+//     windows (decided as the user acts: Controls/Pointer.h clicks those).
+// A left press on another application's window activates the application and focuses the
 // window; pressed on the title bar (its top 28 pt) and dragged, the window moves with
 // the pointer; pressed within 4 pt of an edge or corner of a resizable window, the drag
-// resizes it within its quirks (minimum, maximum, keepsSize), each step saying
-// "AXWindowMoved" and "AXWindowResized". A click on an application's Dock item
+// resizes it within its quirks (minimum, maximum, keepsSize), about its centre while the
+// drag's events carry Option, each step saying "AXWindowMoved" and "AXWindowResized". A
+// press anywhere but on the system's windows, and another application coming forward,
+// take key status from the system's key window. A click on an application's Dock item
 // activates it (unhiding it), or launches an installed one (install); an application
 // that then shows no window opens its AppSpec::reopenWindow after its delay. A right or
 // Control press activates nothing, on the Dock or on a window (it opens a menu there).
+// Keys type what a US keyboard types (Views/Events.h); type() sends text that no key
+// types under key code 0xFFFF, as an input method would.
+//
+// Event taps: tappedEvents() lists the events a tap's callback saw (the newest
+// 100,000), as the taps left them (their flags, or swallowed). refuseEventTaps(true)
+// makes CGEventTapCreate fail, as it does without Accessibility access
+// (setTrusted(false)). disableEventTap(i) turns tap i (in the order events visit them)
+// off as the window server does when its callback is too slow, and tells the callback
+// kCGEventTapDisabledByTimeout.
 //
 // Tabs: openTab(w) opens a window of a new number on w's frame and takes w off screen
 // (it stays in "AXWindows"); both show the group's tab count. Late windows:
@@ -123,6 +144,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/AX/Accessibility.h"
@@ -200,9 +222,20 @@ public:
     void mouseDown(CGPoint point, MouseButton button = MouseButton::left, uint64_t flags = 0);
     void mouseDragged(CGPoint point);
     void mouseUp(CGPoint point, MouseButton button = MouseButton::left, uint64_t flags = 0);
-    void keyDown(uint16_t code, uint64_t flags = 0);
+    void keyDown(uint16_t code, uint64_t flags = 0, bool isRepeat = false);
+    void keyUp(uint16_t code, uint64_t flags = 0);
+    // The modifier keys held now.
+    void flagsChanged(uint64_t flags);
+    void type(std::string_view text);
     // Global monitors the system refuses from now on.
     void refuseMonitors(bool refused);
+
+    // Event taps: the ones created, in the order events visit them.
+    void refuseEventTaps(bool refused);
+    std::size_t eventTapCount() const;
+    bool isEventTapEnabled(std::size_t index) const;
+    void disableEventTap(std::size_t index, CGEventType reason = kCGEventTapDisabledByTimeout);
+    std::vector<TappedEvent> tappedEvents() const;
 
     // The machine: its boot time (seconds since 1970, microseconds in the fraction), its
     // system's version and build ("kern.osversion"), its model ("hw.model"), and a

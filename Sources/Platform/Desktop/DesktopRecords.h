@@ -13,6 +13,7 @@
 #include "Geometry/Geometry.h"
 #include "Platform/AX/AXError.h"
 #include "Platform/Foundation/CFType.h"
+#include "Platform/WindowServer/EventSource.h"
 #include "Platform/WindowServer/ProcessFocus.h"
 
 namespace corvalen {
@@ -96,6 +97,18 @@ struct FocusCall {
     uint32_t options = 0;
     std::vector<uint8_t> record = {};  // the posted event record, byte for byte
     int32_t result = 0;
+};
+
+// One event of the user as the event taps left it: passed on with these flags, or
+// swallowed by one of them.
+struct TappedEvent {
+    CGEventType type = CGEventType::null;
+    int64_t keyCode = 0;
+    uint64_t flags = 0;
+    CGPoint location = {};  // global top-left coordinates
+    bool passed = true;
+
+    friend bool operator==(const TappedEvent&, const TappedEvent&) = default;
 };
 
 }  // namespace corvalen

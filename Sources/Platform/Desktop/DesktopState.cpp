@@ -255,7 +255,16 @@ void State::activate(App& target) {
 void State::setFrontmost(int32_t pid) {
     if (frontmost == pid) return;
     frontmost = pid;
+    if (pid != ownPid) turnAway();
     if (pid != 0) postWorkspace(NSWorkspaceDidActivateApplicationNotification, pid);
+}
+
+bool State::keysGoToOwnApplication() const {
+    return ownPid != 0 && (frontmost == ownPid || (keyFocus.window && keyFocus.panel));
+}
+
+void State::turnAway() {
+    if (keyFocus.window) postings.push_back(KeyFocusLost{keyFocus.generation});
 }
 
 void State::bringNextForward(int32_t leaving) {

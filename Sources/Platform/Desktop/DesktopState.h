@@ -21,9 +21,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/AppKit/ApplicationState.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/RunLoop.h"
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/WindowServer/EventSource.h"
+#include "Platform/WindowServer/EventTap.h"
 
 #include "Platform/Desktop/DesktopRecords.h"
 #include "Platform/Desktop/DesktopSpecs.h"
@@ -169,6 +172,58 @@ struct UserInput {
     uint64_t pressedDockItem = 0;  // the element a press on the Dock began on, 0 for none
 };
 
+// An event tap (WindowServer/EventTap.h) and the notices waiting for its callback.
+struct EventTap {
+    uint64_t id = 0;
+    CGEventTapLocation location = kCGSessionEventTap;
+    CGEventMask mask = 0;
+    CGEventTapCallBack callback = nullptr;
+    void* userInfo = nullptr;
+    bool listenOnly = false;
+    bool enabled = true;
+    std::optional<RunLoopSource> source = std::nullopt;
+    std::deque<CGEventType> notices = {};  // the disabling notices not yet told
+};
+
+// One event of the user on its way through the taps to the desktop.
+struct InputEvent {
+    uint64_t serial = 0;
+    CGEvent event = {};
+    // A press over one of the system's own windows, which the desktop leaves alone.
+    bool aimedAtOwnWindow = false;
+    uint64_t lastTap = 0;  // the tap it left last, 0 before the first
+    bool tapped = false;   // a tap's callback saw it
+};
+
+// The window server's queue of the user's events: one at a time through the taps, in
+// the order the user made them.
+struct InputPipeline {
+    std::vector<EventTap> taps = {};  // in the order events visit them
+    std::deque<InputEvent> waiting = {};
+    std::optional<InputEvent> current = std::nullopt;
+    uint64_t heldBy = 0;        // the tap whose callback `current` waits for, 0 for none
+    bool withCallback = false;  // ... which has it now
+    bool moving = false;        // a thread moves events along now
+    uint64_t nextSerial = 1;
+    uint64_t nextTap = 1;
+    bool refused = false;  // tap creations the desktop refuses
+    // The newest events a tap saw; older ones drop out so that a long demo stays small.
+    static constexpr std::size_t tappedCapacity = 100'000;
+    std::deque<TappedEvent> tapped = {};
+
+    void noteTapped(TappedEvent event);
+
+    EventTap* tap(uint64_t id);
+};
+
+// The system's own key window, as the routing of keys sees it.
+struct KeyFocus {
+    bool window = false;  // the system has a key window
+    // It is a non-activating panel, which takes keys while another application is in front.
+    bool panel = false;
+    uint64_t generation = 0;  // counts the key windows made
+};
+
 // What the kernel tells of the machine.
 struct Machine {
     double bootTime = 1'704'063'600.25;  // an hour before the deterministic clock's date
@@ -233,6 +288,7 @@ struct State : std::enable_shared_from_this<State> {
     std::vector<Observer> observers = {};
     std::vector<ListWatch> listWatches = {};
     std::vector<Monitor> monitors = {};
+    std::vector<LocalMonitor> localMonitors = {};
     uint64_t nextRegistration = 1;
     bool monitorsRefused = false;
     // Held while the outbox is handed to the queues, so that changes made on several
@@ -249,6 +305,10 @@ struct State : std::enable_shared_from_this<State> {
     std::vector<AppSpec> installed = {};
     UserInput input = {};
     Machine machine = {};
+    // The process the system runs as, seen from inside.
+    appkit::ApplicationState application = {};
+    KeyFocus keyFocus = {};
+    InputPipeline pipeline = {};
 
     // The run-time symbol table of the private process calls.
     std::set<std::string> missingFrameworks = {};
@@ -318,6 +378,11 @@ struct State : std::enable_shared_from_this<State> {
     void announceQuit(int32_t pid);
     // The front application changes, and the workspace says so.
     void setFrontmost(int32_t pid);
+    // Whether keys go to the system itself: it is in front, or its key window is a
+    // non-activating panel.
+    bool keysGoToOwnApplication() const;
+    // The user turned away from the system's windows: its key window gives up key status.
+    void turnAway();
     // The application of the frontmost window shown comes forward, other than `leaving`.
     void bringNextForward(int32_t leaving);
     // The application opens `reopenWindow` after its delay, unless it shows a window then.
@@ -385,6 +450,17 @@ private:
 // Posts the notices collected in `outbox` and `postings` to whoever registered for
 // them; takes the lock itself, so call it after letting go.
 void deliverOutbox(State& state);
+
+// The user's input. An event enters the window server's queue (the lock not held);
+// it reaches the desktop and the applications (deliverInput) once every tap passed it,
+// on the thread that moved it last: the caller's when no tap takes it.
+void enterInput(State& state, InputEvent event);
+void deliverInput(State& state, const InputEvent& event);
+// A tap stops taking events and its callback hears why (a disabling type; none for
+// the application's own CGEventTapEnable).
+void disableTap(State& state, uint64_t tap, CGEventType reason);
+// Runs a tap's callback for what waits for it: the tap's run-loop source does this.
+void serveTap(State& state, uint64_t tap);
 
 // A size as an application with these quirks lets it be.
 CGSize clampedSize(CGSize size, const WindowQuirks& quirks);

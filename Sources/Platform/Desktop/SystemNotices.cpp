@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Platform/AppKit/ApplicationState.h"
 #include "Platform/Desktop/DesktopState.h"
 
 namespace corvalen::desktop {
@@ -41,8 +42,8 @@ void sendListChange(State& state, const ListChanged& changed, std::vector<Send>&
 
 void sendEvent(State& state, const UserEvent& input, std::vector<Send>& sends) {
     for (const Monitor& monitor : state.monitors)
-        if (monitor.mask & NSEventMask::from(input.event.type()))
-            sends.push_back({DispatchQueue::main(), 0, guarded(state, monitor.id, monitor.handler, input.event)});
+        if (monitor.mask & NSEventMask::from(input.event->type()))
+            sends.push_back({DispatchQueue::main(), 0, guarded(state, monitor.id, monitor.handler, *input.event)});
 }
 
 }  // namespace
@@ -53,6 +54,10 @@ std::vector<Send> takeSends(State& state) {
         if (auto* posted = std::get_if<std::shared_ptr<const Posted>>(&posting)) sendNotice(state, **posted, sends);
         if (auto* changed = std::get_if<ListChanged>(&posting)) sendListChange(state, *changed, sends);
         if (auto* input = std::get_if<UserEvent>(&posting)) sendEvent(state, *input, sends);
+        if (auto* own = std::get_if<OwnEvent>(&posting))
+            sends.push_back({DispatchQueue::main(), 0, [event = own->event] { appkit::receive(*event); }});
+        if (auto* lost = std::get_if<KeyFocusLost>(&posting))
+            sends.push_back({DispatchQueue::main(), 0, [generation = lost->generation] { appkit::loseKeyFocus(generation); }});
     }
     state.postings.clear();
     return sends;
@@ -62,7 +67,7 @@ bool isRegistered(State& state, uint64_t id) {
     std::lock_guard lock(state.mutex);
     auto same = [id](const auto& registration) { return registration.id == id; };
     return std::ranges::any_of(state.observers, same) || std::ranges::any_of(state.listWatches, same) ||
-           std::ranges::any_of(state.monitors, same);
+           std::ranges::any_of(state.monitors, same) || std::ranges::any_of(state.localMonitors, same);
 }
 
 namespace {
@@ -82,10 +87,12 @@ void unregister(State& state, uint64_t id) {
     std::vector<Observer> observers;
     std::vector<ListWatch> watches;
     std::vector<Monitor> monitors;
+    std::vector<LocalMonitor> localMonitors;
     std::lock_guard lock(state.mutex);
     takeOut(state.observers, id, observers);
     takeOut(state.listWatches, id, watches);
     takeOut(state.monitors, id, monitors);
+    takeOut(state.localMonitors, id, localMonitors);
 }
 
 }  // namespace corvalen::desktop

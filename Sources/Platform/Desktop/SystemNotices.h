@@ -57,6 +57,14 @@ struct Monitor {
     std::shared_ptr<const MonitorHandler> handler = nullptr;
 };
 
+// A local monitor: it sees the application's own events first and may swallow them.
+using LocalMonitorHandler = std::function<std::optional<NSEvent>(const NSEvent&)>;
+struct LocalMonitor {
+    uint64_t id = 0;
+    uint64_t mask = 0;
+    std::shared_ptr<const LocalMonitorHandler> handler = nullptr;
+};
+
 // A notice to post `delay` seconds after the change.
 struct Posted {
     Center center = Center::workspace;
@@ -72,12 +80,24 @@ struct ListChanged {
 
 // An event the user aimed at another application.
 struct UserEvent {
-    NSEvent event;
+    std::shared_ptr<const NSEvent> event;
 };
 
-// Notices go by pointer: moved within the variant, their own loosely typed values
-// trip the optimiser's uninitialised-use warning.
-using Posting = std::variant<std::shared_ptr<const Posted>, ListChanged, UserEvent>;
+// A key event that goes to the system itself; its window is the key window when the
+// application takes it.
+struct OwnEvent {
+    std::shared_ptr<const NSEvent> event;
+};
+
+// The user turned to another application: the system's key window gives up its status,
+// unless another became key since (generation).
+struct KeyFocusLost {
+    uint64_t generation = 0;
+};
+
+// Notices and events go by pointer: moved within the variant, their own members trip
+// the optimiser's uninitialised-use warning.
+using Posting = std::variant<std::shared_ptr<const Posted>, ListChanged, UserEvent, OwnEvent, KeyFocusLost>;
 
 // One block handed to a queue.
 struct Send {

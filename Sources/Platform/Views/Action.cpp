@@ -1,5 +1,7 @@
 #include "Platform/Views/Action.h"
 
+#include "Platform/Views/Window.h"
+
 namespace corvalen {
 
 namespace {
@@ -13,6 +15,11 @@ std::function<NSObject*()>& untargetedReceiver() {
 
 NSObject* actionTarget(std::string_view selector, const std::weak_ptr<NSObject>& target) {
     if (auto object = target.lock()) return object->respondsToSelector(selector) ? object.get() : nullptr;
+    if (NSWindow* key = NSWindow::keyWindow()) {
+        NSResponder* responder = key->firstResponder();
+        for (responder = responder ? responder : key; responder; responder = responder->nextResponder())
+            if (responder->respondsToSelector(selector)) return responder;
+    }
     NSObject* receiver = untargetedReceiver() ? untargetedReceiver()() : nullptr;
     return receiver && receiver->respondsToSelector(selector) ? receiver : nullptr;
 }

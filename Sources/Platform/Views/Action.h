@@ -2,10 +2,10 @@
 
 // Sending actions, as controls and menu items do when used. An action with a
 // target goes to that target; one without a target (or whose target is gone) goes
-// where the platform sends it: the key window's responders, then the application.
-// The key path's responders are not modelled yet, so such an action reaches only
-// the receiver the application object installs (the application itself answers
-// "terminate:", say); until one is installed, it reaches nothing.
+// where the platform sends it: the key window's first responder and the responders
+// after it (its superviews, the window), then the receiver the application object
+// installs (the application itself answers "terminate:", then its delegate); until
+// one is installed, nothing after the window.
 
 #include <functional>
 #include <memory>

@@ -89,6 +89,18 @@ bool NSButton::isDefaultButton() const {
     return keyEquivalent == "\r" && isBordered && bezelStyle == NSBezelStyle::rounded && !isCheckBox();
 }
 
+bool NSButton::performKeyEquivalent(const NSEvent& event) {
+    constexpr uint64_t held =
+        NSEventModifierFlags::command | NSEventModifierFlags::option | NSEventModifierFlags::control;
+    if (keyEquivalent.empty() || isHidden() || !isEnabled || (event.modifierFlags() & held)) return false;
+    const std::string& typed = event.charactersIgnoringModifiers();
+    const bool enter = typed == "\x03" && keyEquivalent == "\r";
+    if (typed != keyEquivalent && !enter) return false;
+    auto keepAlive = shared_from_this();
+    performClick();
+    return true;
+}
+
 bool NSButton::showsImage() const {
     if (!image) return false;
     return imagePosition != NSCellImagePosition::noImage || title.empty();

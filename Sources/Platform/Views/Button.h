@@ -16,8 +16,10 @@
 //   tall as the box or the line, whichever is taller.
 // - without a border: the content alone.
 // A rounded push button whose key equivalent is Return ("\r") is drawn as the
-// window's default button, filled with the accent colour; the key itself does not
-// press it yet (keys are not modelled).
+// window's default button, filled with the accent colour. A key-down that types the
+// key equivalent (Return or keypad Enter for "\r"), with neither Command, Option nor
+// Control held, presses an enabled button, when the key reaches its window's key
+// equivalents (Views/Window.h).
 
 #include <memory>
 #include <optional>
@@ -75,6 +77,7 @@ public:
 
     // A check box turns on from off or mixed, and off from on; then the action.
     void performClick() override;
+    bool performKeyEquivalent(const NSEvent& event) override;
     CGSize intrinsicContentSize() const override;
     void draw(CGRect dirtyRect) override;
 

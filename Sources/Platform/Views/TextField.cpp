@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "Platform/Graphics/Drawing.h"
+#include "Platform/Views/TextView.h"
+#include "Platform/Views/Window.h"
 
 namespace corvalen {
 
@@ -41,6 +43,21 @@ void NSTextField::setStringValue(std::string text) {
     stringValue_ = std::move(text);
     attributedStringValue_.reset();
     setNeedsLayout();
+    // The field editor shows what the field holds, the insertion point at its end.
+    if (NSTextView* editor = currentEditor()) editor->setString(stringValue_);
+}
+
+bool NSTextField::becomeFirstResponder() {
+    NSWindow* owner = window();
+    if (!owner) return false;
+    NSTextView* editor = owner->fieldEditor(true, this);
+    editor->startEditing(std::static_pointer_cast<NSTextField>(shared_from_this()));
+    return owner->makeFirstResponder(editor);
+}
+
+NSTextView* NSTextField::currentEditor() const {
+    auto editor = editor_.lock();
+    return editor && editor->field_.lock().get() == this ? editor.get() : nullptr;
 }
 
 void NSTextField::setAttributedStringValue(NSAttributedString text) {

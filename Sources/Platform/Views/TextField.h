@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/Graphics/AttributedString.h"
@@ -21,6 +22,22 @@ namespace corvalen {
 
 enum class NSTextAlignment { left, right, center, justified, natural };
 enum class NSFocusRingType { defaultType, none, exterior };
+
+class NSTextField;
+class NSTextView;
+
+// What an edited field tells its delegate, on the main thread. The delegate is held
+// weakly.
+class NSTextFieldDelegate {
+public:
+    virtual ~NSTextFieldDelegate() = default;
+    // After each edit the user makes.
+    virtual void controlTextDidChange(NSTextField&) {}
+    virtual void controlTextDidEndEditing(NSTextField&) {}
+    // A command of the field editor (Views/TextView.h), before the editor does its
+    // own: true when the delegate handled it.
+    virtual bool control(NSTextField&, NSTextView&, std::string_view) { return false; }
+};
 
 class NSTextField : public NSView {
 public:
@@ -67,12 +84,22 @@ public:
     // Whether the placeholder is what shows.
     bool showsPlaceholder() const { return stringValue_.empty() && placeholderString.has_value(); }
 
+    // Editing. A field that is editable or selectable becomes first responder by
+    // having its window's field editor take its place, with its whole text selected.
+    std::weak_ptr<NSTextFieldDelegate> delegate;
+    bool acceptsFirstResponder() const override { return isEditable || isSelectable; }
+    bool becomeFirstResponder() override;
+    // The field editor while the field is being edited, else null.
+    NSTextView* currentEditor() const;
+
     using NSView::NSView;
 
 private:
+    friend class NSTextView;
     std::vector<std::string> lines(double width) const;
     std::string stringValue_;
     std::optional<NSAttributedString> attributedStringValue_;
+    std::weak_ptr<NSTextView> editor_;
 };
 
 }  // namespace corvalen

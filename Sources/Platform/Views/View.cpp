@@ -79,6 +79,21 @@ void NSView::removeFromSuperview() {
 
 NSWindow* NSView::window() const { return window_; }
 
+NSResponder* NSView::nextResponder() const {
+    if (superview_) return superview_;
+    if (window_ && window_->contentView().get() == this) return window_;
+    return nullptr;
+}
+
+bool NSView::performKeyEquivalent(const NSEvent& event) {
+    if (isHidden_) return false;
+    // Copied: a button's action may change the tree.
+    const auto views = subviews_;
+    for (const auto& view : views)
+        if (view->performKeyEquivalent(event)) return true;
+    return false;
+}
+
 void NSView::setWindow(NSWindow* window) {
     window_ = window;
     for (auto& view : subviews_) view->setWindow(window);

@@ -89,6 +89,11 @@ public:
     // The window whose content this view is in, if any.
     NSWindow* window() const;
     bool isDescendant(const NSView* ancestor) const;
+    // The superview; for a window's content view, the window.
+    NSResponder* nextResponder() const override;
+    // Offers a key-down to the views of the subtree that have key equivalents (buttons);
+    // whether one took it.
+    virtual bool performKeyEquivalent(const NSEvent& event);
 
     // Layer backing: setting `wantsLayer` gives the view its own layer, which takes
     // the view's bounds and never animates implicitly.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/AppKit/ApplicationState.h"
 #include "Platform/Layers/InterfaceClock.h"
+#include "Platform/Views/TextView.h"
 
 namespace corvalen {
 
@@ -51,8 +53,12 @@ NSWindow::NSWindow(CGRect contentRect, unsigned styleMask, NSBackingStoreType ba
 NSWindow::~NSWindow() {
     forget(this);
     std::erase(existing(), this);
-    if (currentKey == this) currentKey = nullptr;
+    if (currentKey == this) {
+        currentKey = nullptr;
+        appkit::noteKeyWindow(nullptr);
+    }
     if (contentView_) contentView_->setWindow(nullptr);
+    if (fieldEditor_) fieldEditor_->setWindow(nullptr);
 }
 
 CGRect NSWindow::contentRectForFrameRect(CGRect frame) const {
@@ -180,12 +186,14 @@ void NSWindow::makeKey() {
     if (currentKey == this || !canBecomeKeyWindow()) return;
     if (currentKey) currentKey->resignKey();
     currentKey = this;
+    appkit::noteKeyWindow(this);
     if (auto observer = delegate.lock()) observer->windowDidBecomeKey(*this);
 }
 
 void NSWindow::resignKey() {
     if (currentKey != this) return;
     currentKey = nullptr;
+    appkit::noteKeyWindow(nullptr);
     if (auto observer = delegate.lock()) observer->windowDidResignKey(*this);
 }
 
@@ -210,6 +218,59 @@ void WindowAnimator::setFrame(CGRect frame, bool display) {
     const CGRect shown = window_.presentedFrame(interface::now());
     window_.setFrame(frame, display);
     window_.animations_.change("frame", shown, frame);
+}
+
+NSResponder* NSWindow::firstResponder() const {
+    auto responder = firstResponder_.lock();
+    // A view that left the window since no longer answers for it.
+    return responder && responder->window() == this ? responder.get() : nullptr;
+}
+
+bool NSWindow::makeFirstResponder(NSResponder* responder) {
+    NSResponder* current = firstResponder();
+    if (responder == current) return true;
+    auto* view = dynamic_cast<NSView*>(responder);
+    if (responder && (!view || view->window() != this)) return false;
+    if (current && !current->resignFirstResponder()) return false;
+    firstResponder_.reset();
+    if (!view || !view->acceptsFirstResponder()) return !view;
+    // Set first, so that a responder that hands over to another (a text field to the
+    // field editor) in becomeFirstResponder leaves that one in place.
+    auto keepAlive = view->shared_from_this();
+    firstResponder_ = keepAlive;
+    if (view->becomeFirstResponder()) return true;
+    if (firstResponder_.lock() == keepAlive) firstResponder_.reset();
+    return false;
+}
+
+NSTextView* NSWindow::fieldEditor(bool createFlag, const NSView*) {
+    if (!fieldEditor_ && createFlag) {
+        fieldEditor_ = NSTextView::make();
+        fieldEditor_->isFieldEditor = true;
+        fieldEditor_->setWindow(this);
+    }
+    return fieldEditor_.get();
+}
+
+void NSWindow::sendEvent(const NSEvent& event) {
+    auto keepWindow = shared_from_this();
+    const bool keyDownEvent = event.type() == NSEventType::keyDown;
+    if (keyDownEvent && (event.modifierFlags() & NSEventModifierFlags::command) && performKeyEquivalent(event)) return;
+    auto* view = dynamic_cast<NSView*>(firstResponder());
+    NSResponder* responder = view ? static_cast<NSResponder*>(view) : this;
+    auto keepView = view ? view->shared_from_this() : nullptr;
+    switch (event.type()) {
+        case NSEventType::keyDown: responder->keyDown(event); break;
+        case NSEventType::keyUp: responder->keyUp(event); break;
+        case NSEventType::flagsChanged: responder->flagsChanged(event); break;
+        default: break;
+    }
+}
+
+void NSWindow::keyDown(const NSEvent& event) { performKeyEquivalent(event); }
+
+bool NSWindow::performKeyEquivalent(const NSEvent& event) {
+    return contentView_ && contentView_->performKeyEquivalent(event);
 }
 
 }  // namespace corvalen

@@ -78,8 +78,9 @@ public:
 };
 
 class WindowAnimator;
+class NSTextView;
 
-class NSWindow : public std::enable_shared_from_this<NSWindow> {
+class NSWindow : public NSResponder, public std::enable_shared_from_this<NSWindow> {
 public:
     // Height of a titled window's title bar.
     static constexpr double titleBarHeight = 28;
@@ -170,6 +171,23 @@ public:
     // application object's window list).
     static std::vector<NSWindow*> allWindows();
 
+    // Keys. The first responder takes the window's key events (sendEvent); none means
+    // the window itself. Only views of the window can be first responder. While a text
+    // field is edited, its first responder is the window's field editor, which
+    // makeFirstResponder(field) puts in the field's place. A key-down with Command held
+    // goes to the key equivalents of the window's views first; one that no responder
+    // takes reaches the window last, which offers it to them too, so that Return
+    // presses the default button.
+    NSResponder* firstResponder() const;
+    bool makeFirstResponder(NSResponder* responder);
+    // The one text view the window's text fields are edited in; made on the first
+    // request that allows it, none before.
+    NSTextView* fieldEditor(bool createFlag, const NSView* object);
+    void sendEvent(const NSEvent& event);
+    void keyDown(const NSEvent& event) override;
+    // Whether a view of the window took the key as its key equivalent.
+    bool performKeyEquivalent(const NSEvent& event);
+
 private:
     friend class WindowAnimator;
     CGRect frame_;
@@ -180,6 +198,8 @@ private:
     double alphaValue_ = 1;
     bool isVisible_ = false;
     AnimatedProperties animations_;
+    std::weak_ptr<NSView> firstResponder_;
+    std::shared_ptr<NSTextView> fieldEditor_;
 };
 
 class NSPanel : public NSWindow {

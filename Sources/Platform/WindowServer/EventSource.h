@@ -20,9 +20,13 @@ enum class CGEventType : uint32_t {
     rightMouseUp = 4,
     mouseMoved = 5,
     leftMouseDragged = 6,
+    rightMouseDragged = 7,
     keyDown = 10,
     keyUp = 11,
     flagsChanged = 12,
+    // What an event tap hears when the window server turned it off (EventTap.h).
+    tapDisabledByTimeout = 0xFFFFFFFE,
+    tapDisabledByUserInput = 0xFFFFFFFF,
 };
 inline constexpr CGEventType kCGEventLeftMouseDown = CGEventType::leftMouseDown;
 inline constexpr CGEventType kCGEventLeftMouseUp = CGEventType::leftMouseUp;
@@ -30,7 +34,12 @@ inline constexpr CGEventType kCGEventRightMouseDown = CGEventType::rightMouseDow
 inline constexpr CGEventType kCGEventRightMouseUp = CGEventType::rightMouseUp;
 inline constexpr CGEventType kCGEventLeftMouseDragged = CGEventType::leftMouseDragged;
 inline constexpr CGEventType kCGEventKeyDown = CGEventType::keyDown;
+inline constexpr CGEventType kCGEventRightMouseDragged = CGEventType::rightMouseDragged;
 inline constexpr CGEventType kCGEventKeyUp = CGEventType::keyUp;
+inline constexpr CGEventType kCGEventFlagsChanged = CGEventType::flagsChanged;
+inline constexpr CGEventType kCGEventMouseMoved = CGEventType::mouseMoved;
+inline constexpr CGEventType kCGEventTapDisabledByTimeout = CGEventType::tapDisabledByTimeout;
+inline constexpr CGEventType kCGEventTapDisabledByUserInput = CGEventType::tapDisabledByUserInput;
 // Any of the user's input events.
 inline constexpr CGEventType kCGAnyInputEventType = static_cast<CGEventType>(~0u);
 

@@ -1,0 +1,182 @@
+#include "Platform/AppKit/Application.h"
+
+#include <mutex>
+
+#include "Platform/AppKit/ApplicationState.h"
+#include "Platform/Desktop/DesktopState.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
+#include "Platform/Dispatch/RunLoop.h"
+#include "Platform/Views/Action.h"
+#include "Platform/Views/Window.h"
+
+namespace corvalen {
+
+namespace {
+
+void requireMainThread() { dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main())); }
+
+NSEvent inWindow(const NSEvent& event, NSWindow* window) {
+    return NSEvent::keyEvent(event.type(), event.locationInWindow(), event.modifierFlags(), event.timestamp(),
+                             window, event.characters(), event.charactersIgnoringModifiers(),
+                             event.isARepeat(), event.keyCode());
+}
+
+// The event stands as the application's current event while it is handled.
+class Handling {
+public:
+    explicit Handling(const NSEvent& event) { desktop::Locked()->application.currentEvents.push_back(event); }
+    ~Handling() {
+        desktop::Locked locked;
+        if (!locked->application.currentEvents.empty()) locked->application.currentEvents.pop_back();
+    }
+    Handling(const Handling&) = delete;
+    Handling& operator=(const Handling&) = delete;
+
+    void replace(const NSEvent& event) {
+        desktop::Locked locked;
+        if (!locked->application.currentEvents.empty()) locked->application.currentEvents.back() = event;
+    }
+};
+
+// The local monitors that take the event, in the order they were added.
+std::vector<desktop::LocalMonitor> monitorsFor(const NSEvent& event) {
+    desktop::Locked locked;
+    std::vector<desktop::LocalMonitor> taking;
+    for (const desktop::LocalMonitor& monitor : locked->localMonitors)
+        if (monitor.mask & NSEventMask::from(event.type())) taking.push_back(monitor);
+    return taking;
+}
+
+}  // namespace
+
+NSApplication& NSApplication::shared() {
+    static NSApplication& application = []() -> NSApplication& {
+        static NSApplication made;
+        setUntargetedActionReceiver([] { return &NSApplication::shared(); });
+        return made;
+    }();
+    return application;
+}
+
+ActionMethod NSApplication::actionMethod(std::string_view selector) {
+    if (selector == "terminate:") return [this](NSObject* sender) { terminate(sender); };
+    if (auto* object = dynamic_cast<NSObject*>(delegate().get())) return object->actionMethod(selector);
+    return NSResponder::actionMethod(selector);
+}
+
+std::shared_ptr<NSApplicationDelegate> NSApplication::delegate() const {
+    return desktop::Locked()->application.delegate.lock();
+}
+
+void NSApplication::setDelegate(std::weak_ptr<NSApplicationDelegate> delegate) {
+    desktop::Locked()->application.delegate = std::move(delegate);
+}
+
+bool NSApplication::setActivationPolicy(NSApplicationActivationPolicy policy) {
+    desktop::Locked locked;
+    locked->application.policy = policy;
+    if (desktop::App* own = locked->app(locked->ownPid)) own->setup.policy = policy;
+    return true;
+}
+
+NSApplicationActivationPolicy NSApplication::activationPolicy() const {
+    desktop::Locked locked;
+    if (desktop::App* own = locked->app(locked->ownPid)) return own->setup.policy;
+    return locked->application.policy;
+}
+
+void NSApplication::run() {
+    requireMainThread();
+    bool launching = false;
+    {
+        desktop::Locked locked;
+        appkit::ApplicationState& application = locked->application;
+        if (application.running || application.terminated) return;
+        application.running = true;
+        launching = !std::exchange(application.launched, true);
+    }
+    setUntargetedActionReceiver([] { return &NSApplication::shared(); });
+    if (launching) {
+        const NSNotification launched{.name = NSApplicationDidFinishLaunchingNotification};
+        if (auto told = delegate()) told->applicationDidFinishLaunching(launched);
+        NotificationCenter::default_().post(launched);
+    }
+    RunLoop::main().run();
+}
+
+bool NSApplication::isRunning() const { return desktop::Locked()->application.running; }
+
+void NSApplication::terminate(NSObject*) {
+    requireMainThread();
+    if (std::exchange(desktop::Locked()->application.terminated, true)) return;
+    const NSNotification terminating{.name = NSApplicationWillTerminateNotification};
+    if (auto told = delegate()) told->applicationWillTerminate(terminating);
+    NotificationCenter::default_().post(terminating);
+    desktop::Locked()->application.running = false;
+    RunLoop::main().stop();
+}
+
+void NSApplication::activateIgnoringOtherApps(bool) {
+    std::shared_ptr<desktop::State> state = desktop::current();
+    int32_t own = 0;
+    {
+        std::lock_guard lock(state->mutex);
+        own = state->ownPid;
+    }
+    desktop::changeApp(*state, own, [](desktop::State& s, desktop::App& app) { s.activate(app); });
+}
+
+bool NSApplication::isActive() const {
+    desktop::Locked locked;
+    return locked->ownPid != 0 && locked->frontmost == locked->ownPid;
+}
+
+std::optional<NSEvent> NSApplication::currentEvent() const {
+    desktop::Locked locked;
+    const auto& events = locked->application.currentEvents;
+    if (events.empty()) return std::nullopt;
+    return events.back();
+}
+
+NSWindow* NSApplication::keyWindow() const { return NSWindow::keyWindow(); }
+
+void NSApplication::sendEvent(const NSEvent& event) {
+    if (NSWindow* window = event.window()) window->sendEvent(event);
+}
+
+namespace appkit {
+
+void receive(NSEvent event) {
+    requireMainThread();
+    event = inWindow(event, NSWindow::keyWindow());
+    Handling handling(event);
+    std::shared_ptr<desktop::State> state = desktop::current();
+    for (const desktop::LocalMonitor& monitor : monitorsFor(event)) {
+        if (!desktop::isRegistered(*state, monitor.id)) continue;
+        std::optional<NSEvent> passed = (*monitor.handler)(event);
+        if (!passed) return;
+        event = *passed;
+        handling.replace(event);
+    }
+    NSApplication::shared().sendEvent(event);
+}
+
+void loseKeyFocus(uint64_t generation) {
+    {
+        desktop::Locked locked;
+        if (!locked->keyFocus.window || locked->keyFocus.generation != generation) return;
+    }
+    if (NSWindow* key = NSWindow::keyWindow()) key->resignKey();
+}
+
+void noteKeyWindow(const NSWindow* window) {
+    desktop::Locked locked;
+    desktop::KeyFocus& focus = locked->keyFocus;
+    focus.window = window != nullptr;
+    focus.panel = window && (window->styleMask() & NSWindowStyleMask::nonactivatingPanel);
+    if (window) ++focus.generation;
+}
+
+}  // namespace appkit
+
+}  // namespace corvalen

@@ -1,0 +1,308 @@
+#include <algorithm>
+
+#include "TilerFixture.h"
+
+using namespace corvalen;
+using namespace corvalen::testing_support;
+
+namespace {
+
+using Ids = std::vector<uint32_t>;
+using Times = std::vector<double>;
+
+// Two applications on one 1440 x 900 display with the Dock at the bottom, tiling.
+struct TilerIntake : TilerFixture {
+    uint32_t display = addDisplay({0, 0, 1440, 900});
+    int32_t dock = desktop.launchDock({});
+    int32_t app = launch("com.example.editor");
+    int32_t other = launch("com.example.viewer");
+    uint32_t a = open(app, {100, 100, 600, 400});
+    uint32_t b = open(other, {500, 200, 600, 400});
+
+    void SetUp() override { start(); }
+
+    Ids tiled() const { return tiler->layoutAt(0, displayAt(0).uuid)->windows(); }
+    void scanNow(int32_t pid) { tiler->scheduleScan(tiler->apps.at(pid), {0}); }
+
+    // A press and a release `seconds` apart: whether the Dock was asked what lies there.
+    bool clicksTheDock(CGPoint down, CGPoint up, double seconds, uint64_t flags = 0) {
+        double at = now();
+        desktop.mouseDown(down, MouseButton::left, flags);
+        settle(seconds);
+        desktop.mouseUp(up, MouseButton::left, flags);
+        settle(0.1);
+        return !callTimes(0, AXCallKind::elementAtPosition, "", at).empty();
+    }
+};
+
+void expectNear(const Times& got, const Times& wanted) {
+    ASSERT_EQ(got.size(), wanted.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], wanted[i], 1e-6) << "at " << i;
+}
+
+}  // namespace
+
+TEST_F(TilerIntake, StartsOnceStopsWholeAndResumesWithTheGraceOfWindowsMissedBefore) {
+    EXPECT_TRUE(tiler->countsRestores);
+    size_t tokens = tiler->notificationTokens.size();
+    tiler->start();
+    EXPECT_EQ(tiler->notificationTokens.size(), tokens);
+    auto lines = logged();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "started with 1 displays, space 1"), 1);
+    desktop.postWorkspaceNotice(NSWorkspaceDidTerminateApplicationNotification, {});  // names no application
+    arrange(1, displayAt(0).uuid, {{b}});
+    tiler->relayout(false);
+    desktop.setListed(a, false);
+    scan(app);  // misses `a` once
+    ASSERT_TRUE(isParked(b));
+
+    tiler->stop();
+    EXPECT_FALSE(isParked(b));
+    EXPECT_TRUE(tiler->apps.empty() && tiler->windows.empty() && tiler->unlistedSince.empty());
+    open(launch("com.example.late"), {0, 0, 300, 300});
+    settle(3);
+    EXPECT_TRUE(tiler->apps.empty() && tiler->windows.empty());
+
+    desktop.setListed(a, true);
+    start();
+    EXPECT_FALSE(tiler->countsRestores);
+    EXPECT_EQ(tiler->apps.size(), 3u);
+    desktop.setListed(a, false);
+    scanNow(app);
+    settle(1.5);
+    EXPECT_TRUE(tiler->place(a));
+    settle(0.2);
+    EXPECT_FALSE(tiler->place(a));
+}
+
+TEST_F(TilerIntake, RescansOnSpaceChangesFollowsTheDockAndRefreshesDisplaysOnceABurstIsOver) {
+    double at = now();
+    desktop.switchSpace(display, desktop.addSpace(display));
+    settle(2);
+    expectNear(scans(app, at), {0.03, 0.8, 1.6});
+    expectNear(scans(other, at), {0.03, 0.8, 1.6});
+
+    at = now();
+    int32_t dock2 = desktop.relaunchDock();
+    settle(2);
+    expectNear(callTimes(dock2, AXCallKind::createObserver, "", at), {1.0});
+    at = now();
+    int32_t dock3 = desktop.relaunchDock();
+    settle(0.5);
+    tiler->stop();
+    settle(1);
+    EXPECT_TRUE(callTimes(dock3, AXCallKind::createObserver, "", at).empty());
+
+    start();
+    int changes = 0;
+    tiler->onChange = [&changes] { ++changes; };
+    desktop.setScreenNoticeRepeats(5, 0.2);
+    desktop.addDisplay({.frame = {1440, 0, 1280, 800}});
+    settle(1.79);
+    EXPECT_EQ(tiler->displays.size(), 1u);
+    settle(2);
+    EXPECT_EQ(tiler->displays.size(), 2u);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(TilerIntake, TellsDockClicksDockMenusAndDropsFromOtherPresses) {
+    EXPECT_FALSE(tiler->isDockClick({700, 790}));
+    EXPECT_TRUE(tiler->isDockClick({700, 790.5}));
+    const CGPoint band{700, 860};
+    EXPECT_TRUE(clicksTheDock(band, {704, 860}, 0.5));
+    EXPECT_TRUE(clicksTheDock(band, {704, 860}, 0.5, NSEventModifierFlags::shift));
+    EXPECT_FALSE(clicksTheDock(band, {704, 860}, 0.5, NSEventModifierFlags::command));
+    EXPECT_FALSE(clicksTheDock(band, {707, 860}, 0.5));
+    EXPECT_FALSE(clicksTheDock(band, {704, 860}, 0.7));
+
+    // A Control-click opens a Dock menu, which claims the activation of the next 20 s.
+    clicksTheDock(band, band, 0.1, NSEventModifierFlags::control);
+    double pressed = now() - 0.2;
+    settle(19 - 0.2);
+    desktop.activate(other);
+    settle(0.01);
+    ASSERT_TRUE(tiler->dockMenuActivation);
+    EXPECT_EQ(tiler->dockMenuActivation->existing, std::set<uint32_t>{b});
+    EXPECT_NEAR(tiler->dockMenuActivation->until, pressed + 20.5, 1e-6);
+    tiler->dockMenuActivation.reset();
+    clicksTheDock(band, band, 0.1, NSEventModifierFlags::control);
+    settle(21);
+    desktop.activate(app);
+    settle(0.01);
+    EXPECT_FALSE(tiler->dockMenuOpenedAt || tiler->dockMenuActivation || tiler->dockClick);
+
+    // A drag pressed near a window's tile is that window's drop, read back on its queue.
+    const CGRect tile = *tiler->windows.at(a)->target;
+    for (CGFloat outside : {13.0, 10.0}) {
+        double at = now();
+        desktop.mouseDown({tile.minX() - outside, tile.midY()});
+        settle(0.01);
+        tiler->draggedByUser = {a};
+        desktop.mouseUp({tile.minX() + 40, tile.midY()});
+        settle(0.01);
+        EXPECT_EQ(tiler->droppedAt.contains(a), outside == 10.0);
+        std::vector<std::string> reads;
+        for (const AXCall& call : desktop.trail())
+            if (call.window == a && call.time >= at && call.queue != DispatchQueue::main().label())
+                reads.push_back(call.name);
+        EXPECT_EQ(reads.size(), outside == 10.0 ? 2u : 0u);
+    }
+    desktop.setDockOrientation("left");
+    EXPECT_TRUE(tiler->isDockClick({109, 500}));
+    EXPECT_FALSE(tiler->isDockClick({110, 500}));
+}
+
+TEST_F(TilerIntake, TracksRegularApplicationsAndRetriesOnesStartingUpOnTheirOwnScheduleUntilReplaced) {
+    int32_t extra =
+        desktop.launch({.bundleID = "com.example.extra", .policy = NSApplicationActivationPolicy::accessory});
+    int32_t own = launch("com.example.own");
+    desktop.setOwnProcess(own);
+    int32_t starting = launch("com.example.starting");
+    desktop.refuseNotifications(starting, 164);  // every registration of 41 tries
+    double at = now();
+    settle(12);
+    EXPECT_FALSE(tiler->apps.contains(extra) || tiler->apps.contains(own));
+    Times tries = callTimes(starting, AXCallKind::createObserver, "", at);
+    ASSERT_EQ(tries.size(), 41u);
+    for (size_t i = 1; i < tries.size(); ++i)
+        EXPECT_NEAR(tries[i] - tries[i - 1], i < 20 ? 0.05 : 0.5, 1e-6) << i;
+    EXPECT_NEAR(tries.back() - tries.front(), 11.45, 1e-6);
+    EXPECT_TRUE(tiler->apps.at(starting)->observer);
+    EXPECT_NEAR(scans(starting, at + tries.back()).at(0), 0, 1e-9);
+
+    int32_t replaced = launch("com.example.replaced");
+    desktop.refuseNotifications(replaced, 1000);
+    settle(1);
+    tiler->apps[replaced] = std::make_shared<AppHandle>(replaced, "com.example.replaced");
+    at = now();
+    settle(3);
+    EXPECT_TRUE(callTimes(replaced, AXCallKind::createObserver, "", at).empty());
+}
+
+// A hung application answers each registration only after its messaging timeout: the
+// main queue must go on meanwhile.
+TEST_F(TilerIntake, AHungApplicationNeverHoldsUpTheKeys) {
+    int32_t hung = launch("com.example.hung");
+    desktop.setHung(hung, true);
+    Times late;
+    const double at = now();
+    for (int i = 1; i <= 30; ++i)
+        DispatchQueue::main().asyncAfter(DispatchTime::now() + 0.1 * i, [this, &late, due = at + 0.1 * i] {
+            late.push_back(CACurrentMediaTime() - due);
+            tiler->perform(KeyAction::switchSpace(0));
+        });
+    settle(3.05);
+    ASSERT_EQ(late.size(), 30u);
+    for (double lateness : late) EXPECT_LT(lateness, 1e-6);
+    EXPECT_GE(callTimes(hung, AXCallKind::createObserver, "", at).size(), 2u);
+}
+
+TEST_F(TilerIntake, AClosedFocusedWindowHandsTheFocusOnAndAQuitWithoutWindowsChangesNothing) {
+    tiler->activate(a);
+    settle(0.1);
+    double at = now();
+    desktop.closeWindow(a);
+    settle(0.1);
+    EXPECT_FALSE(tiler->window(a));
+    EXPECT_EQ(tiler->focusedID(), b);
+    Times raised = callTimes(other, AXCallKind::performAction, "AXRaise", at);
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_NEAR(raised[0], 0.06, 1e-6);
+
+    int32_t empty = launch("com.example.empty");
+    settle(2);
+    ASSERT_TRUE(tiler->apps.contains(empty));
+    int changes = 0;
+    tiler->onChange = [&changes] { ++changes; };
+    store("currentSpace", 2);  // a save would write 0 over it
+    desktop.quit(empty);
+    settle(1);
+    EXPECT_FALSE(tiler->apps.contains(empty));
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(stored("currentSpace"), CFTypeRef(2));
+}
+
+TEST_F(TilerIntake, ForgetsMissingTilesAfterTheirGraceAndMissingFloatersAtOnce) {
+    desktop.setListed(a, false);
+    double at = now();
+    scanNow(app);
+    settle(1.59);
+    EXPECT_EQ(tiled(), (Ids{a, b}));
+    settle(0.02);
+    EXPECT_EQ(tiled(), Ids{b});
+    EXPECT_EQ(scans(app, at).size(), 2u);
+
+    tiler->away.left(b, 0, displayAt(0).uuid, Layout({Column({b})}), AwayMemory::Why::fullScreen, now());
+    desktop.setListed(b, false);
+    scanNow(other);
+    settle(6.09);
+    EXPECT_TRUE(tiler->window(b));
+    settle(0.02);
+    EXPECT_FALSE(tiler->window(b));
+
+    uint32_t minimized = open(app, {0, 0, 300, 200}, {.minimized = true});
+    scan(app);
+    ASSERT_TRUE(tiler->window(minimized));
+    desktop.setListed(minimized, false);
+    scanNow(app);
+    settle(0.01);
+    EXPECT_FALSE(tiler->window(minimized));
+}
+
+TEST_F(TilerIntake, KeepsWindowsElsewhereOrUnderMissionControlSavesOnlyChangesAndAdoptsSummonsWindow) {
+    int changes = 0;
+    tiler->onChange = [&changes] { ++changes; };
+    store("currentSpace", 2);  // a save would write 0 over it
+    desktop.moveToSpaces(a, {desktop.addSpace(display)});
+    desktop.setListed(a, false);
+    double at = now();
+    scan(app);
+    settle(3);
+    EXPECT_EQ(scans(app, at).size(), 1u);
+    desktop.moveToSpaces(a, {desktop.currentSpace(display)});
+    desktop.showOverview(OverviewKind::allWindows, {a, b});
+    scan(app);
+    scan(other);
+    settle(3);
+    EXPECT_EQ(tiled(), (Ids{a, b}));
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(stored("currentSpace"), CFTypeRef(2));
+
+    desktop.endOverview();
+    uint32_t panel = open(app, {600, 300, 500, 400});
+    tiler->summonedArrival = SummonedArrival{"com.example.editor", {a}, now() + 5};
+    WindowInfo reading{
+        .id = panel, .element = *desktop.windowElement(panel), .frame = frameOf(panel), .windowLike = true};
+    tiler->apply({reading}, tiler->apps.at(app));
+    EXPECT_FALSE(tiler->summonedArrival);
+    EXPECT_TRUE(tiler->adopted.contains(panel) && tiler->requested.contains(panel));
+}
+
+TEST_F(TilerIntake, RescansAGhostsApplicationOnceUnlessItIsParkedSettlingElsewhereOrCovered) {
+    uint32_t c = open(app, {200, 300, 600, 400});
+    scan(app);
+    auto rescans = [&](auto change) {
+        double at = now();
+        change();
+        tiler->checkForGhosts();
+        settle(0.05);
+        return scans(app, at);
+    };
+    desktop.setOrderedIn(a, false);
+    desktop.setOrderedIn(c, false);
+    tiler->cover.since = now() - 21;  // out of sight too long to be only covered
+    Times once = rescans([] {});
+    ASSERT_EQ(once.size(), 1u);
+    EXPECT_NEAR(once[0], 0.03, 1e-9);
+    desktop.setOrderedIn(c, true);
+    EXPECT_TRUE(rescans([&] { tiler->windows.at(a)->hidden = true; }).empty());
+    tiler->windows.at(a)->hidden = false;
+    EXPECT_TRUE(rescans([&] { tiler->settlingUntil[a] = now() + 1; }).empty());
+    tiler->settlingUntil.erase(a);
+    EXPECT_TRUE(rescans([&] { desktop.moveToSpaces(a, {desktop.addSpace(display)}); }).empty());
+    desktop.moveToSpaces(a, {desktop.currentSpace(display)});
+    EXPECT_TRUE(rescans([&] {
+                    desktop.showOverview(OverviewKind::allWindows);
+                    settle(0.01);
+                }).empty());
+}

@@ -1,0 +1,79 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include "TapSupport.h"
+#include "TestSupport.h"
+
+using namespace corvalen;
+using namespace corvalen::platform_testing;
+
+// The hotkey tap's arrangement on real threads: the main thread types and changes the
+// state the tap reads under a lock, while the tap's thread swallows the even keys and
+// hands them to the main queue; the odd ones reach the front application. Both arrive
+// in the order typed.
+TEST(InputThreads, ATapOnItsThreadHandsKeysToTheMainQueueInOrder) {
+    RealDispatch dispatch;
+    Desktop desktop;
+    desktop.addDisplay({});
+    desktop.activate(desktop.launch({.name = "Mail"}));
+    struct Shared {
+        int64_t generation = 0;
+    };
+    OSAllocatedUnfairLock<Shared> state;
+    std::vector<int64_t> handed, passed;
+    std::atomic<int64_t> generationsSeen{0};
+    auto monitor = NSEvent::addGlobalMonitorForEvents(
+        NSEventMask::keyDown, [&](const NSEvent& event) { passed.push_back(event.keyCode()); });
+    ThreadTap tap([&](CGEventType type, CGEventRef event) -> CGEventRef {
+        const int64_t code = CGEventGetIntegerValueField(event, kCGKeyboardEventKeycode);
+        generationsSeen = state.withLock([](const Shared& copy) { return copy.generation; });
+        if (code % 2 == 1) return event;
+        if (type == kCGEventKeyDown) DispatchQueue::main().async([&handed, code] { handed.push_back(code); });
+        return nullptr;
+    });
+    ASSERT_TRUE(tap.start());
+
+    constexpr int keys = 100;
+    for (uint16_t code = 0; code < keys; ++code) {
+        desktop.keyDown(code);
+        desktop.keyUp(code);
+        state.withLock([](Shared& shared) { ++shared.generation; });
+    }
+    EXPECT_TRUE(
+        dispatch.runMainUntil([&] { return handed.size() == keys / 2 && passed.size() == keys / 2; }));
+    for (int i = 0; i < keys / 2; ++i) {
+        EXPECT_EQ(handed[i], 2 * i);
+        EXPECT_EQ(passed[i], 2 * i + 1);
+    }
+    EXPECT_EQ(desktop.tappedEvents().size(), 2u * keys);
+    EXPECT_GT(generationsSeen.load(), 0);
+    NSEvent::removeMonitor(*monitor);
+}
+
+// A real SIGTERM from another thread ends the run loop through the delegate.
+TEST(InputThreads, ARealSigtermEndsTheApplicationsRunThroughItsDelegate) {
+    RealDispatch dispatch;
+    Desktop desktop;
+    struct Delegate : NSApplicationDelegate {
+        std::atomic<int> launched{0}, terminating{0};
+        void applicationDidFinishLaunching(const NSNotification&) override {
+            ++launched;
+            // Once running, someone sends the signal, as `kill` does.
+            std::thread([] { ::kill(::getpid(), SIGTERM); }).detach();
+        }
+        void applicationWillTerminate(const NSNotification&) override { ++terminating; }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    NSApplication::shared().setDelegate(delegate);
+    corvalen::signal(SIGTERM, SIG_IGN);
+    DispatchSourceSignal source = DispatchSource::makeSignalSource(SIGTERM, DispatchQueue::main());
+    source.setEventHandler([] { NSApplication::shared().terminate(nullptr); });
+    source.resume();
+
+    NSApplication::shared().run();  // returns once terminated
+    EXPECT_EQ(delegate->launched, 1);
+    EXPECT_EQ(delegate->terminating, 1);
+    EXPECT_FALSE(NSApplication::shared().isRunning());
+    source.cancel();
+    corvalen::signal(SIGTERM, SIG_DFL);
+}
