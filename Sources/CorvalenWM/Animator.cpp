@@ -60,10 +60,16 @@ Animator::~Animator() {
     if (timer) timer->cancel();
 }
 
-void Animator::run(std::vector<Move> moves) {
+void Animator::run(std::vector<Move> moves, std::function<void()> completion) {
     std::erase_if(moves, [](const Move& move) { return !move.window; });
-    if (moves.empty()) return;
-    queue.async([self = shared_from_this(), moves = std::move(moves)] { self->start(moves); });
+    if (moves.empty()) {
+        if (completion) completion();
+        return;
+    }
+    auto batch = completion ? std::make_shared<Batch>(std::move(completion)) : nullptr;
+    queue.async([self = shared_from_this(), moves = std::move(moves), batch = std::move(batch)] {
+        self->start(moves, batch);
+    });
 }
 
 CGRect Animator::Animation::frame(double now) const {
@@ -78,14 +84,14 @@ CGRect Animator::Animation::frame(double now) const {
             along(from.height(), to.height())};
 }
 
-void Animator::start(const std::vector<Move>& moves) {
+void Animator::start(const std::vector<Move>& moves, const BatchHold& batch) {
     double now = CACurrentMediaTime();
-    for (const Move& move : moves) schedule(move, now);
+    for (const Move& move : moves) schedule(move, now, batch);
     tick();
     updateTimer();
 }
 
-void Animator::schedule(const Move& move, double now) {
+void Animator::schedule(const Move& move, double now, const BatchHold& batch) {
     const std::shared_ptr<WindowHandle>& window = move.window;
     uint64_t token = ++nextToken;
     latest.withLock([&](auto& tokens) { tokens[window->id] = token; });
@@ -96,8 +102,8 @@ void Animator::schedule(const Move& move, double now) {
 
     if (move.kind > Kind::slide || isSlow(latency) || isStill(from, move.to)) {
         running.erase(window->id);
-        window->queue.async(
-            placing(window, move.to, move.kind == Kind::positionOnly, move.kind == Kind::reveal, token, 0));
+        window->queue.async(placing(window, move.to, move.kind == Kind::positionOnly,
+                                    move.kind == Kind::reveal, token, 0, batch));
         return;
     }
     // Starting one frame in, so that the first frame, written at once, already moves.
@@ -109,7 +115,8 @@ void Animator::schedule(const Move& move, double now) {
                   .start = now - 1.0 / 60,
                   .resizeEveryFrame = move.kind == Kind::animate && latency.average < resizeEveryFrameBelow,
                   .token = token,
-                  .sizeSent = from.width() == move.to.width() && from.height() == move.to.height()});
+                  .sizeSent = from.width() == move.to.width() && from.height() == move.to.height(),
+                  .batch = batch});
 }
 
 void Animator::tick() {
@@ -126,9 +133,11 @@ void Animator::tick() {
             size = animation.to.size;
         animation.sizeSent = animation.inFlight = true;
         animation.finalSent = final;
+        // Only the last frame carries the batch on: the animation holds it until then.
         animation.window->queue.async([weak = weak_from_this(), window = animation.window, frame, size,
-                                       token = animation.token, final] {
-            if (auto self = weak.lock()) self->writeFrame(window, frame, size, token, final);
+                                       token = animation.token, final,
+                                       batch = final ? animation.batch : nullptr] {
+            if (auto self = weak.lock()) self->writeFrame(window, frame, size, token, final, batch);
         });
     }
 }
@@ -162,11 +171,11 @@ void Animator::finished(uint32_t id, uint64_t token, bool stalled) {
 }
 
 void Animator::writeFrame(const std::shared_ptr<WindowHandle>& window, CGRect frame,
-                          std::optional<CGSize> size, uint64_t token, bool final) {
+                          std::optional<CGSize> size, uint64_t token, bool final, const BatchHold& batch) {
     bool stalled = false;
     if (final) {
         // The last frame is the first try of a placement, with its read-back and retries.
-        place(window, frame, false, false, token, 0);
+        place(window, frame, false, false, token, 0, batch);
     } else {
         double begun = CACurrentMediaTime();
         if (size) ax::writeSize(window->element, *size);
@@ -181,7 +190,7 @@ void Animator::writeFrame(const std::shared_ptr<WindowHandle>& window, CGRect fr
 }
 
 void Animator::place(const std::shared_ptr<WindowHandle>& window, CGRect target, bool positionOnly,
-                     bool sizeFirst, uint64_t token, size_t attempt) {
+                     bool sizeFirst, uint64_t token, size_t attempt, const BatchHold& batch) {
     if (latestToken(window->id) != token) return;  // a newer move owns the window
     double begun = CACurrentMediaTime();
     std::optional<CGRect> reached = positionOnly ? moveOnly(window->element, target.origin)
@@ -197,14 +206,17 @@ void Animator::place(const std::shared_ptr<WindowHandle>& window, CGRect target,
         settle(window, token, target, reached, arrived);
     } else {
         window->queue.asyncAfter(DispatchTime::now() + retryDelays[attempt],
-                                 placing(window, target, positionOnly, sizeFirst, token, attempt + 1));
+                                 placing(window, target, positionOnly, sizeFirst, token, attempt + 1, batch));
     }
 }
 
 std::function<void()> Animator::placing(const std::shared_ptr<WindowHandle>& window, CGRect target,
-                                        bool positionOnly, bool sizeFirst, uint64_t token, size_t attempt) {
-    return [weak = weak_from_this(), window, target, positionOnly, sizeFirst, token, attempt] {
-        if (auto self = weak.lock()) self->place(window, target, positionOnly, sizeFirst, token, attempt);
+                                        bool positionOnly, bool sizeFirst, uint64_t token, size_t attempt,
+                                        BatchHold batch) {
+    return [weak = weak_from_this(), window, target, positionOnly, sizeFirst, token, attempt,
+            batch = std::move(batch)] {
+        if (auto self = weak.lock())
+            self->place(window, target, positionOnly, sizeFirst, token, attempt, batch);
     };
 }
 

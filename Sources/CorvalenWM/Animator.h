@@ -10,7 +10,8 @@
 //
 // Threads: the animator's state lives on its own serial queue, where the frame timer
 // fires; a window's writes run only on that window's queue; `onSettled` is set and
-// called on the main queue.
+// called on the main queue. A batch's completion is called off the main queue, so that
+// a main thread blocked waiting for it is not needed to end it.
 
 #include <array>
 #include <cstdint>
@@ -77,10 +78,25 @@ public:
     std::function<void(uint32_t, std::optional<CGRect>, bool)> onSettled = nullptr;
 
     // Returns at once; the batch starts on the animator's queue. Moves without a window
-    // are dropped, and an empty batch does nothing at all.
-    void run(std::vector<Move> moves);
+    // are dropped, and an empty batch does nothing at all but call `completion` at once.
+    // `completion`, when given, is called once every move of the batch has ended (its
+    // outcome handed on towards the main queue, overtaken by a newer move, or dropped with
+    // the animator), on the animator's or a window's queue.
+    void run(std::vector<Move> moves, std::function<void()> completion = nullptr);
 
 private:
+    // Calls a batch's completion once the last piece of work of its moves lets it go.
+    struct Batch {
+        std::function<void()> completion;
+        explicit Batch(std::function<void()> done) : completion(std::move(done)) {}
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        ~Batch() {
+            if (completion) completion();
+        }
+    };
+    using BatchHold = std::shared_ptr<Batch>;
+
     struct Animation {
         std::shared_ptr<WindowHandle> window = nullptr;
         CGRect from = {};
@@ -92,6 +108,7 @@ private:
         bool finishNow = false;  // the next frame is the last
         bool inFlight = false;   // a frame is being written on the window's queue
         bool finalSent = false;  // the last frame was handed to the window's queue
+        BatchHold batch = nullptr;
 
         // The frame of the moment on the ease-out curve, at whole points.
         CGRect frame(double now) const;
@@ -100,20 +117,21 @@ private:
     Animator();
 
     // On `queue`.
-    void start(const std::vector<Move>& moves);
-    void schedule(const Move& move, double now);
+    void start(const std::vector<Move>& moves, const BatchHold& batch);
+    void schedule(const Move& move, double now, const BatchHold& batch);
     void tick();
     void updateTimer();
     void finished(uint32_t id, uint64_t token, bool stalled);
 
     // On the window's queue.
     void writeFrame(const std::shared_ptr<WindowHandle>& window, CGRect frame, std::optional<CGSize> size,
-                    uint64_t token, bool final);
+                    uint64_t token, bool final, const BatchHold& batch);
     void place(const std::shared_ptr<WindowHandle>& window, CGRect target, bool positionOnly, bool sizeFirst,
-               uint64_t token, size_t attempt);
-    // `place` as work for the window's queue, holding the animator weakly.
+               uint64_t token, size_t attempt, const BatchHold& batch);
+    // `place` as work for the window's queue, holding the animator weakly and the batch.
     std::function<void()> placing(const std::shared_ptr<WindowHandle>& window, CGRect target,
-                                  bool positionOnly, bool sizeFirst, uint64_t token, size_t attempt);
+                                  bool positionOnly, bool sizeFirst, uint64_t token, size_t attempt,
+                                  BatchHold batch);
     // The token of the newest move asked for the window; 0 when none can still run.
     uint64_t latestToken(uint32_t id) const;
     // On the main queue, as the move `token` ends: whether it is still the newest for the

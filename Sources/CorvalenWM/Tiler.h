@@ -51,6 +51,7 @@
 #include "Geometry/Geometry.h"
 #include "Platform/AppKit/RunningApplications.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/DispatchSemaphore.h"
 #include "Platform/Dispatch/Timer.h"
 #include "Platform/Foundation/KeyValueObserving.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -197,12 +198,21 @@ public:
 
     // TilerWorkspaces.cpp: Workspaces and settings ----------------------------------------
 
+    // The longest the quit path waits for the parked windows to come back, in seconds.
+    static constexpr double revealWait = 1.0;
+
     void setUseAllDisplays(bool on);
+    // Lowering the count folds the windows of the Workspaces dropped into the last one left.
     void setSpaceCount(int count);
     bool focusModeIsOn() const;
     void exitSpotlight() override;
+    // None without a focused, shown, standard window; else whether it is in no layout.
     std::optional<bool> focusedFloats() const;
-    void revealHiddenWindows();
+    // Brings every parked window back on screen in one batch of the animator, after
+    // every move asked for before, and returns at once. The semaphore is signalled, off
+    // the main queue, once each of those moves has ended: the quit path waits on it for
+    // at most `revealWait`.
+    DispatchSemaphore revealHiddenWindows();
     void retile();
     void normalize();
 
@@ -299,15 +309,29 @@ public:
 
     // TilerBursts.cpp: window creation, bursts and pre-placement ----------------------------
 
+    // Reads the new window on its application's queue, then notes the creation, moves the
+    // window ahead of its scans and schedules them. Main queue.
     void windowCreated(const AXUIElement& element, const std::shared_ptr<AppHandle>& app);
+    // The burst bookkeeping of one creation of a tileable window, now.
     void noteCreated(int32_t pid);
+    // The quiet gap, in seconds, that ends the application's burst.
     double burstWait(int32_t pid) const;
     bool isBursting(int32_t pid) const;
+    // Arms (or re-arms) the step that lays the burst's windows out once it is over.
     void scheduleBurstEnd(const std::shared_ptr<AppHandle>& app);
+    // Polls the window server until the window shows, then scans its application;
+    // gives up at `until` (media-clock seconds).
     void scanWhenOnScreen(uint32_t id, const std::shared_ptr<AppHandle>& app, double since, double until);
+    // Whether the frame's centre lies on a display that does not tile.
     bool isOnUnmanagedDisplay(CGRect frame) const;
+    // Moves a new window to its planned tile, or out of sight while its application
+    // bursts, before any scan decides it; silently nothing when it must not be moved.
     void prePlace(const WindowInfo& info, const std::shared_ptr<AppHandle>& app, bool park);
+    // The frame the new window will get, none without a plan. Plans on a copy of one
+    // layout, and records a window it plans there in `prePlaced`.
     std::optional<CGRect> plannedFrame(const WindowInfo& info, const std::shared_ptr<AppHandle>& app);
+    // A pre-placed window came out of its move at another size: learns its limits, and
+    // plans and moves it again or lays the screen out around it.
     void fittedOnArrival(const WindowInfo& info, const std::shared_ptr<AppHandle>& app, CGRect asked,
                          CGRect got);
 
@@ -318,9 +342,27 @@ public:
     static double bootTime();
     // Forgets the boot time read, so that the next call reads it again (tests).
     static void resetBootTime();
+    // Reads the window back 0.15 s after the tiler asked it for `askedFor` and learns
+    // from the size it took.
     void learnLimits(uint32_t id, CGRect askedFor);
+    // Moves the newest arrivals out of the window's column when their learned minimum
+    // heights no longer fit it, or gives a window that keeps its own width a column.
+    // Changes only the stored layout: the caller lays out.
     void reconsiderColumn(uint32_t id);
 
+private:
+    // The main-queue halves of windowCreated and learnLimits, and the burst-end step.
+    void createdWindowRead(const std::optional<WindowInfo>& info, const std::shared_ptr<AppHandle>& app);
+    void learnFromRead(uint32_t id, CGRect askedFor, CGRect read);
+    void endBurst(const std::shared_ptr<AppHandle>& app);
+    // Whether the handle is the one tracked for its application.
+    bool tracks(const AppHandle& app) const;
+    // The window's limits once it was asked for `asked` and took `got`; none when that
+    // teaches nothing new, or when its centre moved, so that its size tells nothing.
+    std::optional<SizeLimits> learnedLimits(uint32_t id, CGRect asked, CGRect got) const;
+    void logCantFill(uint32_t id, const AppHandle& app, const SizeLimits& learned) const;
+
+public:
     // TilerUpkeep.cpp: focus changes ------------------------------------------------------
 
     // Another application moved the focus to window `id` of `app`. Main queue.
@@ -384,6 +426,9 @@ private:
     // once the window's frame is read.
     void reassert(uint32_t id);
     void judgeOwnChange(uint32_t id, std::optional<CGRect> frame, bool fullScreen);
+    // Whether the window's changes now are the tail of the tiler's own move: it is
+    // settling, and the user did not just drop it.
+    bool followsOwnMove(uint32_t id, double now) const;
     // The window the user gets to on a Workspace: the tile furthest right, the top one
     // among equals.
     std::optional<uint32_t> rightmostShown() const;
@@ -517,6 +562,8 @@ public:
     std::map<int32_t, std::vector<uint32_t>> heldArrivals = {};
     std::map<int32_t, PendingWork> burstEnd = {};
     std::map<uint32_t, PrePlacement> prePlaced = {};
+    // Windows parked as they arrived while their application bursts, until relayout gives them a target.
+    std::map<uint32_t, ParkedArrival> parkedOnArrival = {};
     std::optional<ActivationNote> summonActivation = std::nullopt;
     std::optional<ActivationNote> dockClick = std::nullopt;
     std::optional<double> dockMenuOpenedAt = std::nullopt;
@@ -635,6 +682,14 @@ private:
     // The window numbers stored under `key`: none unless every entry is an integer;
     // numbers that cannot be window numbers are skipped.
     static std::set<uint32_t> storedWindowNumbers(const std::string& key);
+
+    // TilerDrags.cpp, TilerDisplays.cpp: the ends of a drag and of a drop.
+    void endArrangementDrag(CGPoint point);
+    // Takes the size the user gave a dropped window; whether it was resized.
+    bool adoptDroppedSize(ManagedWindow& window, CGRect frame, const Placement& where);
+    // The dropped window's new layout as an arrangement resized by an outer edge, if it is one.
+    std::optional<Layout> droppedArrangement(uint32_t id, CGRect frame, CGRect target, const Placement& where);
+    void moveDropped(uint32_t id, CGPoint point, const std::string& from);
 
     std::optional<uint32_t> focusedID_ = std::nullopt;
 };

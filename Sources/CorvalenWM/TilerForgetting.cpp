@@ -46,6 +46,7 @@ void Tiler::forget(uint32_t id, bool) {
     droppedAt.erase(id);
     limits.erase(id);
     prePlaced.erase(id);
+    parkedOnArrival.erase(id);
     headedBack.erase(id);
     stashed.erase(id);
 }

@@ -5,10 +5,12 @@
 // handlers leave for one another. Times are media-clock seconds.
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "CorvalenCore/Layout.h"
+#include "CorvalenWM/Apps.h"
 #include "CorvalenWM/Displays.h"
 #include "Geometry/Geometry.h"
 
@@ -61,6 +63,12 @@ struct SummonedArrival {
 struct PrePlacement {
     std::string display = {};
     double at = 0;
+};
+
+// A window parked at the hiding spot as it arrived, at its own size.
+struct ParkedArrival {
+    std::shared_ptr<WindowHandle> window = nullptr;
+    CGSize size = {};
 };
 
 // A press of the left mouse button, global top-left coordinates.

@@ -90,6 +90,7 @@ void Tiler::relayout(bool animated) {
         if (managed->hidden) return;
         CGRect parked{pass.parkingSpot, managed->targetOrFrame().size};
         managed->target = parked;
+        parkedOnArrival.erase(id);  // a target of its own now
         managed->hidden = true;
         settlingUntil[id] = pass.now + parkSettle;
         pass.moves.push_back({managed->handle, parked, parked, Animator::Kind::positionOnly});
@@ -122,6 +123,7 @@ void Tiler::relayout(bool animated) {
             Choice choice = moveKind(arriving.contains(id), wasParked, animated, limits.contains(id), kept);
             managed->target = tile;
             managed->hidden = false;
+            parkedOnArrival.erase(id);  // a target of its own now
             settlingUntil[id] = pass.now + choice.settle;
             pass.moves.push_back({managed->handle, from, tile, choice.kind});
         }

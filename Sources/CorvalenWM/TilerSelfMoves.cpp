@@ -62,7 +62,7 @@ void Tiler::windowChangedOnItsOwn(uint32_t id) {
         });
         return;
     }
-    if (isSettling(id, now) && !(now - entryOf(droppedAt, id).value_or(0) < dropSeconds)) return;
+    if (followsOwnMove(id, now)) return;
     if (!managed || managed->hidden || !managed->target) return;
     if (leftButtonDown()) {
         draggedByUser.insert(id);
@@ -93,7 +93,10 @@ void Tiler::judgeOwnChange(uint32_t id, std::optional<CGRect> frame, bool fullSc
         scheduleScan(managed->app(), rescanSoon);
         return;
     }
-    if (!frame || !managed || !managed->target || managed->hidden) return;
+    const double now = CACurrentMediaTime();
+    // The tiler moved the window since the change: the frame read is one on its way to
+    // the new tile, and tells nothing of the application.
+    if (!frame || !managed || !managed->target || managed->hidden || followsOwnMove(id, now)) return;
     const CGRect target = *managed->target;
     if (isClose(*frame, target, atTargetTolerance)) return;
     const bool unmanaged = isOnUnmanagedDisplay(*frame);
@@ -101,7 +104,6 @@ void Tiler::judgeOwnChange(uint32_t id, std::optional<CGRect> frame, bool fullSc
         leaveAlone(id);
         return;
     }
-    const double now = CACurrentMediaTime();
     const double wait = entryOf(lastReassert, id).value_or(0) + reassertPause - now;
     if (wait > 0) {
         if (unmanaged) later(wait, [id](Tiler& tiler) { tiler.windowChangedOnItsOwn(id); });
@@ -125,6 +127,10 @@ void Tiler::judgeOwnChange(uint32_t id, std::optional<CGRect> frame, bool fullSc
     managed->frame = *frame;
     managed->target.reset();
     relayout(true);
+}
+
+bool Tiler::followsOwnMove(uint32_t id, double now) const {
+    return isSettling(id, now) && !(now - entryOf(droppedAt, id).value_or(0) < dropSeconds);
 }
 
 bool Tiler::movedThereByYou(uint32_t id) const {

@@ -2,41 +2,210 @@
 
 #include <algorithm>
 
-#include "CorvalenWM/AX.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
+#include "Platform/Foundation/UserDefaults.h"
 
 namespace corvalen {
 
-void Tiler::setUseAllDisplays(bool) {}
+namespace {
 
-void Tiler::setSpaceCount(int) {}
+constexpr int fewestSpaces = 3;
+constexpr int mostSpaces = 9;
+// The width a layout's display is taken to have when it is not attached.
+constexpr CGFloat detachedWidth = 1600;
+constexpr double rescanDelay = 0.03;
 
-bool Tiler::focusModeIsOn() const { return false; }
-
-void Tiler::exitSpotlight() {}
-
-std::optional<bool> Tiler::focusedFloats() const { return std::nullopt; }
-
-// Each parked window comes back centred on the display of its layout (else the first),
-// with the size it has.
-void Tiler::revealHiddenWindows() {
-    if (displays.empty()) return;
-    for (const auto& [id, managed] : windows) {
-        if (!managed->hidden) continue;
-        auto where = place(id);
-        auto display = std::find_if(displays.begin(), displays.end(), [&where](const Display& candidate) {
-            return where && candidate.uuid == where->display;
-        });
-        const CGRect& visible = (display != displays.end() ? *display : displays.front()).visible;
-        CGSize size = managed->targetOrFrame().size;
-        CGPoint origin{std::max(visible.midX() - size.width / 2, visible.minX()),
-                       std::max(visible.midY() - size.height / 2, visible.minY())};
-        ax::writePosition(managed->handle->element, origin);
-        managed->hidden = false;
-    }
+// A rectangle of `size` centred on `centre`, pushed right and down where it would stick
+// out left of or above `visible`.
+CGPoint centredOrigin(CGPoint centre, CGSize size, CGRect visible) {
+    return {std::max(centre.x - size.width / 2, visible.minX()),
+            std::max(centre.y - size.height / 2, visible.minY())};
 }
 
-void Tiler::retile() {}
+const Display* displayNamed(const std::vector<Display>& displays, const std::string& uuid) {
+    auto found = std::find_if(displays.begin(), displays.end(),
+                              [&uuid](const Display& display) { return display.uuid == uuid; });
+    return found == displays.end() ? nullptr : &*found;
+}
 
-void Tiler::normalize() {}
+}  // namespace
+
+void Tiler::setUseAllDisplays(bool on) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    if (on == useAllDisplays) return;
+    useAllDisplays = on;
+    if (on) offDisplay.clear();
+    UserDefaults::standard().set(on, "useAllDisplays");
+    tilerLog().log("use all displays: %{bool}d", on);
+    if (!enabled) return;
+    if (on) welcomeBackDisplays(false);
+    mergeInactiveDisplays();
+    for (const auto& [id, managed] : windows)
+        if (!managed->hidden) managed->target.reset();
+    scanAll({rescanDelay});
+    relayout(true);
+    persist();
+}
+
+void Tiler::setSpaceCount(int count) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    count = std::clamp(count, fewestSpaces, mostSpaces);
+    if (count == spaceCount) return;
+    if (count < static_cast<int>(spaces.size())) {
+        int receiving = count - 1;
+        for (size_t dropped = static_cast<size_t>(count); dropped < spaces.size(); ++dropped)
+            for (const auto& [uuid, layout] : spaces[dropped]) {
+                const Display* display = displayNamed(displays, uuid);
+                int columns = display ? columnLimit(*display) : Layout::maxColumns(detachedWidth);
+                std::optional<Layout::Room> fit = display ? std::optional(room(*display)) : std::nullopt;
+                Layout destination = layoutOrEmpty(receiving, uuid);
+                for (uint32_t id : layout.windows()) {
+                    std::vector<uint32_t> held = destination.windows();
+                    destination.insert(id, held.empty() ? std::nullopt : std::optional(held.back()), columns,
+                                       limits, fit);
+                }
+                storeLayout(receiving, uuid, std::move(destination));
+            }
+        std::erase_if(lastFocused, [count](const auto& entry) { return entry.first >= count; });
+        if (currentSpace >= count) currentSpace = receiving;
+    }
+    spaces.resize(static_cast<size_t>(count));
+    spaceCount = count;
+    // Windows saved in a Workspace that is gone come back in the last one.
+    clampSavedPlacements();
+    UserDefaults::standard().set(count, "workspaceCount");
+    tilerLog().log("now %ld Workspaces", static_cast<int64_t>(count));
+    if (onSpaceCountChange) onSpaceCountChange(count);
+    if (enabled) {
+        relayout(true);
+        persist();
+        auto main = std::find_if(displays.begin(), displays.end(),
+                                 [](const Display& display) { return display.isMain; });
+        badge.show(currentSpace, count, std::to_string(count) + " Workspaces",
+                   main == displays.end() ? std::nullopt : std::optional(*main));
+    }
+    if (onChange) onChange();
+}
+
+bool Tiler::focusModeIsOn() const {
+    std::vector<Display> active = activeDisplays();
+    return std::any_of(active.begin(), active.end(), [this](const Display& display) {
+        const Layout* layout = layoutAt(currentSpace, display.uuid);
+        return layout && layout->spotlight;
+    });
+}
+
+void Tiler::exitSpotlight() {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    if (!hasSpace(currentSpace)) return;
+    bool cleared = false;
+    for (auto& [uuid, layout] : spaces[static_cast<size_t>(currentSpace)]) {
+        cleared = cleared || layout.spotlight.has_value();
+        layout.spotlight.reset();
+    }
+    if (!cleared) return;
+    relayout(true);
+    if (auto focused = focusedID()) showRing(*focused);
+}
+
+std::optional<bool> Tiler::focusedFloats() const {
+    auto focused = focusedID();
+    auto managed = focused ? window(*focused) : nullptr;
+    if (!managed || managed->hidden || !managed->standard) return std::nullopt;
+    return !place(*focused).has_value();
+}
+
+DispatchSemaphore Tiler::revealHiddenWindows() {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    shelf->hide(false);
+    stashed.clear();
+    UserDefaults::standard().removeObject("hiddenWindows");
+    for (auto& layouts : spaces)
+        for (auto& [uuid, layout] : layouts) layout.spotlight.reset();
+
+    // Position only, after every move asked for before: a park still retrying is
+    // overtaken rather than raced, and an application that does not answer holds up
+    // only its own windows' queues.
+    std::vector<Animator::Move> moves;
+    auto reveal = [&moves](const std::shared_ptr<WindowHandle>& handle, CGRect from, CGPoint origin) {
+        CGRect to{origin, from.size};
+        moves.push_back({handle, from, to, Animator::Kind::positionOnly});
+    };
+    for (const auto& layouts : spaces)
+        for (const auto& [uuid, layout] : layouts) {
+            const Display* display = displayNamed(displays, uuid);
+            if (!display && displays.empty()) continue;
+            CGRect visible = (display ? *display : displays.front()).visible;
+            for (const auto& [id, tile] : layout.frames(visible, gap, limits)) {
+                auto managed = window(id);
+                if (!managed || !managed->hidden) continue;
+                CGRect from = managed->targetOrFrame();
+                reveal(managed->handle, from, centredOrigin({tile.midX(), tile.midY()}, from.size, visible));
+                managed->hidden = false;
+                parkedOnArrival.erase(id);
+            }
+        }
+
+    // Parked or stashed windows that no layout holds, and windows parked as they arrived,
+    // come back in the middle of their display.
+    auto mainDisplay =
+        std::find_if(displays.begin(), displays.end(), [](const Display& d) { return d.isMain; });
+    const Display* fallback = mainDisplay != displays.end() ? &*mainDisplay
+                              : displays.empty()            ? nullptr
+                                                            : &displays.front();
+    auto centreOn = [&reveal](const Display& display, const std::shared_ptr<WindowHandle>& handle,
+                              CGRect from) {
+        CGPoint middle{display.visible.midX(), display.visible.midY()};
+        reveal(handle, from, centredOrigin(middle, from.size, display.visible));
+    };
+    for (const auto& [id, managed] : windows) {
+        if (!managed->hidden) continue;
+        auto spot = away[id];
+        const Display* display = spot ? displayNamed(displays, spot->display) : nullptr;
+        if (!display) display = fallback;
+        if (!display) continue;
+        centreOn(*display, managed->handle, managed->frame);
+        managed->hidden = false;
+        parkedOnArrival.erase(id);
+    }
+    if (fallback)
+        for (const auto& [id, parked] : parkedOnArrival)
+            if (parked.window)
+                centreOn(*fallback, parked.window, {Display::hidingSpot(displays), parked.size});
+    parkedOnArrival.clear();
+
+    DispatchSemaphore revealed;
+    animator->run(std::move(moves), [revealed] { revealed.signal(); });
+    return revealed;
+}
+
+void Tiler::retile() {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    if (!enabled) return;
+    for (const auto& [id, managed] : windows)
+        if (!managed->hidden) managed->target.reset();
+    displays = Display::current();
+    scanAll({rescanDelay});
+    relayout(true);
+}
+
+void Tiler::normalize() {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    if (!enabled) return;
+    scanAll({rescanDelay});
+    if (hasSpace(currentSpace))
+        for (auto& [uuid, layout] : spaces[static_cast<size_t>(currentSpace)]) {
+            layout.balance();
+            for (uint32_t id : layout.windows()) {
+                auto managed = window(id);
+                if (!managed) continue;
+                if (!managed->hidden) managed->target.reset();
+                if (managed->resizable) limits.erase(id);
+            }
+        }
+    relayout(true);
+    persist();
+    if (auto focused = focusedID()) showRing(*focused);
+}
 
 }  // namespace corvalen

@@ -57,6 +57,7 @@ TEST_F(TilerIntake, StartsOnceStopsWholeAndResumesWithTheGraceOfWindowsMissedBef
     ASSERT_TRUE(isParked(b));
 
     tiler->stop();
+    settle(0.1);  // the animator brings the parked windows back
     EXPECT_FALSE(isParked(b));
     EXPECT_TRUE(tiler->apps.empty() && tiler->windows.empty() && tiler->unlistedSince.empty());
     open(launch("com.example.late"), {0, 0, 300, 300});
@@ -145,7 +146,11 @@ TEST_F(TilerIntake, TellsDockClicksDockMenusAndDropsFromOtherPresses) {
         for (const AXCall& call : desktop.trail())
             if (call.window == a && call.time >= at && call.queue != DispatchQueue::main().label())
                 reads.push_back(call.name);
-        EXPECT_EQ(reads.size(), outside == 10.0 ? 2u : 0u);
+        // The frame read back, before the drop's own relayout moves the window.
+        std::vector<std::string> readBack(reads.begin(), reads.begin() + std::min<size_t>(reads.size(), 2));
+        std::vector<std::string> wanted;
+        if (outside == 10.0) wanted = {"AXPosition", "AXSize"};
+        EXPECT_EQ(readBack, wanted);
     }
     desktop.setDockOrientation("left");
     EXPECT_TRUE(tiler->isDockClick({109, 500}));

@@ -1,0 +1,239 @@
+#include "CorvalenCore/Placeholder.h"
+#include "CorvalenWM/TimeBackLedger.h"
+#include "TilerFixture.h"
+
+using namespace corvalen;
+using namespace corvalen::testing_support;
+
+namespace {
+
+// "Left" (visible area (0, 25, 1440, 875), where a lone window's tile is (293, 196, 854,
+// 534)) comes first on the screen list, "Right" first in UUID order; a and b open on
+// the left, c and d on the right.
+struct TilerWorkspaces : TilerFixture {
+    uint32_t left = desktop.addDisplay({.name = "Left",
+                                        .frame = {0, 0, 1440, 900},
+                                        .visibleFrame = CGRect{0, 0, 1440, 875},
+                                        .uuid = "FFFFFFFF-0000-0000-0000-000000000001"});
+    uint32_t right = desktop.addDisplay(
+        {.name = "Right", .frame = {1440, 0, 1600, 900}, .uuid = "00000000-0000-0000-0000-000000000002"});
+    int32_t app = launch("com.example.editor", "Editor");
+    uint32_t a = open(app, {100, 100, 800, 600}), b = open(app, {200, 100, 800, 600});
+    uint32_t c = open(app, {1500, 100, 800, 600}), d = open(app, {1600, 100, 800, 600});
+
+    const std::string& uuid(size_t display) const { return displayAt(display).uuid; }
+    void relayout() {
+        tiler->relayout(false);
+        settle();
+    }
+    // Parks the window as the lone window of a Workspace, at `size`.
+    void park(uint32_t id, int space, const std::string& display, CGSize size) {
+        arrange(space, display, {{id}});
+        tiler->windows.at(id)->target = CGRect{{}, size};
+    }
+    static std::pair<int64_t, int64_t> restoredAndReturned() {
+        TimeBack::Tally week = TimeBackLedger::shared().week();
+        return {week[TimeBackAction::restored], week[TimeBackAction::displayReturned]};
+    }
+};
+
+}  // namespace
+
+TEST_F(TilerWorkspaces, FewerWorkspacesFoldIntoTheLastOneAndLoseNoWindow) {
+    uint32_t e = open(app, {300, 100, 800, 600}), f = open(app, {400, 100, 800, 600});
+    store("workspaceCount", 5);
+    start();
+    std::vector<int> reported;
+    tiler->onSpaceCountChange = [&](int count) { reported.push_back(count); };
+    arrange(2, uuid(0), {{a}});
+    arrange(3, uuid(0), {{b}, {c}});
+    arrange(4, uuid(0), {{d}});
+    arrange(4, uuid(1), {{e}});
+    arrange(0, uuid(0), {{f}});
+    tiler->lastFocused = {{0, f}, {3, b}};
+    tiler->currentSpace = 3;
+    relayout();
+    // A drag on Workspace 4, ended once it is gone; a window away from Workspace 5; a
+    // saved place in Workspace 5.
+    tiler->arrangementDrag(ArrangementDragEvent::began(b, {Layout::Handle::Side::high, std::nullopt}));
+    tiler->arrangementDrag(ArrangementDragEvent::moved({900, 500}));
+    tiler->removeFromLayouts(f);
+    tiler->away.left(f, 4, uuid(0), Layout({Column({f})}), AwayMemory::Why::outOfView, now());
+    tiler->savedPlacement[99] = {4, uuid(0)};
+    tiler->currentSpace = 4;
+
+    tiler->setSpaceCount(3);
+    EXPECT_EQ(tiler->currentSpace, 2);
+    EXPECT_EQ(tiler->spaces.size(), 3u);
+    EXPECT_EQ(tiler->layoutAt(2, uuid(0))->windows(), (std::vector<uint32_t>{a, b, c, d}));
+    EXPECT_EQ(tiler->layoutAt(2, uuid(1))->windows(), std::vector<uint32_t>{e});
+    EXPECT_EQ(tiler->lastFocused, (std::map<int, uint32_t>{{0, f}}));
+    EXPECT_EQ(tiler->savedPlacement.at(99).space, 2);
+    EXPECT_EQ(logged().back(), "now 3 Workspaces");
+    tiler->arrangementDrag(ArrangementDragEvent::ended({900, 500}));
+    // A relaunched application whose windows were in Workspace 4.
+    int32_t mail = launch("com.example.mail");
+    tiler->quitMemory.quits["com.example.mail"] = {now(), {{.window = 1, .space = 3, .display = uuid(1)}}};
+    uint32_t relaunched = open(mail, {1700, 100, 800, 600});
+    if (!tiler->apps.contains(mail)) track(mail);
+    scan(mail);
+    scan(app);
+    for (uint32_t id : {a, b, c, d, e, f, relaunched}) EXPECT_LT(tiler->place(id).value().space, 3) << id;
+    for (const auto& [id, tile] : tiler->visibleFrames()) EXPECT_EQ(frameOf(id), tile) << id;
+
+    // Within 3 to 9; the same count changes nothing; stopped, it still tells.
+    int changes = 0;
+    tiler->onChange = [&] { ++changes; };
+    tiler->setSpaceCount(2);
+    tiler->setSpaceCount(12);
+    EXPECT_EQ(tiler->spaces.size(), 9u);
+    tiler->enabled = false;
+    tiler->setSpaceCount(4);
+    EXPECT_EQ(reported, (std::vector<int>{3, 9, 4}));
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(TilerWorkspaces, ParkedWindowsComeBackCentredOnTheirTilesOrTheirDisplay) {
+    start();
+    park(a, 1, uuid(0), {1000, 700});
+    park(b, 2, uuid(0), {1600, 1000});
+    park(c, 1, "a display that went", {500, 300});
+    arrange(1, uuid(1), {{d}});
+    relayout();
+    tiler->removeFromLayouts(d);  // hidden by the user
+    tiler->stashed[d] = now();
+    tiler->persist();
+    for (uint32_t id : {a, b, c, d}) ASSERT_TRUE(isParked(id)) << id;
+
+    tiler->enabled = false;  // as when quitting: the windows' own moves go unanswered
+    tiler->revealHiddenWindows();
+    settle();
+    EXPECT_EQ(frameOf(a).origin, (CGPoint{220, 113}));
+    EXPECT_EQ(frameOf(b).origin, (CGPoint{0, 25}));
+    EXPECT_EQ(frameOf(c).origin, (CGPoint{470, 313}));  // laid out on the first display
+    CGSize size = frameOf(d).size;                      // stashed: the main display's middle
+    EXPECT_EQ(frameOf(d).origin, (CGPoint{720 - size.width / 2, 462.5 - size.height / 2}));
+    EXPECT_TRUE(tiler->stashed.empty());
+    EXPECT_FALSE(stored("hiddenWindows"));
+    EXPECT_TRUE(tiler->place(a));
+}
+
+// The reveal follows every earlier move of the animator: a park still trying again
+// must not put the window back out of sight.
+TEST_F(TilerWorkspaces, ARevealOvertakesAParkThatIsStillTrying) {
+    desktop.setQuirks(a, {.writeDelay = 0.2});
+    start();
+    park(a, 1, uuid(0), {1000, 700});
+    tiler->relayout(false);
+    settle(0.05);  // the park's first try missed; its retry is due at 0.1 s
+    tiler->revealHiddenWindows();
+    settle(2);
+    EXPECT_EQ(frameOf(a).origin, (CGPoint{220, 113}));
+}
+
+// Quitting waits, main thread blocked, for the windows back: the completion must not
+// need the main queue, and waits no longer than `revealWait`.
+TEST_F(TilerWorkspaces, QuittingWaitsForTheWindowsBackButNeverLongerThanTheLimit) {
+    start();
+    CGPoint spot = Display::hidingSpot(Display::current());
+    int32_t bursting = launch("com.example.bursts");
+    uint32_t arriving = open(bursting, {spot.x, spot.y, 800, 600});
+    auto handle = std::make_shared<WindowHandle>(arriving, *desktop.windowElement(arriving), track(bursting));
+    tiler->parkedOnArrival[arriving] = {handle, {800, 600}};
+    double before = now();
+    EXPECT_EQ(tiler->revealHiddenWindows().wait(DispatchTime::now() + Tiler::revealWait),
+              DispatchTimeoutResult::success);
+    EXPECT_EQ(frameOf(arriving).origin, (CGPoint{320, 162.5}));
+    EXPECT_LT(now() - before, 0.1);
+
+    tiler->parkedOnArrival[arriving] = {handle, {800, 600}};
+    desktop.setHung(bursting, true);
+    before = now();
+    auto revealed = tiler->revealHiddenWindows();
+    EXPECT_EQ(now(), before);
+    EXPECT_EQ(revealed.wait(DispatchTime::now() + Tiler::revealWait), DispatchTimeoutResult::timedOut);
+    EXPECT_NEAR(now() - before, Tiler::revealWait, 0.01);
+}
+
+TEST_F(TilerWorkspaces, AReturningDisplayTakesBackItsWindowsBesideTheirOldNeighbours) {
+    start();
+    arrange(0, uuid(0), {{a}});
+    arrange(1, uuid(0), {{b}});  // out of the way, else the ghost check tiles it here
+    arrange(0, uuid(1), {{c}, {d}});
+    Layout saved = *tiler->layoutAt(0, uuid(1));
+    std::string rightUUID = uuid(1);
+    desktop.removeDisplay(right);
+    settle(2);
+    ASSERT_EQ(tiler->layoutAt(0, uuid(0))->windowCount(), 3);
+    auto before = restoredAndReturned();
+    desktop.addDisplay({.name = "Right", .frame = {1440, 0, 1600, 900}, .id = right, .uuid = rightUUID});
+    settle(2);
+    EXPECT_EQ(*tiler->layoutAt(0, uuid(1)), saved);
+    EXPECT_EQ(tiler->layoutAt(0, uuid(0))->windows(), std::vector<uint32_t>{a});
+    for (const auto& [id, tile] : tiler->visibleFrames()) EXPECT_EQ(frameOf(id), tile);
+    EXPECT_EQ(logged().back(), "display Right is back; 2 windows returned");
+    EXPECT_EQ(restoredAndReturned(), std::pair(before.first + 2, before.second + 1));
+
+    // Turned off and on again by the user: the windows return, uncounted.
+    before = restoredAndReturned();
+    tiler->setUseAllDisplays(false);
+    ASSERT_FALSE(tiler->layoutAt(0, uuid(1)));
+    tiler->setUseAllDisplays(true);
+    EXPECT_EQ(*tiler->layoutAt(0, uuid(1)), saved);
+    // Closed windows and Workspaces no longer there are passed over; the entry is spent.
+    std::vector<std::optional<Layout>> gone(5);
+    gone[0] = Layout({Column({4242})});
+    gone[4] = Layout({Column({a})});
+    tiler->departed[uuid(1)] = gone;
+    tiler->welcomeBackDisplays(true);
+    EXPECT_EQ(logged().back(), "display Right is back; 0 windows returned");
+    EXPECT_TRUE(tiler->departed.empty());
+    EXPECT_EQ(restoredAndReturned(), before);
+}
+
+TEST_F(TilerWorkspaces, TheShelfAndTheSupportRows) {
+    int32_t tool = desktop.launch({.name = "Tool"});
+    uint32_t e = open(tool, {300, 300, 500, 400});
+    start();
+    uint32_t awaited = Placeholder::id(0), abandoned = Placeholder::id(1);
+    tiler->expected.push_back(
+        std::make_shared<Tiler::Expected>(Tiler::Expected{.id = awaited, .bundleID = "com.example.mail"}));
+    arrange(0, uuid(0), {{a}, {b, awaited}});
+    arrange(0, uuid(1), {{c}, {abandoned}});
+    arrange(1, "gone", {{d}});
+    tiler->removeFromLayouts(e);
+    tiler->windows.at(e)->minimized = true;
+    tiler->leftAloneApps.insert("");
+    tiler->layoutAt(0, uuid(0))->spotlight = b;
+    tiler->layoutAt(0, uuid(1))->spotlight = c;
+    relayout();
+    // Of two displays in Focus mode the first shows the Shelf.
+    EXPECT_EQ(tiler->shelf->shownOn(), left);
+    EXPECT_EQ(tiler->shelf->order(), std::vector<uint32_t>{a});
+    EXPECT_EQ(tiler->shelfCard(a)->name, "Editor");
+    tiler->shelfOrigins[a] = {0, 0, 300, 0.5};
+    EXPECT_DOUBLE_EQ(tiler->shelfCard(a)->aspect, 2.5);
+
+    Tiler::SupportRows rows = tiler->supportWindows();
+    ASSERT_EQ(rows.workspaces.size(), 3u);
+    const auto& first = rows.workspaces[0].tiles;
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].display, "Right");
+    EXPECT_TRUE(first[0].columns.at(1).empty());  // the abandoned placeholder keeps its column
+    EXPECT_EQ(first[1].columns.at(0).at(0).state, "on the shelf");
+    EXPECT_EQ(first[1].columns.at(1).at(1).state, "placeholder, waiting for its window");
+    EXPECT_EQ(rows.workspaces[1].tiles.at(0).display, "a display that isn't connected");
+    ASSERT_EQ(rows.untiled.size(), 1u);
+    EXPECT_EQ(rows.untiled[0].app, "no bundle ID");
+    EXPECT_EQ(rows.untiled[0].state, "minimized");  // though its app is left alone
+
+    // Shelf windows that are none of the tiler's leave the Shelf empty, not gone.
+    tiler->storeLayout(0, uuid(0), Layout({Column({a}), Column({awaited})}));
+    tiler->layoutAt(0, uuid(0))->spotlight = a;
+    relayout();
+    EXPECT_EQ(tiler->shelf->shownOn(), left);
+    EXPECT_TRUE(tiler->shelf->order().empty());
+    tiler->exitSpotlight();
+    EXPECT_FALSE(tiler->focusModeIsOn());
+    EXPECT_FALSE(tiler->shelf->shownOn());
+}
