@@ -47,11 +47,14 @@ struct TilerUpkeep : TilerFixture {
     }
     // A window of the relaunched Mail, headed for the spot its predecessor left in
     // Workspace `space`; the user launched Mail when `byYou`.
-    uint32_t reopen(int space, bool byYou) {
+    uint32_t reopen(int space, bool byYou, std::vector<uint32_t> before = {}) {
         CGRect frame{40.0 * (++gone - 900), 60, 500, 400};
         auto& record = tiler->quitMemory.quits["com.apple.mail"];
         record.at = now();
-        record.spots.push_back({gone, space, uuid(), frame, Layout({Column({gone})})});
+        before.push_back(gone);
+        Layout layout;
+        for (uint32_t id : before) layout.columns.push_back(Column({id}));
+        record.spots.push_back({gone, space, uuid(), frame, layout});
         tiler->launchedByYou.erase(mail);
         if (byYou) tiler->launchedByYou[mail] = now();
         uint32_t id = open(mail, frame);
@@ -140,11 +143,22 @@ TEST_F(TilerUpkeep, ARelaunchTakesTheUserAlongOnlyWhenTheyLaunchedIt) {
 
     settle(1);
     uint32_t kept = reopen(1, false);
+    // Planned before its scans: out of sight, since its tile is in another Workspace.
+    EXPECT_EQ(desktop.writes(kept).at(0).point(), Display::hidingSpot(tiler->displays));
     tiler->setFocusedID(kept);  // its application took the focus
     settle(0.1);
     EXPECT_EQ(tiler->currentSpace, 0);
     EXPECT_EQ(tiler->focusedID(), mine);
     EXPECT_EQ(desktop.frontmost(), editor);
+    EXPECT_EQ(notice(), "Mail reopened in Workspace 2, where it was · ⌃1 keeps it here");
+
+    // Remembered here, beside a window still here: straight to that tile, no notice.
+    settle(1);  // past Mail's burst
+    uint32_t here = reopen(0, false, {mine});
+    settle();
+    EXPECT_EQ(tiler->layoutAt(0, uuid())->windows().back(), here);
+    auto written = desktop.writes(here);
+    EXPECT_EQ((CGRect{*written.at(0).point(), *written.at(1).size()}), frameOf(here));
     EXPECT_EQ(notice(), "Mail reopened in Workspace 2, where it was · ⌃1 keeps it here");
 
     tiler->launchedByYou[mail] = now();
@@ -364,4 +378,38 @@ TEST_F(TilerUpkeep, StraysAreParkedAgainAndUntiledWindowsRescannedSparingly) {
     tiler->rescanUntiled(onScreenWindowIDs());
     settle(0.1);
     EXPECT_EQ(spaceOf(loose), 0);
+}
+
+TEST_F(TilerUpkeep, OnlyTheUserLeavesAWindowOnADisplayThatIsNotTiled) {
+    store("useAllDisplays", false);
+    addDisplay({1440, 0, 1440, 900}, "Second");
+    uint32_t id = open(editor, {});
+    run();
+    const CGRect tile = frameOf(id), there = tile.offsetBy(1500, 0);
+    desktop.moveWindow(id, there);
+    settle();
+    EXPECT_EQ(frameOf(id), tile);
+    EXPECT_EQ(logged().back(), "window " + std::to_string(id) +
+                                   " (com.example.editor) moved itself onto a display CorvalenWM "
+                                   "doesn't tile; putting it back");
+    desktop.moveWindow(id, there);  // again within 2 s: looked at once the pause is over
+    settle();
+    EXPECT_EQ(frameOf(id), there);
+    settle(1.5);
+    EXPECT_EQ(frameOf(id), tile);
+
+    settle(2);
+    auto drag = [&](CGPoint from, CGFloat by) {
+        desktop.mouseDown(from);
+        desktop.mouseDragged({from.x + by, from.y});
+        desktop.mouseUp({from.x + by, from.y});
+        settle();
+    };
+    drag({tile.midX(), tile.minY() + 10}, 1500);
+    EXPECT_TRUE(frameOf(id) == there && !spaceOf(id));
+    EXPECT_EQ(logged().back(), "window " + std::to_string(id) +
+                                   " was moved onto an unmanaged display by hand; leaving it there");
+    drag({there.midX(), there.minY() + 10}, -1500);
+    EXPECT_EQ(spaceOf(id), 0);
+    EXPECT_EQ(frameOf(id), tile);
 }
