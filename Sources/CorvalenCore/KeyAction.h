@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "CorvalenCore/Direction.h"
 
@@ -91,5 +92,9 @@ private:
     bool on = false;
     int spaceValue = 0;
 };
+
+// The case name with its payload, as the command log prints it: "focus(left)",
+// "switchSpace(2)", "resizeMode(true)", "grow".
+std::string description(const KeyAction& action);
 
 }  // namespace corvalen

@@ -168,4 +168,15 @@ std::optional<Keymap> Keymap::fromJSON(const nlohmann::json& json) {
     return keymap;
 }
 
+std::string shortcutText(const Keymap& keymap, Command command, const std::vector<int64_t>& workspaceKeys) {
+    std::string text;
+    for (const std::string& cap : Keymap::keycaps(keymap.binding(command), workspaceKeys)) {
+        // A chord reads as the keys pressed; "then" is for the Cheat Sheet's caps.
+        if (cap == "then") continue;
+        if (!text.empty()) text += ' ';
+        text += cap;
+    }
+    return text;
+}
+
 }  // namespace corvalen

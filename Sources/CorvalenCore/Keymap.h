@@ -58,4 +58,8 @@ struct Keymap {
     friend bool operator==(const Keymap&, const Keymap&) = default;
 };
 
+// The command's shortcut as one line of key caps joined by spaces ("⇧ Space" for a
+// lone Shift tap then Space), as notices and menus name it.
+std::string shortcutText(const Keymap& keymap, Command command, const std::vector<int64_t>& workspaceKeys);
+
 }  // namespace corvalen

@@ -454,12 +454,41 @@ public:
     void refreshDisplays();
     void updateShelf();
 
-    // TilerCommands.cpp: carrying out key commands ------------------------------------------
+    // TilerCommands.cpp: carrying out key commands, focus and move ---------------------------
 
+    // Carries a key command out on the focused window and logs how long it took.
     void run(const KeyAction& action);
+    // Ends Focus mode when the current Workspace shows it on an active display; whether it did.
+    bool leaveFocusMode();
+    // Where a directional search starts: the focused window's frame among `frames`, else
+    // its last known frame, else a 2-point square at the centre of the main display.
+    CGRect focusedFrame(const WindowFrames& frames) const;
+    void focus(Direction direction);
+    // One step within the layout; past its edge, over to the neighbouring display.
+    void move(Direction direction);
     void focusDesktop();
     // The display holding the centre of the focused window's target (else frame).
     std::optional<Display> focusedDisplay() const;
+
+    // TilerResize.cpp: resize commands and resize mode ---------------------------------------
+
+    // Grows (positive) or shrinks the focused window's share by a fraction.
+    void resize(double by);
+    void resizeMode(bool on);
+    // Pushes the focused window's edge that way.
+    void resize(Direction toward);
+    void endResizeMode();
+    // Moves the mode to the focused window and starts its timeout again.
+    void keepResizeModeOn();
+
+    // TilerWindowCommands.cpp: send to a Workspace, close, hide and Focus mode ----------------
+
+    void send(int toSpace, const std::optional<std::string>& caption, bool follow);
+    void closeFocused();
+    void hideFocused();
+    void toggleSpotlight();
+    // Puts the window out of sight at once, at the parking spot.
+    void park(ManagedWindow& window);
 
     // TilerLiveDrag.cpp ------------------------------------------------------------------------
 
@@ -468,10 +497,18 @@ public:
 
     // TilerPlaceholders.cpp: awaited windows ------------------------------------------------
 
+    // Before Summon opens something: Focus mode ends, and the application's activation
+    // and first new window are awaited.
+    void prepareForOpening(const std::optional<std::string>& bundleID);
+    // Holds a placeholder tile in the current Workspace for a window the application is
+    // about to open. `since`: none if a window of it was seen at or after that time;
+    // `near`: the point (global top-left) whose display gets it, else the pointer's.
     void expectWindow(const std::string& bundleID, bool another, std::optional<double> since,
                       std::optional<CGPoint> near);
     void stopExpecting(const std::optional<std::string>& bundleID, std::optional<int32_t> pid,
                        const std::string& why);
+    // Arms the check 0.5 s ahead, unless one is armed or nothing is awaited.
+    void schedulePlaceholderCheck();
     void checkPlaceholders();
 
     // TilerWindowServices.cpp: Summon's window services ------------------------------------
@@ -607,6 +644,8 @@ public:
     QuietLineView quietLine;
     // The key-cap text of the shortcut that goes to a Workspace.
     std::function<std::optional<std::string>(int)> undoKeyName = nullptr;
+    // The key-cap text of the Summon shortcut ("⇧ Space" when unset).
+    std::function<std::string()> summonKeyName = nullptr;
     QuitMemory quitMemory = {};
     const std::shared_ptr<Shelf> shelf = Shelf::make();
     // The tile frames of windows shown on the Shelf.

@@ -59,3 +59,10 @@ TEST(KeyAction, EqualOnlyWithTheSameCaseAndPayload) {
     EXPECT_EQ(KeyAction::sendToSpace(4).space(), 4);
     EXPECT_EQ(KeyAction::grow().space(), std::nullopt);
 }
+
+TEST(KeyAction, DescribedByCaseAndPayload) {
+    EXPECT_EQ(description(KeyAction::focus(Direction::left)), "focus(left)");
+    EXPECT_EQ(description(KeyAction::switchSpace(2)), "switchSpace(2)");
+    EXPECT_EQ(description(KeyAction::resizeMode(true)), "resizeMode(true)");
+    EXPECT_EQ(description(KeyAction::grow()), "grow");
+}

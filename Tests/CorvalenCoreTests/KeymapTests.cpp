@@ -157,6 +157,15 @@ TEST(Keymap, KeycapsInModifierOrder) {
     EXPECT_EQ(caps({.key = Key::workspaceKey(-5)}).back(), "Workspace key -4");
 }
 
+TEST(Keymap, ShortcutTextReadsAChordAsTheKeysPressed) {
+    Keymap keymap;
+    EXPECT_EQ(shortcutText(keymap, Command::summon, noKeys), "⇧ Space");
+    keymap.overrides[Command::summon] = KeyBinding::recording(49, option | control);
+    EXPECT_EQ(shortcutText(keymap, Command::summon, noKeys), "⌃ ⌥ Space");
+    keymap.overrides[Command::workspace2] = {.key = Key::workspaceKey(1), .command = true};
+    EXPECT_EQ(shortcutText(keymap, Command::workspace2, {96, 97}), "⌘ F6");
+}
+
 TEST(KeymapJSON, StoresOverridesInTheKeyedShape) {
     Keymap keymap;
     keymap.overrides[Command::grow] = KeyBinding::recording(24, command | option);

@@ -129,18 +129,18 @@ TEST_F(TilerFrontDoor, AsksTheFrontmostApplicationUnlessItJustSetTheFocusItself)
     settle(0.01);
     desktop.focus(b);  // the user clicks the other window
     double at = now();
-    tiler->perform(KeyAction::switchSpace(1));
+    tiler->perform(KeyAction::switchSpace(0));  // the Workspace shown: focus stays
     settle(0.29);
-    tiler->perform(KeyAction::grow());
+    tiler->perform(KeyAction::help());
     settle(0.01);
     EXPECT_FALSE(made("read AXFocusedWindow", at));
     EXPECT_EQ(tiler->focusedID(), a);
 
     settle(0.05);
-    tiler->perform(KeyAction::grow());
+    tiler->perform(KeyAction::help());
     settle(0.01);
     EXPECT_EQ(tiler->focusedID(), b);
-    EXPECT_EQ(logged().back(),
+    EXPECT_EQ(logged().end()[-2],
               "resolve com.example.editor: " + std::to_string(b) + ", CorvalenWM had " + std::to_string(a));
 
     // An application the tiler does not track is not asked, and changes nothing.
@@ -148,7 +148,7 @@ TEST_F(TilerFrontDoor, AsksTheFrontmostApplicationUnlessItJustSetTheFocusItself)
     open(other, {50, 50, 400, 300});
     desktop.activate(other);
     at = now();
-    tiler->perform(KeyAction::grow());
+    tiler->perform(KeyAction::help());
     settle(0.01);
     EXPECT_FALSE(made("read AXFocusedWindow", at));
     EXPECT_EQ(tiler->focusedID(), b);
@@ -157,7 +157,7 @@ TEST_F(TilerFrontDoor, AsksTheFrontmostApplicationUnlessItJustSetTheFocusItself)
     int32_t empty = launch("com.example.empty");
     track(empty);
     desktop.activate(empty);
-    tiler->perform(KeyAction::grow());
+    tiler->perform(KeyAction::help());
     settle(0.01);
     EXPECT_EQ(tiler->focusedID(), std::nullopt);
 }
@@ -166,7 +166,7 @@ TEST_F(TilerFrontDoor, MeasuresHowLongTheApplicationTakesToAnswer) {
     desktop.activate(app);
     desktop.setLatency(app, 0.01);
     tiler->apps.at(app)->latencyLock.withLock([](Latency& measure) { measure = {0.008, 0}; });
-    tiler->perform(KeyAction::grow());
+    tiler->perform(KeyAction::help());
     settle(0.1);
     EXPECT_NEAR(latency().average, 0.0086, 1e-12);
     EXPECT_NEAR(latency().slowest, 0.01, 1e-12);

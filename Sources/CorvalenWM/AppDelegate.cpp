@@ -1,0 +1,146 @@
+#include "CorvalenWM/AppDelegate.h"
+
+#include <csignal>
+#include <utility>
+
+#include "CorvalenWM/KeymapStore.h"
+#include "CorvalenWM/TilerServices.h"
+#include "CorvalenWM/TimeBackLedger.h"
+#include "Platform/AX/Accessibility.h"
+#include "Platform/Darwin/Signals.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/DispatchSemaphore.h"
+#include "Platform/Foundation/UserDefaults.h"
+
+namespace corvalen {
+
+namespace {
+
+// The stored Workspace keys: none unless "spaceKeys" is an array of integers.
+std::vector<int64_t> storedWorkspaceKeys() {
+    std::vector<int64_t> keys;
+    auto stored = UserDefaults::standard().array("spaceKeys");
+    if (!stored) return keys;
+    for (const CFTypeRef& entry : *stored) {
+        auto code = entry.integer<int64_t>();
+        if (!code) return {};
+        keys.push_back(*code);
+    }
+    return keys;
+}
+
+}  // namespace
+
+std::shared_ptr<AppDelegate> AppDelegate::make() {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    return std::make_shared<AppDelegate>(Token{});
+}
+
+AppDelegate::AppDelegate(Token) : tiler(Tiler::make()) {}
+
+AppDelegate::~AppDelegate() {
+    // A process has one delegate for its whole life; a delegate that goes (in tests)
+    // takes its timer and its signal watch with it.
+    if (trustPoll) trustPoll->invalidate();
+    if (signalSource) signalSource->cancel();
+}
+
+HotkeyTap& AppDelegate::tap() {
+    if (!tap_)
+        tap_ = HotkeyTap::make(
+            weakly([](AppDelegate& delegate, const KeyAction& action) { delegate.route(action); }));
+    return *tap_;
+}
+
+void AppDelegate::applicationDidFinishLaunching(const NSNotification&) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    TimeBackLedger::shared().load();
+    tiler->onChange = weakly([](AppDelegate& delegate) { delegate.tilerChanged(); });
+    tap().onArrangementDrag = weakly([](AppDelegate& delegate, const ArrangementDragEvent& event) {
+        delegate.tiler->arrangementDrag(event);
+    });
+    tiler->undoKeyName = [weak = weak_from_this()](int space) -> std::optional<std::string> {
+        auto delegate = weak.lock();
+        if (!delegate || space < 0 || space >= maxWorkspaces) return std::nullopt;
+        return delegate->keyName(goTo(space));
+    };
+    tiler->summonKeyName = [weak = weak_from_this()] {
+        auto delegate = weak.lock();
+        return delegate ? delegate->keyName(Command::summon) : std::string();
+    };
+    tap().state.withLock([spaces = tiler->spaceCount](HotkeyTap::State& state) { state.spaces = spaces; });
+    tiler->onSpaceCountChange = weakly([](AppDelegate& delegate, int count) {
+        delegate.tap().state.withLock([count](HotkeyTap::State& state) { state.spaces = count; });
+    });
+
+    tap().state.withLock(
+        [keys = storedWorkspaceKeys(), keymap = KeymapStore::load()](HotkeyTap::State& state) mutable {
+            state.workspaceKeys = std::move(keys);
+            state.keymap = std::move(keymap);
+        });
+    stopOnSigterm();
+    listenForCommands();
+    if (AXIsProcessTrusted())
+        begin();
+    else
+        waitForAccess();
+}
+
+void AppDelegate::stopOnSigterm() {
+    // The signal ends the process through termination, on the main queue, so that parked
+    // windows come back and the ledger is saved.
+    signal(SIGTERM, SIG_IGN);
+    signalSource = DispatchSource::makeSignalSource(SIGTERM, DispatchQueue::main());
+    signalSource->setEventHandler([] { NSApplication::shared().terminate(nullptr); });
+    signalSource->resume();
+}
+
+void AppDelegate::waitForAccess() {
+    tilerLog().log("waiting for Accessibility access");
+    trustPoll =
+        Timer::scheduledTimer(trustPollInterval, true, weakly([](AppDelegate& delegate, const Timer& timer) {
+                                  if (!AXIsProcessTrusted()) return;
+                                  timer.invalidate();
+                                  delegate.trustPoll.reset();
+                                  delegate.begin();
+                              }));
+}
+
+void AppDelegate::begin() {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    trusted = true;
+    if (!tap().start()) {
+        DispatchQueue::main().asyncAfter(DispatchTime::now() + tapRetryDelay,
+                                         weakly([](AppDelegate& delegate) { delegate.begin(); }));
+        return;
+    }
+    tap().state.withLock([](HotkeyTap::State& state) { state.enabled = true; });
+    tiler->start();
+}
+
+void AppDelegate::applicationWillTerminate(const NSNotification&) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    // The reveal finishes off the main queue, so waiting here cannot hold it up; an
+    // application that does not answer costs at most the wait.
+    tiler->revealHiddenWindows().wait(DispatchTime::now() + Tiler::revealWait);
+    TimeBackLedger::shared().saveNow();
+}
+
+void AppDelegate::route(const KeyAction& action) { tiler->perform(action); }
+
+std::string AppDelegate::keyName(Command command) {
+    auto [keymap, workspaceKeys] = tap().state.withLock(
+        [](const HotkeyTap::State& state) { return std::pair(state.keymap, state.workspaceKeys); });
+    return shortcutText(keymap, command, workspaceKeys);
+}
+
+void AppDelegate::tilerChanged() {
+    tap().state.withLock([centered = tiler->centeredWindows(),
+                          arranged = tiler->arrangedWindows()](HotkeyTap::State& state) mutable {
+        state.centered = std::move(centered);
+        state.arranged = std::move(arranged);
+    });
+}
+
+}  // namespace corvalen

@@ -1,0 +1,96 @@
+#pragma once
+
+// The application's delegate: it owns every long-lived piece of the application (the
+// tiler and the hotkey tap so far), wires them to one another when launching has
+// finished, opens the command channel, and starts tiling once the user has granted
+// Accessibility access. On termination it brings every parked window back on screen
+// and saves the time-back ledger before the process ends.
+//
+// Main thread only. The pieces it owns reach it through callbacks that hold it weakly;
+// a callback that runs after it is gone does nothing.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CorvalenCore/Command.h"
+#include "CorvalenCore/KeyAction.h"
+#include "CorvalenWM/HotkeyTap.h"
+#include "CorvalenWM/Tiler.h"
+#include "Platform/AppKit/Application.h"
+#include "Platform/Dispatch/DispatchSource.h"
+#include "Platform/Dispatch/Timer.h"
+
+namespace corvalen {
+
+class AppDelegate final : public NSApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
+public:
+    // The distributed notification other processes post commands to.
+    static constexpr const char* commandChannel = "com.quarnevillet.corvalen.command";
+    // How often the delegate looks for Accessibility access, and retries a refused tap.
+    static constexpr double trustPollInterval = 1.0;
+    static constexpr double tapRetryDelay = 1.0;
+
+    // Makes the tiler; nothing else until launching finishes. Main queue.
+    static std::shared_ptr<AppDelegate> make();
+    ~AppDelegate() override;
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    void applicationDidFinishLaunching(const NSNotification& notification) override;
+    void applicationWillTerminate(const NSNotification& notification) override;
+
+    // Starts the tap and tiling; retries the tap every second while the system refuses it.
+    void begin();
+
+    // CommandChannel.cpp: pausing and resuming, and the commands of other processes.
+    void listenForCommands();
+    void run(const std::string& command);
+    void setTiling(bool on);
+    // The part of an unknown command that its log line names: the leading letters,
+    // digits and hyphens, at most 32 characters.
+    static std::string commandName(const std::string& text);
+
+    // The hotkey tap, made on first use.
+    HotkeyTap& tap();
+
+    const std::shared_ptr<Tiler> tiler;
+    // Whether the user has granted Accessibility access, as far as the delegate has seen.
+    bool trusted = false;
+    // Looks for Accessibility access every second until it is granted.
+    std::optional<Timer> trustPoll = std::nullopt;
+    std::optional<DispatchSourceSignal> signalSource = std::nullopt;
+
+private:
+    struct Token {
+        explicit Token() = default;
+    };
+
+public:
+    explicit AppDelegate(Token);
+
+private:
+    // Where the tap's actions go, on the main queue.
+    void route(const KeyAction& action);
+    // The key caps of a command's shortcut in force, joined by spaces, from the tap's
+    // key map and Workspace keys.
+    std::string keyName(Command command);
+    // What the tiler reports after each change goes to the tap's window lists.
+    void tilerChanged();
+    void stopOnSigterm();
+    void waitForAccess();
+    // Work for the main queue that runs only while the delegate is alive.
+    template <class Body>
+    auto weakly(Body body) {
+        return [weak = weak_from_this(), body = std::move(body)](auto&&... arguments) {
+            if (auto delegate = weak.lock()) body(*delegate, std::forward<decltype(arguments)>(arguments)...);
+        };
+    }
+
+    std::shared_ptr<HotkeyTap> tap_ = nullptr;
+};
+
+}  // namespace corvalen

@@ -1,0 +1,183 @@
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CorvalenWM/AppDelegate.h"
+#include "CorvalenWM/KeymapStore.h"
+#include "Platform/Controls/Signals.h"
+#include "TilerFixture.h"
+
+using namespace corvalen;
+using namespace corvalen::testing_support;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::string binding(int code, bool option) {
+    return R"({"key": {"code": {"_0": )" + std::to_string(code) + R"(}}, "command": )" +
+           (option ? "true" : "false") + R"(, "shift": false, "option": )" + (option ? "true" : "false") +
+           R"(, "control": false, "leftCommandOnly": false, "shiftTap": false})";
+}
+
+// Corvalen launched on a 1440 x 900 display as the process entry launches it: the
+// application object runs with the delegate, whose tiler is the fixture's `tiler`.
+struct AppDelegateTest : TilerFixture {
+    std::shared_ptr<AppDelegate> delegate;
+
+    AppDelegateTest() { addDisplay({0, 0, 1440, 900}); }
+    void launchApp() {
+        delegate = AppDelegate::make();
+        tiler = delegate->tiler;
+        NSApplication::shared().setDelegate(delegate);
+        NSApplication::shared().run();  // finishes launching; runs until terminated
+    }
+    HotkeyTap::State tapState() {
+        return delegate->tap().state.withLock([](const HotkeyTap::State& state) { return state; });
+    }
+    void post(CFTypeRef object) {
+        desktop.postDistributedNotification(AppDelegate::commandChannel, std::move(object));
+        platform.dispatch.runUntilIdle();
+    }
+    // SIGTERM, as from `kill`: whether, as the run ended, the ledger was written and
+    // `onScreen` held.
+    bool quitsCleanly(const std::function<bool()>& onScreen = [] { return true; }) {
+        TimeBackLedger::shared().count(TimeBackAction::arranged, 1, currentDate());
+        bool clean = false;
+        NotificationToken ending = NotificationCenter::default_().addObserver(
+            NSApplicationWillTerminateNotification, nullptr, std::nullopt, [&](const NSNotification&) {
+                clean = std::filesystem::exists(TimeBackLedger::shared().url()) && onScreen();
+            });
+        Signals::raise(SIGTERM);
+        platform.dispatch.runUntilIdle();
+        NotificationCenter::default_().removeObserver(ending);
+        return clean && !NSApplication::shared().isRunning();
+    }
+    size_t logged(std::string_view line) const { return std::ranges::count(TilerFixture::logged(), line); }
+    void storeKeymap(const std::string& json) {
+        store(KeymapStore::key, CFTypeRef::makeData({json.begin(), json.end()}));
+    }
+};
+
+}  // namespace
+
+// Without Accessibility access: one line, no tap and no tiling, and neither "resume"
+// nor "pause" does anything; access granted, both start within a second.
+TEST_F(AppDelegateTest, WaitsForAccessibilityAccessThenStartsWithinASecond) {
+    desktop.setTrusted(false);
+    launchApp();
+    settle(3.5);
+    post("resume");
+    post("pause");
+    EXPECT_EQ(logged("waiting for Accessibility access"), 1u);
+    EXPECT_EQ(desktop.eventTapCount(), 0u);
+    EXPECT_FALSE(tiler->enabled);
+    EXPECT_EQ(logged("tiling paused") + logged("tiling resumed"), 0u);
+
+    desktop.setTrusted(true);
+    settle(1.0);
+    EXPECT_EQ(desktop.eventTapCount(), 1u);
+    EXPECT_TRUE(tiler->enabled && tapState().enabled);
+    settle(3.0);
+    EXPECT_EQ(logged("waiting for Accessibility access"), 1u);
+}
+
+// The system refuses the tap although access was granted: tiling waits for the tap,
+// tried again every second, and starts once.
+TEST_F(AppDelegateTest, ARefusedTapIsTriedAgainEverySecondAndTilingStartsOnce) {
+    desktop.refuseEventTaps(true);
+    launchApp();
+    settle(2.5);
+    EXPECT_FALSE(tiler->enabled);
+    desktop.refuseEventTaps(false);
+    settle(1.0);
+    EXPECT_TRUE(tiler->enabled);
+    settle(3.0);
+    EXPECT_EQ(desktop.eventTapCount(), 1u);
+    EXPECT_EQ(logged("started with 1 displays, space 1"), 1u);
+}
+
+// The tap's state comes from the stored key map and Workspace keys ("spaceKeys" that
+// are not all integers count as none) and the tiler's Workspace count; the tiler names
+// a Workspace's shortcut from the same key map. All this before access is granted,
+// and SIGTERM ends the run all the same.
+TEST_F(AppDelegateTest, LaunchFillsTheTapFromTheStoredKeysAndTheTiler) {
+    desktop.setTrusted(false);
+    store("spaceKeys", CFTypeRef::Array{18, "a"});
+    store("workspaceCount", 4);
+    storeKeymap(R"({"workspace3": )" + binding(20, true) + "}");
+    launchApp();
+    HotkeyTap::State state = tapState();
+    EXPECT_TRUE(state.workspaceKeys.empty());
+    EXPECT_EQ(state.spaces, 4);
+    EXPECT_EQ(tiler->undoKeyName(1), "Left ⌘ 2");
+    EXPECT_EQ(tiler->undoKeyName(2), "⌥ ⌘ 3");
+    EXPECT_EQ(tiler->undoKeyName(9), std::nullopt);
+    tiler->onSpaceCountChange(5);
+    EXPECT_EQ(tapState().spaces, 5);
+    EXPECT_TRUE(quitsCleanly());
+}
+
+// Commands from other processes: exact names only; anything else is named in the log by
+// its first word, at most 32 characters; objects that are no text say nothing.
+TEST_F(AppDelegateTest, TheCommandChannelPausesOnceAndNamesWhatItIgnores) {
+    launchApp();
+    post("pause");
+    post("pause");
+    EXPECT_FALSE(tiler->enabled || tapState().enabled);
+    for (CFTypeRef object : {CFTypeRef("Pause"), CFTypeRef("hello world"), CFTypeRef(std::string(40, 'x')),
+                             CFTypeRef(nullptr), CFTypeRef(42), CFTypeRef("resume")})
+        post(object);
+    EXPECT_TRUE(tiler->enabled && tapState().enabled);
+    EXPECT_EQ(logged("tiling paused"), 1u);
+    EXPECT_EQ(logged("tiling resumed"), 1u);
+    for (const std::string& name : Strings{"Pause", "hello", std::string(32, 'x')})
+        EXPECT_EQ(logged("ignored command " + name + ": only development builds take it"), 1u) << name;
+    EXPECT_EQ(platform.log.messages(OSLogType::error).size(), 3u);
+    EXPECT_EQ(AppDelegate::commandName("ré-tile2!now"), "ré-tile2");
+}
+
+// Only whole key maps load, with one error line otherwise; names that are no command are
+// dropped and never written back, "stash" comes back as "hide", and no overrides store
+// an empty object.
+TEST_F(AppDelegateTest, StoredShortcutsLoadWholeOrNotAtAll) {
+    EXPECT_EQ(KeymapStore::load(), Keymap{});
+    storeKeymap(R"({"stash": )" + binding(4, true) + R"(, "juggle": )" + binding(5, false) + "}");
+    Keymap loaded = KeymapStore::load();
+    EXPECT_EQ(loaded.overrides.size(), 1u);
+    KeymapStore::save(loaded);
+    auto data = *UserDefaults::standard().data(KeymapStore::key);
+    EXPECT_EQ(nlohmann::json::parse(data.begin(), data.end()),
+              nlohmann::json::parse(R"({"hide": )" + binding(4, true) + "}"));
+
+    std::string lacking = binding(4, true);
+    lacking.erase(lacking.find(R"(, "shiftTap": false)"), 19);
+    storeKeymap(R"({"grow": )" + lacking + R"(, "hide": )" + binding(4, true) + "}");
+    EXPECT_EQ(KeymapStore::load(), Keymap{});
+    EXPECT_EQ(platform.log.messages(OSLogType::error).size(), 1u);
+    KeymapStore::save(Keymap{});
+    EXPECT_EQ(stored(KeymapStore::key), CFTypeRef::makeData({'{', '}'}));
+}
+
+// SIGTERM, with Workspace 1's windows parked while Workspace 2 shows and their
+// application slow to answer: the run ends only once every window is back on screen and
+// the ledger is written. The tap's window lists follow the tiler's changes.
+TEST_F(AppDelegateTest, SigtermBringsParkedWindowsBackAndSavesTheLedger) {
+    int32_t mail = launch("com.apple.mail", "Mail");
+    uint32_t inbox = open(mail, {100, 100, 600, 500});
+    uint32_t draft = open(mail, {200, 200, 600, 500});
+    launchApp();
+    settle();
+    EXPECT_EQ(tapState().arranged.size(), 2u);
+    arrange(0, displayAt(0).uuid, {{inbox}});
+    arrange(1, displayAt(0).uuid, {{draft}});
+    tiler->currentSpace = 1;
+    tiler->relayout(false);
+    settle();
+    ASSERT_TRUE(isParked(inbox));
+    EXPECT_TRUE(tapState().arranged.empty());
+    desktop.setLatency(mail, 0.2);
+    EXPECT_TRUE(quitsCleanly([&] { return !isParked(inbox) && !isParked(draft); }));
+}

@@ -1,0 +1,106 @@
+// The hotkey tap and the application delegate on real threads, under the real executor
+// and once more under ThreadSanitizer (labelled "threads" in Tests/CMakeLists.txt).
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "CorvalenWM/AppDelegate.h"
+#include "CorvalenWM/TimeBackLedger.h"
+#include "Platform/Clock.h"
+#include "Platform/Controls/Desktop.h"
+#include "Platform/Controls/Home.h"
+#include "Platform/Controls/MemoryDefaults.h"
+#include "Platform/Controls/RealDispatch.h"
+
+using namespace corvalen;
+
+namespace {
+
+constexpr uint64_t command = 0x100000 | 0x8;
+
+}  // namespace
+
+// The main thread keeps storing the key map and the window lists while the user types:
+// every action arrives on the main queue in the order typed, and the keys no command
+// takes reach Mail.
+TEST(HotkeyTapOnThreads, KeysAreMatchedOnTheirThreadAndHandedOverInOrder) {
+    RealDispatch dispatch;
+    Desktop desktop;
+    desktop.addDisplay({.frame = {0, 0, 1440, 900}});
+    desktop.activate(desktop.launch({.bundleID = "com.apple.mail", .name = "Mail"}));
+    std::vector<KeyAction> actions;
+    std::atomic<int> passed{0};
+    auto monitor =
+        NSEvent::addGlobalMonitorForEvents(NSEventMask::keyDown, [&](const NSEvent&) { ++passed; });
+    auto tap = HotkeyTap::make([&](const KeyAction& action) { actions.push_back(action); });
+    ASSERT_TRUE(tap->start());
+    tap->state.withLock([](HotkeyTap::State& state) { state.enabled = true; });
+
+    constexpr int rounds = 200;
+    const std::array<Direction, 4> directions{Direction::left, Direction::right, Direction::down,
+                                              Direction::up};
+    for (int i = 0; i < rounds; ++i) {
+        const uint16_t arrow = static_cast<uint16_t>(123 + i % 4);  // left, right, down, up
+        desktop.keyDown(arrow, command);
+        desktop.keyUp(arrow, command);
+        desktop.keyDown(0);
+        tap->state.withLock([i](HotkeyTap::State& state) {
+            state.keymap = Keymap{};
+            state.arranged.assign(static_cast<size_t>(i % 8), ArrangedWindow{.id = 1});
+        });
+    }
+    ASSERT_TRUE(dispatch.runMainUntil([&] { return actions.size() == rounds && passed == rounds; }));
+    for (int i = 0; i < rounds; ++i) EXPECT_EQ(actions[i], KeyAction::focus(directions[i % 4])) << i;
+    NSEvent::removeMonitor(*monitor);
+}
+
+// Launched for real: the tap's thread starts and tiling runs; a real SIGTERM from
+// another process ends the run through the delegate, with the parked window back on
+// screen and the ledger written before `run` returns.
+TEST(AppDelegateOnThreads, ARealSigtermEndsTheRunWithEveryWindowOnScreen) {
+    RealDispatch dispatch;
+    MemoryDefaults defaults;
+    TemporaryHome home;
+    TimeBackLedger::resetShared();
+    Desktop desktop;
+    desktop.addDisplay({.frame = {0, 0, 1440, 900}});
+    int32_t mail = desktop.launch({.bundleID = "com.apple.mail", .name = "Mail"});
+    uint32_t inbox = desktop.openWindow(mail, {.frame = {100, 100, 600, 500}});
+    uint32_t draft = desktop.openWindow(mail, {.frame = {300, 200, 600, 500}});
+
+    auto delegate = AppDelegate::make();
+    std::shared_ptr<Tiler> tiler = delegate->tiler;
+    NSApplication::shared().setDelegate(delegate);
+    std::function<void()> parkThenQuit = [&] {
+        if (!tiler->initialScanDone)
+            return DispatchQueue::main().asyncAfter(DispatchTime::now() + 0.01, parkThenQuit);
+        for (uint32_t id : {inbox, draft}) tiler->removeFromLayouts(id);
+        const std::string uuid = tiler->displays.front().uuid;
+        tiler->storeLayout(0, uuid, Layout({Column({inbox})}));
+        tiler->storeLayout(1, uuid, Layout({Column({draft})}));
+        tiler->currentSpace = 1;
+        tiler->relayout(false);
+        TimeBackLedger::shared().count(TimeBackAction::arranged, 1, currentDate());
+        DispatchQueue::main().asyncAfter(DispatchTime::now() + 0.3,
+                                         [] { std::thread([] { ::kill(::getpid(), SIGTERM); }).detach(); });
+    };
+    DispatchQueue::main().async(parkThenQuit);
+    NSApplication::shared().run();  // returns once terminated
+
+    EXPECT_EQ(desktop.eventTapCount(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(TimeBackLedger::shared().url()));
+    const CGPoint parking = Display::hidingSpot(Display::current());
+    EXPECT_NE(desktop.frame(inbox).origin, parking);
+    EXPECT_NE(desktop.frame(draft).origin, parking);
+    delegate.reset();
+    dispatch.runMainUntil([] { return false; }, 0.2);
+    TimeBackLedger::resetShared();
+}
