@@ -226,6 +226,12 @@ TEST_F(TilerBursts, BurstsAndScansKeepStrictTime) {
 TEST_F(TilerBursts, OnlyDisplaysOtherThanTheMainOneAreUnmanaged) {
     addDisplay({1440, 0, 1440, 900}, "Second");
     run();
+    // Parked in a burst, and so read at the parking spot: tiled where it opened all the same.
+    WindowSpec there{.frame = {1700, 200, 600, 400}};
+    for (uint32_t id : desktop.openWindows(app, {there, there}, 0.05)) {
+        settle(1);
+        EXPECT_TRUE(frameOf(id).minX() >= 1440 && !isParked(id)) << id;
+    }
     EXPECT_FALSE(tiler->isOnUnmanagedDisplay({1600, 100, 400, 300}));
     tiler->useAllDisplays = false;
     EXPECT_TRUE(tiler->isOnUnmanagedDisplay({1600, 100, 400, 300}) &&

@@ -139,14 +139,14 @@ TEST_F(TilerWorkspaces, QuittingWaitsForTheWindowsBackButNeverLongerThanTheLimit
     int32_t bursting = launch("com.example.bursts");
     uint32_t arriving = open(bursting, {spot.x, spot.y, 800, 600});
     auto handle = std::make_shared<WindowHandle>(arriving, *desktop.windowElement(arriving), track(bursting));
-    tiler->parkedOnArrival[arriving] = {handle, {800, 600}};
+    tiler->parkedOnArrival[arriving] = {handle, {0, 0, 800, 600}};
     double before = now();
     EXPECT_EQ(tiler->revealHiddenWindows().wait(DispatchTime::now() + Tiler::revealWait),
               DispatchTimeoutResult::success);
     EXPECT_EQ(frameOf(arriving).origin, (CGPoint{320, 162.5}));
     EXPECT_LT(now() - before, 0.1);
 
-    tiler->parkedOnArrival[arriving] = {handle, {800, 600}};
+    tiler->parkedOnArrival[arriving] = {handle, {0, 0, 800, 600}};
     desktop.setHung(bursting, true);
     before = now();
     auto revealed = tiler->revealHiddenWindows();
