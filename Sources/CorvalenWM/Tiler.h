@@ -370,7 +370,7 @@ public:
     // Gives the focus back to the focused window, else to the shown window nearest the
     // first active display with a layout here.
     void reclaimFocus();
-    // Brings a window the user hid into the current Workspace and focuses it.
+    // Brings a window the user hid into the current Workspace and focuses it. Main queue.
     void unhide(uint32_t id);
     // A window of the application that the current Workspace shows.
     std::optional<uint32_t> windowHere(int32_t pid) const;

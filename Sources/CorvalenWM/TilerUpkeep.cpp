@@ -127,6 +127,7 @@ void Tiler::reclaimFocus() {
 }
 
 void Tiler::unhide(uint32_t id) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     if (stashed.erase(id) == 0 || !windows.contains(id)) return;
     // Only an active display takes the window: a layout of another display would be
     // parked by the relayout, leaving the window focused yet out of sight.
