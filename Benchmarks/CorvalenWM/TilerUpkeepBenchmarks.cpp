@@ -6,8 +6,7 @@
 
 #include "CorvalenWM/AX.h"
 #include "CorvalenWM/Tiler.h"
-#include "Platform/Controls/Desktop.h"
-#include "Platform/Controls/TestPlatform.h"
+#include "ScannedDesktop.h"
 
 using namespace corvalen;
 
@@ -15,45 +14,15 @@ namespace {
 
 constexpr double frameTime = 16'666'666e-9;
 
-// `count` windows of five applications that answer at once, each scanned and tiled by
-// the tiler on one 2560 x 1440 display, tiling past its first scan.
-struct TiledDesktop {
-    TestPlatform platform;
-    Desktop desktop;
-    std::shared_ptr<Tiler> tiler;
-
-    explicit TiledDesktop(int count) {
-        desktop.addDisplay({.frame = {0, 0, 2560, 1440}});
-        tiler = Tiler::make();
-        tiler->enabled = true;
-        tiler->displays = Display::current();
-        for (int a = 0; a < 5; ++a) {
-            std::string bundleID = "com.example.app" + std::to_string(a);
-            int32_t pid = desktop.launch({.bundleID = bundleID});
-            for (int w = 0; w < count / 5; ++w)
-                desktop.openWindow(pid, {.frame = {10.0 * w, 30.0 + 20 * a, 800, 600}});
-            tiler->apps[pid] = std::make_shared<AppHandle>(pid, bundleID);
-            tiler->scheduleScan(tiler->apps[pid], {0});
-        }
-        platform.dispatch.advance(2);
+// `count` windows on one 2560 x 1440 display, tiling past its first scan.
+struct TiledDesktop : ScannedDesktop {
+    explicit TiledDesktop(int count) : ScannedDesktop({{0, 0, 2560, 1440}}, count) {
         tiler->initialScanDone = true;
     }
 
     // The windows spread over Workspaces 1 and 2, one in every `parkedEvery` in Workspace 2.
     void spread(int parkedEvery) {
-        const Display& display = tiler->displays.front();
-        for (auto& layouts : tiler->spaces) layouts.clear();
-        int index = 0;
-        for (const auto& [id, window] : tiler->windows) {
-            int space = index++ % parkedEvery == 0 ? 1 : 0;
-            Layout layout = tiler->layoutOrEmpty(space, display.uuid);
-            std::vector<uint32_t> ids = layout.windows();
-            layout.insert(id, ids.empty() ? std::nullopt : std::optional(ids.back()),
-                          Tiler::columnLimit(display), tiler->limits, Tiler::room(display));
-            tiler->storeLayout(space, display.uuid, std::move(layout));
-        }
-        tiler->relayout(false);
-        platform.dispatch.advance(2);
+        tile([parkedEvery](int index) { return BenchmarkTile{0, index % parkedEvery == 0 ? 1 : 0}; });
     }
 };
 
