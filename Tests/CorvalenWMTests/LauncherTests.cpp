@@ -273,6 +273,8 @@ TEST_F(SummonTest, OpensWindowsAndApplicationsBehindTheirTiles) {
     ASSERT_EQ(titles().front(), "zsh");
     press(returnKey);
     settle();
+    EXPECT_EQ(tiler->currentSpace, 0);
+    EXPECT_FALSE(isParked(zsh));
     EXPECT_EQ(tiler->focusedID(), zsh);
     EXPECT_FALSE(stored(Launcher::usesKey));
 
