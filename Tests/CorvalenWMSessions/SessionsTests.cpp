@@ -1,0 +1,77 @@
+// Seeded sessions of the whole application. CI plays a fixed set of seeds in shards;
+// the environment plays more, or replays one:
+//
+//     CORVALEN_SESSIONS=5000 CORVALEN_SESSION_FIRST_SEED=90000 build/test/Tests/CorvalenWMSessionTests
+//         --gtest_filter='Sessions.Many'
+//     CORVALEN_SESSION_SEED=1234 build/test/Tests/CorvalenWMSessionTests --gtest_filter='Sessions.Many'
+//
+// CORVALEN_SESSION_EVENTS sets the events per session (300 unless set). A failure prints
+// its seed and the shortest prefix of its events that still fails.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "SessionRun.h"
+
+using namespace corvalen::sessions;
+
+namespace {
+
+constexpr std::size_t shards = 8;
+constexpr std::size_t sessionsPerShard = 25;
+constexpr std::size_t ciEvents = 300;
+constexpr uint64_t ciFirstSeed = 1;
+
+std::optional<uint64_t> number(const char* variable) {
+    const char* text = std::getenv(variable);
+    if (!text || !*text) return std::nullopt;
+    return std::strtoull(text, nullptr, 10);
+}
+
+// Plays one session; on a finding, its shortest failing prefix as the failure message.
+::testing::AssertionResult passes(uint64_t seed, std::size_t events) {
+    Session session = generate(seed, events);
+    if (!play(session)) return ::testing::AssertionSuccess();
+    auto shortest = shrink(session);
+    if (!shortest) return ::testing::AssertionFailure() << "seed " << seed << " failed once, then passed";
+    return ::testing::AssertionFailure()
+           << "session seed " << seed << ": after event " << shortest->finding.event << ", "
+           << shortest->finding.what << "\nreplay with CORVALEN_SESSION_SEED=" << seed
+           << "; the shortest prefix that fails:\n"
+           << describe(shortest->session);
+}
+
+struct SessionShard : ::testing::TestWithParam<std::size_t> {};
+
+}  // namespace
+
+TEST_P(SessionShard, KeepsEveryInvariant) {
+    for (std::size_t i = 0; i < sessionsPerShard; ++i) {
+        uint64_t seed = ciFirstSeed + GetParam() + shards * i;
+        ASSERT_TRUE(passes(seed, ciEvents));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, SessionShard, ::testing::Range<std::size_t>(0, shards));
+
+// Long local runs and replays, from the environment; nothing without it.
+TEST(Sessions, Many) {
+    std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
+    if (auto seed = number("CORVALEN_SESSION_SEED")) {
+        ASSERT_TRUE(passes(*seed, events));
+        return;
+    }
+    auto count = number("CORVALEN_SESSIONS");
+    if (!count) GTEST_SKIP() << "set CORVALEN_SESSIONS or CORVALEN_SESSION_SEED";
+    uint64_t first = number("CORVALEN_SESSION_FIRST_SEED").value_or(1'000'000);
+    for (uint64_t seed = first; seed < first + *count; ++seed) {
+        ASSERT_TRUE(passes(seed, events));
+        if ((seed - first + 1) % 100 == 0)
+            std::cerr << (seed - first + 1) << " sessions, " << (seed - first + 1) * events << " events\n";
+    }
+    std::cerr << *count << " sessions, " << *count * events << " events without a finding\n";
+}
