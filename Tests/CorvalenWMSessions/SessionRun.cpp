@@ -529,6 +529,7 @@ private:
             desktop.mouseDragged({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
             advance(0.02);
         }
+        if (std::getenv("DBG")) fprintf(stderr, "drag %u from %s settle %f now %f frame %s dragged %d down %d enabled %d\n", *id, show(frame).c_str(), tiler().settlingUntil[*id], now(), show(desktop.frame(*id)).c_str(), (int)tiler().draggedByUser.contains(*id), (int)tiler().mouseDown.has_value(), (int)tiler().enabled);
         desktop.mouseUp(to);
         lastDrag = now();
     }
@@ -640,10 +641,20 @@ private:
             if (!desktop.window(id) || app == running.end() || app->second.hungUntil ||
                 app->second.latency >= slowForQuit)
                 continue;
-            if (outOfSight(desktop.frame(id)))
+            if (outOfSight(desktop.frame(id)) && !headedIntoSight(id))
                 return fmt::format("window {} of {} is still out of sight", id, appKinds()[app->second.kind].name);
         }
         return {};
+    }
+    // An application that applies writes late still applies those it answered: a window
+    // whose last position written brings it into sight will be there.
+    bool headedIntoSight(uint32_t id) const {
+        if (appKinds()[running.at(opened.at(id).pid).kind].quirks.writeDelay == 0) return false;
+        std::vector<AXCall> writes = desktop.writes(id);
+        for (auto write = writes.rbegin(); write != writes.rend(); ++write)
+            if (write->name == "AXPosition" && write->result == AXError::success && write->point())
+                return !outOfSight({*write->point(), desktop.frame(id).size});
+        return false;
     }
     void checkNothingLeftOutOfSight(const std::string& when) {
         if (std::string what = leftOutOfSight(); !what.empty()) fail(when + ", " + what);
