@@ -63,7 +63,8 @@ bool outOfSight(CGRect frame) {
     constexpr CGFloat sliver = 40;
     return std::ranges::none_of(Display::current(), [&](const Display& display) {
         CGRect seen = display.frame.intersection(frame);
-        return !seen.isNull() && seen.width() > sliver && seen.height() > sliver;
+        return !seen.isNull() && seen.width() >= std::min(sliver, frame.width()) &&
+               seen.height() >= std::min(sliver, frame.height());
     });
 }
 
@@ -385,7 +386,6 @@ private:
             case Step::selfMove:
                 if (auto id = pickWindow(e.a)) {
                     CGRect frame = desktop.frame(*id);
-                    if (std::getenv("DBG")) fprintf(stderr, "selfMove %u at %f settling %f lastReassert %f target %s\n", *id, now(), tiler().settlingUntil[*id], tiler().lastReassert[*id], show(*tiler().window(*id)->target).c_str());
                     CGFloat dx = static_cast<CGFloat>(e.b % 200) - 100, dy = static_cast<CGFloat>(e.c % 120) - 60;
                     if (e.b % 3 == 0)
                         desktop.moveWindow(*id, {frame.minX() - dx / 2, frame.minY() - dy / 2,
@@ -396,7 +396,9 @@ private:
                 }
                 break;
             case Step::tab:
-                if (auto id = pickWindow(e.a); id && opened.at(*id).standard)
+                // The user opens a tab in a window they can see.
+                if (auto id = pickWindow(e.a); id && opened.at(*id).standard && desktop.isOnScreen(*id) &&
+                                               !outOfSight(desktop.frame(*id)) && !running.at(opened.at(*id).pid).hidden)
                     if (uint32_t tab = desktop.openTab(*id)) opened[tab] = {.pid = opened.at(*id).pid};
                 break;
             case Step::key: pressKey(e); break;
@@ -529,7 +531,6 @@ private:
             desktop.mouseDragged({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
             advance(0.02);
         }
-        if (std::getenv("DBG")) fprintf(stderr, "drag %u from %s settle %f now %f frame %s dragged %d down %d enabled %d\n", *id, show(frame).c_str(), tiler().settlingUntil[*id], now(), show(desktop.frame(*id)).c_str(), (int)tiler().draggedByUser.contains(*id), (int)tiler().mouseDown.has_value(), (int)tiler().enabled);
         desktop.mouseUp(to);
         lastDrag = now();
     }
@@ -641,10 +642,24 @@ private:
             if (!desktop.window(id) || app == running.end() || app->second.hungUntil ||
                 app->second.latency >= slowForQuit)
                 continue;
-            if (outOfSight(desktop.frame(id)) && !headedIntoSight(id))
-                return fmt::format("window {} of {} is still out of sight", id, appKinds()[app->second.kind].name);
+            if (outOfSight(desktop.frame(id)) && movedOutOfSightByUs(id) && !headedIntoSight(id))
+                return fmt::format("window {} of {} is still out of sight, at {}{}{}{}{}", id,
+                                   appKinds()[app->second.kind].name, show(desktop.frame(id)),
+                                   desktop.isOnScreen(id) ? "" : " (off screen)",
+                                   desktop.window(id)->minimized ? " minimized" : "",
+                                   desktop.window(id)->fullScreen ? " full screen" : "", app->second.hidden ? " app hidden" : "");
         }
         return {};
+    }
+    // Whether the last position the application wrote to the window put it out of sight:
+    // windows left off screen by a display unplugged or by their own application are not
+    // the tiler's to bring back.
+    bool movedOutOfSightByUs(uint32_t id) const {
+        std::vector<AXCall> writes = desktop.writes(id);
+        for (auto write = writes.rbegin(); write != writes.rend(); ++write)
+            if (write->name == "AXPosition" && write->point())
+                return outOfSight({*write->point(), desktop.frame(id).size});
+        return false;
     }
     // An application that applies writes late still applies those it answered: a window
     // whose last position written brings it into sight will be there.
