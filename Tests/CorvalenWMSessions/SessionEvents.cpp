@@ -10,10 +10,10 @@ namespace {
 
 // How often each step comes, out of the sum: mostly windows and keys, as a working day.
 constexpr std::array<std::pair<Step, int>, 22> weights{{
-    {Step::launch, 5},   {Step::quit, 3},     {Step::open, 13},      {Step::burst, 3},  {Step::close, 8},
-    {Step::minimize, 3}, {Step::fullScreen, 2}, {Step::hide, 3},     {Step::activate, 5}, {Step::hang, 2},
-    {Step::selfMove, 4}, {Step::tab, 1},      {Step::key, 22},       {Step::channel, 2}, {Step::display, 2},
-    {Step::space, 2},    {Step::settings, 1}, {Step::summon, 3},     {Step::drag, 3},   {Step::dock, 2},
+    {Step::launch, 5},   {Step::quit, 3},       {Step::open, 13},  {Step::burst, 3},    {Step::close, 8},
+    {Step::minimize, 3}, {Step::fullScreen, 2}, {Step::hide, 3},   {Step::activate, 5}, {Step::hang, 2},
+    {Step::selfMove, 4}, {Step::tab, 1},        {Step::key, 22},   {Step::channel, 2},  {Step::display, 2},
+    {Step::space, 2},    {Step::settings, 1},   {Step::summon, 3}, {Step::drag, 3},     {Step::dock, 2},
     {Step::quiet, 5},    {Step::restart, 1},
 }};
 
@@ -52,9 +52,9 @@ Session generate(uint64_t seed, std::size_t count) {
 
 std::string name(Step step) {
     static constexpr std::array<const char*, 22> names{
-        "launch", "quit",    "open",    "burst",    "close",  "minimize", "fullScreen", "hide",
-        "activate", "hang",  "selfMove", "tab",     "key",    "channel",  "display",    "space",
-        "settings", "summon", "drag",   "dock",     "quiet",  "restart"};
+        "launch",   "quit",   "open",     "burst", "close", "minimize", "fullScreen", "hide",
+        "activate", "hang",   "selfMove", "tab",   "key",   "channel",  "display",    "space",
+        "settings", "summon", "drag",     "dock",  "quiet", "restart"};
     return names[static_cast<std::size_t>(step)];
 }
 

@@ -68,7 +68,9 @@ bool outOfSight(CGRect frame) {
     });
 }
 
-std::string show(CGRect r) { return fmt::format("({}, {}, {} x {})", r.minX(), r.minY(), r.width(), r.height()); }
+std::string show(CGRect r) {
+    return fmt::format("({}, {}, {} x {})", r.minX(), r.minY(), r.width(), r.height());
+}
 
 struct Failure {
     std::string what;
@@ -85,13 +87,14 @@ public:
         for (const AppKind& kind : appKinds())
             desktop.install({.bundleID = kind.bundleID, .name = kind.name, .bundlePath = bundlePath(kind)});
         std::vector<DockItemSpec> items;
-        for (const AppKind& kind : appKinds()) items.push_back({.name = kind.name, .bundlePath = bundlePath(kind)});
+        for (const AppKind& kind : appKinds())
+            items.push_back({.name = kind.name, .bundlePath = bundlePath(kind)});
         dock = desktop.launchDock(items);
         // The Mac as the user left it: two applications with a few windows each.
         launch(0, 0);
         launch(1, 0);
-        for (uint32_t i = 0; i < 4; ++i) openWindow(i % 2 == 0 ? running.begin()->first : running.rbegin()->first,
-                                                     i * 7919, false);
+        for (uint32_t i = 0; i < 4; ++i)
+            openWindow(i % 2 == 0 ? running.begin()->first : running.rbegin()->first, i * 7919, false);
         startApplication();
         advance(2.0);
     }
@@ -113,6 +116,9 @@ public:
         // The end of every session: everything settles, is checked, and the application
         // pauses, resumes and quits as a user would.
         for (auto& [pid, app] : running) setHung(pid, false);
+        if (overviewShown) desktop.endOverview();
+        if (awayOnOtherSpace) desktop.switchSpace(main, desktop.spaces(main)[0]);
+        overviewShown = awayOnOtherSpace = false;
         advance(quietSpell);
         checkSettled();
         command("pause");
@@ -145,12 +151,16 @@ private:
     std::map<int32_t, Running> running;
     std::map<uint32_t, Opened> opened;
     std::set<uint32_t> closedSilently;
+    // The tile of a window whose application's own move stands, at the time.
+    std::map<uint32_t, CGRect> ownFrames;
     bool overviewShown = false;
     bool awayOnOtherSpace = false;
     bool paused = false;
     double lastDrag = -100;
 
-    static std::string bundlePath(const AppKind& kind) { return fmt::format("/Applications/{}.app", kind.name); }
+    static std::string bundlePath(const AppKind& kind) {
+        return fmt::format("/Applications/{}.app", kind.name);
+    }
     Tiler& tiler() { return *delegate->tiler; }
     double now() const { return CACurrentMediaTime(); }
 
@@ -195,9 +205,7 @@ private:
 
     // Applications and windows ----------------------------------------------------------
 
-    void plugSecond() {
-        second = desktop.addDisplay({.name = "Side", .frame = {1440, 0, 1920, 1080}});
-    }
+    void plugSecond() { second = desktop.addDisplay({.name = "Side", .frame = {1440, 0, 1920, 1080}}); }
     void launch(std::size_t kind, uint32_t r) {
         const AppKind& app = appKinds()[kind];
         int32_t pid = desktop.launch({.bundleID = app.bundleID,
@@ -231,7 +239,8 @@ private:
     WindowSpec windowSpec(int32_t pid, uint32_t r, bool odd) {
         std::vector<CGRect> frames = displayFrames();
         CGRect area = frames[(r / 7) % frames.size()];
-        CGFloat width = 300 + static_cast<CGFloat>(r % 600), height = 200 + static_cast<CGFloat>((r / 11) % 400);
+        CGFloat width = 300 + static_cast<CGFloat>(r % 600),
+                height = 200 + static_cast<CGFloat>((r / 11) % 400);
         width = std::min(width, area.width());
         height = std::min(height, area.height());
         CGFloat x = area.minX() + static_cast<CGFloat>((r / 13) % 100) / 100 * (area.width() - width);
@@ -280,9 +289,8 @@ private:
 
         std::optional<std::string> outOfSight;
         NotificationToken ending = NotificationCenter::default_().addObserver(
-            NSApplicationWillTerminateNotification, nullptr, std::nullopt, [&](const NSNotification&) {
-                outOfSight = leftOutOfSight();
-            });
+            NSApplicationWillTerminateNotification, nullptr, std::nullopt,
+            [&](const NSNotification&) { outOfSight = leftOutOfSight(); });
         Signals::raise(SIGTERM);
         for (int i = 0; i < 40 && NSApplication::shared().isRunning(); ++i) platform.dispatch.advance(0.05);
         NotificationCenter::default_().removeObserver(ending);
@@ -292,6 +300,9 @@ private:
         delegate.reset();
         desktop.restartOwnProcess();
         TimeBackLedger::resetShared();
+        // The quit may hold the main queue for the reveal's wait: the new process starts
+        // on a queue of its own.
+        platform.dispatch.advance(Tiler::revealWait);
         advance(0.5);
         startApplication();
         advance(3.0);
@@ -300,14 +311,24 @@ private:
             auto placed = tiler().place(id);
             if (!window || !placed || !desktop.window(id)) continue;
             if (placed->space != space)
-                fail(fmt::format("window {} was in Workspace {} before the restart, in {} after", id, space + 1,
-                                 placed->space + 1));
+                fail(fmt::format("window {} was in Workspace {} before the restart, in {} after", id,
+                                 space + 1, placed->space + 1));
         }
         TimeBack::Tally now = TimeBackLedger::shared().week();
         for (const auto& [action, count] : counted.counts)
             if (now[action] < count)
                 fail(fmt::format("the time-back count {} fell from {} to {} over a restart",
                                  static_cast<int>(action), count, now[action]));
+    }
+
+    // A change the tiler lets stand until its next relayout of the window: made while
+    // Mission Control shows, or again within 2 s of the tiler's last answer (the answer
+    // comes 0.25 s after the change).
+    void noteOwnMove(uint32_t id) {
+        auto window = tiler().window(id);
+        if (!window || !window->target) return;
+        double answered = tiler().lastReassert.contains(id) ? tiler().lastReassert.at(id) : -100;
+        if (overviewShown || now() + 0.25 - answered < 2.0) ownFrames[id] = *window->target;
     }
 
     // Events ------------------------------------------------------------------------------
@@ -343,7 +364,8 @@ private:
                 auto pid = pickApp(e.a);
                 if (!pid) break;
                 std::vector<WindowSpec> specs;
-                for (uint32_t i = 0; i < 3 + e.b % 4; ++i) specs.push_back(windowSpec(*pid, e.c * (i + 3), false));
+                for (uint32_t i = 0; i < 3 + e.b % 4; ++i)
+                    specs.push_back(windowSpec(*pid, e.c * (i + 3), false));
                 for (uint32_t id : desktop.openWindows(*pid, specs, 0.02 + (e.b % 5) * 0.02))
                     opened[id] = {.pid = *pid};
                 break;
@@ -386,19 +408,22 @@ private:
             case Step::selfMove:
                 if (auto id = pickWindow(e.a)) {
                     CGRect frame = desktop.frame(*id);
-                    CGFloat dx = static_cast<CGFloat>(e.b % 200) - 100, dy = static_cast<CGFloat>(e.c % 120) - 60;
+                    noteOwnMove(*id);
+                    CGFloat dx = static_cast<CGFloat>(e.b % 200) - 100,
+                            dy = static_cast<CGFloat>(e.c % 120) - 60;
                     if (e.b % 3 == 0)
                         desktop.moveWindow(*id, {frame.minX() - dx / 2, frame.minY() - dy / 2,
                                                  frame.width() + dx, frame.height() + dy});
                     else
-                        desktop.moveWindow(*id, {frame.minX() + dx, frame.minY() + dy, frame.width(),
-                                                 frame.height()});
+                        desktop.moveWindow(
+                            *id, {frame.minX() + dx, frame.minY() + dy, frame.width(), frame.height()});
                 }
                 break;
             case Step::tab:
                 // The user opens a tab in a window they can see.
                 if (auto id = pickWindow(e.a); id && opened.at(*id).standard && desktop.isOnScreen(*id) &&
-                                               !outOfSight(desktop.frame(*id)) && !running.at(opened.at(*id).pid).hidden)
+                                               !outOfSight(desktop.frame(*id)) &&
+                                               !running.at(opened.at(*id).pid).hidden)
                     if (uint32_t tab = desktop.openTab(*id)) opened[tab] = {.pid = opened.at(*id).pid};
                 break;
             case Step::key: pressKey(e); break;
@@ -489,7 +514,8 @@ private:
     }
     void changeDisplays(const Event& e) {
         if (e.a % 3 == 0 && second) {
-            desktop.moveDisplay(*second, e.b % 2 ? CGRect{1440, 0, 1920, 1080} : CGRect{-1920, 0, 1920, 1080});
+            desktop.moveDisplay(*second,
+                                e.b % 2 ? CGRect{1440, 0, 1920, 1080} : CGRect{-1920, 0, 1920, 1080});
         } else if (e.a % 3 == 1) {
             desktop.setDockOrientation(e.b % 2 ? "left" : "bottom");
         } else if (second) {
@@ -500,7 +526,8 @@ private:
         }
     }
     void summon(const Event& e) {
-        static constexpr std::array<const char*, 6> queries{"no", "mail 1", "pai", "term", "example.com", "zzz"};
+        static constexpr std::array<const char*, 6> queries{"no",   "mail 1",      "pai",
+                                                            "term", "example.com", "zzz"};
         desktop.flagsChanged(shift);
         desktop.keyDown(49, shift);
         desktop.keyUp(49, shift);
@@ -550,21 +577,24 @@ private:
                     if (Placeholder::isPlaceholder(id)) continue;
                     if (auto [at, fresh] = seen.emplace(id, where); !fresh)
                         fail(fmt::format("window {} is tiled in {} and in {}", id, at->second, where));
-                    if (!tiler().window(id)) fail(fmt::format("{} tiles window {}, which is not managed", where, id));
+                    if (!tiler().window(id))
+                        fail(fmt::format("{} tiles window {}, which is not managed", where, id));
                 }
             }
     }
 
     bool troubled(int32_t pid, double within) const {
         auto found = running.find(pid);
-        return found != running.end() &&
-               (found->second.hungUntil || found->second.slowUntil || now() - found->second.lastTrouble < within);
+        return found != running.end() && (found->second.hungUntil || found->second.slowUntil ||
+                                          now() - found->second.lastTrouble < within);
     }
 
     // After a quiet spell: no window lost, none held that is gone, and every window where
     // the tiler last asked it to be.
     void checkSettled() {
-        if (!delegate || !tiler().enabled) return;
+        // While Mission Control shows, or the Mac shows another Space, windows leave the
+        // screen without going: nothing is forgotten then.
+        if (!delegate || !tiler().enabled || overviewShown || awayOnOtherSpace) return;
         std::set<uint32_t> tiled;
         for (std::size_t space = 0; space < tiler().spaces.size(); ++space)
             for (const auto& [uuid, layout] : tiler().spaces[space])
@@ -591,13 +621,16 @@ private:
                 continue;
             if (tiled.contains(id)) continue;
             auto managed = tiler().window(id);
-            if (tiler().userFloating.contains(id) || tiler().stashed.contains(id) || tiler().offDisplay.contains(id))
+            if (tiler().userFloating.contains(id) || tiler().stashed.contains(id) ||
+                tiler().offDisplay.contains(id))
                 continue;
-            if (managed && managed->app()->bundleID && tiler().leftAloneApps.contains(*managed->app()->bundleID))
+            if (managed && managed->app()->bundleID &&
+                tiler().leftAloneApps.contains(*managed->app()->bundleID))
                 continue;
             CGRect frame = desktop.frame(id);
             CGPoint centre{frame.midX(), frame.midY()};
-            bool onActive = std::ranges::any_of(active, [&](const Display& d) { return d.frame.contains(centre); });
+            bool onActive =
+                std::ranges::any_of(active, [&](const Display& d) { return d.frame.contains(centre); });
             if (!onActive) continue;
             fail(fmt::format("window {} {} of {} is on screen and in no layout", id, show(frame),
                              appKinds()[app->second.kind].name));
@@ -624,6 +657,8 @@ private:
                     }
                     if (!window->target) fail(fmt::format("shown window {} has no target", id));
                     CGRect target = *window->target;
+                    if (auto own = ownFrames.find(id); own != ownFrames.end() && own->second == target)
+                        continue;
                     bool there = std::abs(frame.minX() - target.minX()) <= tolerance &&
                                  std::abs(frame.minY() - target.minY()) <= tolerance;
                     bool centred = std::abs(frame.midX() - target.midX()) <= tolerance &&
@@ -647,7 +682,8 @@ private:
                                    appKinds()[app->second.kind].name, show(desktop.frame(id)),
                                    desktop.isOnScreen(id) ? "" : " (off screen)",
                                    desktop.window(id)->minimized ? " minimized" : "",
-                                   desktop.window(id)->fullScreen ? " full screen" : "", app->second.hidden ? " app hidden" : "");
+                                   desktop.window(id)->fullScreen ? " full screen" : "",
+                                   app->second.hidden ? " app hidden" : "");
         }
         return {};
     }
@@ -716,7 +752,8 @@ std::string describe(const Session& session) {
          << session.events.size() << " events\n";
     for (std::size_t i = 0; i < session.events.size(); ++i) {
         const Event& e = session.events[i];
-        text << fmt::format("  {:3} {:10} a={} b={} c={} then {:.3f} s\n", i, name(e.step), e.a, e.b, e.c, e.gap);
+        text << fmt::format("  {:3} {:10} a={} b={} c={} then {:.3f} s\n", i, name(e.step), e.a, e.b, e.c,
+                            e.gap);
     }
     return text.str();
 }
