@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "SessionRun.h"
 
@@ -90,10 +91,16 @@ TEST(Sessions, Many) {
     auto count = number("CORVALEN_SESSIONS");
     if (!count) GTEST_SKIP() << "set CORVALEN_SESSIONS or CORVALEN_SESSION_SEED";
     uint64_t first = number("CORVALEN_SESSION_FIRST_SEED").value_or(1'000'000);
+    // Every session is played; the seeds that find something are listed for replay.
+    std::vector<uint64_t> found;
     for (uint64_t seed = first; seed < first + *count; ++seed) {
-        ASSERT_TRUE(passes(seed, events));
-        if ((seed - first + 1) % 100 == 0)
-            std::cerr << (seed - first + 1) << " sessions, " << (seed - first + 1) * events << " events\n";
+        if (auto finding = play(generate(seed, events))) {
+            found.push_back(seed);
+            std::cerr << "seed " << seed << ": after event " << finding->event << ", " << finding->what
+                      << "\n";
+        }
     }
-    std::cerr << *count << " sessions, " << *count * events << " events without a finding\n";
+    std::cerr << *count << " sessions, " << *count * events << " events, " << *count - found.size()
+              << " sessions without a finding\n";
+    EXPECT_TRUE(found.empty());
 }
