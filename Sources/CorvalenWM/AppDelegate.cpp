@@ -81,6 +81,10 @@ void AppDelegate::applicationDidFinishLaunching(const NSNotification&) {
         });
     stopOnSigterm();
     listenForCommands();
+    const std::size_t workspaceKeys =
+        tap().state.withLock([](const HotkeyTap::State& state) { return state.workspaceKeys.size(); });
+    if (needsGuide(AXIsProcessTrusted(), UserDefaults::standard().boolForKey(Onboarding::doneKey), workspaceKeys))
+        onboarding().show(Onboarding::Step::welcome);
     if (AXIsProcessTrusted())
         begin();
     else
@@ -127,7 +131,29 @@ void AppDelegate::applicationWillTerminate(const NSNotification&) {
     TimeBackLedger::shared().saveNow();
 }
 
-void AppDelegate::route(const KeyAction& action) { tiler->perform(action); }
+Onboarding& AppDelegate::onboarding() {
+    if (!onboarding_) {
+        tap();
+        onboarding_ = Onboarding::make(tap_, tiler);
+    }
+    return *onboarding_;
+}
+
+bool AppDelegate::needsGuide(bool trusted, bool finished, std::size_t workspaceKeys) {
+    return !trusted || !(finished || workspaceKeys == 3);
+}
+
+void AppDelegate::route(const KeyAction& action) {
+    Onboarding& guide = onboarding();
+    guide.noted(action);
+    // The practice desk takes every action while its step is the key window: the real
+    // windows and panels are left alone.
+    if (guide.capturesWindowActions()) {
+        if (guide.playground) guide.playground->perform(action);
+        return;
+    }
+    tiler->perform(action);
+}
 
 std::string AppDelegate::keyName(Command command) {
     auto [keymap, workspaceKeys] = tap().state.withLock(

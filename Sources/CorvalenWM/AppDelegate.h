@@ -19,6 +19,7 @@
 #include "CorvalenCore/Command.h"
 #include "CorvalenCore/KeyAction.h"
 #include "CorvalenWM/HotkeyTap.h"
+#include "CorvalenWM/Onboarding.h"
 #include "CorvalenWM/Tiler.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/Dispatch/DispatchSource.h"
@@ -56,6 +57,12 @@ public:
 
     // The hotkey tap, made on first use.
     HotkeyTap& tap();
+    // The first-run guide, made on first use.
+    Onboarding& onboarding();
+    // Whether launching shows the guide: always without Accessibility access; with it,
+    // unless the guide was finished or the user came from the earlier app (exactly
+    // three Workspace keys carried over).
+    static bool needsGuide(bool trusted, bool finished, std::size_t workspaceKeys);
 
     const std::shared_ptr<Tiler> tiler;
     // Whether the user has granted Accessibility access, as far as the delegate has seen.
@@ -91,6 +98,7 @@ private:
     }
 
     std::shared_ptr<HotkeyTap> tap_ = nullptr;
+    std::shared_ptr<Onboarding> onboarding_ = nullptr;
 };
 
 }  // namespace corvalen
