@@ -62,8 +62,9 @@ void fixWidth(NSView& view, double width) { NSLayoutConstraint::activate({view.w
 }  // namespace
 
 ViewRef Onboarding::page(ViewRef top, const std::string& title, const std::string& body, ViewRef content) {
-    auto heading = NSTextField::labelWithAttributedString(
-        Brand::wordmark(title, NSFont::systemFont(30, NSFontWeight::semibold), NSColor::labelColor()));
+    const NSFont titleFont = NSFont::systemFont(30, NSFontWeight::semibold);
+    auto heading = NSTextField::labelWithAttributedString(Brand::wordmark(title, titleFont, NSColor::labelColor()));
+    heading->font = titleFont;
     heading->alignment = NSTextAlignment::center;
     heading->translatesAutoresizingMaskIntoConstraints = false;
     auto text = wrapping(body, 15, 520);

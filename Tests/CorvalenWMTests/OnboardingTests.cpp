@@ -1,5 +1,9 @@
 #include "CorvalenWM/Onboarding.h"
 
+#include <filesystem>
+
+#include "Platform/Rendering/ScreenRenderer.h"
+
 #include "Platform/Controls/Appearance.h"
 #include "Platform/Controls/ScreenCapture.h"
 #include "Platform/Views/Action.h"
@@ -213,4 +217,48 @@ TEST_F(OnboardingTest, ArrowKeysFollowLightAndDark) {
     EXPECT_NE(*clusters[0]->layer()->backgroundColor(), light);
     SystemAppearance::set(NSAppearance::Name::aqua);
     EXPECT_EQ(*clusters[0]->layer()->backgroundColor(), light);
+}
+
+// The pages, the desk after a few moves and both of its overlays, drawn for people to
+// look at in build/test/pictures/guide/.
+TEST_F(OnboardingTest, DrawsThePagesAndTheDesk) {
+    const std::string folder = std::string(CORVALEN_PICTURES) + "/guide/";
+    std::filesystem::create_directories(folder);
+    const auto draw = [&](NSView& view, const std::string& name) {
+        view.layoutSubtreeIfNeeded();
+        CGImageRef picture = ScreenRenderer::renderView(view, 1);
+        EXPECT_TRUE(ScreenRenderer::writePNG(*picture, folder + name + ".png")) << name;
+        return picture;
+    };
+    const std::pair<Onboarding::Step, const char*> pages[] = {{Onboarding::Step::welcome, "1-welcome"},
+                                                              {Onboarding::Step::access, "2-access"},
+                                                              {Onboarding::Step::practice, "3-practice"},
+                                                              {Onboarding::Step::finish, "4-finish"}};
+    for (const auto& [step, name] : pages) {
+        guide->show(step);
+        draw(*guide->window->contentView(), name);
+    }
+
+    guide->show(Onboarding::Step::practice);
+    Playground& desk = *guide->playground;
+    CGImageRef fresh = draw(desk, "desk");
+    // The accent halo just left of Browser, and the lit dot of the first Workspace.
+    const CGColor accent = NSColor::controlAccentColor().cgColor();
+    const auto near = [](CGColor a, CGColor b) {
+        return std::abs(a.red - b.red) < 0.05 && std::abs(a.green - b.green) < 0.05 && std::abs(a.blue - b.blue) < 0.05;
+    };
+    EXPECT_TRUE(near(fresh->color(274, 250), accent));
+    EXPECT_TRUE(near(fresh->color(743, 11), accent));
+    EXPECT_FALSE(near(fresh->color(763, 11), accent));
+
+    for (auto action : {KeyAction::move(Direction::right), KeyAction::grow(), KeyAction::spotlight()})
+        desk.perform(action);
+    settle(1);
+    draw(desk, "desk-focus-mode");
+    desk.perform(KeyAction::launcher());
+    desk.type("m");
+    draw(desk, "desk-summon");
+    desk.perform(KeyAction::help());
+    desk.type("workspace");
+    draw(desk, "desk-cheat-sheet");
 }
