@@ -400,6 +400,13 @@ public:
     // Where a directional search starts: the focused window's frame among `frames`, else
     // its last known frame, else a 2-point square at the centre of the main display.
     CGRect focusedFrame(const WindowFrames& frames) const;
+    // The focused window with a copy of its layout, when it is tiled in the Workspace on screen.
+    struct FocusedTile {
+        uint32_t id;
+        Placement where;
+        Layout layout;
+    };
+    std::optional<FocusedTile> focusedTile() const;
     void focus(Direction direction);
     // One step within the layout; past its edge, over to the neighbouring display.
     void move(Direction direction);
