@@ -51,6 +51,13 @@ void showQuery(NSTextField& field, const std::string& query, const std::string& 
     field.textColor = query.empty() ? practicePanel::placeholder() : textColor();
 }
 
+void clear(NSStackView& list) {
+    for (const ViewRef& view : std::vector<ViewRef>(list.arrangedSubviews())) {
+        list.removeArrangedSubview(view.get());
+        view->removeFromSuperview();
+    }
+}
+
 void placeHeader(NSView& panel, NSTextField& field, NSView& line, double fieldTop, double lineTop) {
     NSLayoutConstraint::activate({
         field.leadingAnchor().constraint(panel.leadingAnchor(), 16),
@@ -113,7 +120,7 @@ double FakeSummon::height() const {
 
 void FakeSummon::render() {
     showQuery(*field, query, "Summon an app, window or website", 18);
-    for (const ViewRef& view : std::vector<ViewRef>(list->arrangedSubviews())) view->removeFromSuperview();
+    clear(*list);
     if (rows.empty()) {
         list->addArrangedSubview(label("Type an app\u2019s name, like \u201Cnotes\u201D or \u201Cmaps\u201D.",
                                        NSFont::systemFont(12), secondary()));
@@ -185,8 +192,6 @@ std::shared_ptr<FakeCheatSheet> FakeCheatSheet::make() {
     panel->list->translatesAutoresizingMaskIntoConstraints = false;
     // Rows that do not fit are cut off at the bottom.
     auto clip = NSView::make();
-    clip->setWantsLayer(true);
-    clip->layer()->setMasksToBounds(true);
     clip->clipsToBounds = true;
     clip->translatesAutoresizingMaskIntoConstraints = false;
     clip->addSubview(panel->list);
@@ -207,7 +212,7 @@ std::shared_ptr<FakeCheatSheet> FakeCheatSheet::make() {
 
 void FakeCheatSheet::render(const std::vector<CheatEntry>& entries, bool closest) {
     showQuery(*field, query, "Search shortcuts, in your own words", 16);
-    for (const ViewRef& view : std::vector<ViewRef>(list->arrangedSubviews())) view->removeFromSuperview();
+    clear(*list);
     if (closest) list->addArrangedSubview(label("No exact match. These are the closest:", NSFont::systemFont(11), secondary()));
     const std::string* group = nullptr;
     for (const CheatEntry& entry : entries) {

@@ -241,6 +241,7 @@ TEST_F(PlaygroundTest, PracticeSummonRanksOpensAndGoes) {
     desk->summon->query = "a";
     desk->refreshSummon();
     EXPECT_EQ(desk->summon->rows.size(), 4u);
+    EXPECT_EQ(desk->summon->list->arrangedSubviews().size(), 4u);  // the earlier rows are gone
     desk->summon->query = "m";
     desk->refreshSummon();
     // Three rows, the selected one with its second line: 58 + 2 + 2 × 42 + 8 + 58.
