@@ -1,0 +1,150 @@
+#include "Tools/run/Console.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "CorvalenWM/AppDelegate.h"
+
+namespace corvalen::run {
+
+namespace {
+
+void say(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+bool isSkipped(const std::string& line) {
+    const size_t first = line.find_first_not_of(" \t\r");
+    return first == std::string::npos || line[first] == '#';
+}
+
+}  // namespace
+
+Console::Console(Desktop& desktop_, Scenario& scenario_, Pictures& pictures_)
+    : desktop(desktop_), scenario(scenario_), pictures(pictures_) {}
+
+void Console::push(std::optional<std::string> line) {
+    {
+        std::lock_guard lock(mutex);
+        lines.push_back(std::move(line));
+    }
+    arrived.notify_one();
+}
+
+std::optional<std::string> Console::next() {
+    std::unique_lock lock(mutex);
+    arrived.wait(lock, [this] { return !lines.empty(); });
+    std::optional<std::string> line = std::move(lines.front());
+    lines.pop_front();
+    return line;
+}
+
+void Console::readScript(const std::filesystem::path& script) {
+    std::ifstream file(script);
+    if (!file) say("cannot read " + script.string() + "\n");
+    for (std::string line; std::getline(file, line);) push(line);
+    push(std::nullopt);
+}
+
+void Console::readStandardInput() {
+    std::thread([this] {
+        for (std::string line; std::getline(std::cin, line);) push(line);
+        push(std::nullopt);
+    }).detach();
+}
+
+void Console::readFIFO(const std::filesystem::path& fifo) {
+    std::error_code error;
+    if (std::filesystem::exists(fifo, error) && !std::filesystem::is_fifo(fifo, error))
+        std::filesystem::remove(fifo, error);
+    if (!std::filesystem::exists(fifo, error) && ::mkfifo(fifo.c_str(), 0600) != 0) {
+        say("cannot make the console FIFO " + fifo.string() + "\n");
+        return;
+    }
+    std::thread([this, fifo] {
+        // Opened for writing too, so that the reading never meets an end when a
+        // sender closes its end.
+        FILE* file = std::fopen(fifo.c_str(), "r+");
+        if (!file) return;
+        char* buffer = nullptr;
+        size_t capacity = 0;
+        while (::getline(&buffer, &capacity, file) >= 0) {
+            std::string line(buffer);
+            if (!line.empty() && line.back() == '\n') line.pop_back();
+            push(line);
+        }
+        std::free(buffer);
+        std::fclose(file);
+    }).detach();
+}
+
+void Console::run(bool interactive) {
+    scenario.play();
+    say("picture: " + pictures.take("start").string() + "\n");
+    if (interactive) say(ConsoleLine::help());
+    while (true) {
+        std::optional<std::string> line = next();
+        if (!play(line.value_or("term"))) return;
+    }
+}
+
+bool Console::play(const std::string& text) {
+    if (isSkipped(text)) return true;
+    std::optional<ConsoleLine> line = ConsoleLine::parse(text);
+    if (!line) {
+        say("unknown line: " + text + "\n" + ConsoleLine::help());
+        return true;
+    }
+    if (line->kind == ConsoleLine::Kind::term) {
+        say("> term\n");
+        ::kill(::getpid(), SIGTERM);
+        return false;
+    }
+    say("> " + text + "\n");
+    perform(*line);
+    if (line->kind == ConsoleLine::Kind::help) return true;
+    const std::filesystem::path picture = pictures.take(text);
+    say(picture.empty() ? "could not write the picture\n" : "picture: " + picture.string() + "\n");
+    return true;
+}
+
+void Console::perform(const ConsoleLine& line) {
+    using Kind = ConsoleLine::Kind;
+    switch (line.kind) {
+        case Kind::key: press(line); break;
+        case Kind::type: desktop.type(line.text); break;
+        case Kind::mouse:
+            if (line.mouse == ConsoleLine::Mouse::down) desktop.mouseDown(line.point, MouseButton::left, line.flags);
+            if (line.mouse == ConsoleLine::Mouse::drag) desktop.mouseDragged(line.point);
+            if (line.mouse == ConsoleLine::Mouse::up) desktop.mouseUp(line.point, MouseButton::left, line.flags);
+            break;
+        case Kind::post: desktop.postDistributedNotification(AppDelegate::commandChannel, line.text); break;
+        case Kind::launch: scenario.launch(line.text); break;
+        case Kind::quit:
+            if (!scenario.quit(line.text)) say("no application named " + line.text + " runs\n");
+            break;
+        case Kind::trust: desktop.setTrusted(line.on); break;
+        case Kind::wait: std::this_thread::sleep_for(std::chrono::duration<double>(line.seconds)); break;
+        case Kind::help: say(ConsoleLine::help()); break;
+        case Kind::snap:
+        case Kind::term: break;
+    }
+}
+
+void Console::press(const ConsoleLine& line) {
+    if (line.flags) desktop.flagsChanged(line.flags);
+    desktop.keyDown(line.keyCode, line.flags);
+    desktop.keyUp(line.keyCode, line.flags);
+    if (line.flags) desktop.flagsChanged(0);
+}
+
+}  // namespace corvalen::run
