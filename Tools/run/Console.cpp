@@ -22,6 +22,8 @@ void say(const std::string& text) {
     std::fflush(stdout);
 }
 
+constexpr auto trustNoticed = std::chrono::milliseconds(1100);
+
 bool isSkipped(const std::string& line) {
     const size_t first = line.find_first_not_of(" \t\r");
     return first == std::string::npos || line[first] == '#';
@@ -132,7 +134,12 @@ void Console::perform(const ConsoleLine& line) {
         case Kind::quit:
             if (!scenario.quit(line.text)) say("no application named " + line.text + " runs\n");
             break;
-        case Kind::trust: desktop.setTrusted(line.on); break;
+        case Kind::trust:
+            desktop.setTrusted(line.on);
+            // The application looks for access once a second: the picture should
+            // show what the grant began.
+            if (line.on) std::this_thread::sleep_for(trustNoticed);
+            break;
         case Kind::wait: std::this_thread::sleep_for(std::chrono::duration<double>(line.seconds)); break;
         case Kind::help: say(ConsoleLine::help()); break;
         case Kind::snap:
