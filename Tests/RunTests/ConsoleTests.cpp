@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
 
 #include "CorvalenCore/Shortcuts.h"
-#include "Platform/Views/Events.h"
 #include "Platform/Controls/TestPlatform.h"
+#include "Platform/Views/Events.h"
 #include "Tools/run/Console.h"
 #include "Tools/run/ConsoleLine.h"
 
@@ -73,12 +75,40 @@ TEST(ConsoleLine, ReadsEveryForm) {
 }
 
 TEST(ConsoleLine, RefusesWhatIsNotALine) {
-    for (const char* text :
-         {"", "kee lcmd+left", "key", "key lcmd+", "key cmd+left", "key lcmd+F5", "key #", "key #9999", "key #12x",
-          "key lcmd+left right", "type", "mouse", "mouse click 1 2", "mouse down 1", "mouse down x 2",
-          "mouse down 1 2 hyper", "mouse down nan 2", "post", "post reboot", "post pause now", "launch", "quit",
-          "trust", "trust maybe", "wait", "wait -1", "wait 61", "wait 1e400", "wait soon", "snap now", "term 0"})
-        EXPECT_FALSE(ConsoleLine::parse(text)) << text;
+    // One refused line per line, the empty line first.
+    const std::string refused = R"(
+kee lcmd+left
+key
+key lcmd+
+key cmd+left
+key lcmd+F5
+key #
+key #9999
+key #12x
+key lcmd+left right
+type
+mouse
+mouse click 1 2
+mouse down 1
+mouse down x 2
+mouse down 1 2 hyper
+mouse down nan 2
+post
+post reboot
+post pause now
+launch
+quit
+trust
+trust maybe
+wait
+wait -1
+wait 61
+wait 1e400
+wait soon
+snap now
+term 0)";
+    std::istringstream lines(refused);
+    for (std::string text; std::getline(lines, text);) EXPECT_FALSE(ConsoleLine::parse(text)) << text;
 }
 
 // An unknown line prints the help; it presses nothing and draws nothing.

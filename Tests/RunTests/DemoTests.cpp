@@ -48,8 +48,10 @@ int runProgram(const fs::path& folder, const fs::path& script) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, (folder / "console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, (folder / "corvalen.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 1, (folder / "console.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 2, (folder / "corvalen.log").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     char* arguments[] = {const_cast<char*>(CORVALEN_PROGRAM), nullptr};
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, CORVALEN_PROGRAM, &files, nullptr, arguments, environ);
@@ -83,7 +85,8 @@ CGColor pixel(const fs::path& png, CGPoint at) {
             const auto* line = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(row) * stride);
             pixels.insert(pixels.end(), line, line + width);
         }
-        color = CGImage(width, height, std::move(pixels)).color(static_cast<int>(at.x), static_cast<int>(at.y));
+        color =
+            CGImage(width, height, std::move(pixels)).color(static_cast<int>(at.x), static_cast<int>(at.y));
     }
     cairo_surface_destroy(surface);
     return color;
@@ -103,7 +106,8 @@ TEST(Demo, PlaysThroughTheProgramWithAPictureAfterEveryLine) {
     fs::create_directories(folder);
     const fs::path script = fs::path(CORVALEN_SOURCE_DIR) / "scripts/demo.run";
 
-    ASSERT_EQ(runProgram(folder, script), 0) << contents(folder / "console.txt") << contents(folder / "corvalen.log");
+    ASSERT_EQ(runProgram(folder, script), 0)
+        << contents(folder / "console.txt") << contents(folder / "corvalen.log");
 
     // The picture names the console gives each line, in order, after the start's.
     std::vector<std::string> stems{"0000-start"};

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -125,9 +126,11 @@ void Console::perform(const ConsoleLine& line) {
         case Kind::key: press(line); break;
         case Kind::type: desktop.type(line.text); break;
         case Kind::mouse:
-            if (line.mouse == ConsoleLine::Mouse::down) desktop.mouseDown(line.point, MouseButton::left, line.flags);
+            if (line.mouse == ConsoleLine::Mouse::down)
+                desktop.mouseDown(line.point, MouseButton::left, line.flags);
             if (line.mouse == ConsoleLine::Mouse::drag) desktop.mouseDragged(line.point);
-            if (line.mouse == ConsoleLine::Mouse::up) desktop.mouseUp(line.point, MouseButton::left, line.flags);
+            if (line.mouse == ConsoleLine::Mouse::up)
+                desktop.mouseUp(line.point, MouseButton::left, line.flags);
             break;
         case Kind::post: desktop.postDistributedNotification(AppDelegate::commandChannel, line.text); break;
         case Kind::launch: scenario.launch(line.text); break;

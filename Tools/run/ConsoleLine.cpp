@@ -30,8 +30,8 @@ const std::map<std::string_view, uint64_t>& modifierFlags() {
 
 const std::map<std::string_view, uint16_t>& namedKeys() {
     static const std::map<std::string_view, uint16_t> keys{
-        {"left", 123}, {"right", 124}, {"down", 125}, {"up", 126},   {"space", 49},
-        {"return", 36}, {"esc", 53},   {"delete", 51},
+        {"left", 123}, {"right", 124}, {"down", 125}, {"up", 126},
+        {"space", 49}, {"return", 36}, {"esc", 53},   {"delete", 51},
     };
     return keys;
 }
@@ -65,7 +65,8 @@ std::string_view trimmed(std::string_view text) {
 std::optional<double> number(std::string_view text) {
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 
@@ -106,15 +107,17 @@ std::optional<ConsoleLine> keyLine(std::string_view chord) {
 }
 
 std::optional<ConsoleLine> mouseLine(const std::vector<std::string_view>& arguments) {
-    static const std::map<std::string_view, ConsoleLine::Mouse> actions{
-        {"down", ConsoleLine::Mouse::down}, {"drag", ConsoleLine::Mouse::drag}, {"up", ConsoleLine::Mouse::up}};
+    static const std::map<std::string_view, ConsoleLine::Mouse> actions{{"down", ConsoleLine::Mouse::down},
+                                                                        {"drag", ConsoleLine::Mouse::drag},
+                                                                        {"up", ConsoleLine::Mouse::up}};
     if (arguments.size() < 3 || arguments.size() > 4) return std::nullopt;
     auto action = actions.find(arguments[0]);
     auto x = number(arguments[1]);
     auto y = number(arguments[2]);
     auto flags = arguments.size() == 4 ? modifiers(split(arguments[3], '+')) : std::optional<uint64_t>(0);
     if (action == actions.end() || !x || !y || !flags) return std::nullopt;
-    return ConsoleLine{.kind = ConsoleLine::Kind::mouse, .flags = *flags, .mouse = action->second, .point = {*x, *y}};
+    return ConsoleLine{
+        .kind = ConsoleLine::Kind::mouse, .flags = *flags, .mouse = action->second, .point = {*x, *y}};
 }
 
 }  // namespace
@@ -134,7 +137,8 @@ std::optional<ConsoleLine> ConsoleLine::parse(std::string_view line) {
         return ConsoleLine{.kind = Kind::post, .text = std::string(rest)};
     if ((verb == "launch" || verb == "quit") && !rest.empty())
         return ConsoleLine{.kind = verb == "launch" ? Kind::launch : Kind::quit, .text = std::string(rest)};
-    if (verb == "trust" && (rest == "on" || rest == "off")) return ConsoleLine{.kind = Kind::trust, .on = rest == "on"};
+    if (verb == "trust" && (rest == "on" || rest == "off"))
+        return ConsoleLine{.kind = Kind::trust, .on = rest == "on"};
     if (verb == "wait" && arguments.size() == 1) {
         auto seconds = number(rest);
         if (!seconds || *seconds < 0 || *seconds > longestWait) return std::nullopt;

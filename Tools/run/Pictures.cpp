@@ -23,26 +23,28 @@ using Clock = std::chrono::steady_clock;
 std::vector<double> windowPositions(Desktop& desktop) {
     std::vector<double> positions;
     for (const ScreenScene::Window& window : sceneOf(desktop).windows)
-        positions.insert(positions.end(), {static_cast<double>(window.id), window.frame.minX(), window.frame.minY(),
-                                           window.frame.width(), window.frame.height()});
+        positions.insert(positions.end(), {static_cast<double>(window.id), window.frame.minX(),
+                                           window.frame.minY(), window.frame.width(), window.frame.height()});
     return positions;
 }
 
 nlohmann::json describe(const ScreenScene& scene) {
     nlohmann::json windows = nlohmann::json::array();
     for (const ScreenScene::Window& window : scene.windows)
-        windows.push_back({{"id", window.id},
-                           {"app", window.appName},
-                           {"title", window.title},
-                           {"frame", {window.frame.minX(), window.frame.minY(), window.frame.width(),
-                                      window.frame.height()}},
-                           {"focused", window.isFocused}});
+        windows.push_back(
+            {{"id", window.id},
+             {"app", window.appName},
+             {"title", window.title},
+             {"frame",
+              {window.frame.minX(), window.frame.minY(), window.frame.width(), window.frame.height()}},
+             {"focused", window.isFocused}});
     return {{"scale", Pictures::scale}, {"windows", windows}};
 }
 
 }  // namespace
 
-Pictures::Pictures(Desktop& desktop_, std::filesystem::path folder_) : desktop(desktop_), folder(std::move(folder_)) {
+Pictures::Pictures(Desktop& desktop_, std::filesystem::path folder_)
+    : desktop(desktop_), folder(std::move(folder_)) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
 }
@@ -68,7 +70,8 @@ void Pictures::waitUntilSettled() {
     constexpr auto firstLook = std::chrono::milliseconds(100);
     constexpr auto between = std::chrono::milliseconds(50);
     constexpr int stillLooks = 4;
-    const auto giveUp = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(longestWait));
+    const auto giveUp = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(longestWait));
     std::this_thread::sleep_for(firstLook);
     std::vector<double> last;
     int still = 0;
@@ -96,7 +99,8 @@ std::filesystem::path Pictures::take(const std::string& line) {
     });
     if (!written) return {};
     std::error_code error;
-    std::filesystem::copy_file(path, folder / "latest.png", std::filesystem::copy_options::overwrite_existing, error);
+    std::filesystem::copy_file(path, folder / "latest.png", std::filesystem::copy_options::overwrite_existing,
+                               error);
     return path;
 }
 

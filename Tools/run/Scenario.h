@@ -3,8 +3,8 @@
 // The run's desktop: the sample desktop (two displays, Finder, Mail, Safari and
 // Terminal with their windows, and a catalogue of installed applications), then, over
 // the first two seconds, Calendar, Notes (which answers Accessibility's requests to
-// watch it only after its first 0.3 s) and Preview (which opens a burst of three windows). Applications launched
-// from the console join it; any name will do.
+// watch it only after its first 0.3 s) and Preview (which opens a burst of three windows). Applications
+// launched from the console join it; any name will do.
 
 #include <cstdint>
 #include <map>
