@@ -91,9 +91,9 @@ void Console::readFIFO(const std::filesystem::path& fifo) {
 }
 
 void Console::run(bool interactive) {
+    if (interactive) say(ConsoleLine::help());
     scenario.play();
     say("picture: " + pictures.take("start").string() + "\n");
-    if (interactive) say(ConsoleLine::help());
     while (true) {
         std::optional<std::string> line = next();
         if (!play(line.value_or("term"))) return;
@@ -113,7 +113,11 @@ bool Console::play(const std::string& text) {
         return false;
     }
     say("> " + text + "\n");
+    const size_t tapped = tappedCount();
     perform(*line);
+    const bool isInput = line->kind == ConsoleLine::Kind::key || line->kind == ConsoleLine::Kind::type ||
+                         line->kind == ConsoleLine::Kind::mouse;
+    if (isInput) waitForTaps(tapped);
     if (line->kind == ConsoleLine::Kind::help) return true;
     const std::filesystem::path picture = pictures.take(text);
     say(picture.empty() ? "could not write the picture\n" : "picture: " + picture.string() + "\n");
@@ -147,6 +151,22 @@ void Console::perform(const ConsoleLine& line) {
         case Kind::help: say(ConsoleLine::help()); break;
         case Kind::snap:
         case Kind::term: break;
+    }
+}
+
+size_t Console::tappedCount() const { return desktop.tappedEvents().size(); }
+
+void Console::waitForTaps(size_t before) const {
+    // Without a tap the input goes straight on; a refused or disabled one sees nothing.
+    if (desktop.eventTapCount() == 0 || !desktop.isEventTapEnabled(0)) return;
+    constexpr auto between = std::chrono::milliseconds(20);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    size_t seen = before;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(between);
+        const size_t now = tappedCount();
+        if (now > before && now == seen) return;
+        seen = now;
     }
 }
 

@@ -43,6 +43,10 @@ private:
     std::optional<std::string> next();
     void perform(const ConsoleLine& line);
     void press(const ConsoleLine& line);
+    // Input reaches the application through the hotkey tap's thread: the picture waits
+    // until the tap has seen what the line made, so that the main queue has its work.
+    size_t tappedCount() const;
+    void waitForTaps(size_t before) const;
 
     Desktop& desktop;
     Scenario& scenario;
