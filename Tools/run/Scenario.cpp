@@ -65,7 +65,6 @@ void Scenario::play() {
 }
 
 int32_t Scenario::launchApp(const std::string& name, double answersAfter) {
-    std::lock_guard lock(mutex);
     if (auto found = running.find(name); found != running.end()) return found->second;
     auto known = knownApps().find(name);
     AppSpec spec{.bundleID = known != knownApps().end() ? known->second.bundleID : madeUpBundleID(name),
@@ -80,15 +79,10 @@ void Scenario::launch(const std::string& name) {
 }
 
 bool Scenario::quit(const std::string& name) {
-    int32_t pid = 0;
-    {
-        std::lock_guard lock(mutex);
-        auto found = running.find(name);
-        if (found == running.end()) return false;
-        pid = found->second;
-        running.erase(found);
-    }
-    desktop.quit(pid);
+    auto found = running.find(name);
+    if (found == running.end()) return false;
+    desktop.quit(found->second);
+    running.erase(found);
     return true;
 }
 

@@ -2,13 +2,13 @@
 
 // The run's desktop: the sample desktop (two displays, Finder, Mail, Safari and
 // Terminal with their windows, and a catalogue of installed applications), then, over
-// the first two seconds, Calendar, Notes (which answers Accessibility's requests to
-// watch it only after its first 0.3 s) and Preview (which opens a burst of three windows). Applications
-// launched from the console join it; any name will do.
+// the first two seconds, Calendar, Notes (which refuses to be watched for its first
+// 0.3 s, as an application does while it starts up) and Preview (which opens a burst
+// of three windows). Applications launched from the console join it; any name will
+// do. The console's thread alone uses it.
 
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <string>
 
 #include "Platform/Controls/Desktop.h"
@@ -37,7 +37,6 @@ private:
 
     Desktop& desktop;
     SampleDesktop sample;
-    std::mutex mutex;
     std::map<std::string, int32_t> running;
 };
 
