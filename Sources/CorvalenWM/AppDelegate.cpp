@@ -53,6 +53,11 @@ HotkeyTap& AppDelegate::tap() {
     return *tap_;
 }
 
+Launcher& AppDelegate::launcher() {
+    if (!launcher_) launcher_ = Launcher::make(tiler);
+    return *launcher_;
+}
+
 void AppDelegate::applicationDidFinishLaunching(const NSNotification&) {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     TimeBackLedger::shared().load();
@@ -73,6 +78,7 @@ void AppDelegate::applicationDidFinishLaunching(const NSNotification&) {
     tiler->onSpaceCountChange = weakly([](AppDelegate& delegate, int count) {
         delegate.tap().state.withLock([count](HotkeyTap::State& state) { state.spaces = count; });
     });
+    launcher();
 
     tap().state.withLock(
         [keys = storedWorkspaceKeys(), keymap = KeymapStore::load()](HotkeyTap::State& state) mutable {
@@ -127,7 +133,17 @@ void AppDelegate::applicationWillTerminate(const NSNotification&) {
     TimeBackLedger::shared().saveNow();
 }
 
-void AppDelegate::route(const KeyAction& action) { tiler->perform(action); }
+void AppDelegate::route(const KeyAction& action) {
+    if (action.kind() == KeyAction::Kind::launcher) {
+        Launcher& summon = launcher();
+        if (summon.panel && summon.panel->isVisible())
+            summon.panel->orderOut();
+        else
+            summon.show("");
+        return;
+    }
+    tiler->perform(action);
+}
 
 std::string AppDelegate::keyName(Command command) {
     auto [keymap, workspaceKeys] = tap().state.withLock(

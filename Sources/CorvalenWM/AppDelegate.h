@@ -1,7 +1,7 @@
 #pragma once
 
 // The application's delegate: it owns every long-lived piece of the application (the
-// tiler and the hotkey tap so far), wires them to one another when launching has
+// tiler, the hotkey tap and Summon), wires them to one another when launching has
 // finished, opens the command channel, and starts tiling once the user has granted
 // Accessibility access. On termination it brings every parked window back on screen
 // and saves the time-back ledger before the process ends.
@@ -19,6 +19,7 @@
 #include "CorvalenCore/Command.h"
 #include "CorvalenCore/KeyAction.h"
 #include "CorvalenWM/HotkeyTap.h"
+#include "CorvalenWM/Launcher.h"
 #include "CorvalenWM/Tiler.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/Dispatch/DispatchSource.h"
@@ -56,6 +57,8 @@ public:
 
     // The hotkey tap, made on first use.
     HotkeyTap& tap();
+    // Summon, made on first use; launching makes it so that its catalogue is ready early.
+    Launcher& launcher();
 
     const std::shared_ptr<Tiler> tiler;
     // Whether the user has granted Accessibility access, as far as the delegate has seen.
@@ -91,6 +94,7 @@ private:
     }
 
     std::shared_ptr<HotkeyTap> tap_ = nullptr;
+    std::shared_ptr<Launcher> launcher_ = nullptr;
 };
 
 }  // namespace corvalen
