@@ -62,6 +62,9 @@ TEST(ConsoleLine, ReadsEveryForm) {
         EXPECT_EQ(post.kind, Kind::post);
         EXPECT_EQ(post.text, command);
     }
+    ConsoleLine click = parsed("click Skip for Now");
+    EXPECT_EQ(click.kind, Kind::click);
+    EXPECT_EQ(click.text, "Skip for Now");
     ConsoleLine launch = parsed("launch Visual Studio Code");
     EXPECT_EQ(launch.kind, Kind::launch);
     EXPECT_EQ(launch.text, "Visual Studio Code");
@@ -93,6 +96,7 @@ mouse down 1
 mouse down x 2
 mouse down 1 2 hyper
 mouse down nan 2
+click
 post
 post reboot
 post pause now

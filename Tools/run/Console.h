@@ -43,6 +43,9 @@ private:
     std::optional<std::string> next();
     void perform(const ConsoleLine& line);
     void press(const ConsoleLine& line);
+    // Presses the key window's enabled button of that title, on the main queue; false
+    // when there is none.
+    bool clickButton(const std::string& title) const;
     // Input reaches the application through the hotkey tap's thread: the picture waits
     // until the tap has seen what the line made, so that the main queue has its work.
     size_t tappedCount() const;
