@@ -1,7 +1,7 @@
 #pragma once
 
 // The application's delegate: it owns every long-lived piece of the application (the
-// tiler and the hotkey tap so far), wires them to one another when launching has
+// tiler, the hotkey tap, the status menu, the panels and the update controller), wires them to one another when launching has
 // finished, opens the command channel, and starts tiling once the user has granted
 // Accessibility access. On termination it brings every parked window back on screen
 // and saves the time-back ledger before the process ends.
@@ -19,7 +19,11 @@
 #include "CorvalenCore/Command.h"
 #include "CorvalenCore/KeyAction.h"
 #include "CorvalenWM/HotkeyTap.h"
+#include "CorvalenWM/KeymapSource.h"
+#include "CorvalenWM/ShortcutsWindow.h"
+#include "CorvalenWM/StatusMenu.h"
 #include "CorvalenWM/Tiler.h"
+#include "CorvalenWM/Updater.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/Dispatch/DispatchSource.h"
 #include "Platform/Dispatch/Timer.h"
@@ -54,12 +58,21 @@ public:
     // digits and hyphens, at most 32 characters.
     static std::string commandName(const std::string& text);
 
-    // The hotkey tap, made on first use.
+    // The hotkey tap, the status menu and the shortcut editor, each made on first use.
     HotkeyTap& tap();
+    StatusMenu& menu();
+    ShortcutsWindow& shortcuts();
+    // Builds the editor's window the first time, renders it and brings it forward.
+    void showShortcuts();
+    // The key map and Workspace keys in force, copied from the tap; nothing once the
+    // delegate is gone.
+    KeymapSource keymapSource();
+    // Asks the system for Accessibility access, and opens its settings when not granted.
+    static void requestAccess();
+    static void openAccessibilitySettings();
 
     const std::shared_ptr<Tiler> tiler;
-    // Whether the user has granted Accessibility access, as far as the delegate has seen.
-    bool trusted = false;
+    const Updater updater;
     // Looks for Accessibility access every second until it is granted.
     std::optional<Timer> trustPoll = std::nullopt;
     std::optional<DispatchSourceSignal> signalSource = std::nullopt;
@@ -90,7 +103,11 @@ private:
         };
     }
 
+    void wireMenu();
+
     std::shared_ptr<HotkeyTap> tap_ = nullptr;
+    std::shared_ptr<StatusMenu> menu_ = nullptr;
+    std::shared_ptr<ShortcutsWindow> shortcuts_ = nullptr;
 };
 
 }  // namespace corvalen
