@@ -71,6 +71,7 @@ const std::shared_ptr<NSWindow>& ShortcutsWindow::makeWindow() {
         "combination that would get in the way of typing.");
     intro->font = NSFont::systemFont(13);
     intro->textColor = NSColor::secondaryLabelColor();
+    intro->preferredMaxLayoutWidth = contentRect.width() - 44;
     message->font = NSFont::systemFont(12, NSFontWeight::medium);
     message->textColor = NSColor::controlAccentColor();
 
@@ -95,18 +96,23 @@ const std::shared_ptr<NSWindow>& ShortcutsWindow::makeWindow() {
     }
     document->translatesAutoresizingMaskIntoConstraints = false;
     list->translatesAutoresizingMaskIntoConstraints = false;
+    // Everything is placed against the content view: the intro's wrapped height and the
+    // message's line are known now, and a restore button is as tall as its bezel.
+    const double messageTop = 18 + intro->intrinsicContentSize().height + 8;
+    const double scrollTop = messageTop + message->intrinsicContentSize().height + 10;
+    const double restoreHeight = restore->intrinsicContentSize().height;
     const auto& clip = scroll->contentView();
     NSLayoutConstraint::activate({
         intro->topAnchor().constraint(content->topAnchor(), 18),
         intro->leadingAnchor().constraint(content->leadingAnchor(), 22),
         intro->trailingAnchor().constraint(content->trailingAnchor(), -22),
-        message->topAnchor().constraint(intro->bottomAnchor(), 8),
-        message->leadingAnchor().constraint(intro->leadingAnchor()),
-        message->trailingAnchor().constraint(intro->trailingAnchor()),
-        scroll->topAnchor().constraint(message->bottomAnchor(), 10),
+        message->topAnchor().constraint(content->topAnchor(), messageTop),
+        message->leadingAnchor().constraint(content->leadingAnchor(), 22),
+        message->trailingAnchor().constraint(content->trailingAnchor(), -22),
+        scroll->topAnchor().constraint(content->topAnchor(), scrollTop),
         scroll->leadingAnchor().constraint(content->leadingAnchor(), 12),
         scroll->trailingAnchor().constraint(content->trailingAnchor(), -12),
-        scroll->bottomAnchor().constraint(restore->topAnchor(), -14),
+        scroll->bottomAnchor().constraint(content->bottomAnchor(), -(18 + restoreHeight + 14)),
         document->leadingAnchor().constraint(clip->leadingAnchor()),
         document->trailingAnchor().constraint(clip->trailingAnchor()),
         document->topAnchor().constraint(clip->topAnchor()),
@@ -115,7 +121,7 @@ const std::shared_ptr<NSWindow>& ShortcutsWindow::makeWindow() {
         list->topAnchor().constraint(document->topAnchor(), 4),
         list->bottomAnchor().constraint(document->bottomAnchor(), -8),
         showDefaultsBox->leadingAnchor().constraint(content->leadingAnchor(), 22),
-        showDefaultsBox->centerYAnchor().constraint(restore->centerYAnchor()),
+        showDefaultsBox->centerYAnchor().constraint(content->bottomAnchor(), -(18 + restoreHeight / 2)),
         restore->trailingAnchor().constraint(content->trailingAnchor(), -22),
         restore->bottomAnchor().constraint(content->bottomAnchor(), -18),
     });
@@ -123,7 +129,10 @@ const std::shared_ptr<NSWindow>& ShortcutsWindow::makeWindow() {
 }
 
 void ShortcutsWindow::render() {
-    for (const auto& view : std::vector(list->arrangedSubviews())) view->removeFromSuperview();
+    for (const auto& view : std::vector(list->arrangedSubviews())) {
+        list->removeArrangedSubview(view.get());
+        view->removeFromSuperview();
+    }
     auto [keymap, keys, spaces] = tap->state.withLock([](const HotkeyTap::State& state) {
         return std::tuple(state.keymap, state.workspaceKeys, state.spaces);
     });
@@ -149,6 +158,7 @@ void ShortcutsWindow::render() {
         }
         list->addArrangedSubview(row(command, keymap, keys, showDefaults));
     }
+    if (window) window->contentView()->layoutSubtreeIfNeeded();
 }
 
 std::shared_ptr<NSView> ShortcutsWindow::row(Command command, const Keymap& keymap, const std::vector<int64_t>& keys,
