@@ -45,15 +45,6 @@ std::string systemLine() {
 std::string allowed(bool yes) { return yes ? "allowed" : "not allowed"; }
 std::string on(bool yes) { return yes ? "on" : "off"; }
 
-// The backing scale of the display's screen, found by its number.
-double scaleOf(const Display& display) {
-    for (const NSScreen& screen : NSScreen::screens()) {
-        auto number = screen.deviceDescription()["NSScreenNumber"].integer<int64_t>();
-        if (number && *number == static_cast<int64_t>(display.id)) return screen.backingScaleFactor();
-    }
-    return 1.0;
-}
-
 // "MM-dd HH:mm:ss" in the system's time zone.
 std::string stamp(double secondsSince1970) {
     std::time_t seconds = static_cast<std::time_t>(secondsSince1970);
@@ -80,7 +71,7 @@ SupportSummary SupportDiagnostics::gather(const Tiler& tiler, bool trusted) {
         summary.screens.push_back({.name = display.name,
                                    .frame = display.frame,
                                    .visible = display.visible,
-                                   .scale = scaleOf(display),
+                                   .scale = SupportDiagnostics::scale(display),
                                    .isMain = display.isMain,
                                    .tiled = tiler.useAllDisplays || display.isMain});
     summary.currentWorkspace = tiler.currentSpace + 1;
@@ -110,6 +101,12 @@ void SupportDiagnostics::copy(const std::shared_ptr<Tiler>& tiler, bool trusted)
                                       std::nullopt, noticeSeconds);
         });
     });
+}
+
+double SupportDiagnostics::scale(const Display& display) {
+    for (const NSScreen& screen : NSScreen::screens())
+        if (displayID(screen) == display.id) return screen.backingScaleFactor();
+    return 1.0;
 }
 
 std::vector<std::string> SupportDiagnostics::recentErrors(size_t limit) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CorvalenCore/SupportSummary.h"
+#include "CorvalenWM/Displays.h"
 #include "CorvalenWM/Tiler.h"
 
 namespace corvalen {
@@ -30,6 +31,9 @@ struct SupportDiagnostics {
     // The newest `limit` error and fault lines of the past day, oldest first, or one line
     // saying why the log could not be read. Any thread.
     static std::vector<std::string> recentErrors(size_t limit);
+    // The backing scale of the display's screen, found by its number; 1.0 when no
+    // screen has the number (the display went meanwhile).
+    static double scale(const Display& display);
     // A text value of the kernel's system information, or none.
     static std::optional<std::string> sysctl(const std::string& name);
 };
