@@ -5,6 +5,8 @@
 
 #include "CorvalenCore/TimeBackWords.h"
 #include "CorvalenWM/MenuBarGlyph.h"
+#include "CorvalenWM/LoginItem.h"
+#include "Platform/Controls/AppServices.h"
 #include "Platform/Controls/UpdateFramework.h"
 #include "MenusFixture.h"
 
@@ -191,4 +193,23 @@ TEST(MenuBarGlyph, DiffersOnlyInTheTiles) {
     EXPECT_GT(onPixels->color(5, 7).alpha, 0.7);
     EXPECT_LT(pausedPixels->color(5, 7).alpha, 0.1);
     EXPECT_GT(pausedPixels->color(10, 4).alpha, 0.3);
+}
+
+// The first start registers the login item and remembers having tried, even when the
+// system refused; "Launch at Login" then shows and changes the agent's state.
+TEST_F(StatusMenuTest, TheFirstStartTriesTheLoginItemOnce) {
+    AppServices services;
+    services.failRegister(LoginItem::agentPlist, NSError{"SMAppServiceErrorDomain", 1, "Operation not permitted"});
+    launchApp();
+    EXPECT_EQ(services.registrations(LoginItem::agentPlist), 1);
+    EXPECT_TRUE(UserDefaults::standard().boolForKey(LoginItem::configuredKey));
+    EXPECT_EQ(MenuBar::openSubmenu("Settings")[1]->state, NSControlStateValue::off);
+
+    services.failRegister(LoginItem::agentPlist, std::nullopt);
+    ASSERT_TRUE(MenuBar::choose("Settings › Launch at Login"));
+    EXPECT_EQ(services.registrations(LoginItem::agentPlist), 2);
+    services.setStatus(LoginItem::agentPlist, SMAppServiceStatus::enabled);
+    EXPECT_EQ(MenuBar::openSubmenu("Settings")[1]->state, NSControlStateValue::on);
+    ASSERT_TRUE(MenuBar::choose("Settings › Launch at Login"));
+    EXPECT_EQ(services.unregistrations(LoginItem::agentPlist), 1);
 }
