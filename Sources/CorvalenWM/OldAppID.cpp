@@ -4,6 +4,8 @@
 #include <array>
 #include <filesystem>
 
+#include <fmt/format.h>
+
 #include "CorvalenWM/LoginItem.h"
 #include "CorvalenWM/TilerServices.h"
 #include "Platform/AppKit/RunningApplications.h"
@@ -17,7 +19,7 @@ namespace corvalen {
 
 namespace {
 
-std::string serviceTarget() { return "gui/" + std::to_string(getuid()) + "/" + OldAppID::agentLabel; }
+std::string serviceTarget() { return fmt::format("gui/{}/{}", getuid(), OldAppID::agentLabel); }
 
 std::filesystem::path supportFolder() {
     return FileManager::defaultManager().homeDirectoryForCurrentUser() / "Library" / "Application Support";

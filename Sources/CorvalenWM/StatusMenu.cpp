@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "CorvalenCore/TimeBackWords.h"
 #include "CorvalenWM/LoginItem.h"
 #include "CorvalenWM/MenuBarGlyph.h"
@@ -76,7 +78,7 @@ void StatusMenu::refresh() {
     if (!button) return;
     button->image = MenuBarGlyph::image(!tiler->enabled);
     button->imagePosition = NSCellImagePosition::imageLeading;
-    button->title = tiler->enabled ? " " + std::to_string(tiler->currentSpace + 1) : "";
+    button->title = tiler->enabled ? fmt::format(" {}", tiler->currentSpace + 1) : "";
 }
 
 void StatusMenu::menuNeedsUpdate(NSMenu& menu) {
@@ -113,7 +115,7 @@ void StatusMenu::addWorkspaceItems(NSMenu& menu) {
     const bool enabled = tiler->enabled;
     const int count = tiler->spaceCount;
     for (int space = 0; space < count; ++space) {
-        auto workspace = closureItem("Workspace " + std::to_string(space + 1), [space](StatusMenu& self) {
+        auto workspace = closureItem(fmt::format("Workspace {}", space + 1), [space](StatusMenu& self) {
             self.tiler->switchSpace(space, std::nullopt);
         });
         workspace->state = checked(enabled && space == tiler->currentSpace);
@@ -123,16 +125,17 @@ void StatusMenu::addWorkspaceItems(NSMenu& menu) {
     if (count < maxWorkspaces) {
         auto add = closureItem("Add a Workspace",
                                [count](StatusMenu& self) { self.tiler->setSpaceCount(count + 1); });
-        std::string next = std::to_string(count + 1);
-        add->toolTip = naming(goTo(count), "Workspace " + next + " gets ⌘" + next + ".",
-                              [next](const std::string& keys) { return "Workspace " + next + " gets " + keys + "."; });
+        const int next = count + 1;
+        add->toolTip = naming(goTo(count), fmt::format("Workspace {0} gets ⌘{0}.", next), [next](const std::string& keys) {
+            return fmt::format("Workspace {} gets {}.", next, keys);
+        });
         add->isEnabled = enabled;
         menu.addItem(add);
     }
     if (count > defaultWorkspaces) {
-        auto remove = closureItem("Remove Workspace " + std::to_string(count),
+        auto remove = closureItem(fmt::format("Remove Workspace {}", count),
                                   [count](StatusMenu& self) { self.tiler->setSpaceCount(count - 1); });
-        remove->toolTip = "Its windows move to Workspace " + std::to_string(count - 1) + ".";
+        remove->toolTip = fmt::format("Its windows move to Workspace {}.", count - 1);
         remove->isEnabled = enabled;
         menu.addItem(remove);
     }

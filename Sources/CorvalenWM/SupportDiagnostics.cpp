@@ -4,6 +4,8 @@
 #include <ctime>
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "CorvalenCore/BundleIdentifier.h"
 #include "CorvalenWM/Displays.h"
 #include "CorvalenWM/LoginItem.h"
@@ -36,8 +38,8 @@ std::string appLine() {
 
 std::string systemLine() {
     NSOperatingSystemVersion version = NSProcessInfo::processInfo().operatingSystemVersion();
-    std::string line = "macOS " + std::to_string(version.majorVersion) + "." + std::to_string(version.minorVersion);
-    if (version.patchVersion >= 1) line += "." + std::to_string(version.patchVersion);
+    std::string line = fmt::format("macOS {}.{}", version.majorVersion, version.minorVersion);
+    if (version.patchVersion >= 1) line += fmt::format(".{}", version.patchVersion);
     if (auto build = SupportDiagnostics::sysctl("kern.osversion")) line += " (" + *build + ")";
     return line + ", " + SupportDiagnostics::sysctl("hw.model").value_or("unknown Mac");
 }
