@@ -6,6 +6,7 @@
 #include "CorvalenWM/SupportDiagnostics.h"
 #include "CorvalenWM/TilerServices.h"
 #include "Platform/AppKit/Pasteboard.h"
+#include "Platform/Controls/AppServices.h"
 #include "Platform/Controls/BundleInfo.h"
 #include "Platform/Foundation/FileManager.h"
 #include "TilerFixture.h"
@@ -20,6 +21,7 @@ using Strings = std::vector<std::string>;
 // A 1440 × 900 main display and another to its right.
 struct SupportDiagnosticsTest : TilerFixture {
     BundleInfo bundle;
+    AppServices services;
 
     SupportDiagnosticsTest() {
         desktop.addDisplay({.name = "Studio", .frame = {0, 0, 1440, 900}});
