@@ -400,6 +400,13 @@ public:
     // Where a directional search starts: the focused window's frame among `frames`, else
     // its last known frame, else a 2-point square at the centre of the main display.
     CGRect focusedFrame(const WindowFrames& frames) const;
+    // The focused window with a copy of its layout, when it is tiled in the Workspace on screen.
+    struct FocusedTile {
+        uint32_t id;
+        Placement where;
+        Layout layout;
+    };
+    std::optional<FocusedTile> focusedTile() const;
     void focus(Direction direction);
     // One step within the layout; past its edge, over to the neighbouring display.
     void move(Direction direction);
@@ -448,13 +455,72 @@ public:
     void schedulePlaceholderCheck();
     void checkPlaceholders();
 
-    // TilerWindowServices.cpp: Summon's window services ------------------------------------
+    // TilerWindowServices.cpp, TilerOpenWindows.cpp, TilerNewWindow.cpp: Summon's window
+    // services --------------------------------------------------------------------------------
+
+    // One open window as Summon lists it: a snapshot the caller owns.
+    struct OpenWindow {
+        uint32_t id = 0;
+        int32_t pid = 0;
+        std::optional<std::string> appID = std::nullopt;
+        std::string appName = {};
+        // The application bundle's file URL.
+        std::optional<std::string> appURL = std::nullopt;
+        // Empty when none is known.
+        std::string title = {};
+        // The Workspace (from 0) that tiles it.
+        std::optional<int> space = std::nullopt;
+        // The name of its display, given only while more than one display is active.
+        std::optional<std::string> display = std::nullopt;
+        bool minimized = false;
+        // Put away by the hide command.
+        bool hidden = false;
+    };
 
     // The display name of an application, or the bundle identifier when none is found.
     static std::string appName(const std::string& bundleID);
+
+    // The window server's on-screen windows, asked at most once every 0.25 s.
+    const std::set<uint32_t>& cachedOnScreenIDs() const;
+    // Whether Summon may offer the window and bring it forward: tiled, put away by the
+    // hide command, or a standard window of at least 100 × 80 that is minimized or on screen.
+    bool isReachable(const ManagedWindow& window, const std::set<uint32_t>& onScreen) const;
+    // Every reachable window, most recently focused first and the focused one last.
+    std::vector<OpenWindow> openWindows() const;
+    // Reads every reachable window's title again. `then` runs once, on the main queue,
+    // when every title is in or 0.25 s from now, whichever comes first; titles that come
+    // later are still stored.
+    void readWindowTitles(std::function<void()> then);
+
+    // The application's reachable windows, in no particular order.
     std::vector<std::shared_ptr<ManagedWindow>> reachableWindows(int32_t pid) const;
+    // Brings the window forward, or back from hiding; whether it could.
     bool goToWindow(uint32_t id);
+    // Brings the application's best window forward; whether it could.
+    bool goToWindowOfApp(int32_t pid);
+    // Un-minimizes the window, goes to its Workspace, focuses and rings it.
+    void bringForward(ManagedWindow& window);
+    // Focuses the application's window that the current Workspace shows and answers its
+    // frame, none when there is no such window.
+    void focusWindowHere(const std::string& bundleID, std::function<void(std::optional<CGRect>)> completion);
+    // Polls the application's focused window until `where` holds for it (true) or the
+    // deadline (media clock) has passed (false); `then` runs once, on the main queue.
+    // Holds the handle and the callbacks, never a tiler.
+    static void whenFocused(std::shared_ptr<AppHandle> app, double deadline,
+                            std::function<bool(uint32_t)> where, std::function<void(bool)> then);
+
+    // The application's New Window menu item, if it has one. Walks the menus through
+    // Accessibility: never on the main thread.
+    static std::optional<AXUIElement> newWindowMenuItem(const AXUIElement& app);
+    // Whether the application can open a new window from its menus; none while that is
+    // not known yet, and `changed` runs on the main queue once it is.
+    std::optional<bool> supportsNewWindow(int32_t pid, const std::optional<std::string>& bundleID,
+                                          std::function<void()> changed);
+    // Brings the application forward and presses its New Window item; `completion` is
+    // told on the main queue whether the press went through.
     void openNewWindow(int32_t pid, std::function<void(bool)> completion);
+    // The same, then waits up to 2 s for a new window of the application to take focus.
+    void openNewWindowHere(int32_t pid, std::function<void(bool)> then);
 
     // TilerShelfCards.cpp: the Shelf's cards and the Dock's answer ---------------------------
 
@@ -546,6 +612,8 @@ public:
     std::optional<ExpectedArrival> expectedArrival = std::nullopt;
     std::optional<SummonedArrival> summonedArrival = std::nullopt;
     std::map<std::string, bool> newWindowSupport = {};
+    // The menu walk under way for each bundle identifier; its work item owns it.
+    std::map<std::string, std::weak_ptr<NewWindowProbe>> newWindowProbes = {};
     std::vector<std::shared_ptr<Expected>> expected = {};
     int placeholderCount = 0;
     PendingWork placeholderCheck;
@@ -560,7 +628,8 @@ public:
     std::set<uint32_t> centeredDialogs = {};
     std::set<uint32_t> dialogsAwaitingScreen = {};
     std::set<uint32_t> preCentered = {};
-    std::optional<OnScreenCache> onScreenCache = std::nullopt;
+    // Kept by the reads that ask the window server through it, const ones included.
+    mutable std::optional<OnScreenCache> onScreenCache = std::nullopt;
 
     // Event intake.
     std::vector<NotificationToken> notificationTokens = {};

@@ -110,24 +110,29 @@ void Tiler::focus(Direction direction) {
     }
 }
 
+std::optional<Tiler::FocusedTile> Tiler::focusedTile() const {
+    auto id = focusedID();
+    auto where = id ? place(*id) : std::nullopt;
+    if (!where || where->space != currentSpace) return std::nullopt;
+    const Layout* stored = layoutAt(where->space, where->display);
+    if (!stored) return std::nullopt;
+    return FocusedTile{*id, *where, *stored};
+}
+
 void Tiler::move(Direction direction) {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
-    auto id = focusedID();
-    if (!id) return;
-    auto where = place(*id);
-    if (!where || where->space != currentSpace) return;
-    const Layout* stored = layoutAt(where->space, where->display);
-    if (!stored) return;
-    Layout layout = *stored;
+    auto tile = focusedTile();
+    if (!tile) return;
+    auto& [id, where, layout] = *tile;
     std::string before = columnsText(&layout);
 
-    switch (layout.move(*id, direction)) {
+    switch (layout.move(id, direction)) {
         case Layout::MoveResult::notFound: return;
-        case Layout::MoveResult::moved: storeLayout(where->space, where->display, std::move(layout)); break;
+        case Layout::MoveResult::moved: storeLayout(where.space, where.display, std::move(layout)); break;
         case Layout::MoveResult::edge: {
             // Past the layout's edge the window goes over to the neighbouring display.
             auto current = std::find_if(displays.begin(), displays.end(), [&](const Display& display) {
-                return display.uuid == where->display;
+                return display.uuid == where.display;
             });
             if (current == displays.end()) return;
             std::map<std::string, CGRect> others;
@@ -138,32 +143,32 @@ void Tiler::move(Direction direction) {
                 neighbour && std::any_of(displays.begin(), displays.end(),
                                          [&](const Display& display) { return display.uuid == *neighbour; });
             if (!known) {
-                showRing(*id);
+                showRing(id);
                 return;
             }
-            auto managed = window(*id);
+            auto managed = window(id);
             CGRect source = managed && managed->target ? *managed->target : current->frame;
             double relativeX = (source.midX() - current->frame.minX()) / current->frame.width();
-            layout.remove(*id);
+            layout.remove(id);
             if (layout.isEmpty())
-                spaces[static_cast<size_t>(where->space)].erase(where->display);
+                spaces[static_cast<size_t>(where.space)].erase(where.display);
             else
-                storeLayout(where->space, where->display, std::move(layout));
-            Layout destination = layoutOrEmpty(where->space, *neighbour);
-            destination.insert(*id, direction, relativeX);
-            storeLayout(where->space, *neighbour, std::move(destination));
+                storeLayout(where.space, where.display, std::move(layout));
+            Layout destination = layoutOrEmpty(where.space, *neighbour);
+            destination.insert(id, direction, relativeX);
+            storeLayout(where.space, *neighbour, std::move(destination));
             break;
         }
     }
     relayout(true);
     persist();
-    auto now = place(*id);
+    auto now = place(id);
     std::string after = columnsText(now ? layoutAt(now->space, now->display) : nullptr);
-    auto managed = window(*id);
+    auto managed = window(id);
     std::string app = managed ? managed->app()->bundleID.value_or("?") : "?";
     tilerLog().log("move %{public}s: window %u (%{public}s) %{public}s -> %{public}s", rawValue(direction),
-                   *id, app, before, after);
-    showRing(*id);
+                   id, app, before, after);
+    showRing(id);
 }
 
 std::optional<Display> Tiler::focusedDisplay() const {

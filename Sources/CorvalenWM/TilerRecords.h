@@ -5,9 +5,11 @@
 // handlers leave for one another. Times are media-clock seconds.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "CorvalenCore/Layout.h"
 #include "CorvalenWM/Apps.h"
@@ -81,6 +83,12 @@ struct Click {
 struct OnScreenCache {
     std::set<uint32_t> ids = {};
     double at = 0;
+};
+
+// A walk of an application's menus for a New Window item, and what waits for its
+// answer. The walk's work item owns it, so the waiting are told even once the tiler is gone.
+struct NewWindowProbe {
+    std::vector<std::function<void()>> waiting = {};
 };
 
 // A drag of an arrangement's edges in progress; every step is computed from `start`.

@@ -128,24 +128,20 @@ void Tiler::hideFocused() {
 
 void Tiler::toggleSpotlight() {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
-    auto id = focusedID();
-    if (!id) return;
-    auto where = place(*id);
-    if (!where || where->space != currentSpace) return;
-    const Layout* stored = layoutAt(where->space, where->display);
-    if (!stored) return;
-    Layout layout = *stored;
+    auto tile = focusedTile();
+    if (!tile) return;
+    auto& [id, where, layout] = *tile;
     if (layout.spotlight) {
         layout.spotlight.reset();
-    } else if (layout.windowCount() < 2 || !layout.position(*id)) {
-        showRing(*id);
+    } else if (layout.windowCount() < 2 || !layout.position(id)) {
+        showRing(id);
         return;
     } else {
-        layout.spotlight = *id;
+        layout.spotlight = id;
     }
     bool focusing = layout.spotlight.has_value();
     std::vector<uint32_t> shelved = layout.shelved();
-    storeLayout(where->space, where->display, std::move(layout));
+    storeLayout(where.space, where.display, std::move(layout));
     if (!shelved.empty())
         Snapshotter::capture(shelved,
                              [weak = weak_from_this()](const std::map<uint32_t, CGImageRef>& pictures) {
@@ -156,8 +152,8 @@ void Tiler::toggleSpotlight() {
                              });
     relayout(true);
     // Focus mode is never saved.
-    if (focusing) activate(*id);
-    showRing(*id);
+    if (focusing) activate(id);
+    showRing(id);
 }
 
 void Tiler::park(ManagedWindow& managed) {
