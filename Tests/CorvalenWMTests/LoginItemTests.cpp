@@ -94,13 +94,20 @@ TEST_F(LoginItemTest, MigrateLeavesLaunchdsCopyAloneAndReplacesAnOlderLoginItem)
     EXPECT_EQ(registeredFrom(), "/Applications/CorvalenWM.app");
 }
 
-// Nothing of Vormik's: one look at launchd, nothing logged, the marker set.
-TEST_F(LoginItemTest, CarryOverWithoutVormikOnlyAsksLaunchd) {
+// Nothing of Vormik's: one look at launchd, nothing logged, the marker set. Vormik
+// running without its agent: asked to quit, and the login item stays as it is.
+TEST_F(LoginItemTest, CarryOverWithoutVormiksAgentOnlyAsksLaunchd) {
+    defaults().set(CFTypeRef(true), LoginItem::configuredKey);
     OldAppID::carryOver();
-    EXPECT_EQ(launchctlCalls(), (Strings{"print"}));
     EXPECT_EQ(processes.launches()[0].arguments, (Strings{"print", vormikTarget}));
     EXPECT_TRUE(logged().empty());
     EXPECT_TRUE(defaults().boolForKey(OldAppID::carriedOverKey));
+
+    desktop.launch({.bundleID = OldAppID::bundleIdentifier, .name = "Vormik"});
+    OldAppID::carryOver();
+    EXPECT_EQ(launchctlCalls(), (Strings{"print", "print"}));
+    EXPECT_EQ(logged(), (Strings{"stopped Vormik"}));
+    EXPECT_TRUE(defaults().boolForKey(LoginItem::configuredKey));
 }
 
 // Vormik's agent loaded, Vormik running, its settings and both older folders there: the
@@ -135,14 +142,4 @@ TEST_F(LoginItemTest, CarryOverStopsVormikMovesItsFolderAndCopiesItsSettingsOnce
     EXPECT_FALSE(defaults().object("focusRing"));
     EXPECT_TRUE(defaults().boolForKey(LoginItem::configuredKey));
     EXPECT_EQ(logged().back(), "stopped Vormik");
-}
-
-// Vormik running without its agent: asked to quit, and the login item stays as it is.
-TEST_F(LoginItemTest, CarryOverOfARunningVormikWithoutItsAgent) {
-    desktop.launch({.bundleID = OldAppID::bundleIdentifier, .name = "Vormik"});
-    defaults().set(CFTypeRef(true), LoginItem::configuredKey);
-    OldAppID::carryOver();
-    EXPECT_EQ(launchctlCalls(), (Strings{"print"}));
-    EXPECT_EQ(logged(), (Strings{"stopped Vormik"}));
-    EXPECT_TRUE(defaults().boolForKey(LoginItem::configuredKey));
 }

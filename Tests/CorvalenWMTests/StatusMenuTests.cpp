@@ -53,13 +53,11 @@ TEST_F(StatusMenuTest, ShowsTheWorkspacesAndCommandsOfTheMomentItOpens) {
     EXPECT_EQ(titles(items), (Strings{"Tiling", "—", "Workspace 1", "Workspace 2", "Workspace 3", "Add a Workspace",
                                       "—", "Focus on This Window", "Float This Window", "Tidy This Workspace",
                                       "Re-tile All Windows", "—", "Cheat Sheet…", "Settings", "—", "Quit Corvalen"}));
-    EXPECT_EQ(named(items, "Tiling")->state, NSControlStateValue::on);
-    EXPECT_EQ(named(items, "Workspace 1")->state, NSControlStateValue::on);
+    for (const char* title : {"Tiling", "Workspace 1"}) EXPECT_EQ(named(items, title)->state, NSControlStateValue::on);
     EXPECT_EQ(named(items, "Workspace 2")->state, NSControlStateValue::off);
     EXPECT_EQ(named(items, "Add a Workspace")->toolTip, "Workspace 4 gets ⌘4.");
     EXPECT_EQ(named(items, "Cheat Sheet…")->toolTip, "Left ⌘⇧Space shows this anywhere");
-    EXPECT_TRUE(named(items, "Focus on This Window")->isEnabled);
-    EXPECT_TRUE(named(items, "Float This Window")->isEnabled);
+    EXPECT_TRUE(named(items, "Focus on This Window")->isEnabled && named(items, "Float This Window")->isEnabled);
 
     // The count changes while the menu is open: the item adds one to the count it showed.
     tiler->setSpaceCount(5);
@@ -75,6 +73,16 @@ TEST_F(StatusMenuTest, ShowsTheWorkspacesAndCommandsOfTheMomentItOpens) {
     ASSERT_NE(named(items, "Remove Workspace 9"), nullptr);
     EXPECT_EQ(named(items, "Remove Workspace 9")->toolTip, "Its windows move to Workspace 8.");
     EXPECT_EQ(named(items, "Workspace 9")->state, NSControlStateValue::on);
+
+    // Once changed, the shortcuts the two tooltips name are the user's.
+    Keymap keymap;
+    keymap.overrides[Command::cheatSheet] = KeyBinding{.key = KeyBinding::Key::code(4), .option = true};
+    keymap.overrides[Command::workspace9] = KeyBinding{.key = KeyBinding::Key::code(25), .control = true};
+    setKeymap(keymap);
+    tiler->setSpaceCount(8);
+    items = MenuBar::open();
+    EXPECT_EQ(named(items, "Cheat Sheet…")->toolTip, "⌥ H shows this anywhere");
+    EXPECT_EQ(named(items, "Add a Workspace")->toolTip, "Workspace 9 gets ⌃ 9.");
 }
 
 // Paused: the glyph and title say so, nothing is checked, the Workspace and window rows
@@ -98,21 +106,6 @@ TEST_F(StatusMenuTest, PausedTilingShowsInTheGlyphAndDisablesTheCommands) {
     ASSERT_TRUE(MenuBar::choose("Tiling"));
     EXPECT_TRUE(tiler->enabled);
     EXPECT_EQ(button().title, " 1");
-}
-
-// The two texts that name a shortcut follow the user's own shortcut once it is changed.
-TEST_F(StatusMenuTest, TooltipsNameTheShortcutsInForce) {
-    launchApp();
-    Keymap keymap;
-    keymap.overrides[Command::cheatSheet] = KeyBinding{.key = KeyBinding::Key::code(4), .option = true};
-    keymap.overrides[Command::workspace4] = KeyBinding{.key = KeyBinding::Key::code(21), .control = true};
-    setKeymap(keymap);
-    Items items = MenuBar::open();
-    EXPECT_EQ(named(items, "Cheat Sheet…")->toolTip, shortcutText(keymap, Command::cheatSheet, {}) +
-                                                          " shows this anywhere");
-    EXPECT_EQ(named(items, "Add a Workspace")->toolTip,
-              "Workspace 4 gets " + shortcutText(keymap, Command::workspace4, {}) + ".");
-    EXPECT_EQ(shortcutText(keymap, Command::cheatSheet, {}), "⌥ H");
 }
 
 // Before Accessibility access: only the access rows, which open the system's settings.
