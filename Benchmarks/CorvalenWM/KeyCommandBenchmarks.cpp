@@ -6,8 +6,7 @@
 #include <string>
 
 #include "CorvalenWM/Tiler.h"
-#include "Platform/Controls/Desktop.h"
-#include "Platform/Controls/TestPlatform.h"
+#include "ScannedDesktop.h"
 
 using namespace corvalen;
 
@@ -16,41 +15,9 @@ namespace {
 // 50 windows of five applications: 15 tiled on each of two displays in the current
 // Workspace, 20 parked in the other two. The frontmost application answers at once
 // and its focused window is tiled, stacked in a column of the first display.
-struct CommandDesktop {
-    TestPlatform platform;
-    Desktop desktop;
-    std::shared_ptr<Tiler> tiler;
-
-    CommandDesktop() {
-        desktop.addDisplay({.frame = {0, 0, 2560, 1440}});
-        desktop.addDisplay({.frame = {2560, 360, 1920, 1080}});
-        tiler = Tiler::make();
-        tiler->enabled = true;
-        tiler->displays = Display::current();
-        for (int a = 0; a < 5; ++a) {
-            std::string bundleID = "com.example.app" + std::to_string(a);
-            int32_t pid = desktop.launch({.bundleID = bundleID});
-            for (int w = 0; w < 10; ++w)
-                desktop.openWindow(pid, {.frame = {40.0 * w, 30.0 + 20 * a, 800, 600}});
-            tiler->apps[pid] = std::make_shared<AppHandle>(pid, bundleID);
-            tiler->scheduleScan(tiler->apps[pid], {0});
-        }
-        platform.dispatch.advance(2);
-        for (auto& layouts : tiler->spaces) layouts.clear();
-        int index = 0;
-        for (const auto& [id, window] : tiler->windows) {
-            bool tiled = index < 30;
-            const Display& display = tiler->displays[static_cast<size_t>(index % 2)];
-            int space = tiled ? 0 : 1 + index % 2;
-            Layout layout = tiler->layoutOrEmpty(space, display.uuid);
-            std::vector<uint32_t> ids = layout.windows();
-            layout.insert(id, ids.empty() ? std::nullopt : std::optional(ids.back()),
-                          Tiler::columnLimit(display), tiler->limits, Tiler::room(display));
-            tiler->storeLayout(space, display.uuid, std::move(layout));
-            ++index;
-        }
-        tiler->relayout(false);
-        platform.dispatch.advance(2);
+struct CommandDesktop : ScannedDesktop {
+    CommandDesktop() : ScannedDesktop({{0, 0, 2560, 1440}, {2560, 360, 1920, 1080}}) {
+        tile([](int index) { return BenchmarkTile{size_t(index % 2), index < 30 ? 0 : 1 + index % 2}; });
         // The focus: the last window of the first display's middle column.
         uint32_t focused = tiler->layoutAt(0, tiler->displays[0].uuid)->columns.at(1).windows.back();
         desktop.activate(tiler->windows.at(focused)->app()->pid);

@@ -8,8 +8,7 @@
 #include "CorvalenWM/Tiler.h"
 #include "CorvalenWM/TimeBackLedger.h"
 #include "Platform/Clock.h"
-#include "Platform/Controls/Desktop.h"
-#include "Platform/Controls/TestPlatform.h"
+#include "ScannedDesktop.h"
 
 using namespace corvalen;
 
@@ -18,42 +17,12 @@ namespace {
 // 50 windows of five applications tiled over two displays and three Workspaces, tiling
 // past its first scan, five windows planned on the main display a moment ago and not
 // tiled yet, and one new document of the first application, read already.
-struct PlanningDesktop {
-    TestPlatform platform;
-    Desktop desktop;
-    std::shared_ptr<Tiler> tiler;
+struct PlanningDesktop : ScannedDesktop {
     std::shared_ptr<AppHandle> app;
     std::optional<WindowInfo> arrival;
 
-    PlanningDesktop() {
-        desktop.addDisplay({.frame = {0, 0, 2560, 1440}});
-        desktop.addDisplay({.frame = {2560, 360, 1920, 1080}});
-        tiler = Tiler::make();
-        tiler->enabled = true;
-        tiler->displays = Display::current();
-        for (int a = 0; a < 5; ++a) {
-            std::string bundleID = "com.example.app" + std::to_string(a);
-            int32_t pid = desktop.launch({.bundleID = bundleID});
-            for (int w = 0; w < 10; ++w)
-                desktop.openWindow(pid, {.frame = {40.0 * w, 30.0 + 20 * a, 800, 600}});
-            tiler->apps[pid] = std::make_shared<AppHandle>(pid, bundleID);
-            tiler->scheduleScan(tiler->apps[pid], {0});
-        }
-        platform.dispatch.advance(2);
-        for (auto& layouts : tiler->spaces) layouts.clear();
-        int index = 0;
-        for (const auto& [id, window] : tiler->windows) {
-            const Display& display = tiler->displays[static_cast<size_t>(index % 2)];
-            int space = index / 2 % 3;
-            Layout layout = tiler->layoutOrEmpty(space, display.uuid);
-            std::vector<uint32_t> ids = layout.windows();
-            layout.insert(id, ids.empty() ? std::nullopt : std::optional(ids.back()),
-                          Tiler::columnLimit(display), tiler->limits, Tiler::room(display));
-            tiler->storeLayout(space, display.uuid, std::move(layout));
-            ++index;
-        }
-        tiler->relayout(false);
-        platform.dispatch.advance(2);
+    PlanningDesktop() : ScannedDesktop({{0, 0, 2560, 1440}, {2560, 360, 1920, 1080}}) {
+        tile([](int index) { return BenchmarkTile{size_t(index % 2), index / 2 % 3}; });
         tiler->initialScanDone = true;
 
         const std::string main = tiler->displays.front().uuid;

@@ -167,6 +167,16 @@ std::map<uint32_t, CGRect> onScreenWindowBounds() {
     return result;
 }
 
+std::map<uint32_t, CGRect> onScreenWindowBounds(const std::set<uint32_t>& only) {
+    std::map<uint32_t, CGRect> result;
+    for (const CFTypeRef& entry : windowList(onScreenOptions)) {
+        auto number = entry[kCGWindowNumber].integer<uint32_t>();
+        if (!number || !only.contains(*number)) continue;
+        if (auto rect = bounds(entry)) result[*number] = *rect;
+    }
+    return result;
+}
+
 std::set<uint32_t> allWindowIDs() {
     std::set<uint32_t> ids;
     for (const CFTypeRef& entry : windowList(kCGWindowListOptionAll))

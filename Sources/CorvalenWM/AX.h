@@ -46,6 +46,8 @@ std::optional<CGRect> place(const AXUIElement& element, CGRect frame, bool sizeF
 // The window server's window list.
 std::set<uint32_t> onScreenWindowIDs();
 std::map<uint32_t, CGRect> onScreenWindowBounds();
+// The same for the windows of `only` alone, the bounds of no other window read.
+std::map<uint32_t, CGRect> onScreenWindowBounds(const std::set<uint32_t>& only);
 std::set<uint32_t> allWindowIDs();
 bool isOnScreen(uint32_t id);
 // Whether the window, or a window of its process a little larger than `frame` and

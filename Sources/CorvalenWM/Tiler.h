@@ -43,6 +43,7 @@
 #include "CorvalenWM/QuietLineView.h"
 #include "CorvalenWM/SavedLimits.h"
 #include "CorvalenWM/Shelf.h"
+#include "CorvalenWM/Snapshotter.h"
 #include "CorvalenWM/SpaceBadge.h"
 #include "CorvalenWM/TilerRecords.h"
 #include "CorvalenWM/TilerServices.h"
@@ -295,9 +296,16 @@ private:
 public:
     // TilerSpots.cpp: remembered spots -------------------------------------------------
 
+    // Whether the window went back to the spot it left; the spot is used up either way.
     bool returnToSpot(ManagedWindow& window);
+    // The spot a window of the application held before it quit; `take` uses it up, a
+    // look only marks the window as headed for it.
     std::optional<QuitMemory::Spot> restartSpot(ManagedWindow& window, bool take);
+    // A relaunched application's window went back to Workspace `space`: the user is taken
+    // along when they caused it, else kept here; either way with a notice and an undo.
     void reopened(ManagedWindow& window, const std::string& app, int space, const Display& display);
+    // The completion of a snapshot of Shelf windows: each picture goes to the Shelf.
+    Snapshotter::Completion shelfSnapshots();
 
     // TilerBursts.cpp: window creation, bursts and pre-placement ----------------------------
 
@@ -355,31 +363,86 @@ private:
     void logCantFill(uint32_t id, const AppHandle& app, const SizeLimits& learned) const;
 
 public:
-    // TilerUpkeep.cpp: focus changes, windows that move on their own, strays --------------
+    // TilerUpkeep.cpp: focus changes ------------------------------------------------------
 
+    // Another application moved the focus to window `id` of `app`. Main queue.
     void focusChanged(uint32_t id, const std::shared_ptr<AppHandle>& app);
+    // Gives the focus back to the focused window, else to the shown window nearest the
+    // first active display with a layout here.
     void reclaimFocus();
+    // Brings a window the user hid into the current Workspace and focuses it. Main queue.
     void unhide(uint32_t id);
+    // A window of the application that the current Workspace shows.
     std::optional<uint32_t> windowHere(int32_t pid) const;
+    // Moves a window tiled in another Workspace into the current one and focuses it.
     void bringToCurrentSpace(uint32_t id);
+    // Ends Focus mode in the window's layout unless the window is its spotlight.
     void endSpotlight(uint32_t unlessShowing);
+
+    // TilerSelfMoves.cpp: windows that move or resize on their own -------------------------
+
+    // The window's position or size changed without the tiler asking. Main queue.
     void windowChangedOnItsOwn(uint32_t id);
+    // Whether the user made the window's last move: a drag, or input with its app in front.
     bool movedThereByYou(uint32_t id) const;
+    // Takes a tiled window out of the tiling, where it is, on a display not tiled.
     void leaveAlone(uint32_t id);
+
+    // TilerStrays.cpp: strays and rechecks -------------------------------------------------
+
+    // Parks again the parked windows their applications brought back into view.
     void reparkStrays();
+    // Rescans the applications of windows on screen that should tile and do not.
     void rescanUntiled(const std::set<uint32_t>& onScreen);
+    // Whether a rescan for the window may go ahead now, at most one a second; notes it.
     bool recheck(uint32_t id);
 
     // TilerAutomatic.cpp: automatic actions and floating -----------------------------------
 
+    // Notes something done on its own (joining the batch begun less than 1 s before from
+    // the same Workspace), tells the user and offers the undo.
     void didOnItsOwn(const AutomaticAction& action, Automatic::Undo undo, const std::string& key, int from,
                      std::optional<Display> on);
+    // The Workspace key `pressed` (from 0) takes the batch back while it is on offer;
+    // whether it did, and so used the press.
     bool undoAutomatic(int pressed);
+    // Whether the user just caused the application to show a window: launched it less
+    // than 30 s ago, or pressed a key or the mouse less than 2 s ago with it in front.
     bool openedByYou(const ManagedWindow& window) const;
+    // Floats a tiled window by the user's choice, or lets a floating one tile again. Main queue.
     void toggleFloating(uint32_t id);
-    // (`float` is taken by the language.)
-    void floatWindow(ManagedWindow& window, std::optional<CGPoint> droppedAt);
+    // Takes the window out of its tile and gives it back its opened size where its tile
+    // was. (`float` is taken by the language.)
+    void floatWindow(uint32_t id);
 
+private:
+    // The steps shared by unhide and bringToCurrentSpace: the window joins the current
+    // Workspace's layout of the display, the screen follows and it gets the focus.
+    void tileHereAndFocus(uint32_t id, const Display& display);
+    // The switch to the window's Workspace 0.8 s after an activation from the Dock menu,
+    // unless the application opened a window meanwhile.
+    void followDockMenu(uint32_t id, int32_t pid, const std::set<uint32_t>& existing);
+    // The check 0.25 s after the last change a window made on its own, and its verdict
+    // once the window's frame is read.
+    void reassert(uint32_t id);
+    void judgeOwnChange(uint32_t id, std::optional<CGRect> frame, bool fullScreen);
+    // Whether the window's changes now are the tail of the tiler's own move: it is
+    // settling, and the user did not just drop it.
+    bool followsOwnMove(uint32_t id, double now) const;
+    // The window the user gets to on a Workspace: the tile furthest right, the top one
+    // among equals.
+    std::optional<uint32_t> rightmostShown() const;
+    // Seconds since the user last pressed a key or the left mouse button.
+    static double inputAge();
+    // The entry of `key`, none when absent: looking up never adds an entry.
+    template <class Map>
+    static std::optional<typename Map::mapped_type> entryOf(const Map& map,
+                                                            const typename Map::key_type& key) {
+        auto found = map.find(key);
+        return found == map.end() ? std::nullopt : std::optional(found->second);
+    }
+
+public:
     // TilerDisplays.cpp: Dock clicks, drops, returning displays and the Shelf -------------
 
     void dockClicked(CGPoint point, double since);

@@ -7,7 +7,6 @@
 #include "Platform/Clock.h"
 #include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Dispatch/RunLoop.h"
-#include "Platform/WindowServer/EventSource.h"
 
 namespace corvalen {
 
@@ -32,13 +31,6 @@ constexpr double minimizedFollowUp = 0.08;
 const std::vector<double> launchScans = {0.05, 0.15, 0.3, 0.5, 1.0, 1.5};
 const std::vector<double> soonScan = {0.03};
 const std::vector<double> restoredScans = {0.03, 0.3, 0.7, 1.5};
-
-double inputAge() {
-    return std::min(
-        CGEventSourceSecondsSinceLastEventType(kCGEventSourceStateCombinedSessionState, kCGEventKeyDown),
-        CGEventSourceSecondsSinceLastEventType(kCGEventSourceStateCombinedSessionState,
-                                               kCGEventLeftMouseDown));
-}
 
 }  // namespace
 

@@ -213,7 +213,7 @@ void Tiler::prePlace(const WindowInfo& info, const std::shared_ptr<AppHandle>& a
                    park ? "waits out of sight for the rest of its burst" : "goes straight to its tile");
     // Until relayout gives it a target, only this note brings it back should tiling stop.
     if (target->origin == hidingSpot)
-        parkedOnArrival[id] = {std::make_shared<WindowHandle>(id, info.element, app), info.frame.size};
+        parkedOnArrival[id] = {std::make_shared<WindowHandle>(id, info.element, app), info.frame};
 
     WindowHandle::queueFor(id).async([weak = weak_from_this(), info, app, asked = *target] {
         std::optional<CGRect> got = ax::place(info.element, asked, false);

@@ -65,7 +65,11 @@ void Tiler::insert(ManagedWindow& window) {
     std::optional<Display> display = relaunch ? activeWith(relaunch->display)
                                      : saved  ? activeWith(saved->display)
                                               : std::nullopt;
-    if (!display) display = arrivalDisplay(window.frame);
+    // A window parked as it arrived is read at the parking spot; it belongs on the
+    // display it opened on.
+    auto parked = parkedOnArrival.find(id);
+    if (!display)
+        display = arrivalDisplay(parked == parkedOnArrival.end() ? window.frame : parked->second.frame);
     if (!display) return;
     const int space = relaunch ? relaunch->space : saved ? saved->space : currentSpace;
 

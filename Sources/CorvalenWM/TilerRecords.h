@@ -67,10 +67,10 @@ struct PrePlacement {
     double at = 0;
 };
 
-// A window parked at the hiding spot as it arrived, at its own size.
+// A window parked at the hiding spot as it arrived, with the frame it opened at.
 struct ParkedArrival {
     std::shared_ptr<WindowHandle> window = nullptr;
-    CGSize size = {};
+    CGRect frame = {};
 };
 
 // A press of the left mouse button, global top-left coordinates.

@@ -142,14 +142,7 @@ void Tiler::toggleSpotlight() {
     bool focusing = layout.spotlight.has_value();
     std::vector<uint32_t> shelved = layout.shelved();
     storeLayout(where.space, where.display, std::move(layout));
-    if (!shelved.empty())
-        Snapshotter::capture(shelved,
-                             [weak = weak_from_this()](const std::map<uint32_t, CGImageRef>& pictures) {
-                                 auto tiler = weak.lock();
-                                 if (!tiler) return;
-                                 for (const auto& [shelfWindow, picture] : pictures)
-                                     tiler->shelf->setSnapshot(picture, shelfWindow);
-                             });
+    if (!shelved.empty()) Snapshotter::capture(shelved, shelfSnapshots());
     relayout(true);
     // Focus mode is never saved.
     if (focusing) activate(id);

@@ -171,7 +171,7 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
     if (fallback)
         for (const auto& [id, parked] : parkedOnArrival)
             if (parked.window)
-                centreOn(*fallback, parked.window, {Display::hidingSpot(displays), parked.size});
+                centreOn(*fallback, parked.window, {Display::hidingSpot(displays), parked.frame.size});
     parkedOnArrival.clear();
 
     DispatchSemaphore revealed;

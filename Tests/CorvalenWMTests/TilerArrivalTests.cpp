@@ -242,6 +242,7 @@ TEST_F(TilerArrival, SavedPlacesComeBackBetweenTheirOldNeighboursAndCountOnlyAtT
     scanNow(app);
     tiler->currentSpace = 2;
     tiler->setFocusedID(moved);
+    tiler->detach(*tiler->apps.at(app));  // the new windows' focus stays unheard
     uint32_t document = open(app, {0, 30, 600, 400}),
              soon = open(app, {0, 30, 600, 400}, {.appearsAfter = 9.9});
     uint32_t slow = open(app, {0, 30, 600, 400}, {.appearsAfter = 10.1});
@@ -301,7 +302,8 @@ TEST_F(TilerArrival, WithoutADisplayAWindowKeepsItsMemoriesForLater) {
     EXPECT_TRUE(stored("placement").dictionary()->contains(std::to_string(window)));  // saved after the scan
     tiler->displays = displays;
     scanNow(app);
-    EXPECT_EQ(tiler->place(window), (Placement{1, uuid()}));
+    EXPECT_EQ(tiler->place(window), (Placement{0, uuid()}));  // the spot it left comes first
+    EXPECT_TRUE(tiler->savedPlacement.contains(window));
 }
 
 TEST_F(TilerArrival, ANewTileIsWatchedAndPutBackOnceWhenItWandersOffOnItsOwn) {

@@ -211,17 +211,27 @@ TEST_F(TilerBursts, BurstsAndScansKeepStrictTime) {
     ASSERT_EQ(unreadable.size(), 2U);
     EXPECT_NEAR(unreadable[0], 0.03, 1e-6);
     EXPECT_NEAR(unreadable[1], 0.3, 1e-6);
-    auto scannedWithin = [&](size_t i, double most) {  // its third scan, after 0.0 and 0.4 s
+    auto scannedWithin = [&](size_t i, double most) {  // once it shows
         auto times = scans(pids[i], at);
-        return times.size() == 3 && times[2] >= late[i].first && times[2] - late[i].first <= most + 1e-6;
+        return std::any_of(times.begin(), times.end(), [&](double time) {
+            return time >= late[i].first && time - late[i].first <= most + 1e-6;
+        });
     };
     EXPECT_TRUE(scannedWithin(1, 0.008) && scannedWithin(2, 0.05) && scannedWithin(4, 0.008));
-    EXPECT_EQ(scans(pids[3], at).size() + scans(pids[5], at).size(), 4U);
+    // Past their polls: a dialog is never scanned again, a window only by the ghost
+    // check's next round.
+    EXPECT_FALSE(scannedWithin(3, 0.5) || scannedWithin(5, 28.9));
 }
 
 TEST_F(TilerBursts, OnlyDisplaysOtherThanTheMainOneAreUnmanaged) {
     addDisplay({1440, 0, 1440, 900}, "Second");
     run();
+    // Parked in a burst, and so read at the parking spot: tiled where it opened all the same.
+    WindowSpec there{.frame = {1700, 200, 600, 400}};
+    for (uint32_t id : desktop.openWindows(app, {there, there}, 0.05)) {
+        settle(1);
+        EXPECT_TRUE(frameOf(id).minX() >= 1440 && !isParked(id)) << id;
+    }
     EXPECT_FALSE(tiler->isOnUnmanagedDisplay({1600, 100, 400, 300}));
     tiler->useAllDisplays = false;
     EXPECT_TRUE(tiler->isOnUnmanagedDisplay({1600, 100, 400, 300}) &&

@@ -162,6 +162,7 @@ TEST_F(TilerCommands, ResizeSaysWhatStopsAPushAndItsModeLastsFiveSecondsForATile
     uint32_t a = ids[0], b = ids[1], loose = ids[2];
     show(0, {{a, b}});
     tiler->removeFromLayouts(loose);
+    tiler->userFloating.insert(loose);  // else the ghost check tiles it again
     tiler->setFocusedID(a);
     tiler->resize(Direction::right);
     EXPECT_EQ(notice(), "Resize: it already has the full width here");
@@ -325,8 +326,7 @@ TEST_F(TilerCommands, FocusModeTakesTheFirstArrowAndALoneWindowOnlyRings) {
     tiler->run(KeyAction::focus(Direction::right));
     EXPECT_EQ(tiler->focusedID(), ids[1]);
 
-    tiler->currentSpace = 1;
-    tiler->relayout(false);
+    tiler->switchSpace(1, std::nullopt);
     settle();
     tiler->setFocusedID(ids[2]);
     tiler->run(KeyAction::spotlight());

@@ -129,7 +129,7 @@ TEST_F(TilerFrontDoor, AsksTheFrontmostApplicationUnlessItJustSetTheFocusItself)
     settle(0.01);
     desktop.focus(b);  // the user clicks the other window
     double at = now();
-    tiler->perform(KeyAction::switchSpace(1));
+    tiler->perform(KeyAction::switchSpace(0));  // the Workspace shown: focus stays
     settle(0.29);
     tiler->perform(KeyAction::help());
     settle(0.01);

@@ -162,8 +162,8 @@ TEST_F(WindowServices, GoesToTheLastFocusedThenHereThenTiledThenVisibleWindow) {
     arrange(1, uuid(), {{theirs}});
     arrange(0, uuid(), {{here}});
     tiler->removeFromLayouts(loose);
-    tiler->currentSpace = 1;
-    tiler->relayout(false);
+    tiler->userFloating.insert(loose);  // else the ghost check tiles it again
+    tiler->switchSpace(1, std::nullopt);
     settle();
 
     tiler->lastFocused = {{0, here}, {1, theirs}, {2, away}};
@@ -171,8 +171,7 @@ TEST_F(WindowServices, GoesToTheLastFocusedThenHereThenTiledThenVisibleWindow) {
     EXPECT_TRUE(tiler->goToWindowOfApp(mail));  // Workspace 1 has none of Mail's: then 0
     EXPECT_EQ(tiler->focusedID(), here);
     EXPECT_EQ(summoned(), before + 1);
-    tiler->currentSpace = 0;
-    tiler->relayout(false);
+    EXPECT_EQ(tiler->currentSpace, 0);
     settle();
     EXPECT_TRUE(tiler->goToWindow(here));  // focused here already: ringed, counted no more
     EXPECT_EQ(ringFrame(), frameOf(here));

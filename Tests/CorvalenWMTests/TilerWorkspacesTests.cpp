@@ -105,6 +105,7 @@ TEST_F(TilerWorkspaces, ParkedWindowsComeBackCentredOnTheirTilesOrTheirDisplay) 
     tiler->persist();
     for (uint32_t id : {a, b, c, d}) ASSERT_TRUE(isParked(id)) << id;
 
+    tiler->enabled = false;  // as when quitting: the windows' own moves go unanswered
     tiler->revealHiddenWindows();
     settle();
     EXPECT_EQ(frameOf(a).origin, (CGPoint{220, 113}));
@@ -138,14 +139,14 @@ TEST_F(TilerWorkspaces, QuittingWaitsForTheWindowsBackButNeverLongerThanTheLimit
     int32_t bursting = launch("com.example.bursts");
     uint32_t arriving = open(bursting, {spot.x, spot.y, 800, 600});
     auto handle = std::make_shared<WindowHandle>(arriving, *desktop.windowElement(arriving), track(bursting));
-    tiler->parkedOnArrival[arriving] = {handle, {800, 600}};
+    tiler->parkedOnArrival[arriving] = {handle, {0, 0, 800, 600}};
     double before = now();
     EXPECT_EQ(tiler->revealHiddenWindows().wait(DispatchTime::now() + Tiler::revealWait),
               DispatchTimeoutResult::success);
     EXPECT_EQ(frameOf(arriving).origin, (CGPoint{320, 162.5}));
     EXPECT_LT(now() - before, 0.1);
 
-    tiler->parkedOnArrival[arriving] = {handle, {800, 600}};
+    tiler->parkedOnArrival[arriving] = {handle, {0, 0, 800, 600}};
     desktop.setHung(bursting, true);
     before = now();
     auto revealed = tiler->revealHiddenWindows();
@@ -157,6 +158,7 @@ TEST_F(TilerWorkspaces, QuittingWaitsForTheWindowsBackButNeverLongerThanTheLimit
 TEST_F(TilerWorkspaces, AReturningDisplayTakesBackItsWindowsBesideTheirOldNeighbours) {
     start();
     arrange(0, uuid(0), {{a}});
+    arrange(1, uuid(0), {{b}});  // out of the way, else the ghost check tiles it here
     arrange(0, uuid(1), {{c}, {d}});
     Layout saved = *tiler->layoutAt(0, uuid(1));
     std::string rightUUID = uuid(1);

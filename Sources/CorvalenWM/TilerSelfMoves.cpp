@@ -1,0 +1,157 @@
+#include "CorvalenWM/Tiler.h"
+
+#include <cmath>
+
+#include "CorvalenWM/AX.h"
+#include "Platform/Clock.h"
+#include "Platform/Dispatch/DispatchPrecondition.h"
+
+// A tiled window that changes its frame without the tiler asking is put back into its
+// tile, teaches a size limit, or is left where the user put it. An application that
+// keeps moving its window wins after the first answer: the tiler answers at most every
+// 2 s, except on a display it does not tile, where it looks again once the pause is over.
+
+namespace corvalen {
+
+namespace {
+
+// Mission Control moves windows for as long as it shows, up to this long.
+constexpr double overviewSeconds = 180;
+// A drop this recent makes the window's changes the user's, settling or not.
+constexpr double dropSeconds = 1.5;
+// The check runs this long after the last of a row of changes.
+constexpr double reassertDelay = 0.25;
+// The least time between two answers to one window's own changes.
+constexpr double reassertPause = 2.0;
+constexpr CGFloat atTargetTolerance = 2.0;
+// A change that keeps the centre this close only resized the window.
+constexpr CGFloat centreTolerance = 3.0;
+// A window this far off the size it settled at has outgrown its learned limits.
+constexpr CGFloat outgrownTolerance = 8.0;
+const std::vector<double> awayRescan{0.15, 0.7};
+const std::vector<double> rescanSoon{0.03};
+
+bool leftButtonDown() { return (NSEvent::pressedMouseButtons() & 1) != 0; }
+
+}  // namespace
+
+void Tiler::windowChangedOnItsOwn(uint32_t id) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    const double now = CACurrentMediaTime();
+    auto managed = window(id);
+    if (away.spots.contains(id) && managed) {
+        scheduleScan(managed->app(), awayRescan);
+        return;
+    }
+    if (auto since = overview->since(); since && now - *since < overviewSeconds) return;
+    if (offDisplay.contains(id) && managed) {
+        managed->app()->queue.async([weak = weak_from_this(), element = managed->handle->element, id] {
+            auto origin = ax::position(element);
+            auto extent = ax::size(element);
+            if (!origin || !extent) return;
+            DispatchQueue::main().async([weak, id, frame = CGRect{*origin, *extent}] {
+                auto tiler = weak.lock();
+                if (!tiler || tiler->isOnUnmanagedDisplay(frame)) return;
+                // Back on a tiled display: the next scan tiles it again.
+                tiler->offDisplay.erase(id);
+                if (auto back = tiler->window(id)) {
+                    back->frame = frame;
+                    tiler->scheduleScan(back->app(), rescanSoon);
+                }
+            });
+        });
+        return;
+    }
+    if (followsOwnMove(id, now)) return;
+    if (!managed || managed->hidden || !managed->target) return;
+    if (leftButtonDown()) {
+        draggedByUser.insert(id);
+        return;
+    }
+    pendingReassert[id].schedule(reassertDelay, weakly([id](Tiler& tiler) { tiler.reassert(id); }));
+}
+
+void Tiler::reassert(uint32_t id) {
+    pendingReassert.erase(id);
+    auto managed = window(id);
+    if (!managed || managed->hidden) return;
+    managed->app()->queue.async([weak = weak_from_this(), element = managed->handle->element, id] {
+        auto origin = ax::position(element);
+        auto extent = ax::size(element);
+        std::optional<CGRect> frame;
+        if (origin && extent) frame = CGRect{*origin, *extent};
+        bool fullScreen = ax::boolean(element, "AXFullScreen");
+        DispatchQueue::main().async([weak, id, frame, fullScreen] {
+            if (auto tiler = weak.lock()) tiler->judgeOwnChange(id, frame, fullScreen);
+        });
+    });
+}
+
+void Tiler::judgeOwnChange(uint32_t id, std::optional<CGRect> frame, bool fullScreen) {
+    auto managed = window(id);
+    if (fullScreen && managed) {
+        scheduleScan(managed->app(), rescanSoon);
+        return;
+    }
+    const double now = CACurrentMediaTime();
+    // The tiler moved the window since the change: the frame read is one on its way to
+    // the new tile, and tells nothing of the application.
+    if (!frame || !managed || !managed->target || managed->hidden || followsOwnMove(id, now)) return;
+    const CGRect target = *managed->target;
+    if (isClose(*frame, target, atTargetTolerance)) return;
+    const bool unmanaged = isOnUnmanagedDisplay(*frame);
+    if (unmanaged && movedThereByYou(id)) {
+        leaveAlone(id);
+        return;
+    }
+    const double wait = entryOf(lastReassert, id).value_or(0) + reassertPause - now;
+    if (wait > 0) {
+        if (unmanaged) later(wait, [id](Tiler& tiler) { tiler.windowChangedOnItsOwn(id); });
+        return;
+    }
+    lastReassert[id] = now;
+    if (unmanaged) {
+        tilerLog().log(
+            "window %u (%{public}s) moved itself onto a display CorvalenWM doesn't tile; putting it back", id,
+            managed->app()->bundleID.value_or("?"));
+    } else if (std::abs(frame->midX() - target.midX()) <= centreTolerance &&
+               std::abs(frame->midY() - target.midY()) <= centreTolerance) {
+        // Resized in place: the application's size says what the window can take.
+        if (managed->resizable) learnLimits(id, target);
+        return;
+    } else if (managed->resizable && limits.contains(id) && managed->settledSize &&
+               (std::abs(frame->width() - managed->settledSize->width) > outgrownTolerance ||
+                std::abs(frame->height() - managed->settledSize->height) > outgrownTolerance)) {
+        limits[id] = SizeLimits{std::nullopt, frame->width(), std::nullopt, frame->height()};
+    }
+    managed->frame = *frame;
+    managed->target.reset();
+    relayout(true);
+}
+
+bool Tiler::followsOwnMove(uint32_t id, double now) const {
+    return isSettling(id, now) && !(now - entryOf(droppedAt, id).value_or(0) < dropSeconds);
+}
+
+bool Tiler::movedThereByYou(uint32_t id) const {
+    auto managed = window(id);
+    if (!managed) return false;
+    const bool dragged =
+        draggedByUser.contains(id) || CACurrentMediaTime() - entryOf(droppedAt, id).value_or(0) < dropSeconds;
+    auto front = NSWorkspace::shared().frontmostApplication();
+    const bool appInFront = front && front->processIdentifier() == managed->app()->pid;
+    return OffDisplayMove::decide(dragged, inputAge(), appInFront) == OffDisplayMove::leaveThere;
+}
+
+void Tiler::leaveAlone(uint32_t id) {
+    auto managed = window(id);
+    if (!managed || !place(id)) return;
+    offDisplay.insert(id);
+    removeFromLayouts(id);
+    managed->target.reset();
+    relayout(true);
+    persist();
+    tilerLog().log("window %u was moved onto an unmanaged display by hand; leaving it there", id);
+}
+
+}  // namespace corvalen

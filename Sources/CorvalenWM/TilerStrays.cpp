@@ -1,0 +1,90 @@
+#include "CorvalenWM/Tiler.h"
+
+#include <algorithm>
+
+#include "CorvalenWM/AX.h"
+#include "Platform/Clock.h"
+
+// Repairs run by the ghost check every 2 s and before each key command, so each stays
+// cheap: parked windows an application pulled back into view are parked again, and
+// untiled windows that should tile have their applications rescanned, rationed per window.
+
+namespace corvalen {
+
+namespace {
+
+// A parked window showing more than this much of itself both ways is in view again.
+constexpr CGFloat strayOverlap = 40;
+// Its trip back to the parking spot is no move of its own.
+constexpr double reparkSettle = 0.6;
+// Windows first seen or back this recently are looked at without an away spot.
+constexpr double recentlySeen = 120;
+constexpr double recentlyRestored = 30;
+// The ghost check rescans a window at most this often; focus changes, `recheckPause`.
+constexpr double ghostRecheckPause = 2.0;
+constexpr double recheckPause = 1.0;
+// `rechecked` is pruned of entries this old once it holds more than `recheckedKept`.
+constexpr double recheckedAge = 60;
+constexpr size_t recheckedKept = 500;
+const std::vector<double> rescanSoon{0.03};
+
+}  // namespace
+
+void Tiler::reparkStrays() {
+    std::vector<std::shared_ptr<ManagedWindow>> parked;
+    std::set<uint32_t> ids;
+    for (const auto& [id, managed] : windows)
+        if (managed->hidden) {
+            parked.push_back(managed);
+            ids.insert(id);
+        }
+    if (parked.empty()) return;
+    const std::map<uint32_t, CGRect> bounds = onScreenWindowBounds(ids);
+    const CGPoint spot = Display::hidingSpot(displays);
+    const double now = CACurrentMediaTime();
+    for (const auto& managed : parked) {
+        const uint32_t id = managed->id();
+        auto shown = bounds.find(id);
+        if (isSettling(id, now) || shown == bounds.end()) continue;
+        bool stray = std::any_of(displays.begin(), displays.end(), [&shown](const Display& display) {
+            CGRect overlap = display.frame.intersection(shown->second);
+            return overlap.width() > strayOverlap && overlap.height() > strayOverlap;
+        });
+        if (!stray) continue;
+        tilerLog().log("window %u came back into view while parked; parking it again", id);
+        settlingUntil[id] = now + reparkSettle;
+        WindowHandle::queueFor(id).async(
+            [element = managed->handle->element, spot] { ax::writePosition(element, spot); });
+    }
+}
+
+void Tiler::rescanUntiled(const std::set<uint32_t>& onScreen) {
+    const double now = CACurrentMediaTime();
+    std::map<int32_t, std::shared_ptr<AppHandle>> toScan;
+    for (const auto& [id, managed] : windows) {
+        const bool returning = away.spots.contains(id);
+        if (!(now - managed->seenAt < recentlySeen || now - managed->restoredAt < recentlyRestored ||
+              returning))
+            continue;
+        if (!(managed->standard || adopted.contains(id)) || (managed->hidden && !returning)) continue;
+        if (managed->minimized || managed->fullScreen || !onScreen.contains(id)) continue;
+        if (place(id) || offDisplay.contains(id)) continue;
+        const std::string bundleID = managed->app()->bundleID.value_or("");
+        if (leftAloneApps.contains(bundleID) || floatingApps().contains(bundleID)) continue;
+        if (auto last = entryOf(rechecked, id); last && now - *last < ghostRecheckPause) continue;
+        if (recheck(id)) toScan.emplace(managed->app()->pid, managed->app());
+    }
+    for (const auto& [pid, app] : toScan) scheduleScan(app, rescanSoon);
+}
+
+bool Tiler::recheck(uint32_t id) {
+    if (!windows.contains(id) || userFloating.contains(id) || centeredDialogs.contains(id)) return false;
+    const double now = CACurrentMediaTime();
+    if (auto last = entryOf(rechecked, id); last && now - *last < recheckPause) return false;
+    if (rechecked.size() > recheckedKept)
+        std::erase_if(rechecked, [now](const auto& entry) { return now - entry.second >= recheckedAge; });
+    rechecked[id] = now;
+    return true;
+}
+
+}  // namespace corvalen
