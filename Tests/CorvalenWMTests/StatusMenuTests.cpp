@@ -65,8 +65,8 @@ TEST_F(StatusMenuTest, ShowsTheWorkspacesAndCommandsOfTheMomentItOpens) {
     EXPECT_EQ(tiler->spaceCount, 4);
 
     tiler->setSpaceCount(9);
-    tiler->currentSpace = 8;
-    tiler->onChange();
+    ASSERT_TRUE(MenuBar::choose("Workspace 9"));
+    settle();
     EXPECT_EQ(button().title, " 9");
     items = MenuBar::open();
     EXPECT_EQ(named(items, "Add a Workspace"), nullptr);
