@@ -5,38 +5,17 @@
 
 #include "CorvalenCore/AppNames.h"
 #include "CorvalenCore/WindowSearch.h"
+#include "Shared/SampleAppNames.h"
 
 using namespace corvalen;
 
 namespace {
 
-const std::vector<std::string> pieces{
-    "Safari", "Visual", "Studio", "Code", "Activity", "Monitor", "Photo", "Shop", "Final",
-    "Cut", "Pro", "Logic", "Xcode", "iTerm", "Mail", "Notes", "Calendar", "Preview",
-    "Numbers", "Pages", "Keynote", "Zoom", "Slack", "Discord", "Spotify", "\u00DCber", "Caf\u00E9",
-    "Report", "Quarterly", "Draft", "MacBook", "GitHub", "Desktop", "Terminal"};
-
-// Names of one to three pieces, every one different, some with humps and accents.
-std::vector<std::string> names(size_t count) {
-    std::vector<std::string> result;
-    for (size_t i = 0; result.size() < count; ++i) {
-        std::string name = pieces[i % pieces.size()];
-        if (i / pieces.size() % 3 != 0) name += " " + pieces[(i * 7 + 3) % pieces.size()];
-        if (i / pieces.size() % 3 == 2) name += " " + pieces[(i * 13 + 5) % pieces.size()];
-        result.push_back(name + " " + std::to_string(i));
-    }
-    return result;
-}
-
-const char* const queries[] = {"saf", "visual studio", "report q3 draft"};
-
-// Every 100th application is one with extra names.
 void scoreAppNames(benchmark::State& state) {
-    const std::vector<std::string> apps = names(2000);
+    const std::vector<std::string> apps = samples::appNames(2000);
     std::vector<std::string> bundleIDs;
-    for (size_t i = 0; i < apps.size(); ++i)
-        bundleIDs.push_back(i % 100 == 0 ? "com.apple.Music" : "com.example.app" + std::to_string(i));
-    const char* query = queries[state.range(0)];
+    for (size_t i = 0; i < apps.size(); ++i) bundleIDs.push_back(samples::appBundleID(i));
+    const std::string& query = samples::appQueries()[size_t(state.range(0))];
     for (auto _ : state)
         for (size_t i = 0; i < apps.size(); ++i)
             benchmark::DoNotOptimize(AppNames::score(query, apps[i], bundleIDs[i]));
@@ -44,9 +23,32 @@ void scoreAppNames(benchmark::State& state) {
 }
 BENCHMARK(scoreAppNames)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
+// The same over names prepared once, as the launcher keeps its catalogue.
+void scorePreparedAppNames(benchmark::State& state) {
+    const std::vector<std::string> names = samples::appNames(2000);
+    std::vector<AppNames::Prepared> apps;
+    for (size_t i = 0; i < names.size(); ++i) apps.push_back(AppNames::prepare(names[i], samples::appBundleID(i)));
+    const std::string& query = samples::appQueries()[size_t(state.range(0))];
+    for (auto _ : state) {
+        const Fuzzy::PreparedQuery prepared(query);
+        for (const AppNames::Prepared& app : apps) benchmark::DoNotOptimize(AppNames::score(prepared, app));
+    }
+    state.SetLabel(query);
+}
+BENCHMARK(scorePreparedAppNames)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+void prepareAppNames(benchmark::State& state) {
+    const std::vector<std::string> names = samples::appNames(2000);
+    for (auto _ : state)
+        for (size_t i = 0; i < names.size(); ++i)
+            benchmark::DoNotOptimize(AppNames::prepare(names[i], samples::appBundleID(i)));
+}
+BENCHMARK(prepareAppNames)->Unit(benchmark::kMicrosecond);
+
 std::vector<SearchableWindow> windows(size_t count) {
     std::vector<SearchableWindow> result;
-    const std::vector<std::string> titles = names(count);
+    const std::vector<std::string> titles = samples::appNames(count);
+    const std::vector<std::string>& pieces = samples::namePieces();
     for (size_t i = 0; i < count; ++i)
         result.push_back({uint32_t(i), "app" + std::to_string(i % 40), pieces[i % pieces.size()], titles[i]});
     return result;
@@ -54,7 +56,7 @@ std::vector<SearchableWindow> windows(size_t count) {
 
 void findWindows(benchmark::State& state) {
     const WindowSearch index(windows(500));
-    const char* query = queries[state.range(0)];
+    const std::string& query = samples::appQueries()[size_t(state.range(0))];
     for (auto _ : state) benchmark::DoNotOptimize(index.find(query, {"app1", "app2"}));
     state.SetLabel(query);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "CorvalenCore/Fuzzy.h"
 
 namespace corvalen::AppNames {
 
@@ -31,6 +30,20 @@ std::optional<int64_t> score(std::string_view query, std::string_view name,
     std::optional<int64_t> best = Fuzzy::score(query, name);
     for (const std::string& alias : aliases(bundleID))
         if (auto scored = Fuzzy::score(query, alias)) best = std::max(best.value_or(*scored), *scored);
+    return best;
+}
+
+Prepared prepare(std::string_view name, std::optional<std::string_view> bundleID) {
+    Prepared app;
+    app.names.emplace_back(name);
+    for (const std::string& alias : aliases(bundleID)) app.names.emplace_back(alias);
+    return app;
+}
+
+std::optional<int64_t> score(const Fuzzy::PreparedQuery& query, const Prepared& app) {
+    std::optional<int64_t> best;
+    for (const Fuzzy::PreparedName& name : app.names)
+        if (auto scored = Fuzzy::score(query, name)) best = std::max(best.value_or(*scored), *scored);
     return best;
 }
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "CorvalenCore/Fuzzy.h"
+
 namespace corvalen::AppNames {
 
 // Extra names by bundle identifier; built once, never changed.
@@ -22,5 +24,14 @@ const std::vector<std::string>& aliases(std::optional<std::string_view> bundleID
 // The best `Fuzzy::score` of `query` over the display name and the extra names.
 std::optional<int64_t> score(std::string_view query, std::string_view name,
                              std::optional<std::string_view> bundleID);
+
+// An application's display name and extra names, prepared once (Fuzzy::PreparedName).
+struct Prepared {
+    std::vector<Fuzzy::PreparedName> names;
+};
+Prepared prepare(std::string_view name, std::optional<std::string_view> bundleID);
+
+// The same as score(query, name, bundleID) of what the application was prepared from.
+std::optional<int64_t> score(const Fuzzy::PreparedQuery& query, const Prepared& app);
 
 }  // namespace corvalen::AppNames

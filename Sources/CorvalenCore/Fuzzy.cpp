@@ -59,15 +59,15 @@ Sequence withoutSpaces(const Sequence& characters) {
     return result;
 }
 
-template <class Sequence>
-bool startsWith(const Sequence& characters, const Sequence& prefix) {
+template <class Sequence, class Prefix>
+bool startsWith(const Sequence& characters, const Prefix& prefix) {
     return characters.size() >= prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), characters.begin());
 }
 
 // The first character of each of the first words spells the query.
-template <class Sequence>
-bool initialsStartWith(const std::vector<Sequence>& words, const Sequence& query) {
+template <class Word, class Query>
+bool initialsStartWith(const std::vector<Word>& words, const Query& query) {
     if (words.size() < query.size()) return false;
     for (size_t i = 0; i < query.size(); ++i)
         if (words[i].empty() || !(words[i][0] == query[i])) return false;
@@ -76,8 +76,8 @@ bool initialsStartWith(const std::vector<Sequence>& words, const Sequence& query
 
 // The number of gaps between the name's characters that match the query in
 // order, or none when the name runs out first.
-template <class Sequence>
-std::optional<int64_t> breaksInOrder(const Sequence& query, const Sequence& name) {
+template <class Query, class Name>
+std::optional<int64_t> breaksInOrder(const Query& query, const Name& name) {
     size_t next = 0;
     int64_t breaks = 0;
     std::optional<size_t> lastMatch;
@@ -92,10 +92,11 @@ std::optional<int64_t> breaksInOrder(const Sequence& query, const Sequence& name
 }
 
 // The bands, given the compact (lower-cased, spaceless) query and name, the
-// name's words, and the name's penalised length.
-template <class Sequence>
-std::optional<int64_t> scoreBands(const Sequence& query, const Sequence& name,
-                                  const std::vector<Sequence>& words, int64_t len) {
+// name's words, and the name's penalised length. The prepared forms own their
+// characters and the others view them, hence the separate types.
+template <class Query, class Name, class Word>
+std::optional<int64_t> scoreBands(const Query& query, const Name& name, const std::vector<Word>& words,
+                                  int64_t len) {
     if (query.empty()) return std::nullopt;
     if (std::ranges::equal(name, query)) return 10000;
     if (startsWith(name, query)) return 9000 - len;
@@ -137,8 +138,9 @@ std::optional<int64_t> scoreASCII(std::string_view query, std::string_view name)
                                         penalisedLength(text::characterCount(name)));
 }
 
+using Characters = std::vector<std::string_view>;
+
 std::optional<int64_t> scoreUnicode(std::string_view query, std::string_view name) {
-    using Characters = std::vector<std::string_view>;
     const std::string lowerQuery = text::lowercased(query);
     const Characters compactQuery = withoutSpaces(text::characterViews(lowerQuery));
     const std::string lowerName = text::lowercased(name);
@@ -149,6 +151,16 @@ std::optional<int64_t> scoreUnicode(std::string_view query, std::string_view nam
     for (const std::string& word : wordTexts) words.push_back(text::characterViews(word));
     return scoreBands(compactQuery, withoutSpaces(nameCharacters), words,
                       penalisedLength(nameCharacters.size()));
+}
+
+uint64_t bytesIn(std::string_view text) {
+    uint64_t bits = 0;
+    for (char c : text) bits |= uint64_t(1) << (static_cast<unsigned char>(c) % 64);
+    return bits;
+}
+
+std::vector<std::string> owned(const Characters& characters) {
+    return {characters.begin(), characters.end()};
 }
 
 }  // namespace
@@ -167,6 +179,50 @@ std::vector<std::string> words(std::string_view phrase) {
         result.push_back(text::lowercased(word));
     });
     return result;
+}
+
+// The prepared forms are made exactly as scoreASCII and scoreUnicode make theirs on
+// every call, so that both ways give the same scores.
+PreparedName::PreparedName(std::string_view text) : name(text), ascii(text::isASCII(text)) {
+    if (ascii) {
+        std::string lowerName;
+        lowerASCII(name, lowerName, false);
+        lowerASCII(name, compact, true);
+        bytes = bytesIn(compact);
+        splitWords(std::string_view(name), [&](size_t first, size_t end) {
+            asciiWords.push_back(lowerName.substr(first, end - first));
+        });
+        length = penalisedLength(text::characterCount(name));
+        return;
+    }
+    const std::string lowerName = text::lowercased(name);
+    const Characters nameCharacters = text::characterViews(lowerName);
+    characters = owned(withoutSpaces(nameCharacters));
+    for (const std::string& word : Fuzzy::words(name)) characterWords.push_back(owned(text::characterViews(word)));
+    length = penalisedLength(nameCharacters.size());
+}
+
+PreparedQuery::PreparedQuery(std::string_view text) : query(text), ascii(text::isASCII(text)) {
+    if (ascii) {
+        lowerASCII(query, compact, true);
+        bytes = bytesIn(compact);
+    }
+    const std::string lowerQuery = text::lowercased(query);
+    characters = owned(withoutSpaces(text::characterViews(lowerQuery)));
+}
+
+// Every band needs the query's characters in the name in order, so a name without
+// them is passed over before any band is tried: most names, for most queries.
+std::optional<int64_t> score(const PreparedQuery& query, const PreparedName& name) {
+    if (query.ascii && name.ascii) {
+        const std::string_view typed = query.compact, compact = name.compact;
+        if ((query.bytes & ~name.bytes) != 0 || !breaksInOrder(typed, compact)) return std::nullopt;
+        return scoreBands(typed, compact, name.asciiWords, name.length);
+    }
+    // A query outside ASCII against a plain name is rare enough to score unprepared.
+    if (name.ascii) return score(query.query, name.name);
+    if (!breaksInOrder(query.characters, name.characters)) return std::nullopt;
+    return scoreBands(query.characters, name.characters, name.characterWords, name.length);
 }
 
 }  // namespace corvalen::Fuzzy

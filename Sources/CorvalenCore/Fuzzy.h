@@ -33,4 +33,47 @@ constexpr bool matchesName(int64_t score) { return score > nameMatchThreshold; }
 // case hump ("MacBook" gives "mac" and "book"; "GIMP" and "2D" stay whole).
 std::vector<std::string> words(std::string_view phrase);
 
+class PreparedQuery;
+
+// A name made ready once for scoring against many queries: its compact form, words
+// and length are what every query reads, so the launcher prepares its catalogue when
+// the catalogue changes rather than on every key press.
+class PreparedName {
+public:
+    explicit PreparedName(std::string_view name);
+    const std::string& text() const { return name; }
+
+private:
+    friend std::optional<int64_t> score(const PreparedQuery&, const PreparedName&);
+    std::string name;
+    bool ascii;
+    int64_t length;
+    // Plain ASCII names: lower-cased bytes, and which bytes occur (one bit per byte
+    // value modulo 64).
+    std::string compact;
+    uint64_t bytes = 0;
+    std::vector<std::string> asciiWords;
+    // Any other name: user-perceived characters.
+    std::vector<std::string> characters;
+    std::vector<std::vector<std::string>> characterWords;
+};
+
+// A query made ready once per key press.
+class PreparedQuery {
+public:
+    explicit PreparedQuery(std::string_view query);
+    const std::string& text() const { return query; }
+
+private:
+    friend std::optional<int64_t> score(const PreparedQuery&, const PreparedName&);
+    std::string query;
+    bool ascii;
+    std::string compact;
+    uint64_t bytes = 0;
+    std::vector<std::string> characters;
+};
+
+// The same as score(query, name) of the texts they were made from.
+std::optional<int64_t> score(const PreparedQuery& query, const PreparedName& name);
+
 }  // namespace corvalen::Fuzzy

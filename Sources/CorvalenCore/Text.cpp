@@ -179,6 +179,18 @@ bool isASCII(std::string_view utf8) {
                        [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
 }
 
+bool isValidUTF8(std::string_view utf8) {
+    if (isASCII(utf8)) return true;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto length = static_cast<int32_t>(utf8.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
 std::vector<std::string_view> characterViews(std::string_view utf8) {
     std::vector<std::string_view> views;
     views.reserve(utf8.size());
@@ -325,6 +337,15 @@ std::optional<Regex> Regex::make(std::string_view pattern) {
         icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(piece(pattern)), 0, where, status));
     if (U_FAILURE(status) || !compiled) return std::nullopt;
     return Regex(std::make_shared<const Compiled>(Compiled{std::move(compiled)}));
+}
+
+bool Regex::matches(std::string_view utf8) const {
+    const icu::UnicodeString input = icu::UnicodeString::fromUTF8(piece(utf8));
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(compiled->pattern->matcher(input, status));
+    if (U_FAILURE(status)) return false;
+    const bool whole = matcher->matches(status);
+    return U_SUCCESS(status) && whole;
 }
 
 std::string Regex::replacingMatches(std::string_view utf8, std::string_view replacement) const {

@@ -22,6 +22,10 @@ namespace corvalen::text {
 // which is one character) and case mapping is per byte.
 bool isASCII(std::string_view utf8);
 
+// Whether the bytes are well-formed UTF-8 (no stray, truncated or overlong sequence,
+// no surrogate).
+bool isValidUTF8(std::string_view utf8);
+
 // Classes and case of one ASCII byte, for the paths that walk plain ASCII text
 // byte by byte; every other byte is in none of the classes and keeps its case.
 namespace ascii {
@@ -76,6 +80,9 @@ class Regex {
 public:
     // Absent when the pattern is not a valid expression.
     static std::optional<Regex> make(std::string_view pattern);
+
+    // Whether the whole of `utf8` matches.
+    bool matches(std::string_view utf8) const;
 
     // `utf8` with every match replaced by `replacement`, taken literally.
     std::string replacingMatches(std::string_view utf8, std::string_view replacement) const;

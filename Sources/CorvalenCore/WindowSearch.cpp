@@ -93,8 +93,8 @@ std::vector<std::string> WindowSearch::words(std::string_view phrase, bool split
     return std::move(collector.words);
 }
 
-std::vector<SearchableWindow> WindowSearch::find(
-    std::string_view query, const std::set<std::string>& listedApps) const {
+std::vector<SearchableWindow> WindowSearch::find(std::string_view query, const std::set<std::string>& listedApps,
+                                                size_t limit) const {
     const std::vector<std::string> queryWords = words(query, false);
     if (queryWords.empty()) return {};
     std::vector<int64_t> lengths;
@@ -133,8 +133,11 @@ std::vector<SearchableWindow> WindowSearch::find(
         return a.tally.score() > b.tally.score();
     });
     std::vector<SearchableWindow> found;
-    found.reserve(candidates.size());
-    for (const Candidate& candidate : candidates) found.push_back(*candidate.window);
+    found.reserve(std::min(candidates.size(), limit));
+    for (const Candidate& candidate : candidates) {
+        if (found.size() == limit) break;
+        found.push_back(*candidate.window);
+    }
     return found;
 }
 

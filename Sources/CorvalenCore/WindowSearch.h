@@ -3,6 +3,7 @@
 // Finding open windows by the words of their titles and of their applications'
 // names. The index is built once per window list and then only read.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -39,9 +40,10 @@ public:
     // The windows the query names, best first. Only windows matching the most
     // query words are returned. A window found only by its application's name is
     // left out when that application is among `listedApps` (already shown as an
-    // application row) and has no other window.
-    std::vector<SearchableWindow> find(std::string_view query,
-                                       const std::set<std::string>& listedApps) const;
+    // application row) and has no other window. At most `limit` are returned (the
+    // launcher shows no more than a few).
+    std::vector<SearchableWindow> find(std::string_view query, const std::set<std::string>& listedApps,
+                                       size_t limit = SIZE_MAX) const;
 
     // Whether every word of the query starts a title or application word of the
     // window with this number; false for no words or an unknown window.

@@ -61,6 +61,11 @@ StatusMenu& AppDelegate::menu() {
     return *menu_;
 }
 
+HelpPanel& AppDelegate::help() {
+    if (!help_) help_ = HelpPanel::make(keymapSource());
+    return *help_;
+}
+
 ShortcutsWindow& AppDelegate::shortcuts() {
     if (!shortcuts_) {
         tap();
@@ -107,8 +112,15 @@ void AppDelegate::wireMenu() {
     status.onCopyDiagnostics = weakly([](AppDelegate& delegate) {
         SupportDiagnostics::copy(delegate.tiler, delegate.menu().trusted);
     });
-    status.onGrantAccess = [] { openAccessibilitySettings(); };
     shortcuts().onChange = [](const Keymap& keymap) { KeymapStore::save(keymap); };
+    help().onCustomize = weakly([](AppDelegate& delegate) { delegate.showShortcuts(); });
+    status.onShowHelp = weakly([](AppDelegate& delegate) { delegate.help().show(""); });
+    status.onGrantAccess = [] { openAccessibilitySettings(); };
+}
+
+Launcher& AppDelegate::launcher() {
+    if (!launcher_) launcher_ = Launcher::make(tiler);
+    return *launcher_;
 }
 
 void AppDelegate::applicationDidFinishLaunching(const NSNotification&) {
@@ -134,6 +146,7 @@ void AppDelegate::applicationDidFinishLaunching(const NSNotification&) {
     tiler->onSpaceCountChange = weakly([](AppDelegate& delegate, int count) {
         delegate.tap().state.withLock([count](HotkeyTap::State& state) { state.spaces = count; });
     });
+    launcher();
 
     wireMenu();
 
@@ -202,7 +215,25 @@ void AppDelegate::applicationWillTerminate(const NSNotification&) {
     TimeBackLedger::shared().saveNow();
 }
 
-void AppDelegate::route(const KeyAction& action) { tiler->perform(action); }
+void AppDelegate::route(const KeyAction& action) {
+    if (action.kind() == KeyAction::Kind::help) {
+        HelpPanel& sheet = help();
+        if (sheet.panel && sheet.panel->isVisible())
+            sheet.panel->orderOut();
+        else
+            sheet.show("");
+        return;
+    }
+    if (action.kind() == KeyAction::Kind::launcher) {
+        Launcher& summon = launcher();
+        if (summon.panel && summon.panel->isVisible())
+            summon.panel->orderOut();
+        else
+            summon.show("");
+        return;
+    }
+    tiler->perform(action);
+}
 
 std::string AppDelegate::keyName(Command command) {
     auto [keymap, workspaceKeys] = tap().state.withLock(

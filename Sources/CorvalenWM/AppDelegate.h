@@ -1,9 +1,9 @@
 #pragma once
 
 // The application's delegate: it owns every long-lived piece of the application (the
-// tiler, the hotkey tap, the status menu, the panels and the update controller), wires them to one another when launching has
-// finished, opens the command channel, and starts tiling once the user has granted
-// Accessibility access. On termination it brings every parked window back on screen
+// tiler, the hotkey tap, Summon, the status menu, the panels and the update
+// controller), wires them to one another when launching has finished, opens the
+// command channel, and starts tiling once the user has granted Accessibility access. On termination it brings every parked window back on screen
 // and saves the time-back ledger before the process ends.
 //
 // Main thread only. The pieces it owns reach it through callbacks that hold it weakly;
@@ -18,10 +18,12 @@
 
 #include "CorvalenCore/Command.h"
 #include "CorvalenCore/KeyAction.h"
+#include "CorvalenWM/HelpPanel.h"
 #include "CorvalenWM/HotkeyTap.h"
 #include "CorvalenWM/KeymapSource.h"
 #include "CorvalenWM/ShortcutsWindow.h"
 #include "CorvalenWM/StatusMenu.h"
+#include "CorvalenWM/Launcher.h"
 #include "CorvalenWM/Tiler.h"
 #include "CorvalenWM/Updater.h"
 #include "Platform/AppKit/Application.h"
@@ -58,9 +60,11 @@ public:
     // digits and hyphens, at most 32 characters.
     static std::string commandName(const std::string& text);
 
-    // The hotkey tap, the status menu and the shortcut editor, each made on first use.
+    // The hotkey tap, the status menu, the Cheat Sheet and the shortcut editor, each made
+    // on first use.
     HotkeyTap& tap();
     StatusMenu& menu();
+    HelpPanel& help();
     ShortcutsWindow& shortcuts();
     // Builds the editor's window the first time, renders it and brings it forward.
     void showShortcuts();
@@ -70,6 +74,8 @@ public:
     // Asks the system for Accessibility access, and opens its settings when not granted.
     static void requestAccess();
     static void openAccessibilitySettings();
+    // Summon, made on first use; launching makes it so that its catalogue is ready early.
+    Launcher& launcher();
 
     const std::shared_ptr<Tiler> tiler;
     const Updater updater;
@@ -107,7 +113,9 @@ private:
 
     std::shared_ptr<HotkeyTap> tap_ = nullptr;
     std::shared_ptr<StatusMenu> menu_ = nullptr;
+    std::shared_ptr<HelpPanel> help_ = nullptr;
     std::shared_ptr<ShortcutsWindow> shortcuts_ = nullptr;
+    std::shared_ptr<Launcher> launcher_ = nullptr;
 };
 
 }  // namespace corvalen

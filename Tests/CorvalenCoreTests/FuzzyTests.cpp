@@ -4,6 +4,7 @@
 
 #include "CorvalenCore/AppNames.h"
 #include "CorvalenCore/Fuzzy.h"
+#include "Shared/SampleAppNames.h"
 
 using namespace corvalen;
 using std::string;
@@ -58,4 +59,26 @@ TEST(AppNamesScore, TriesTheExtraNamesOfKnownApplications) {
     EXPECT_EQ(AppNames::score("mus", "Music", "com.apple.Music"), 8995);
     EXPECT_EQ(AppNames::score("itunes", "Music", std::nullopt), std::nullopt);
     EXPECT_TRUE(AppNames::aliases("com.apple.music").empty());
+}
+
+// The launcher scores prepared names: every query must score each name exactly as the
+// plain score does, over the benchmark's catalogue and queries, and outside ASCII.
+TEST(AppNamesScore, PreparedNamesScoreAsThePlainScore) {
+    const vector<string> names = samples::appNames(2000);
+    vector<string> queries = samples::appQueries();
+    for (const char* more : {"", " ", "a", "mus", "itunes", "\u00FCber", "cafe\u0301", "CAF\u00C9 2", "k\u212A",
+                             "Safari\r\n", "sc9"})
+        queries.push_back(more);
+    vector<AppNames::Prepared> prepared;
+    for (size_t i = 0; i < names.size(); ++i) prepared.push_back(AppNames::prepare(names[i], samples::appBundleID(i)));
+    int matched = 0;
+    for (const string& query : queries) {
+        const Fuzzy::PreparedQuery typed(query);
+        for (size_t i = 0; i < names.size(); ++i) {
+            auto plain = AppNames::score(query, names[i], samples::appBundleID(i));
+            ASSERT_EQ(AppNames::score(typed, prepared[i]), plain) << query << " / " << names[i];
+            matched += plain.has_value();
+        }
+    }
+    EXPECT_GT(matched, 1000);  // the comparison is not all misses
 }

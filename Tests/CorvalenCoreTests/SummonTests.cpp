@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CorvalenCore/Summon.h"
+#include "CorvalenCore/SummonWeb.h"
 
 using namespace corvalen;
 using std::string;
@@ -41,4 +42,29 @@ TEST(SummonOrder, CutsToTheLimit) {
     EXPECT_EQ(ordered({{"A", 9000}, {"B", 1}}, {"W"}, 2), (vector<string>{"app:A", "window:W"}));
     EXPECT_TRUE(ordered(ten, {"W"}, 0).empty());
     EXPECT_TRUE(ordered(ten, {"W"}, -1).empty());
+}
+
+TEST(SummonWeb, AddressesGetHttpsUnlessTheyNameTheirScheme) {
+    EXPECT_EQ(Summon::address(" example.com\t"), "https://example.com");
+    EXPECT_EQ(Summon::address("http://localhost.test:8080/a?b=c"), "http://localhost.test:8080/a?b=c");
+    EXPECT_EQ(Summon::address("https://x.io"), "https://x.io");
+    // A host that merely begins with "http" still needs a scheme.
+    EXPECT_EQ(Summon::address("httpbin.org"), "https://httpbin.org");
+    EXPECT_EQ(Summon::address("b\u00FCcher.de/\u00E4"), "https://b%C3%BCcher.de/%C3%A4");
+    for (const char* none : {"a b.com", "example", "HTTP://x.com", "x.com:port", "ftp://x.com", ".com", "\xFF.com"})
+        EXPECT_EQ(Summon::address(none), std::nullopt) << none;
+}
+
+TEST(SummonWeb, SearchesEncodeTheirTextForTheProvidersTemplate) {
+    EXPECT_EQ(Summon::trimmedQuery(" \u3000a b\n\t"), "a b\n");
+    EXPECT_EQ(Summon::queryEncoded("a&b=c d+e?f#\u00E9~"), "a%26b%3Dc%20d%2Be%3Ff%23%C3%A9~");
+    EXPECT_EQ(Summon::queryEncoded("\xC3"), std::nullopt);
+    auto engine = Summon::searchEngine("com.DuckDuckGo.search", std::nullopt);
+    EXPECT_EQ(engine.name, "DuckDuckGo");
+    EXPECT_EQ(Summon::searchAddress(engine.addressTemplate, "a%26b"), "https://duckduckgo.com/?q=a%26b");
+    engine = Summon::searchEngine("com.example.finder", "Finder");
+    EXPECT_EQ(engine.name, "Finder");
+    EXPECT_EQ(engine.addressTemplate, Summon::fallbackSearchProvider().addressTemplate);
+    EXPECT_EQ(Summon::searchEngine(std::nullopt, std::nullopt).name, "Google");
+    EXPECT_EQ(Summon::searchAddress("%@/%@", "q"), "q/q");
 }

@@ -55,6 +55,7 @@ TEST(WindowSearchFind, RanksTitleAndExactHitsAndKeepsIndexOrderOnTies) {
     const SearchableWindow pagesNotes{8, "com.apple.Notes", "Notes", "Pages to print"};
     const WindowSearch index({quarterly, pagesNotes, report});
     EXPECT_EQ(ids(index.find("pages", {})), (Ids{8, 3, 5}));
+    EXPECT_EQ(ids(index.find("pages", {}, 2)), (Ids{8, 3}));  // the best, cut
     EXPECT_EQ(ids(index.find("report", {})), (Ids{3, 5}));
     EXPECT_EQ(ids(WindowSearch({report, quarterly}).find("report", {})), (Ids{5, 3}));
     // A repeated query word is judged each time.

@@ -181,3 +181,26 @@ TEST_F(AppDelegateTest, SigtermBringsParkedWindowsBackAndSavesTheLedger) {
     desktop.setLatency(mail, 0.2);
     EXPECT_TRUE(quitsCleanly([&] { return !isParked(inbox) && !isParked(draft); }));
 }
+
+// The Summon chord (Shift held alone, then Space) opens Summon's panel on the display,
+// and the chord again puts it away; the catalogue was scanned at launch.
+TEST_F(AppDelegateTest, TheSummonChordOpensAndClosesTheLauncher) {
+    launchApp();
+    settle();
+    Launcher& summon = delegate->launcher();
+    EXPECT_TRUE(summon.appsLoadedAt);
+    EXPECT_FALSE(summon.panel);
+    auto chord = [&] {
+        desktop.flagsChanged(NSEventModifierFlags::shift);
+        desktop.keyDown(49, NSEventModifierFlags::shift);
+        desktop.keyUp(49, NSEventModifierFlags::shift);
+        desktop.flagsChanged(0);
+        settle();
+    };
+    chord();
+    ASSERT_TRUE(summon.panel && summon.panel->isVisible());
+    EXPECT_EQ(summon.panel->frame().midX(), 720);
+    EXPECT_EQ(summon.query(), "");
+    chord();
+    EXPECT_FALSE(summon.panel->isVisible());
+}

@@ -19,7 +19,13 @@ namespace corvalen::testing_support {
 struct MenusFixture : TilerFixture {
     std::shared_ptr<AppDelegate> delegate;
 
-    MenusFixture() { addDisplay({0, 0, 1440, 900}); }
+    MenusFixture() {
+        addDisplay({0, 0, 1440, 900});
+        // The system itself, an accessory application, so that its panels take keys.
+        desktop.setOwnProcess(desktop.launch(
+            {.bundleID = "com.quarnevillet.corvalen", .name = "CorvalenWM",
+             .policy = NSApplicationActivationPolicy::accessory}));
+    }
     ~MenusFixture() override { MenuBar::close(); }
 
     void launchApp() {

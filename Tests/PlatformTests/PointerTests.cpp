@@ -40,6 +40,13 @@ private:
     bool firstMouse;
 };
 
+// A non-activating panel that takes keys, as Summon's does.
+class KeyPanel : public NSPanel {
+public:
+    using NSPanel::NSPanel;
+    bool canBecomeKeyWindow() const override { return true; }
+};
+
 struct PointerTest : ::testing::Test {
     TestPlatform platform;
     Desktop desktop;
@@ -65,6 +72,17 @@ TEST_F(PointerTest, AClickGoesToTheDeepestViewOfTheFrontWindowThatTakesIt) {
     EXPECT_EQ(inner->registeredDraggedTypes(), (std::vector<NSPasteboardType>{"public.url", "public.file-url"}));
     EXPECT_EQ(Pointer::click({120, 120}), outer.get());
     EXPECT_EQ(Pointer::click({160, 160}), nullptr);  // inner refuses the first mouse while inactive
+    // A label in a key panel takes the click, and leaves it to the view that holds it.
+    auto label = NSTextField::labelWithString("Mail");
+    label->setFrame({10, 150, 40, 20});
+    outer->addSubview(label);
+    auto keyPanel = std::make_shared<KeyPanel>(CGRect{100, 100, 200, 200}, NSWindowStyleMask::nonactivatingPanel,
+                                               NSBackingStoreType::buffered, false);
+    keyPanel->setContentView(outer);
+    keyPanel->makeKeyAndOrderFront();
+    EXPECT_EQ(Pointer::click({115, 255}), label.get());
+    keyPanel->orderOut();
+    panel->setContentView(outer);
     int32_t own = desktop.launch({.name = "Corvalen"});
     desktop.setOwnProcess(own);
     desktop.activate(own);
@@ -77,8 +95,9 @@ TEST_F(PointerTest, AClickGoesToTheDeepestViewOfTheFrontWindowThatTakesIt) {
     cover->level = NSWindowLevel::statusBar;
     cover->orderFrontRegardless();
     EXPECT_EQ(Pointer::windowAt({120, 120}), panel.get());  // a window ignoring the mouse lets it through
-    EXPECT_EQ(heard, (std::vector<std::string>{"outer down 20,20", "outer up 20,20", "inner down 60,60",
-                                               "inner up 60,60", "outer down 60,60", "outer up 60,60"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"outer down 20,20", "outer up 20,20", "outer down 15,155",
+                                               "outer up 15,155", "inner down 60,60", "inner up 60,60",
+                                               "outer down 60,60", "outer up 60,60"}));
 }
 
 TEST_F(PointerTest, ADragVisitsTheViewsThatTakeItsTypesAndEndsOnce) {

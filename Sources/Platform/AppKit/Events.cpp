@@ -19,6 +19,22 @@ NSEvent NSEvent::keyEvent(NSEventType type, CGPoint location, uint64_t modifierF
     return event;
 }
 
+void NSResponder::mouseDown(const NSEvent& event) {
+    if (NSResponder* next = nextResponder()) next->mouseDown(event);
+}
+
+void NSResponder::mouseUp(const NSEvent& event) {
+    if (NSResponder* next = nextResponder()) next->mouseUp(event);
+}
+
+void NSResponder::rightMouseDown(const NSEvent& event) {
+    if (NSResponder* next = nextResponder()) next->rightMouseDown(event);
+}
+
+void NSResponder::rightMouseUp(const NSEvent& event) {
+    if (NSResponder* next = nextResponder()) next->rightMouseUp(event);
+}
+
 void NSResponder::keyDown(const NSEvent& event) {
     if (NSResponder* next = nextResponder()) next->keyDown(event);
 }

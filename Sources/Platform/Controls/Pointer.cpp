@@ -50,7 +50,9 @@ NSView* Pointer::click(CGPoint screenPoint) {
     NSView* view = hitTest(*window, location);
     if (!view) return nullptr;
     const NSEvent down(NSEventType::leftMouseDown, location, window, 1, CACurrentMediaTime());
-    if (!applicationIsActive() && !view->acceptsFirstMouse(&down)) return nullptr;
+    // Only a click that would make the window key asks for the first mouse: a key
+    // non-activating panel takes clicks while another application stays in front.
+    if (!applicationIsActive() && !window->isKeyWindow() && !view->acceptsFirstMouse(&down)) return nullptr;
     auto keepAlive = view->shared_from_this();
     view->mouseDown(down);
     view->mouseUp(NSEvent(NSEventType::leftMouseUp, location, window, 1, CACurrentMediaTime()));

@@ -12,7 +12,9 @@
 //     drag.drop();                                  // or drag.cancel(); both end the drag
 //
 // A click reaches a view of an application that is not active (see Desktop::activate
-// and Desktop::setOwnProcess) only when the view accepts the first mouse.
+// and Desktop::setOwnProcess) only when its window is the key window (a non-activating
+// panel) or the view accepts the first mouse. What a view does not handle goes up to
+// its superview.
 
 #include <memory>
 #include <vector>

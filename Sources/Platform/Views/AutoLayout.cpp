@@ -90,8 +90,11 @@ std::vector<Bound> boundsOf(const NSView& view, const NSView& space, bool horizo
         const NSView* other = viewIsFirst ? constraint->secondItem() : constraint->firstItem();
         const NSLayoutAttribute otherAttribute =
             viewIsFirst ? constraint->secondAttribute() : constraint->firstAttribute();
-        // A subview's constraint to this view places the subview, not this view.
+        // A subview's constraint to this view places the subview, not this view; so does
+        // a sibling's that names the sibling first ("subtitle.top = title.bottom + 1"
+        // places the subtitle below the title, never the title above the subtitle).
         if (other && other != &view && other->isDescendant(&view)) continue;
+        if (!viewIsFirst && other && other != &view && other->superview() == view.superview()) continue;
         double otherValue = 0;
         if (other) {
             const bool otherHorizontal = isHorizontal(otherAttribute);

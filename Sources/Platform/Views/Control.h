@@ -37,6 +37,9 @@ public:
     bool sendAction();
     // What a click does; nothing while disabled.
     virtual void performClick();
+    // The press is the control's own, not its superview's; it acts when the button
+    // comes up over it.
+    void mouseDown(const NSEvent&) override {}
     void mouseUp(const NSEvent& event) override;
 
     using NSView::NSView;

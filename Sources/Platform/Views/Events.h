@@ -168,14 +168,15 @@ private:
     bool isARepeat_ = false;
 };
 
-// What can take events. The mouse handlers do nothing unless overridden; the key
-// handlers and commands pass what a responder does not handle to its next responder.
+// What can take events. The mouse and key handlers and the commands pass what a
+// responder does not handle to its next responder, so that a click on a label reaches
+// the view that holds it.
 class NSResponder : public NSObject {
 public:
-    virtual void mouseDown(const NSEvent&) {}
-    virtual void mouseUp(const NSEvent&) {}
-    virtual void rightMouseDown(const NSEvent&) {}
-    virtual void rightMouseUp(const NSEvent&) {}
+    virtual void mouseDown(const NSEvent& event);
+    virtual void mouseUp(const NSEvent& event);
+    virtual void rightMouseDown(const NSEvent& event);
+    virtual void rightMouseUp(const NSEvent& event);
     // Whether a click that only brings an inactive application's window forward
     // should also act. The event is absent when the system asks in advance.
     virtual bool acceptsFirstMouse(const NSEvent*) const { return false; }

@@ -17,7 +17,9 @@
 //   placed sibling. Inequalities between an edge and the superview's same edge
 //   then shrink a view that is placed by its centre evenly on both sides, or by
 //   one edge on the other side, so that it keeps its distance.
-// Leading is left and trailing is right (left-to-right text). A view placed by no
+// A constraint between two siblings places the first of them only ("subtitle.top =
+// title.bottom + 1" moves the subtitle, never the title). Leading is left and trailing
+// is right (left-to-right text). A view placed by no
 // constraint keeps its frame; a subview whose autoresizing mask makes it flexible
 // in width and height follows its superview's size.
 

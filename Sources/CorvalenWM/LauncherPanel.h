@@ -1,0 +1,25 @@
+#pragma once
+
+// The floating panel of Summon and the Cheat Sheet: borderless and non-activating, it
+// still takes typing (it can become the key window) but never becomes the main window.
+
+#include <memory>
+
+#include "Platform/Views/Window.h"
+
+namespace corvalen {
+
+class LauncherPanel : public NSPanel {
+public:
+    using NSPanel::NSPanel;
+    static std::shared_ptr<LauncherPanel> make(CGRect contentRect, unsigned styleMask,
+                                               NSBackingStoreType backing = NSBackingStoreType::buffered,
+                                               bool defer = false) {
+        return std::make_shared<LauncherPanel>(contentRect, styleMask, backing, defer);
+    }
+
+    bool canBecomeKeyWindow() const override { return true; }
+    bool canBecomeMainWindow() const override { return false; }
+};
+
+}  // namespace corvalen
