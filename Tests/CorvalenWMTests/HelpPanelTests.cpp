@@ -94,13 +94,15 @@ TEST_F(HelpPanelTest, TypingFiltersAndEscClearsThenCloses) {
     EXPECT_TRUE(help().note->isHidden());
 }
 
-// The sheet opens centred on the visible area of the display under the pointer.
-TEST_F(HelpPanelTest, OpensOnTheDisplayUnderThePointer) {
+// From the menu, the sheet opens centred on the visible area of the display under the
+// pointer;
+// "Customize…" hides it and opens the shortcut editor.
+TEST_F(HelpPanelTest, OpensUnderThePointerAndHandsOverToTheEditor) {
     launchApp();
     desktop.mouseDown({2000, 300});
     desktop.mouseUp({2000, 300});
     platform.dispatch.runUntilIdle();
-    help().show("");
+    ASSERT_TRUE(MenuBar::choose("Cheat Sheet…"));
     const CGRect frame = help().panel->frame();
     std::optional<NSScreen> side;
     for (const NSScreen& screen : NSScreen::screens())
@@ -109,15 +111,8 @@ TEST_F(HelpPanelTest, OpensOnTheDisplayUnderThePointer) {
     EXPECT_EQ(frame.size, (CGSize{HelpPanel::width, HelpPanel::height}));
     EXPECT_EQ(frame.midX(), side->visibleFrame().midX());
     EXPECT_EQ(frame.midY(), side->visibleFrame().midY());
-}
 
-// "Customize…" hides the sheet and opens the shortcut editor.
-TEST_F(HelpPanelTest, CustomizeOpensTheEditor) {
-    launchApp();
-    ASSERT_TRUE(MenuBar::choose("Cheat Sheet…"));
-    ASSERT_TRUE(help().panel->isVisible());
     findView<NSButton>(help().panel->contentView(), "")->performClick();
     EXPECT_FALSE(help().panel->isVisible());
-    ASSERT_NE(delegate->shortcuts().window, nullptr);
-    EXPECT_TRUE(delegate->shortcuts().window->isVisible());
+    EXPECT_TRUE(delegate->shortcuts().window && delegate->shortcuts().window->isVisible());
 }

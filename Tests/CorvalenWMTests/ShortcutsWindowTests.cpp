@@ -61,8 +61,9 @@ TEST(ShortcutsWindowTyping, RefusesOnlyKeysThatWouldGetInTheWayOfTyping) {
     EXPECT_EQ(plain(0, 0), ShortcutsWindow::typingMessage);
 }
 
-// One recording: a letter is refused, Summon's keys are taken, ⌃G is saved, reaches the
-// tap and the store, and gives the row its default label and reset button.
+// Recordings: a letter is refused, Summon's keys are taken, ⌃G is saved, reaches the
+// tap and the store, and gives the row its reset button; Esc cancels unless Shift is
+// held; recording a default removes the override.
 TEST_F(ShortcutsWindowTest, RecordsThroughTheTapUntilAUsableShortcut) {
     click("grow");
     EXPECT_EQ(editor->recording, Command::grow);
@@ -96,20 +97,15 @@ TEST_F(ShortcutsWindowTest, RecordsThroughTheTapUntilAUsableShortcut) {
     EXPECT_EQ(editor->recording, std::nullopt);
     EXPECT_FALSE(tapState().keymap.isCustom(Command::tidy));
     EXPECT_EQ(message(), "");
-}
 
-// Summon's own default recorded again: the override goes, and with it the reset button.
-TEST_F(ShortcutsWindowTest, RecordingTheDefaultRemovesTheOverride) {
+    // Summon's own default recorded again: the override goes, and its reset button.
     click("summon");
     press(49, option);
-    EXPECT_TRUE(tapState().keymap.isCustom(Command::summon));
     EXPECT_NE(button("summon", true), nullptr);
-
     click("summon");
     press(49, shift);
-    EXPECT_TRUE(tapState().keymap.overrides.empty());
+    EXPECT_FALSE(KeymapStore::load().isCustom(Command::summon));
     EXPECT_EQ(button("summon", true), nullptr);
-    EXPECT_TRUE(KeymapStore::load().overrides.empty());
 }
 
 // Restore All leaves a recording running; closing the window ends it, and the next

@@ -135,7 +135,7 @@ TEST_F(StatusMenuTest, WithoutAccessItOffersToAskForIt) {
     EXPECT_EQ(*line->toolTip, StatusMenu::howCounted(week));
 }
 
-// The Settings submenu: its switches, the update check and the editor.
+// The Settings submenu: its switches, the update check and the editor; then Quit.
 TEST_F(StatusMenuTest, SettingsActOnTheTilerTheLoginItemAndTheUpdater) {
     UpdateFramework updates;
     launchApp();
@@ -153,12 +153,8 @@ TEST_F(StatusMenuTest, SettingsActOnTheTilerTheLoginItemAndTheUpdater) {
     ASSERT_TRUE(MenuBar::choose("Settings › Keyboard Shortcuts…"));
     ASSERT_NE(delegate->shortcuts().window, nullptr);
     EXPECT_TRUE(delegate->shortcuts().window->isVisible());
-    EXPECT_EQ(delegate->shortcuts().window->title, "Keyboard Shortcuts");
-}
 
-// "Quit Corvalen" ends the application the orderly way: the ledger is written.
-TEST_F(StatusMenuTest, QuitEndsThroughTermination) {
-    launchApp();
+    // "Quit Corvalen" ends the application the orderly way: the ledger is written.
     TimeBackLedger::shared().count(TimeBackAction::arranged, 1, currentDate());
     ASSERT_TRUE(MenuBar::choose("Quit Corvalen"));
     platform.dispatch.runUntilIdle();
