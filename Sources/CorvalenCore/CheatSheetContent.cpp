@@ -18,8 +18,8 @@ std::vector<CheatEntry> fixedEntries() {
          {"↩"},
          "In Summon: open the app, or go to the window",
          "Summon",
-         {"return", "enter", "open", "go to", "existing window", "launch", "select", "find window", "window title",
-          "switch window", "jump to window", "other workspace"}},
+         {"return", "enter", "open", "go to", "existing window", "launch", "select", "find window",
+          "window title", "switch window", "jump to window", "other workspace"}},
         {"summon.new",
          {"⇧", "↩"},
          "In Summon: open a new window of an app that's already open",
@@ -61,13 +61,14 @@ int CheatSheetContent::sectionRank(std::string_view group) {
     return found == sections.end() ? unknownSectionRank : static_cast<int>(found - sections.begin());
 }
 
-std::vector<CheatEntry> CheatSheetContent::entries(const Keymap& keymap, const std::vector<int64_t>& workspaceKeys,
-                                                   int spaces) {
+std::vector<CheatEntry> CheatSheetContent::entries(const Keymap& keymap,
+                                                   const std::vector<int64_t>& workspaceKeys, int spaces) {
     std::vector<CheatEntry> entries;
     for (Command command : allCases<Command>()) {
         if (!isActive(command, spaces)) continue;
-        entries.push_back({std::string(rawValue(command)), Keymap::keycaps(keymap.binding(command), workspaceKeys),
-                           title(command), std::string(group(command)), keywords(command)});
+        entries.push_back({std::string(rawValue(command)),
+                           Keymap::keycaps(keymap.binding(command), workspaceKeys), title(command),
+                           std::string(group(command)), keywords(command)});
     }
     for (CheatEntry& entry : fixedEntries()) entries.push_back(std::move(entry));
     std::ranges::stable_sort(entries, {}, [](const CheatEntry& entry) { return sectionRank(entry.group); });

@@ -97,7 +97,8 @@ void AppDelegate::requestAccess() {
 }
 
 void AppDelegate::openAccessibilitySettings() {
-    NSWorkspace::shared().open("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
+    NSWorkspace::shared().open(
+        "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
 }
 
 void AppDelegate::wireMenu() {
@@ -109,9 +110,8 @@ void AppDelegate::wireMenu() {
         NSApplication::shared().activateIgnoringOtherApps(true);
         delegate.updater.controller->checkForUpdates(nullptr);
     });
-    status.onCopyDiagnostics = weakly([](AppDelegate& delegate) {
-        SupportDiagnostics::copy(delegate.tiler, delegate.menu().trusted);
-    });
+    status.onCopyDiagnostics = weakly(
+        [](AppDelegate& delegate) { SupportDiagnostics::copy(delegate.tiler, delegate.menu().trusted); });
     shortcuts().onChange = [](const Keymap& keymap) { KeymapStore::save(keymap); };
     help().onCustomize = weakly([](AppDelegate& delegate) { delegate.showShortcuts(); });
     status.onShowHelp = weakly([](AppDelegate& delegate) { delegate.help().show(""); });

@@ -3,8 +3,8 @@
 // The application's delegate: it owns every long-lived piece of the application (the
 // tiler, the hotkey tap, Summon, the status menu, the panels and the update
 // controller), wires them to one another when launching has finished, opens the
-// command channel, and starts tiling once the user has granted Accessibility access. On termination it brings every parked window back on screen
-// and saves the time-back ledger before the process ends.
+// command channel, and starts tiling once the user has granted Accessibility access. On termination it brings
+// every parked window back on screen and saves the time-back ledger before the process ends.
 //
 // Main thread only. The pieces it owns reach it through callbacks that hold it weakly;
 // a callback that runs after it is gone does nothing.
@@ -21,9 +21,9 @@
 #include "CorvalenWM/HelpPanel.h"
 #include "CorvalenWM/HotkeyTap.h"
 #include "CorvalenWM/KeymapSource.h"
+#include "CorvalenWM/Launcher.h"
 #include "CorvalenWM/ShortcutsWindow.h"
 #include "CorvalenWM/StatusMenu.h"
-#include "CorvalenWM/Launcher.h"
 #include "CorvalenWM/Tiler.h"
 #include "CorvalenWM/Updater.h"
 #include "Platform/AppKit/Application.h"

@@ -12,7 +12,9 @@ namespace corvalen {
 
 class FlippedView : public NSView {
 public:
-    static std::shared_ptr<FlippedView> make(CGRect frame = {}) { return std::make_shared<FlippedView>(frame); }
+    static std::shared_ptr<FlippedView> make(CGRect frame = {}) {
+        return std::make_shared<FlippedView>(frame);
+    }
     using NSView::NSView;
 
     bool isFlipped() const override { return true; }

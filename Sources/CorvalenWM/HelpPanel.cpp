@@ -49,7 +49,8 @@ double heightOf(const NSView& view) { return view.intrinsicContentSize().height;
 // Whether the text holds anything but white space.
 bool isTyped(std::string_view query) {
     auto characters = text::characterViews(query);
-    return std::ranges::any_of(characters, [](std::string_view character) { return !text::isWhitespace(character); });
+    return std::ranges::any_of(characters,
+                               [](std::string_view character) { return !text::isWhitespace(character); });
 }
 
 // One entry: its keys at the left, its title from 200 points in, and its section at
@@ -72,7 +73,8 @@ private:
         keys->translatesAutoresizingMaskIntoConstraints = false;
         for (const std::string& key : entry.keys) {
             if (key == "then")
-                keys->addArrangedSubview(label("then", NSFont::systemFont(12), NSColor::secondaryLabelColor()));
+                keys->addArrangedSubview(
+                    label("then", NSFont::systemFont(12), NSColor::secondaryLabelColor()));
             else
                 keys->addArrangedSubview(Keycap::make(key));
         }
@@ -122,7 +124,8 @@ void HelpPanel::show(const std::string& query) {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     auto [keymap, workspaceKeys] = source();
     auto tiler = Tiler::shared.lock();
-    entries = CheatSheetContent::entries(keymap, workspaceKeys, tiler ? tiler->spaceCount : defaultWorkspaces);
+    entries =
+        CheatSheetContent::entries(keymap, workspaceKeys, tiler ? tiler->spaceCount : defaultWorkspaces);
     if (!panel) panel = makePanel();
     field->setStringValue(query);
     render();
@@ -154,10 +157,11 @@ void HelpPanel::render() {
         if (!typed && entry.group != group) {
             auto spacer = NSView::make();
             spacer->translatesAutoresizingMaskIntoConstraints = false;
-            NSLayoutConstraint::activate(
-                {spacer->heightAnchor().constraintEqualToConstant(list->arrangedSubviews().empty() ? 2 : 12)});
+            NSLayoutConstraint::activate({spacer->heightAnchor().constraintEqualToConstant(
+                list->arrangedSubviews().empty() ? 2 : 12)});
             list->addArrangedSubview(spacer);
-            list->addArrangedSubview(label(text::uppercased(entry.group), NSFont::systemFont(11, NSFontWeight::semibold),
+            list->addArrangedSubview(label(text::uppercased(entry.group),
+                                           NSFont::systemFont(11, NSFontWeight::semibold),
                                            NSColor::secondaryLabelColor()));
         }
         group = entry.group;
@@ -176,7 +180,8 @@ std::shared_ptr<LauncherPanel> HelpPanel::makePanel() {
     made->isReleasedWhenClosed = false;
     made->hidesOnDeactivate = false;
     made->becomesKeyOnlyIfNeeded = false;
-    made->collectionBehavior = NSWindowCollectionBehavior::canJoinAllSpaces | NSWindowCollectionBehavior::transient |
+    made->collectionBehavior = NSWindowCollectionBehavior::canJoinAllSpaces |
+                               NSWindowCollectionBehavior::transient |
                                NSWindowCollectionBehavior::fullScreenAuxiliary;
     made->delegate = weak_from_this();
 
@@ -225,7 +230,8 @@ std::shared_ptr<LauncherPanel> HelpPanel::makePanel() {
     list->translatesAutoresizingMaskIntoConstraints = false;
     document->addSubview(list);
 
-    for (const auto& view : std::vector<std::shared_ptr<NSView>>{heading, customize, icon, field, separator, note, scroll}) {
+    for (const auto& view :
+         std::vector<std::shared_ptr<NSView>>{heading, customize, icon, field, separator, note, scroll}) {
         view->translatesAutoresizingMaskIntoConstraints = false;
         content->addSubview(view);
     }

@@ -30,7 +30,8 @@ public:
     static constexpr double width = 620;
     static constexpr double height = 660;
     static constexpr const char* closestNote = "No exact match. These are the closest:";
-    static constexpr const char* nothingNote = "Nothing matches that. Try a word like \"move\", \"workspace\" or \"bigger\".";
+    static constexpr const char* nothingNote =
+        "Nothing matches that. Try a word like \"move\", \"workspace\" or \"bigger\".";
 
     static std::shared_ptr<HelpPanel> make(KeymapSource source);
 

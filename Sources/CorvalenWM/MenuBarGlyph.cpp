@@ -31,8 +31,8 @@ bool draw(bool paused) {
             NSBezierPath::roundedRect(tile, tileRadius, tileRadius).fill();
             continue;
         }
-        NSBezierPath outline = NSBezierPath::roundedRect(tile.insetBy(outlineInset, outlineInset), outlineRadius,
-                                                         outlineRadius);
+        NSBezierPath outline =
+            NSBezierPath::roundedRect(tile.insetBy(outlineInset, outlineInset), outlineRadius, outlineRadius);
         outline.lineWidth = outlineLine;
         outline.stroke();
     }
@@ -42,7 +42,8 @@ bool draw(bool paused) {
 }  // namespace
 
 std::shared_ptr<NSImage> MenuBarGlyph::image(bool paused) {
-    auto glyph = std::make_shared<NSImage>(CGSize{side, side}, true, [paused](CGRect) { return draw(paused); });
+    auto glyph =
+        std::make_shared<NSImage>(CGSize{side, side}, true, [paused](CGRect) { return draw(paused); });
     glyph->setTemplate(true);
     glyph->setAccessibilityDescription(paused ? "Corvalen (paused)" : "Corvalen");
     return glyph;

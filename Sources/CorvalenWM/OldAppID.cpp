@@ -56,9 +56,8 @@ bool OldAppID::stopVormik() {
     auto running = NSRunningApplication::runningApplicationsWithBundleIdentifier(bundleIdentifier);
     for (const NSRunningApplication& application : running) application.terminate();
     for (int check = 0; check < quitChecks; ++check) {
-        bool allGone = std::ranges::all_of(running, [](const NSRunningApplication& application) {
-            return application.isTerminated();
-        });
+        bool allGone = std::ranges::all_of(
+            running, [](const NSRunningApplication& application) { return application.isTerminated(); });
         if (allGone) break;
         Thread::sleep(quitPause);
     }
@@ -74,10 +73,11 @@ void OldAppID::moveSupportFolder() {
         std::filesystem::path older = supportFolder() / name;
         if (!files.fileExists(older.string())) continue;
         if (auto failure = files.moveItem(older.string(), target.string()))
-            tilerLog().error("couldn't move %{public}s's Application Support folder: %{public}s", std::string(name),
-                             failure->localizedDescription);
+            tilerLog().error("couldn't move %{public}s's Application Support folder: %{public}s",
+                             std::string(name), failure->localizedDescription);
         else
-            tilerLog().log("moved %{public}s's Application Support folder to CorvalenWM's", std::string(name));
+            tilerLog().log("moved %{public}s's Application Support folder to CorvalenWM's",
+                           std::string(name));
         return;
     }
 }

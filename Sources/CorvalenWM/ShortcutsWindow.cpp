@@ -56,9 +56,9 @@ ShortcutsWindow::ShortcutsWindow(Token, std::shared_ptr<HotkeyTap> hotkeys)
       showDefaultsBox(NSButton::checkbox("Show defaults")) {}
 
 const std::shared_ptr<NSWindow>& ShortcutsWindow::makeWindow() {
-    window = NSWindow::make(contentRect,
-                            NSWindowStyleMask::titled | NSWindowStyleMask::closable | NSWindowStyleMask::resizable,
-                            NSBackingStoreType::buffered, false);
+    window = NSWindow::make(
+        contentRect, NSWindowStyleMask::titled | NSWindowStyleMask::closable | NSWindowStyleMask::resizable,
+        NSBackingStoreType::buffered, false);
     window->title = "Keyboard Shortcuts";
     window->isReleasedWhenClosed = false;
     window->delegate = weak_from_this();
@@ -90,7 +90,8 @@ const std::shared_ptr<NSWindow>& ShortcutsWindow::makeWindow() {
     auto restore = NSButton::make("Restore All Defaults", weak_from_this(), "restoreAll");
     restore->bezelStyle = NSBezelStyle::rounded;
 
-    for (const auto& view : std::vector<std::shared_ptr<NSView>>{intro, message, scroll, showDefaultsBox, restore}) {
+    for (const auto& view :
+         std::vector<std::shared_ptr<NSView>>{intro, message, scroll, showDefaultsBox, restore}) {
         view->translatesAutoresizingMaskIntoConstraints = false;
         content->addSubview(view);
     }
@@ -149,8 +150,8 @@ void ShortcutsWindow::render() {
             section = group(command);
             auto spacer = NSView::make();
             spacer->translatesAutoresizingMaskIntoConstraints = false;
-            NSLayoutConstraint::activate(
-                {spacer->heightAnchor().constraintEqualToConstant(list->arrangedSubviews().empty() ? 0 : 10)});
+            NSLayoutConstraint::activate({spacer->heightAnchor().constraintEqualToConstant(
+                list->arrangedSubviews().empty() ? 0 : 10)});
             list->addArrangedSubview(spacer);
             list->addArrangedSubview(label(text::uppercased(std::string(*section)),
                                            NSFont::systemFont(11, NSFontWeight::semibold),
@@ -161,8 +162,8 @@ void ShortcutsWindow::render() {
     if (window) window->contentView()->layoutSubtreeIfNeeded();
 }
 
-std::shared_ptr<NSView> ShortcutsWindow::row(Command command, const Keymap& keymap, const std::vector<int64_t>& keys,
-                                             bool showDefaults) {
+std::shared_ptr<NSView> ShortcutsWindow::row(Command command, const Keymap& keymap,
+                                             const std::vector<int64_t>& keys, bool showDefaults) {
     const bool custom = keymap.isCustom(command);
     const bool isRecording = recording == command;
     auto line = NSStackView::make();
@@ -182,8 +183,8 @@ std::shared_ptr<NSView> ShortcutsWindow::row(Command command, const Keymap& keym
 
     const std::string raw(rawValue(command));
     auto shortcut = NSButton::make(
-        isRecording ? "Press keys…" : joined(Keymap::keycaps(keymap.binding(command), keys), "  "), weak_from_this(),
-        "record:");
+        isRecording ? "Press keys…" : joined(Keymap::keycaps(keymap.binding(command), keys), "  "),
+        weak_from_this(), "record:");
     shortcut->bezelStyle = NSBezelStyle::rounded;
     shortcut->font = NSFont::systemFont(12, NSFontWeight::semibold);
     shortcut->identifier = raw;

@@ -15,7 +15,8 @@ namespace corvalen {
 
 namespace {
 
-constexpr const char* floatTip = "Takes the window out of the tiles to float where you put it, or puts it back.";
+constexpr const char* floatTip =
+    "Takes the window out of the tiles to float where you put it, or puts it back.";
 constexpr const char* allDisplaysTip =
     "Turn off to tile only on the main display, for example when the other display is a dummy plug.";
 constexpr const char* loginTip = "Also brings Corvalen back by itself if it ever quits unexpectedly.";
@@ -85,10 +86,10 @@ void StatusMenu::menuNeedsUpdate(NSMenu& menu) {
     menu.removeAllItems();
     if (trusted) {
         addTilingItems(menu);
+        addTimeBack(menu);
     } else {
         addAccessItems(menu);
     }
-    if (trusted) addTimeBack(menu);
     auto help = calling("Cheat Sheet…", &StatusMenu::onShowHelp);
     help->toolTip = naming(Command::cheatSheet, "Left ⌘⇧Space shows this anywhere",
                            [](const std::string& keys) { return keys + " shows this anywhere"; });
@@ -126,9 +127,9 @@ void StatusMenu::addWorkspaceItems(NSMenu& menu) {
         auto add = closureItem("Add a Workspace",
                                [count](StatusMenu& self) { self.tiler->setSpaceCount(count + 1); });
         const int next = count + 1;
-        add->toolTip = naming(goTo(count), fmt::format("Workspace {0} gets ⌘{0}.", next), [next](const std::string& keys) {
-            return fmt::format("Workspace {} gets {}.", next, keys);
-        });
+        add->toolTip = naming(
+            goTo(count), fmt::format("Workspace {0} gets ⌘{0}.", next),
+            [next](const std::string& keys) { return fmt::format("Workspace {} gets {}.", next, keys); });
         add->isEnabled = enabled;
         menu.addItem(add);
     }
@@ -154,9 +155,10 @@ void StatusMenu::addWindowItems(NSMenu& menu) {
     menu.addItem(focus);
 
     std::optional<bool> floats = tiler->focusedFloats();
-    auto floating = closureItem(floats.value_or(false) ? "Tile This Window" : "Float This Window", [](StatusMenu& self) {
-        if (auto id = self.tiler->focusedID(); id && self.tiler->enabled) self.tiler->toggleFloating(*id);
-    });
+    auto floating =
+        closureItem(floats.value_or(false) ? "Tile This Window" : "Float This Window", [](StatusMenu& self) {
+            if (auto id = self.tiler->focusedID(); id && self.tiler->enabled) self.tiler->toggleFloating(*id);
+        });
     floating->toolTip = floatTip;
     floating->isEnabled = enabled && floats.has_value();
     menu.addItem(floating);
@@ -187,8 +189,9 @@ void StatusMenu::addTimeBack(NSMenu& menu) {
 std::shared_ptr<NSMenu> StatusMenu::settingsMenu() {
     auto settings = NSMenu::make("Settings");
     settings->autoenablesItems = false;
-    auto displays = closureItem("Use All Displays",
-                                [](StatusMenu& self) { self.tiler->setUseAllDisplays(!self.tiler->useAllDisplays); });
+    auto displays = closureItem("Use All Displays", [](StatusMenu& self) {
+        self.tiler->setUseAllDisplays(!self.tiler->useAllDisplays);
+    });
     displays->state = checked(tiler->useAllDisplays);
     displays->toolTip = allDisplaysTip;
     settings->addItem(displays);
@@ -215,13 +218,15 @@ std::string StatusMenu::naming(Command command, const std::string& fixed,
     return custom(shortcutText(keymap, command, workspaceKeys));
 }
 
-std::shared_ptr<NSMenuItem> StatusMenu::closureItem(std::string title, std::function<void(StatusMenu&)> body) {
+std::shared_ptr<NSMenuItem> StatusMenu::closureItem(std::string title,
+                                                    std::function<void(StatusMenu&)> body) {
     return ClosureMenuItem::make(std::move(title), [weak = weak_from_this(), body = std::move(body)] {
         if (auto menu = weak.lock()) body(*menu);
     });
 }
 
-std::shared_ptr<NSMenuItem> StatusMenu::calling(std::string title, std::function<void()> StatusMenu::* callback) {
+std::shared_ptr<NSMenuItem> StatusMenu::calling(std::string title,
+                                                std::function<void()> StatusMenu::*callback) {
     return closureItem(std::move(title), [callback](StatusMenu& self) {
         if (self.*callback) (self.*callback)();
     });

@@ -21,7 +21,9 @@
 
 namespace corvalen {
 
-class StatusMenu final : public NSObject, public NSMenuDelegate, public std::enable_shared_from_this<StatusMenu> {
+class StatusMenu final : public NSObject,
+                         public NSMenuDelegate,
+                         public std::enable_shared_from_this<StatusMenu> {
 public:
     // The status item with its menu, refreshed once.
     static std::shared_ptr<StatusMenu> make(std::shared_ptr<Tiler> tiler);
@@ -71,7 +73,7 @@ private:
                        const std::function<std::string(const std::string&)>& custom) const;
     // An item whose body runs with the menu, and not once the menu is gone.
     std::shared_ptr<NSMenuItem> closureItem(std::string title, std::function<void(StatusMenu&)> body);
-    std::shared_ptr<NSMenuItem> calling(std::string title, std::function<void()> StatusMenu::* callback);
+    std::shared_ptr<NSMenuItem> calling(std::string title, std::function<void()> StatusMenu::*callback);
 
     std::shared_ptr<NSMenu> menu_;
 };

@@ -98,9 +98,9 @@ void SupportDiagnostics::copy(const std::shared_ptr<Tiler>& tiler, bool trusted)
             pasteboard.setString(summary->text(), NSPasteboardTypes::string);
             tilerLog().log("copied diagnostics (read the log in %ld ms)", milliseconds);
             if (auto owner = weakTiler.lock())
-                owner->quietLine.show(std::string("Diagnostics copied. Paste them into an email to ") +
-                                          supportAddress + ".",
-                                      std::nullopt, noticeSeconds);
+                owner->quietLine.show(
+                    std::string("Diagnostics copied. Paste them into an email to ") + supportAddress + ".",
+                    std::nullopt, noticeSeconds);
         });
     });
 }
@@ -114,7 +114,8 @@ double SupportDiagnostics::scale(const Display& display) {
 std::vector<std::string> SupportDiagnostics::recentErrors(size_t limit) {
     const std::string home = NSHomeDirectory();
     LogReading reading = LogStore::shared().read(currentDate() - errorWindow, ownBundleIdentifier);
-    if (reading.error) return {"couldn't read CorvalenWM's log: " + SupportSummary::scrub(*reading.error, home)};
+    if (reading.error)
+        return {"couldn't read CorvalenWM's log: " + SupportSummary::scrub(*reading.error, home)};
     std::vector<std::string> lines;
     for (const OSLogEntry& entry : reading.entries) {
         if (entry.level != OSLogType::error && entry.level != OSLogType::fault) continue;

@@ -21,13 +21,36 @@ std::vector<std::string> ids(const std::vector<CheatEntry>& entries) {
 // Workspaces 1 to 3, Summon with its four keys, the mouse, then the Cheat Sheet.
 TEST(CheatSheetContent, ListsTheCommandsInUseSectionBySection) {
     std::vector<CheatEntry> three = CheatSheetContent::entries({}, {}, 3);
-    EXPECT_EQ(ids(three),
-              (std::vector<std::string>{"focusLeft", "focusRight", "focusUp", "focusDown", "moveLeft", "moveRight",
-                                        "moveUp", "moveDown", "grow", "shrink", "resize", "focusMode", "tidy",
-                                        "close", "hide", "workspace1", "workspace2", "workspace3",
-                                        "moveToWorkspace1", "moveToWorkspace2", "moveToWorkspace3", "summon",
-                                        "summon.go", "summon.new", "summon.choose", "summon.close", "mouse.swap",
-                                        "mouse.resize", "mouse.shelf", "cheatSheet"}));
+    EXPECT_EQ(ids(three), (std::vector<std::string>{"focusLeft",
+                                                    "focusRight",
+                                                    "focusUp",
+                                                    "focusDown",
+                                                    "moveLeft",
+                                                    "moveRight",
+                                                    "moveUp",
+                                                    "moveDown",
+                                                    "grow",
+                                                    "shrink",
+                                                    "resize",
+                                                    "focusMode",
+                                                    "tidy",
+                                                    "close",
+                                                    "hide",
+                                                    "workspace1",
+                                                    "workspace2",
+                                                    "workspace3",
+                                                    "moveToWorkspace1",
+                                                    "moveToWorkspace2",
+                                                    "moveToWorkspace3",
+                                                    "summon",
+                                                    "summon.go",
+                                                    "summon.new",
+                                                    "summon.choose",
+                                                    "summon.close",
+                                                    "mouse.swap",
+                                                    "mouse.resize",
+                                                    "mouse.shelf",
+                                                    "cheatSheet"}));
 
     std::vector<CheatEntry> nine = CheatSheetContent::entries({}, {}, 9);
     ASSERT_EQ(nine.size(), 42u);
@@ -37,7 +60,8 @@ TEST(CheatSheetContent, ListsTheCommandsInUseSectionBySection) {
     EXPECT_EQ(nine[34].keys, (std::vector<std::string>{"↩"}));
     EXPECT_EQ(nine[36].keys, (std::vector<std::string>{"↑ ↓"}));
     for (size_t i = 1; i < nine.size(); ++i)
-        EXPECT_LE(CheatSheetContent::sectionRank(nine[i - 1].group), CheatSheetContent::sectionRank(nine[i].group));
+        EXPECT_LE(CheatSheetContent::sectionRank(nine[i - 1].group),
+                  CheatSheetContent::sectionRank(nine[i].group));
 }
 
 // The keys shown are the user's, not the defaults; the rest of a row is the command's.

@@ -41,7 +41,9 @@ struct LoginItemTest : ::testing::Test {
         });
     }
     UserDefaults defaults() const { return UserDefaults::standard(); }
-    std::optional<std::string> registeredFrom() const { return defaults().string(LoginItem::registeredFromKey); }
+    std::optional<std::string> registeredFrom() const {
+        return defaults().string(LoginItem::registeredFromKey);
+    }
     Strings logged() const { return platform.log.messages("tiler"); }
     Strings launchctlCalls() const {
         Strings calls;
@@ -49,7 +51,8 @@ struct LoginItemTest : ::testing::Test {
         return calls;
     }
     std::filesystem::path support(const std::string& name) const {
-        return FileManager::defaultManager().homeDirectoryForCurrentUser() / "Library" / "Application Support" / name;
+        return FileManager::defaultManager().homeDirectoryForCurrentUser() / "Library" /
+               "Application Support" / name;
     }
 };
 
@@ -69,7 +72,8 @@ TEST_F(LoginItemTest, MigrateFollowsTheApplicationWhenItMoves) {
     EXPECT_EQ(services.registrations(LoginItem::agentPlist), 1);
 
     bundle.setLocation({"/Applications/Tools/CorvalenWM.app", "CorvalenWM"});
-    services.failRegister(LoginItem::agentPlist, NSError{"SMAppServiceErrorDomain", 1, "Operation not permitted"});
+    services.failRegister(LoginItem::agentPlist,
+                          NSError{"SMAppServiceErrorDomain", 1, "Operation not permitted"});
     LoginItem::migrate();
     EXPECT_EQ(logged().back(), "login item: Operation not permitted");
     EXPECT_EQ(registeredFrom(), "/Applications/CorvalenWM.app");
@@ -133,8 +137,9 @@ TEST_F(LoginItemTest, CarryOverStopsVormikMovesItsFolderAndCopiesItsSettingsOnce
     EXPECT_EQ(defaults().integer("spaceCount"), 4);
     EXPECT_TRUE(defaults().boolForKey("useAllDisplays"));
     EXPECT_FALSE(defaults().object(LoginItem::configuredKey));
-    EXPECT_EQ(logged(), (Strings{"stopped Vormik", "moved Corvalen's Application Support folder to CorvalenWM's",
-                                 "carried over 2 settings from Vormik"}));
+    EXPECT_EQ(logged(),
+              (Strings{"stopped Vormik", "moved Corvalen's Application Support folder to CorvalenWM's",
+                       "carried over 2 settings from Vormik"}));
 
     earlier.set(CFTypeRef(7), "focusRing");
     defaults().set(CFTypeRef(true), LoginItem::configuredKey);

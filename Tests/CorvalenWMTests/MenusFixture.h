@@ -22,9 +22,9 @@ struct MenusFixture : TilerFixture {
     MenusFixture() {
         addDisplay({0, 0, 1440, 900});
         // The system itself, an accessory application, so that its panels take keys.
-        desktop.setOwnProcess(desktop.launch(
-            {.bundleID = "com.quarnevillet.corvalen", .name = "CorvalenWM",
-             .policy = NSApplicationActivationPolicy::accessory}));
+        desktop.setOwnProcess(desktop.launch({.bundleID = "com.quarnevillet.corvalen",
+                                              .name = "CorvalenWM",
+                                              .policy = NSApplicationActivationPolicy::accessory}));
     }
     ~MenusFixture() override { MenuBar::close(); }
 

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "CorvalenCore/TimeBackWords.h"
-#include "CorvalenWM/MenuBarGlyph.h"
 #include "CorvalenWM/LoginItem.h"
+#include "CorvalenWM/MenuBarGlyph.h"
+#include "MenusFixture.h"
 #include "Platform/Controls/AppServices.h"
 #include "Platform/Controls/UpdateFramework.h"
-#include "MenusFixture.h"
 
 using namespace corvalen;
 using namespace corvalen::testing_support;
@@ -50,14 +50,17 @@ TEST_F(StatusMenuTest, ShowsTheWorkspacesAndCommandsOfTheMomentItOpens) {
 
     Items items = MenuBar::open();
     savePicture("status-menu.png");
-    EXPECT_EQ(titles(items), (Strings{"Tiling", "—", "Workspace 1", "Workspace 2", "Workspace 3", "Add a Workspace",
-                                      "—", "Focus on This Window", "Float This Window", "Tidy This Workspace",
-                                      "Re-tile All Windows", "—", "Cheat Sheet…", "Settings", "—", "Quit Corvalen"}));
-    for (const char* title : {"Tiling", "Workspace 1"}) EXPECT_EQ(named(items, title)->state, NSControlStateValue::on);
+    EXPECT_EQ(titles(items),
+              (Strings{"Tiling", "—", "Workspace 1", "Workspace 2", "Workspace 3", "Add a Workspace", "—",
+                       "Focus on This Window", "Float This Window", "Tidy This Workspace",
+                       "Re-tile All Windows", "—", "Cheat Sheet…", "Settings", "—", "Quit Corvalen"}));
+    for (const char* title : {"Tiling", "Workspace 1"})
+        EXPECT_EQ(named(items, title)->state, NSControlStateValue::on);
     EXPECT_EQ(named(items, "Workspace 2")->state, NSControlStateValue::off);
     EXPECT_EQ(named(items, "Add a Workspace")->toolTip, "Workspace 4 gets ⌘4.");
     EXPECT_EQ(named(items, "Cheat Sheet…")->toolTip, "Left ⌘⇧Space shows this anywhere");
-    EXPECT_TRUE(named(items, "Focus on This Window")->isEnabled && named(items, "Float This Window")->isEnabled);
+    EXPECT_TRUE(named(items, "Focus on This Window")->isEnabled &&
+                named(items, "Float This Window")->isEnabled);
 
     // The count changes while the menu is open: the item adds one to the count it showed.
     tiler->setSpaceCount(5);
@@ -95,7 +98,8 @@ TEST_F(StatusMenuTest, PausedTilingShowsInTheGlyphAndDisablesTheCommands) {
     EXPECT_EQ(button().image->accessibilityDescription(), "Corvalen (paused)");
 
     Items items = MenuBar::open();
-    for (const char* title : {"Tiling", "Workspace 1"}) EXPECT_EQ(named(items, title)->state, NSControlStateValue::off);
+    for (const char* title : {"Tiling", "Workspace 1"})
+        EXPECT_EQ(named(items, title)->state, NSControlStateValue::off);
     for (const char* title : {"Workspace 2", "Add a Workspace", "Focus on This Window", "Float This Window",
                               "Tidy This Workspace", "Re-tile All Windows"})
         EXPECT_FALSE(named(items, title)->isEnabled) << title;
@@ -114,9 +118,9 @@ TEST_F(StatusMenuTest, WithoutAccessItOffersToAskForIt) {
     TimeBackLedger::shared().count(TimeBackAction::tiled, 3, currentDate());
     launchApp();
     Items items = MenuBar::open();
-    EXPECT_EQ(titles(items), (Strings{"Corvalen needs Accessibility access to move windows.",
-                                      "Allow Accessibility Access…", "—", "Cheat Sheet…", "Settings", "—",
-                                      "Quit Corvalen"}));
+    EXPECT_EQ(titles(items),
+              (Strings{"Corvalen needs Accessibility access to move windows.", "Allow Accessibility Access…",
+                       "—", "Cheat Sheet…", "Settings", "—", "Quit Corvalen"}));
     EXPECT_FALSE(items[0]->isEnabled);
     ASSERT_TRUE(MenuBar::choose("Allow Accessibility Access…"));
     EXPECT_EQ(desktop.openedURLs(),
@@ -147,8 +151,9 @@ TEST_F(StatusMenuTest, SettingsActOnTheTilerTheLoginItemAndTheUpdater) {
     EXPECT_FALSE(tiler->useAllDisplays);
 
     ASSERT_TRUE(MenuBar::choose("Settings › Check for Updates…"));
-    EXPECT_EQ(updates.calls(), (Strings{"init(startingUpdater: true, updaterDelegate: nil, userDriverDelegate: nil)",
-                                        "startUpdater", "checkForUpdates: without a sender"}));
+    EXPECT_EQ(updates.calls(),
+              (Strings{"init(startingUpdater: true, updaterDelegate: nil, userDriverDelegate: nil)",
+                       "startUpdater", "checkForUpdates: without a sender"}));
 
     ASSERT_TRUE(MenuBar::choose("Settings › Keyboard Shortcuts…"));
     ASSERT_NE(delegate->shortcuts().window, nullptr);
@@ -188,7 +193,8 @@ TEST(MenuBarGlyph, DiffersOnlyInTheTiles) {
 // system refused; "Launch at Login" then shows and changes the agent's state.
 TEST_F(StatusMenuTest, TheFirstStartTriesTheLoginItemOnce) {
     AppServices services;
-    services.failRegister(LoginItem::agentPlist, NSError{"SMAppServiceErrorDomain", 1, "Operation not permitted"});
+    services.failRegister(LoginItem::agentPlist,
+                          NSError{"SMAppServiceErrorDomain", 1, "Operation not permitted"});
     launchApp();
     EXPECT_EQ(services.registrations(LoginItem::agentPlist), 1);
     EXPECT_TRUE(UserDefaults::standard().boolForKey(LoginItem::configuredKey));

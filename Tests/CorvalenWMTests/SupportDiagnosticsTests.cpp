@@ -41,8 +41,8 @@ TEST_F(SupportDiagnosticsTest, GathersVersionsSettingsAndScreens) {
     SupportSummary summary = SupportDiagnostics::gather(*tiler, true);
     EXPECT_EQ(summary.app, "CorvalenWM ? (45), release build");
     EXPECT_EQ(summary.system, "macOS 14.5 (23F79), Mac14,2");
-    EXPECT_EQ(summary.settings, (Strings{"Accessibility: allowed", "Screen Recording: not allowed", "tiling: paused",
-                                         "Use All Displays: off", "Launch at Login: off"}));
+    EXPECT_EQ(summary.settings, (Strings{"Accessibility: allowed", "Screen Recording: not allowed",
+                                         "tiling: paused", "Use All Displays: off", "Launch at Login: off"}));
     ASSERT_EQ(summary.screens.size(), 2u);
     EXPECT_EQ(summary.screens[0].scale, 2.0);
     EXPECT_EQ(summary.screens[1].name, "Dummy");
@@ -80,8 +80,8 @@ TEST_F(SupportDiagnosticsTest, CopiesTheSummaryWithTheNewestErrors) {
     EXPECT_EQ(logged().back(), "copied diagnostics (read the log in 0 ms)");
 
     const auto& notice = tiler->quietLine;
-    EXPECT_EQ(notice.label()->stringValue(),
-              std::string("Diagnostics copied. Paste them into an email to ") + SupportDiagnostics::supportAddress + ".");
+    EXPECT_EQ(notice.label()->stringValue(), std::string("Diagnostics copied. Paste them into an email to ") +
+                                                 SupportDiagnostics::supportAddress + ".");
     settle(3.8);
     EXPECT_TRUE(notice.panel()->isVisible());
     settle(0.6);
@@ -92,6 +92,7 @@ TEST_F(SupportDiagnosticsTest, AnUnreadableLogGivesOneLine) {
     platform.log.failReads("The log store at /Users/ada/Library/Logs is gone");
     EXPECT_EQ(SupportDiagnostics::recentErrors(30),
               (Strings{"couldn't read CorvalenWM's log: " +
-                       SupportSummary::scrub("The log store at /Users/ada/Library/Logs is gone", NSHomeDirectory())}));
+                       SupportSummary::scrub("The log store at /Users/ada/Library/Logs is gone",
+                                             NSHomeDirectory())}));
     EXPECT_EQ(SupportDiagnostics::recentErrors(30)[0].rfind("couldn't read CorvalenWM's log: ", 0), 0u);
 }
