@@ -15,6 +15,7 @@
 int main() {
     using namespace corvalen;
     setUpPlatformForApplication(std::string(ownBundleIdentifier), "CorvalenWM");
+    // Also a copy that then quits stops the earlier app and carries its settings over.
     OldAppID::carryOver();
     if (!Startup::thisCopyMayRun()) return 0;
 
