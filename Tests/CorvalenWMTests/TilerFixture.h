@@ -202,4 +202,14 @@ private:
     std::optional<CGFloat> firstHeight;
 };
 
+// Two windows of one application, tiled side by side on one 1920 x 1080 display.
+struct TwoTiledWindows : TilerFixture {
+    uint32_t display = addDisplay({0, 0, 1920, 1080});
+    int32_t app = launch("com.example.editor");
+    uint32_t a = open(app, {100, 100, 800, 600});
+    uint32_t b = open(app, {300, 200, 800, 600});
+
+    void SetUp() override { start(); }
+};
+
 }  // namespace corvalen::testing_support

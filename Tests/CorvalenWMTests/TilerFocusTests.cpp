@@ -7,14 +7,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// Two windows of one application tiled side by side, settled.
-struct TilerFocus : TilerFixture {
-    uint32_t display = addDisplay({0, 0, 1920, 1080});
-    int32_t app = launch("com.example.editor");
-    uint32_t a = open(app, {100, 100, 800, 600});
-    uint32_t b = open(app, {300, 200, 800, 600});
-
-    void SetUp() override { start(); }
+struct TilerFocus : TwoTiledWindows {
     Latency latency() const {
         return tiler->apps.at(app)->latencyLock.withLock([](const Latency& measure) { return measure; });
     }

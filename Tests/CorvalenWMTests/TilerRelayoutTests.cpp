@@ -5,15 +5,7 @@ using namespace corvalen::testing_support;
 
 namespace {
 
-// Two windows of one application, tiled side by side on one 1920 x 1080 display.
-struct TilerRelayout : TilerFixture {
-    uint32_t display = addDisplay({0, 0, 1920, 1080});
-    int32_t app = launch("com.example.editor");
-    uint32_t a = open(app, {100, 100, 800, 600});
-    uint32_t b = open(app, {300, 200, 800, 600});
-
-    void SetUp() override { start(); }
-
+struct TilerRelayout : TwoTiledWindows {
     double settleTime(uint32_t id, double since) const { return tiler->settlingUntil.at(id) - since; }
     // The two windows change places.
     void swap() {
