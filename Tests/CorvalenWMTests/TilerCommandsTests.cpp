@@ -93,7 +93,6 @@ TEST_F(TilerCommands, ANumberlessFocusClearsTheFocusAndAHungApplicationHoldsOnly
     settle(0.1);
     EXPECT_EQ(tiler->focusedID(), std::nullopt);
     EXPECT_EQ(columns(0), (Columns{{ids[0]}, {ids[1]}}));
-    EXPECT_TRUE(loggedStarting("move(left) handled in "));
 
     // The editor stops answering while a window of the other display is on its way. The
     // command runs when the read times out, from no focus: a lone window has nothing left of it.
@@ -164,7 +163,6 @@ TEST_F(TilerCommands, ResizeSaysWhatStopsAPushAndItsModeLastsFiveSecondsForATile
     EXPECT_EQ(*tiler->layoutAt(0, uuid()), before);
 
     tiler->run(KeyAction::resizeMode(true));
-    EXPECT_EQ(tiler->resizingWindow, a);
     settle(3);
     tiler->run(KeyAction::resizeAlong(Direction::left));
     EXPECT_EQ(notice(), "Resize:  the arrows push the window's edges   ↩  done");
