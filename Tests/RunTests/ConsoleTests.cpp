@@ -62,6 +62,10 @@ TEST(ConsoleLine, ReadsEveryForm) {
         EXPECT_EQ(post.kind, Kind::post);
         EXPECT_EQ(post.text, command);
     }
+    EXPECT_EQ(parsed("menu").text, "");
+    ConsoleLine choice = parsed("menu  Settings › Copy Diagnostics ");
+    EXPECT_EQ(choice.kind, Kind::menu);
+    EXPECT_EQ(choice.text, "Settings › Copy Diagnostics");
     ConsoleLine launch = parsed("launch Visual Studio Code");
     EXPECT_EQ(launch.kind, Kind::launch);
     EXPECT_EQ(launch.text, "Visual Studio Code");

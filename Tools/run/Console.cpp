@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "CorvalenWM/AppDelegate.h"
+#include "Platform/Controls/MenuBar.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 
 namespace corvalen::run {
 
@@ -137,6 +139,7 @@ void Console::perform(const ConsoleLine& line) {
                 desktop.mouseUp(line.point, MouseButton::left, line.flags);
             break;
         case Kind::post: desktop.postDistributedNotification(AppDelegate::commandChannel, line.text); break;
+        case Kind::menu: menu(line.text); break;
         case Kind::launch: scenario.launch(line.text); break;
         case Kind::quit:
             if (!scenario.quit(line.text)) say("no application named " + line.text + " runs\n");
@@ -152,6 +155,15 @@ void Console::perform(const ConsoleLine& line) {
         case Kind::snap:
         case Kind::term: break;
     }
+}
+
+void Console::menu(const std::string& path) {
+    // Menus live on the main thread, as the user's clicks do.
+    const bool done = DispatchQueue::main().sync([&path] {
+        if (path.empty()) return !MenuBar::open().empty();
+        return MenuBar::choose(path);
+    });
+    if (!done) say(path.empty() ? "no status menu to open\n" : "no item to choose at " + path + "\n");
 }
 
 size_t Console::tappedCount() const { return desktop.tappedEvents().size(); }

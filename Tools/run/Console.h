@@ -43,6 +43,8 @@ private:
     std::optional<std::string> next();
     void perform(const ConsoleLine& line);
     void press(const ConsoleLine& line);
+    // Opens the status menu, or chooses the item at the path, on the main thread.
+    void menu(const std::string& path);
     // Input reaches the application through the hotkey tap's thread: the picture waits
     // until the tap has seen what the line made, so that the main queue has its work.
     size_t tappedCount() const;
