@@ -1,6 +1,7 @@
 #include "CorvalenWM/PracticeOverlays.h"
 
 #include "CorvalenCore/Text.h"
+#include "CorvalenWM/FlippedView.h"
 #include "CorvalenWM/Keycap.h"
 #include "Platform/Views/Box.h"
 
@@ -191,7 +192,9 @@ std::shared_ptr<FakeCheatSheet> FakeCheatSheet::make() {
     panel->list->spacing = 3;
     panel->list->translatesAutoresizingMaskIntoConstraints = false;
     // Rows that do not fit are cut off at the bottom.
-    auto clip = NSView::make();
+    auto clip = FlippedView::make();
+    clip->setWantsLayer(true);
+    clip->layer()->setMasksToBounds(true);
     clip->clipsToBounds = true;
     clip->translatesAutoresizingMaskIntoConstraints = false;
     clip->addSubview(panel->list);

@@ -48,6 +48,13 @@ TEST_F(GuideRoutingTest, TrustedUsersWithThreeCarriedWorkspaceKeysSkipTheGuide) 
     store("spaceKeys", CFTypeRef::Array{18, 19, 20});
     launchApp();
     EXPECT_FALSE(guideShows());
+    // The status menu's welcome item opens it; its last page opens the shortcut editor.
+    delegate->menu().onShowWelcome();
+    EXPECT_TRUE(guideShows());
+    EXPECT_EQ(delegate->onboarding().step, Onboarding::Step::welcome);
+    delegate->onboarding().customizeShortcuts();
+    ASSERT_TRUE(delegate->shortcuts().window);
+    EXPECT_TRUE(delegate->shortcuts().window->isKeyWindow());
 }
 
 TEST_F(GuideRoutingTest, OtherWorkspaceKeysStillShowTheGuide) {

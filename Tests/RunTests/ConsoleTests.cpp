@@ -65,6 +65,10 @@ TEST(ConsoleLine, ReadsEveryForm) {
     ConsoleLine click = parsed("click Skip for Now");
     EXPECT_EQ(click.kind, Kind::click);
     EXPECT_EQ(click.text, "Skip for Now");
+    EXPECT_EQ(parsed("menu").text, "");
+    ConsoleLine choice = parsed("menu  Settings › Copy Diagnostics ");
+    EXPECT_EQ(choice.kind, Kind::menu);
+    EXPECT_EQ(choice.text, "Settings › Copy Diagnostics");
     ConsoleLine launch = parsed("launch Visual Studio Code");
     EXPECT_EQ(launch.kind, Kind::launch);
     EXPECT_EQ(launch.text, "Visual Studio Code");

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "CorvalenWM/AppDelegate.h"
+#include "Platform/Controls/MenuBar.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Views/Button.h"
 #include "Platform/Views/Window.h"
@@ -143,6 +144,7 @@ void Console::perform(const ConsoleLine& line) {
             if (!clickButton(line.text)) say("no button " + line.text + " in the key window\n");
             break;
         case Kind::post: desktop.postDistributedNotification(AppDelegate::commandChannel, line.text); break;
+        case Kind::menu: menu(line.text); break;
         case Kind::launch: scenario.launch(line.text); break;
         case Kind::quit:
             if (!scenario.quit(line.text)) say("no application named " + line.text + " runs\n");
@@ -179,6 +181,15 @@ bool Console::clickButton(const std::string& title) const {
         if (button) button->performClick();
         return button != nullptr;
     });
+}
+
+void Console::menu(const std::string& path) {
+    // Menus live on the main thread, as the user's clicks do.
+    const bool done = DispatchQueue::main().sync([&path] {
+        if (path.empty()) return !MenuBar::open().empty();
+        return MenuBar::choose(path);
+    });
+    if (!done) say(path.empty() ? "no status menu to open\n" : "no item to choose at " + path + "\n");
 }
 
 size_t Console::tappedCount() const { return desktop.tappedEvents().size(); }

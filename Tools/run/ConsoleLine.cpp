@@ -136,6 +136,7 @@ std::optional<ConsoleLine> ConsoleLine::parse(std::string_view line) {
     if (verb == "post" && arguments.size() == 1 &&
         (rest == "pause" || rest == "resume" || rest == "retile" || rest == "balance"))
         return ConsoleLine{.kind = Kind::post, .text = std::string(rest)};
+    if (verb == "menu") return ConsoleLine{.kind = Kind::menu, .text = std::string(rest)};
     if ((verb == "launch" || verb == "quit") && !rest.empty())
         return ConsoleLine{.kind = verb == "launch" ? Kind::launch : Kind::quit, .text = std::string(rest)};
     if (verb == "trust" && (rest == "on" || rest == "off"))
@@ -161,6 +162,8 @@ std::string ConsoleLine::help() {
            "  mouse down|drag|up X Y [MODS]   the left button at a top-left screen point\n"
            "  click TITLE            press the button with this title in the key window\n"
            "  post pause|resume|retile|balance   a command from another process\n"
+           "  menu [TITLE]           open the status menu, or choose its item\n"
+           "                         (menu Cheat Sheet…, menu Settings › Copy Diagnostics)\n"
            "  launch APP, quit APP   start or quit an application\n"
            "  trust on|off           grant or withdraw Accessibility access\n"
            "  wait SECONDS           let time pass (at most 60 s)\n"
