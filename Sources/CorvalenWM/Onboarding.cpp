@@ -122,7 +122,7 @@ void Onboarding::makeWindow() {
         button->controlSize = NSControlSize::large;
         button->translatesAutoresizingMaskIntoConstraints = false;
     }
-    next->keyEquivalent = "\r";
+    next->keyEquivalent = std::string(1, '\r');
     stage->translatesAutoresizingMaskIntoConstraints = false;
     dots->translatesAutoresizingMaskIntoConstraints = false;
     for (const ViewRef& view : std::initializer_list<ViewRef>{stage, dots, back, next}) content->addSubview(view);

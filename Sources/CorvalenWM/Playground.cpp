@@ -46,14 +46,15 @@ void Playground::reset() {
     windowApp.clear();
     nextID = firstOpenedID;
     const auto& apps = catalog();
-    for (uint32_t id = 1; id <= std::min<std::size_t>(5, apps.size()); ++id) makeWindow(id, apps[id - 1], std::nullopt);
+    const std::optional<std::string> ownName;
+    for (uint32_t id = 1; id <= std::min<std::size_t>(5, apps.size()); ++id) makeWindow(id, apps[id - 1], ownName);
     workspaces = {Layout({Column({1}), Column({2}), Column({3, 4})}), Layout({Column({5})}), Layout()};
     current = 0;
     focused = 2;
     apply(false);
 }
 
-std::shared_ptr<FakeWindow> Playground::makeWindow(uint32_t id, const FakeApp& app, std::optional<std::string> title) {
+std::shared_ptr<FakeWindow> Playground::makeWindow(uint32_t id, const FakeApp& app, const std::optional<std::string>& title) {
     auto window = FakeWindow::make(title.value_or(app.name), app.tint, app.kind);
     windows[id] = window;
     windowApp[id] = app.name;
@@ -175,9 +176,9 @@ void Playground::switchTo(int index, std::optional<uint32_t> focusing) {
     apply(true);
 }
 
-void Playground::openWindow(const FakeApp& app, std::optional<std::string> title) {
+void Playground::openWindow(const FakeApp& app, const std::optional<std::string>& title) {
     const uint32_t id = nextID++;
-    auto window = makeWindow(id, app, std::move(title));
+    auto window = makeWindow(id, app, title);
     Layout layout = workspaces[current];
     layout.spotlight.reset();
     layout.insert(id, focused, maxColumns, {}, std::nullopt);

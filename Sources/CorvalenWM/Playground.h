@@ -82,13 +82,13 @@ public:
     void reset();
     void perform(const KeyAction& action);
     void switchTo(int index, std::optional<uint32_t> focusing);
-    void openWindow(const FakeApp& app, std::optional<std::string> title);
+    void openWindow(const FakeApp& app, const std::optional<std::string>& title);
     // Moves the focused window, taken out of `layout` (the working copy of the shown
     // Workspace), to another Workspace.
     void send(int index, bool follow, Layout& layout);
     // The shown Workspace's frames, top-down in the practice area.
     WindowFrames visibleFrames() const;
-    std::shared_ptr<FakeWindow> makeWindow(uint32_t id, const FakeApp& app, std::optional<std::string> title);
+    std::shared_ptr<FakeWindow> makeWindow(uint32_t id, const FakeApp& app, const std::optional<std::string>& title);
     // Whether the window is in some practice Workspace: closed and hidden windows are not.
     bool isLive(uint32_t id) const;
     void closeOverlays();
