@@ -106,6 +106,7 @@ void AppDelegate::wireMenu() {
     status.shortcuts = keymapSource();
     status.onToggle = weakly([](AppDelegate& delegate) { delegate.setTiling(!delegate.tiler->enabled); });
     status.onShowShortcuts = weakly([](AppDelegate& delegate) { delegate.showShortcuts(); });
+    status.onShowWelcome = weakly([](AppDelegate& delegate) { delegate.onboarding().show(Onboarding::Step::welcome); });
     status.onCheckForUpdates = weakly([](AppDelegate& delegate) {
         NSApplication::shared().activateIgnoringOtherApps(true);
         delegate.updater.controller->checkForUpdates(nullptr);
@@ -114,6 +115,8 @@ void AppDelegate::wireMenu() {
         [](AppDelegate& delegate) { SupportDiagnostics::copy(delegate.tiler, delegate.menu().trusted); });
     shortcuts().onChange = [](const Keymap& keymap) { KeymapStore::save(keymap); };
     help().onCustomize = weakly([](AppDelegate& delegate) { delegate.showShortcuts(); });
+    onboarding().onCustomize = weakly([](AppDelegate& delegate) { delegate.showShortcuts(); });
+    onboarding().onRequestAccess = [] { requestAccess(); };
     status.onShowHelp = weakly([](AppDelegate& delegate) { delegate.help().show(""); });
     status.onGrantAccess = [] { openAccessibilitySettings(); };
 }
@@ -157,6 +160,10 @@ void AppDelegate::applicationDidFinishLaunching(const NSNotification&) {
         });
     stopOnSigterm();
     listenForCommands();
+    const std::size_t workspaceKeys =
+        tap().state.withLock([](const HotkeyTap::State& state) { return state.workspaceKeys.size(); });
+    if (needsGuide(AXIsProcessTrusted(), UserDefaults::standard().boolForKey(Onboarding::doneKey), workspaceKeys))
+        onboarding().show(Onboarding::Step::welcome);
     if (AXIsProcessTrusted())
         begin();
     else
@@ -215,7 +222,27 @@ void AppDelegate::applicationWillTerminate(const NSNotification&) {
     TimeBackLedger::shared().saveNow();
 }
 
+Onboarding& AppDelegate::onboarding() {
+    if (!onboarding_) {
+        tap();
+        onboarding_ = Onboarding::make(tap_, tiler);
+    }
+    return *onboarding_;
+}
+
+bool AppDelegate::needsGuide(bool trusted, bool finished, std::size_t workspaceKeys) {
+    return !trusted || !(finished || workspaceKeys == 3);
+}
+
 void AppDelegate::route(const KeyAction& action) {
+    Onboarding& guide = onboarding();
+    guide.noted(action);
+    // The practice desk takes every action while its step is the key window: the real
+    // windows and panels are left alone.
+    if (guide.capturesWindowActions()) {
+        if (guide.playground) guide.playground->perform(action);
+        return;
+    }
     if (action.kind() == KeyAction::Kind::help) {
         HelpPanel& sheet = help();
         if (sheet.panel && sheet.panel->isVisible())

@@ -22,6 +22,7 @@
 #include "CorvalenWM/HotkeyTap.h"
 #include "CorvalenWM/KeymapSource.h"
 #include "CorvalenWM/Launcher.h"
+#include "CorvalenWM/Onboarding.h"
 #include "CorvalenWM/ShortcutsWindow.h"
 #include "CorvalenWM/StatusMenu.h"
 #include "CorvalenWM/Tiler.h"
@@ -74,6 +75,12 @@ public:
     // Asks the system for Accessibility access, and opens its settings when not granted.
     static void requestAccess();
     static void openAccessibilitySettings();
+    // The first-run guide, made on first use.
+    Onboarding& onboarding();
+    // Whether launching shows the guide: always without Accessibility access; with it,
+    // unless the guide was finished or the user came from the earlier app (exactly
+    // three Workspace keys carried over).
+    static bool needsGuide(bool trusted, bool finished, std::size_t workspaceKeys);
     // Summon, made on first use; launching makes it so that its catalogue is ready early.
     Launcher& launcher();
 
@@ -115,6 +122,7 @@ private:
     std::shared_ptr<StatusMenu> menu_ = nullptr;
     std::shared_ptr<HelpPanel> help_ = nullptr;
     std::shared_ptr<ShortcutsWindow> shortcuts_ = nullptr;
+    std::shared_ptr<Onboarding> onboarding_ = nullptr;
     std::shared_ptr<Launcher> launcher_ = nullptr;
 };
 

@@ -62,6 +62,9 @@ TEST(ConsoleLine, ReadsEveryForm) {
         EXPECT_EQ(post.kind, Kind::post);
         EXPECT_EQ(post.text, command);
     }
+    ConsoleLine click = parsed("click Skip for Now");
+    EXPECT_EQ(click.kind, Kind::click);
+    EXPECT_EQ(click.text, "Skip for Now");
     EXPECT_EQ(parsed("menu").text, "");
     ConsoleLine choice = parsed("menu  Settings › Copy Diagnostics ");
     EXPECT_EQ(choice.kind, Kind::menu);
@@ -97,6 +100,7 @@ mouse down 1
 mouse down x 2
 mouse down 1 2 hyper
 mouse down nan 2
+click
 post
 post reboot
 post pause now

@@ -149,3 +149,28 @@ TEST(Demo, PlaysThroughTheProgramWithAPictureAfterEveryLine) {
     EXPECT_NE(log.find("tiling resumed"), std::string::npos);
     fs::remove_all(folder);
 }
+
+// A first start through the program: the guide opens, its buttons are clicked and its
+// practice step is driven with hotkeys and typing, while no real window moves.
+TEST(Demo, AFirstRunDrivesTheGuidesPracticeStepWithoutMovingAWindow) {
+    const fs::path folder = fs::path(testing::TempDir()) / fmt::format("corvalen-first-run-{}", ::getpid());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path script = folder / "first.run";
+    std::ofstream(script) << "click Get Started\nclick Continue\nkey lcmd+shift+left\nkey lcmd+2\n"
+                             "key shift+space\ntype notes\nkey return\nclick Skip for Now\nterm\n";
+    ::setenv("CORVALEN_RUN_FIRST_RUN", "1", 1);
+    const int status = runProgram(folder, script);
+    ::unsetenv("CORVALEN_RUN_FIRST_RUN");
+    ASSERT_EQ(status, 0) << contents(folder / "console.txt") << contents(folder / "corvalen.log");
+
+    EXPECT_EQ(contents(folder / "console.txt").find("no button"), std::string::npos);
+    const fs::path screens = folder / "screens";
+    const auto windows = [&](const std::string& stem) {
+        return nlohmann::json::parse(contents(screens / (stem + ".json")))["windows"];
+    };
+    EXPECT_EQ(windows("0002-click-Continue"), windows("0007-key-return"));
+    const std::string log = contents(folder / "corvalen.log");
+    EXPECT_EQ(log.find("handled in"), std::string::npos);
+    fs::remove_all(folder);
+}

@@ -15,6 +15,8 @@
 #include "CorvalenWM/AppDelegate.h"
 #include "Platform/Controls/MenuBar.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Views/Button.h"
+#include "Platform/Views/Window.h"
 
 namespace corvalen::run {
 
@@ -138,6 +140,9 @@ void Console::perform(const ConsoleLine& line) {
             if (line.mouse == ConsoleLine::Mouse::up)
                 desktop.mouseUp(line.point, MouseButton::left, line.flags);
             break;
+        case Kind::click:
+            if (!clickButton(line.text)) say("no button " + line.text + " in the key window\n");
+            break;
         case Kind::post: desktop.postDistributedNotification(AppDelegate::commandChannel, line.text); break;
         case Kind::menu: menu(line.text); break;
         case Kind::launch: scenario.launch(line.text); break;
@@ -155,6 +160,27 @@ void Console::perform(const ConsoleLine& line) {
         case Kind::snap:
         case Kind::term: break;
     }
+}
+
+namespace {
+
+NSButton* findButton(NSView& view, const std::string& title) {
+    auto* button = dynamic_cast<NSButton*>(&view);
+    if (button && button->title == title && button->isEnabled && !button->isHiddenOrHasHiddenAncestor()) return button;
+    for (const ViewRef& sub : view.subviews())
+        if (NSButton* found = findButton(*sub, title)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+bool Console::clickButton(const std::string& title) const {
+    return DispatchQueue::main().sync([&] {
+        NSWindow* window = NSWindow::keyWindow();
+        NSButton* button = window && window->contentView() ? findButton(*window->contentView(), title) : nullptr;
+        if (button) button->performClick();
+        return button != nullptr;
+    });
 }
 
 void Console::menu(const std::string& path) {

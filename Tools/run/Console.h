@@ -43,6 +43,9 @@ private:
     std::optional<std::string> next();
     void perform(const ConsoleLine& line);
     void press(const ConsoleLine& line);
+    // Presses the key window's enabled button of that title, on the main queue; false
+    // when there is none.
+    bool clickButton(const std::string& title) const;
     // Opens the status menu, or chooses the item at the path, on the main thread.
     void menu(const std::string& path);
     // Input reaches the application through the hotkey tap's thread: the picture waits

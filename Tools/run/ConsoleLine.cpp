@@ -132,6 +132,7 @@ std::optional<ConsoleLine> ConsoleLine::parse(std::string_view line) {
     if (verb == "key" && arguments.size() == 1) return keyLine(arguments[0]);
     if (verb == "type" && !rest.empty()) return ConsoleLine{.kind = Kind::type, .text = std::string(rest)};
     if (verb == "mouse") return mouseLine(arguments);
+    if (verb == "click" && !rest.empty()) return ConsoleLine{.kind = Kind::click, .text = std::string(rest)};
     if (verb == "post" && arguments.size() == 1 &&
         (rest == "pause" || rest == "resume" || rest == "retile" || rest == "balance"))
         return ConsoleLine{.kind = Kind::post, .text = std::string(rest)};
@@ -159,6 +160,7 @@ std::string ConsoleLine::help() {
            "                         space return esc delete = - or #CODE\n"
            "  type TEXT              type the text\n"
            "  mouse down|drag|up X Y [MODS]   the left button at a top-left screen point\n"
+           "  click TITLE            press the button with this title in the key window\n"
            "  post pause|resume|retile|balance   a command from another process\n"
            "  menu [TITLE]           open the status menu, or choose its item\n"
            "                         (menu Cheat Sheet…, menu Settings › Copy Diagnostics)\n"

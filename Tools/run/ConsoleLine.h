@@ -5,6 +5,7 @@
 //     type Maps                the text, key by key
 //     mouse down 400 300 ctrl  a left press, drag or release at a top-left screen point
 //     post pause               a command posted by another process
+//     click Continue           presses the key window's button with that title
 //     menu                     open the status menu (the picture shows it)
 //     menu Settings › Copy Diagnostics   choose an item of the status menu
 //     launch Calendar, quit Mail, trust on|off, wait 0.5, snap, help, term
@@ -19,15 +20,15 @@
 namespace corvalen::run {
 
 struct ConsoleLine {
-    enum class Kind { key, type, mouse, post, menu, launch, quit, trust, wait, snap, help, term };
+    enum class Kind { key, type, mouse, click, post, menu, launch, quit, trust, wait, snap, help, term };
     enum class Mouse { down, drag, up };
 
     Kind kind = Kind::help;
     // key: the key code and the modifier flags held around it; mouse: the flags.
     uint16_t keyCode = 0;
     uint64_t flags = 0;
-    // type: the text; post: the command; menu: the item's path (empty to open the
-    // menu); launch and quit: the application's name.
+    // type: the text; click: the button's title; post: the command; menu: the item's path
+    // (empty to open the menu); launch and quit: the application's name.
     std::string text = {};
     Mouse mouse = Mouse::down;
     CGPoint point = {};

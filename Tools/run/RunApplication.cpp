@@ -6,6 +6,7 @@
 //                           "console"); "build/run" when not set
 //   CORVALEN_RUN_SCRIPT     a file of console lines to play instead of standard input
 //   CORVALEN_RUN_UNTRUSTED  "1": start without Accessibility access
+//   CORVALEN_RUN_FIRST_RUN  "1": as on a first start, so the first-run guide opens
 
 #include <signal.h>
 #include <unistd.h>
@@ -47,7 +48,8 @@ void setUpPlatformForApplication(const std::string& bundleIdentifier, const std:
     setHome(folder / "home");
     DefaultsStore::install(DefaultsStore::inFolder(folder / "defaults"));
     LogStore::shared().echoToStandardError();
-    UserDefaults::standard().set(true, "onboardingDone");
+    // A run skips the first-run guide unless it plays a first start.
+    if (environment("CORVALEN_RUN_FIRST_RUN") != "1") UserDefaults::standard().set(true, "onboardingDone");
     struct sigaction interrupt {};
     interrupt.sa_handler = forwardInterrupt;
     ::sigaction(SIGINT, &interrupt, nullptr);
