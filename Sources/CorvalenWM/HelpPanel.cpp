@@ -171,30 +171,9 @@ void HelpPanel::render() {
 }
 
 std::shared_ptr<LauncherPanel> HelpPanel::makePanel() {
-    auto made = LauncherPanel::make({0, 0, width, height}, NSWindowStyleMask::nonactivatingPanel,
-                                    NSBackingStoreType::buffered, false);
-    made->isOpaque = false;
-    made->backgroundColor = NSColor::clearColor();
-    made->hasShadow = true;
-    made->level = NSWindowLevel::modalPanel;
-    made->isReleasedWhenClosed = false;
-    made->hidesOnDeactivate = false;
-    made->becomesKeyOnlyIfNeeded = false;
-    made->collectionBehavior = NSWindowCollectionBehavior::canJoinAllSpaces |
-                               NSWindowCollectionBehavior::transient |
-                               NSWindowCollectionBehavior::fullScreenAuxiliary;
+    auto made = LauncherPanel::makeFloating({width, height}, 0.82);
     made->delegate = weak_from_this();
-
-    auto content = NSVisualEffectView::make();
-    content->material = NSVisualEffectMaterial::popover;
-    content->blendingMode = NSVisualEffectBlendingMode::behindWindow;
-    content->state = NSVisualEffectState::active;
-    content->setWantsLayer(true);
-    content->layer()->setCornerRadius(18);
-    content->layer()->setCornerCurve(CALayerCornerCurve::continuous);
-    content->layer()->setMasksToBounds(true);
-    content->layer()->setBackgroundColor(NSColor::windowBackgroundColor().withAlphaComponent(0.82).cgColor());
-    made->setContentView(content);
+    auto content = made->contentView();
 
     auto heading = label("CorvalenWM Cheat Sheet", NSFont::systemFont(13, NSFontWeight::semibold),
                          NSColor::secondaryLabelColor());
