@@ -4,9 +4,12 @@
 #include <utility>
 
 #include "CorvalenWM/KeymapStore.h"
+#include "CorvalenWM/LoginItem.h"
+#include "CorvalenWM/SupportDiagnostics.h"
 #include "CorvalenWM/TilerServices.h"
 #include "CorvalenWM/TimeBackLedger.h"
 #include "Platform/AX/Accessibility.h"
+#include "Platform/AppKit/RunningApplications.h"
 #include "Platform/Darwin/Signals.h"
 #include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -53,6 +56,71 @@ HotkeyTap& AppDelegate::tap() {
     return *tap_;
 }
 
+StatusMenu& AppDelegate::menu() {
+    if (!menu_) menu_ = StatusMenu::make(tiler);
+    return *menu_;
+}
+
+HelpPanel& AppDelegate::help() {
+    if (!help_) help_ = HelpPanel::make(keymapSource());
+    return *help_;
+}
+
+ShortcutsWindow& AppDelegate::shortcuts() {
+    if (!shortcuts_) {
+        tap();
+        shortcuts_ = ShortcutsWindow::make(tap_);
+    }
+    return *shortcuts_;
+}
+
+KeymapSource AppDelegate::keymapSource() {
+    return [weak = weak_from_this()]() -> std::pair<Keymap, std::vector<int64_t>> {
+        auto delegate = weak.lock();
+        if (!delegate) return {};
+        return delegate->tap().state.withLock(
+            [](const HotkeyTap::State& state) { return std::pair(state.keymap, state.workspaceKeys); });
+    };
+}
+
+void AppDelegate::showShortcuts() {
+    ShortcutsWindow& editor = shortcuts();
+    if (!editor.window) editor.makeWindow();
+    editor.render();
+    if (!editor.window->isVisible()) editor.window->center();
+    NSApplication::shared().activateIgnoringOtherApps(true);
+    editor.window->makeKeyAndOrderFront();
+}
+
+void AppDelegate::requestAccess() {
+    if (!AXIsProcessTrustedWithOptions(true)) openAccessibilitySettings();
+}
+
+void AppDelegate::openAccessibilitySettings() {
+    NSWorkspace::shared().open(
+        "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
+}
+
+void AppDelegate::wireMenu() {
+    StatusMenu& status = menu();
+    status.shortcuts = keymapSource();
+    status.onToggle = weakly([](AppDelegate& delegate) { delegate.setTiling(!delegate.tiler->enabled); });
+    status.onShowShortcuts = weakly([](AppDelegate& delegate) { delegate.showShortcuts(); });
+    status.onShowWelcome = weakly([](AppDelegate& delegate) { delegate.onboarding().show(Onboarding::Step::welcome); });
+    status.onCheckForUpdates = weakly([](AppDelegate& delegate) {
+        NSApplication::shared().activateIgnoringOtherApps(true);
+        delegate.updater.controller->checkForUpdates(nullptr);
+    });
+    status.onCopyDiagnostics = weakly(
+        [](AppDelegate& delegate) { SupportDiagnostics::copy(delegate.tiler, delegate.menu().trusted); });
+    shortcuts().onChange = [](const Keymap& keymap) { KeymapStore::save(keymap); };
+    help().onCustomize = weakly([](AppDelegate& delegate) { delegate.showShortcuts(); });
+    onboarding().onCustomize = weakly([](AppDelegate& delegate) { delegate.showShortcuts(); });
+    onboarding().onRequestAccess = [] { requestAccess(); };
+    status.onShowHelp = weakly([](AppDelegate& delegate) { delegate.help().show(""); });
+    status.onGrantAccess = [] { openAccessibilitySettings(); };
+}
+
 Launcher& AppDelegate::launcher() {
     if (!launcher_) launcher_ = Launcher::make(tiler);
     return *launcher_;
@@ -61,7 +129,10 @@ Launcher& AppDelegate::launcher() {
 void AppDelegate::applicationDidFinishLaunching(const NSNotification&) {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     TimeBackLedger::shared().load();
-    tiler->onChange = weakly([](AppDelegate& delegate) { delegate.tilerChanged(); });
+    tiler->onChange = weakly([](AppDelegate& delegate) {
+        delegate.menu().refresh();
+        delegate.tilerChanged();
+    });
     tap().onArrangementDrag = weakly([](AppDelegate& delegate, const ArrangementDragEvent& event) {
         delegate.tiler->arrangementDrag(event);
     });
@@ -80,6 +151,8 @@ void AppDelegate::applicationDidFinishLaunching(const NSNotification&) {
     });
     launcher();
 
+    wireMenu();
+
     tap().state.withLock(
         [keys = storedWorkspaceKeys(), keymap = KeymapStore::load()](HotkeyTap::State& state) mutable {
             state.workspaceKeys = std::move(keys);
@@ -87,6 +160,10 @@ void AppDelegate::applicationDidFinishLaunching(const NSNotification&) {
         });
     stopOnSigterm();
     listenForCommands();
+    const std::size_t workspaceKeys =
+        tap().state.withLock([](const HotkeyTap::State& state) { return state.workspaceKeys.size(); });
+    if (needsGuide(AXIsProcessTrusted(), UserDefaults::standard().boolForKey(Onboarding::doneKey), workspaceKeys))
+        onboarding().show(Onboarding::Step::welcome);
     if (AXIsProcessTrusted())
         begin();
     else
@@ -104,6 +181,7 @@ void AppDelegate::stopOnSigterm() {
 
 void AppDelegate::waitForAccess() {
     tilerLog().log("waiting for Accessibility access");
+    menu().refresh();
     trustPoll =
         Timer::scheduledTimer(trustPollInterval, true, weakly([](AppDelegate& delegate, const Timer& timer) {
                                   if (!AXIsProcessTrusted()) return;
@@ -115,7 +193,7 @@ void AppDelegate::waitForAccess() {
 
 void AppDelegate::begin() {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
-    trusted = true;
+    menu().trusted = true;
     if (!tap().start()) {
         DispatchQueue::main().asyncAfter(DispatchTime::now() + tapRetryDelay,
                                          weakly([](AppDelegate& delegate) { delegate.begin(); }));
@@ -123,6 +201,17 @@ void AppDelegate::begin() {
     }
     tap().state.withLock([](HotkeyTap::State& state) { state.enabled = true; });
     tiler->start();
+    menu().refresh();
+
+    // The first start registers the login item once, whatever comes of it, so that a
+    // refusal is not retried; later starts keep the registration in step with the app.
+    UserDefaults defaults = UserDefaults::standard();
+    if (defaults.boolForKey(LoginItem::configuredKey)) {
+        LoginItem::migrate();
+        return;
+    }
+    LoginItem::set(true);
+    defaults.set(CFTypeRef(true), LoginItem::configuredKey);
 }
 
 void AppDelegate::applicationWillTerminate(const NSNotification&) {
@@ -133,7 +222,35 @@ void AppDelegate::applicationWillTerminate(const NSNotification&) {
     TimeBackLedger::shared().saveNow();
 }
 
+Onboarding& AppDelegate::onboarding() {
+    if (!onboarding_) {
+        tap();
+        onboarding_ = Onboarding::make(tap_, tiler);
+    }
+    return *onboarding_;
+}
+
+bool AppDelegate::needsGuide(bool trusted, bool finished, std::size_t workspaceKeys) {
+    return !trusted || !(finished || workspaceKeys == 3);
+}
+
 void AppDelegate::route(const KeyAction& action) {
+    Onboarding& guide = onboarding();
+    guide.noted(action);
+    // The practice desk takes every action while its step is the key window: the real
+    // windows and panels are left alone.
+    if (guide.capturesWindowActions()) {
+        if (guide.playground) guide.playground->perform(action);
+        return;
+    }
+    if (action.kind() == KeyAction::Kind::help) {
+        HelpPanel& sheet = help();
+        if (sheet.panel && sheet.panel->isVisible())
+            sheet.panel->orderOut();
+        else
+            sheet.show("");
+        return;
+    }
     if (action.kind() == KeyAction::Kind::launcher) {
         Launcher& summon = launcher();
         if (summon.panel && summon.panel->isVisible())

@@ -1,10 +1,10 @@
 #pragma once
 
 // The application's delegate: it owns every long-lived piece of the application (the
-// tiler, the hotkey tap and Summon), wires them to one another when launching has
-// finished, opens the command channel, and starts tiling once the user has granted
-// Accessibility access. On termination it brings every parked window back on screen
-// and saves the time-back ledger before the process ends.
+// tiler, the hotkey tap, Summon, the status menu, the panels and the update
+// controller), wires them to one another when launching has finished, opens the
+// command channel, and starts tiling once the user has granted Accessibility access. On termination it brings
+// every parked window back on screen and saves the time-back ledger before the process ends.
 //
 // Main thread only. The pieces it owns reach it through callbacks that hold it weakly;
 // a callback that runs after it is gone does nothing.
@@ -18,9 +18,15 @@
 
 #include "CorvalenCore/Command.h"
 #include "CorvalenCore/KeyAction.h"
+#include "CorvalenWM/HelpPanel.h"
 #include "CorvalenWM/HotkeyTap.h"
+#include "CorvalenWM/KeymapSource.h"
 #include "CorvalenWM/Launcher.h"
+#include "CorvalenWM/Onboarding.h"
+#include "CorvalenWM/ShortcutsWindow.h"
+#include "CorvalenWM/StatusMenu.h"
 #include "CorvalenWM/Tiler.h"
+#include "CorvalenWM/Updater.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/Dispatch/DispatchSource.h"
 #include "Platform/Dispatch/Timer.h"
@@ -55,14 +61,31 @@ public:
     // digits and hyphens, at most 32 characters.
     static std::string commandName(const std::string& text);
 
-    // The hotkey tap, made on first use.
+    // The hotkey tap, the status menu, the Cheat Sheet and the shortcut editor, each made
+    // on first use.
     HotkeyTap& tap();
+    StatusMenu& menu();
+    HelpPanel& help();
+    ShortcutsWindow& shortcuts();
+    // Builds the editor's window the first time, renders it and brings it forward.
+    void showShortcuts();
+    // The key map and Workspace keys in force, copied from the tap; nothing once the
+    // delegate is gone.
+    KeymapSource keymapSource();
+    // Asks the system for Accessibility access, and opens its settings when not granted.
+    static void requestAccess();
+    static void openAccessibilitySettings();
+    // The first-run guide, made on first use.
+    Onboarding& onboarding();
+    // Whether launching shows the guide: always without Accessibility access; with it,
+    // unless the guide was finished or the user came from the earlier app (exactly
+    // three Workspace keys carried over).
+    static bool needsGuide(bool trusted, bool finished, std::size_t workspaceKeys);
     // Summon, made on first use; launching makes it so that its catalogue is ready early.
     Launcher& launcher();
 
     const std::shared_ptr<Tiler> tiler;
-    // Whether the user has granted Accessibility access, as far as the delegate has seen.
-    bool trusted = false;
+    const Updater updater;
     // Looks for Accessibility access every second until it is granted.
     std::optional<Timer> trustPoll = std::nullopt;
     std::optional<DispatchSourceSignal> signalSource = std::nullopt;
@@ -93,7 +116,13 @@ private:
         };
     }
 
+    void wireMenu();
+
     std::shared_ptr<HotkeyTap> tap_ = nullptr;
+    std::shared_ptr<StatusMenu> menu_ = nullptr;
+    std::shared_ptr<HelpPanel> help_ = nullptr;
+    std::shared_ptr<ShortcutsWindow> shortcuts_ = nullptr;
+    std::shared_ptr<Onboarding> onboarding_ = nullptr;
     std::shared_ptr<Launcher> launcher_ = nullptr;
 };
 

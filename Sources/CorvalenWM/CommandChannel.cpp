@@ -49,13 +49,14 @@ void AppDelegate::setTiling(bool on) {
     if (on == tiler->enabled) return;
     // Without Accessibility access nothing can tile: resuming waits for the grant,
     // which starts tiling by itself.
-    if (!trusted && on) return;
+    if (!menu().trusted && on) return;
     if (on)
         tiler->start();
     else
         tiler->stop();
     tap().state.withLock([on](HotkeyTap::State& state) { state.enabled = on; });
     tilerLog().log("tiling %{public}s", on ? "resumed" : "paused");
+    menu().refresh();
 }
 
 }  // namespace corvalen

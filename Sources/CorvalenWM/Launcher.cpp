@@ -75,28 +75,9 @@ void Launcher::show(const std::string& text) {
 }
 
 std::shared_ptr<LauncherPanel> Launcher::makePanel() {
-    auto made = LauncherPanel::make({0, 0, width, fieldHeight}, NSWindowStyleMask::nonactivatingPanel,
-                                    NSBackingStoreType::buffered, false);
-    made->isOpaque = false;
-    made->backgroundColor = NSColor::clearColor();
-    made->hasShadow = true;
-    made->level = NSWindowLevel::modalPanel;
-    made->isReleasedWhenClosed = false;
-    made->hidesOnDeactivate = false;
-    made->becomesKeyOnlyIfNeeded = false;
-    made->collectionBehavior = NSWindowCollectionBehavior::canJoinAllSpaces | NSWindowCollectionBehavior::transient |
-                               NSWindowCollectionBehavior::fullScreenAuxiliary;
+    auto made = LauncherPanel::makeFloating({width, fieldHeight}, 0.75);
     made->delegate = weak_from_this();
-
-    auto content = NSVisualEffectView::make();
-    content->material = NSVisualEffectMaterial::popover;
-    content->blendingMode = NSVisualEffectBlendingMode::behindWindow;
-    content->state = NSVisualEffectState::active;
-    content->setWantsLayer(true);
-    content->layer()->setCornerRadius(18);
-    content->layer()->setCornerCurve(CALayerCornerCurve::continuous);
-    content->layer()->setMasksToBounds(true);
-    content->layer()->setBackgroundColor(NSColor::windowBackgroundColor().withAlphaComponent(0.75).cgColor());
+    auto content = made->contentView();
 
     field->isBordered = false;
     field->drawsBackground = false;
@@ -122,7 +103,6 @@ std::shared_ptr<LauncherPanel> Launcher::makePanel() {
                                   rows->leadingAnchor().constraint(content->leadingAnchor(), 6),
                                   rows->trailingAnchor().constraint(content->trailingAnchor(), -6),
                                   rows->topAnchor().constraint(content->topAnchor(), 60)});
-    made->setContentView(content);
     return made;
 }
 

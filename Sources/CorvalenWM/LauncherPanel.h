@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "Platform/Views/StackView.h"
 #include "Platform/Views/Window.h"
 
 namespace corvalen {
@@ -17,6 +18,10 @@ public:
                                                bool defer = false) {
         return std::make_shared<LauncherPanel>(contentRect, styleMask, backing, defer);
     }
+
+    // A panel of `size` over every Space and full-screen window, its content view a
+    // rounded popover background of the given opacity.
+    static std::shared_ptr<LauncherPanel> makeFloating(CGSize size, double backgroundAlpha);
 
     bool canBecomeKeyWindow() const override { return true; }
     bool canBecomeMainWindow() const override { return false; }

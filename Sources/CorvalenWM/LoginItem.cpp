@@ -15,6 +15,7 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Process.h"
 #include "Platform/Foundation/ProcessInfo.h"
+#include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Graphics/Unicode.h"
 
 namespace corvalen {
@@ -85,6 +86,33 @@ bool LoginItem::handOff() {
     }
     tilerLog().error("login item: launchd didn't start CorvalenWM; running this copy instead");
     return false;
+}
+
+void LoginItem::set(bool on) {
+    auto failure = on ? agent().registerAndReturnError() : agent().unregisterAndReturnError();
+    if (failure) {
+        tilerLog().error("login item: %{public}s", failure->localizedDescription);
+        return;
+    }
+    if (on)
+        UserDefaults::standard().set(CFTypeRef(NSBundle::mainBundle().bundlePath()), registeredFromKey);
+    else
+        UserDefaults::standard().removeObject(registeredFromKey);
+}
+
+void LoginItem::migrate() {
+    SMAppService application = SMAppService::mainAppService();
+    if (application.status() == SMAppServiceStatus::enabled) {
+        (void)application.unregisterAndReturnError();
+        set(true);
+        return;
+    }
+    if (agent().status() != SMAppServiceStatus::enabled || startedByLaunchd()) return;
+    auto registeredFrom = UserDefaults::standard().string(registeredFromKey);
+    if (registeredFrom == NSBundle::mainBundle().bundlePath()) return;
+    tilerLog().log("login item: the app moved; registering it again from here");
+    (void)agent().unregisterAndReturnError();
+    set(true);
 }
 
 }  // namespace corvalen

@@ -3,7 +3,9 @@
 // The login item: the application starts at login as a launch agent registered from a
 // property list in its own bundle. These operations tell whether another copy of the
 // application runs, and hand a copy started by hand over to launchd, which then runs
-// the copy it manages. Main thread, before and after the run loop starts.
+// the copy it manages; they register and unregister the agent, and keep it pointing at
+// the bundle's current place after the user moves the application. Main thread, before
+// and after the run loop starts.
 
 #include <cstdint>
 
@@ -18,6 +20,10 @@ struct LoginItem {
     // How often, 0.1 s apart, the hand-off looks for the copy launchd starts.
     static constexpr int handOffChecks = 65;
     static constexpr double handOffPause = 0.1;
+    // The bundle path the agent was last registered from; gone once it is unregistered.
+    static constexpr const char* registeredFromKey = "loginItemRegisteredFrom";
+    // Set once the first start has tried to register the agent, whatever came of it.
+    static constexpr const char* configuredKey = "loginItemConfigured";
 
     // The launch agent, made on first use.
     static const SMAppService& agent();
@@ -30,6 +36,12 @@ struct LoginItem {
     // Asks launchd to start the agent copy; true once that copy runs and this one
     // should quit. Blocks for up to 6.5 s.
     static bool handOff();
+    // Registers (on) or unregisters (off) the agent; the stored path follows only a
+    // change that succeeded, and a refusal is logged.
+    static void set(bool on);
+    // At each later start: turns an older login item of the application itself into the
+    // agent, and registers the agent again when the application was moved since.
+    static void migrate();
 };
 
 }  // namespace corvalen

@@ -7,7 +7,6 @@
 namespace corvalen {
 
 bool Startup::thisCopyMayRun() {
-    // Whatever must happen also in a copy that then quits goes before the checks.
     const int32_t pid = NSProcessInfo::processInfo().processIdentifier();
     // Every pass asks, so that the wait is a fixed number of looks however the answers
     // change; only a copy still there costs a pause.

@@ -7,6 +7,7 @@
 
 #include "CorvalenCore/BundleIdentifier.h"
 #include "CorvalenWM/AppDelegate.h"
+#include "CorvalenWM/OldAppID.h"
 #include "CorvalenWM/Startup.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/Application.h"
@@ -14,6 +15,8 @@
 int main() {
     using namespace corvalen;
     setUpPlatformForApplication(std::string(ownBundleIdentifier), "CorvalenWM");
+    // Also a copy that then quits stops the earlier app and carries its settings over.
+    OldAppID::carryOver();
     if (!Startup::thisCopyMayRun()) return 0;
 
     NSApplication& application = NSApplication::shared();

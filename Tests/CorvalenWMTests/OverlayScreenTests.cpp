@@ -35,7 +35,7 @@ TEST_F(OverlayScreen, DrawsEveryOverlayWhereItBelongs) {
     // The ring stands on the window's edge, not inside it.
     EXPECT_TRUE(near(image->color(99, 300), {1, 0, 0, 1}));
     EXPECT_TRUE(near(image->color(400, 98), {1, 0, 0, 1}));
-    EXPECT_TRUE(near(image->color(400, 300), CGColor::white(0.99)));
+    EXPECT_TRUE(near(image->color(400, 300), ScreenRenderer::windowColor("Mail")));
     // The badge (611, 35, 219 x 44): its second dot (x 763.6 to 783.6) is lit, left of
     // its digit, in the accent of the capsule's dark look; the first is not.
     const CGColor accent = NSColor::controlAccentColor().resolved(NSAppearance::named(NSAppearance::Name::darkAqua));

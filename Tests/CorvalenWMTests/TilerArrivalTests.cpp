@@ -11,8 +11,8 @@ using namespace corvalen::testing_support;
 
 namespace {
 
-// A 1440 x 900 display whose visible area is (0, 24, 1440, 876); `run` starts tiling
-// as after the first scan. The time-back ledger is the process's: counts are differences.
+// A 1440 x 900 display whose visible area is (0, 24, 1440, 876); `run` starts tiling.
+// The time-back ledger is the process's: counts are differences.
 struct TilerArrival : TilerFixture {
     uint32_t display = addDisplay({0, 0, 1440, 900});
     int32_t app = launch("com.example.editor");
@@ -21,21 +21,15 @@ struct TilerArrival : TilerFixture {
     void run() {
         desktop.setVisibleFrame(display, CGRect{0, 0, 1440, 876});
         start();
-        tiler->initialScanDone = true;
     }
     void scanNow(int32_t pid) {  // one scan, the clock standing still
         tiler->scheduleScan(tiler->apps.at(pid), {0});
         settle(0);
     }
-    std::string uuid() const { return Display::current().at(0).uuid; }
     bool placed(uint32_t id) const { return tiler->place(id).has_value(); }
     std::optional<AwayMemory::Why> why(uint32_t id) const {
         auto spot = tiler->away[id];
         return spot ? std::optional(spot->why) : std::nullopt;
-    }
-    long times(const std::string& line) const {
-        auto lines = logged();
-        return std::count(lines.begin(), lines.end(), line);
     }
     static int64_t counted(TimeBackAction action) { return TimeBackLedger::shared().week()[action]; }
     // A placeholder for a window of the application, last in the Workspace's layout.
@@ -164,7 +158,7 @@ TEST_F(TilerArrival, TilesOffTheScreenStayForAMomentWhileCoveredOrOnAnotherSpace
     EXPECT_TRUE(tiler->screenCovered(onScreenWindowIDs(), std::nullopt));
     settle(0.2);
     EXPECT_FALSE(tiler->screenCovered(onScreenWindowIDs(), std::nullopt));
-    EXPECT_EQ(times("2 tiles in view went out of sight at once: they keep their tiles"), 1);
+    EXPECT_EQ(timesLogged("2 tiles in view went out of sight at once: they keep their tiles"), 1);
     desktop.setOrderedIn(b, true);
     EXPECT_FALSE(tiler->screenCovered(onScreenWindowIDs(), std::nullopt));
 
@@ -198,7 +192,7 @@ TEST_F(TilerArrival, ANewTabTakesTheTileOfTheSiblingItReplaces) {
             line = "window " + std::to_string(tab) + " is a tab of " + std::to_string(second) +
                    ": took over its tile";
     }
-    EXPECT_EQ(times(line), 1);
+    EXPECT_EQ(timesLogged(line), 1);
 }
 
 TEST_F(TilerArrival, AWindowThatDoesNotTileAnswersThePlaceholdersOfItsApplication) {
@@ -217,7 +211,7 @@ TEST_F(TilerArrival, AWindowThatDoesNotTileAnswersThePlaceholdersOfItsApplicatio
     EXPECT_FALSE(otherInstance->answeredOtherwise);
     EXPECT_EQ(std::vector({windowLike->deadline, soon->deadline, later->deadline}),
               std::vector({at + 1.5, at + 0.2, at + 0.4}));
-    EXPECT_EQ(times("com.example.panels answered with a window that doesn't tile; letting its tile go"), 2);
+    EXPECT_EQ(timesLogged("com.example.panels answered with a window that doesn't tile; letting its tile go"), 2);
 }
 
 TEST_F(TilerArrival, SavedPlacesComeBackBetweenTheirOldNeighboursAndCountOnlyAtTheFirstStart) {
@@ -267,7 +261,7 @@ TEST_F(TilerArrival, NewWindowsFillTheirApplicationsPlaceholdersInTheCurrentWork
     uint32_t first = open(app, {0, 30, 600, 400});
     scanNow(app);
     EXPECT_EQ(tiler->place(first), where);
-    EXPECT_EQ(times("window " + std::to_string(first) + " (com.example.editor) took its tile after 1.27 s"),
+    EXPECT_EQ(timesLogged("window " + std::to_string(first) + " (com.example.editor) took its tile after 1.27 s"),
               1);
     uint32_t second = open(app, {0, 30, 600, 400});
     scanNow(app);
@@ -285,7 +279,7 @@ TEST_F(TilerArrival, NewWindowsFillTheirApplicationsPlaceholdersInTheCurrentWork
     EXPECT_TRUE(placed(known) && !placed(again->id));
     for (const char* why :
          {"its window opened in another Workspace", "it brought back a window it already had"})
-        EXPECT_EQ(times("let go of the tile for com.example.editor: " + std::string(why)), 1);
+        EXPECT_EQ(timesLogged("let go of the tile for com.example.editor: " + std::string(why)), 1);
 }
 
 TEST_F(TilerArrival, WithoutADisplayAWindowKeepsItsMemoriesForLater) {

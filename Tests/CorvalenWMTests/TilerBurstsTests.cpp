@@ -38,8 +38,6 @@ struct TilerBursts : TilerFixture {
         auto writes = desktop.writes(id);
         return {*writes.at(0).point(), *writes.at(1).size()};
     }
-    std::string uuid() const { return Display::current().at(0).uuid; }
-    CGRect tileOf(uint32_t id) const { return tiler->visibleFrames().at(id); }
     long times(uint32_t id, const std::string& what) const {
         auto lines = logged();
         return std::count(lines.begin(), lines.end(),
@@ -280,8 +278,7 @@ TEST_F(TilerBursts, WindowsTeachTheSizesTheyTakeOnceAndOnlyFromAnUnmovedCentre) 
     settle(0.1);
     tiler->window(retargeted)->target = CGRect{0, 30, 700, 800};
     settle(0.1);
-    auto reads = calls(retargeted, at);
-    EXPECT_EQ(std::count(reads.begin(), reads.end(), "read AXSize"), 0);
+    EXPECT_EQ(callCount(retargeted, "read AXSize", at), 0);
     tiler->limits[shrunk] = {.maxWidth = 400};
     teach(shrunk, asked, asked);  // takes the width its limit said it couldn't
     teach(far, asked, {47.5, 100, 612, 800});

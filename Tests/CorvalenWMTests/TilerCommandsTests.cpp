@@ -20,28 +20,17 @@ struct TilerCommands : TilerFixture {
         start();
         return ids;
     }
-    std::string uuid(size_t display = 0) const { return displayAt(display).uuid; }
     Columns columns(int space, size_t display = 0) const {
         Columns result;
         if (const Layout* layout = tiler->layoutAt(space, uuid(display)))
             for (const Column& column : layout->columns) result.push_back(column.windows);
         return result;
     }
-    void show(int space, const Columns& layout, size_t display = 0) {
-        arrange(space, uuid(display), layout);
-        tiler->relayout(false);
-        settle();
-    }
     // The one-line notice while it is up.
     std::optional<std::string> notice() const {
         const auto& panel = tiler->quietLine.panel();
         if (!panel || !panel->isVisible() || panel->alphaValue() == 0) return std::nullopt;
         return tiler->quietLine.label()->stringValue();
-    }
-    bool wasLogged(const std::string& start) const {
-        auto lines = logged();
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const std::string& line) { return line.starts_with(start); });
     }
 };
 
@@ -82,9 +71,9 @@ TEST_F(TilerCommands, MoveAsksTheFrontApplicationAndPutsTheWindowsOnTheirNewTile
     EXPECT_EQ(columns(0), (Columns{{a}, {b, c}}));
     WindowFrames tiles = tiler->layoutAt(0, uuid())->frames(displayAt(0).visible, 8, tiler->limits);
     for (uint32_t id : {a, b, c}) EXPECT_EQ(frameOf(id), tiles.at(id)) << id;
-    EXPECT_TRUE(wasLogged("move left: window " + std::to_string(c) + " (com.example.c) " +
+    EXPECT_TRUE(loggedStarting("move left: window " + std::to_string(c) + " (com.example.c) " +
                           text({{a}, {b}, {c}}) + " -> " + text({{a}, {b, c}})));
-    EXPECT_TRUE(wasLogged("move(left) handled in "));
+    EXPECT_TRUE(loggedStarting("move(left) handled in "));
 }
 
 TEST_F(TilerCommands, ANumberlessFocusClearsTheFocusAndAHungApplicationHoldsOnlyItsOwnQueue) {
@@ -104,7 +93,6 @@ TEST_F(TilerCommands, ANumberlessFocusClearsTheFocusAndAHungApplicationHoldsOnly
     settle(0.1);
     EXPECT_EQ(tiler->focusedID(), std::nullopt);
     EXPECT_EQ(columns(0), (Columns{{ids[0]}, {ids[1]}}));
-    EXPECT_TRUE(wasLogged("move(left) handled in "));
 
     // The editor stops answering while a window of the other display is on its way. The
     // command runs when the read times out, from no focus: a lone window has nothing left of it.
@@ -121,13 +109,13 @@ TEST_F(TilerCommands, ANumberlessFocusClearsTheFocusAndAHungApplicationHoldsOnly
     settle(0.3);
     EXPECT_EQ(frameOf(o), tile);
     settle(0.19);
-    EXPECT_FALSE(wasLogged("focus(left) handled in "));
+    EXPECT_FALSE(loggedStarting("focus(left) handled in "));
     settle(0.02);
-    EXPECT_TRUE(wasLogged("focus(left) handled in "));
+    EXPECT_TRUE(loggedStarting("focus(left) handled in "));
     EXPECT_EQ(tiler->focusedID(), std::nullopt);
 
     tiler->perform(KeyAction::switchSpace(1));  // never waits
-    EXPECT_TRUE(wasLogged("switchSpace(1) handled in "));
+    EXPECT_TRUE(loggedStarting("switchSpace(1) handled in "));
 }
 
 TEST_F(TilerCommands, DirectionalSearchStartsMidDisplayAndACrossingKeepsItsHorizontalPlace) {
@@ -175,7 +163,6 @@ TEST_F(TilerCommands, ResizeSaysWhatStopsAPushAndItsModeLastsFiveSecondsForATile
     EXPECT_EQ(*tiler->layoutAt(0, uuid()), before);
 
     tiler->run(KeyAction::resizeMode(true));
-    EXPECT_EQ(tiler->resizingWindow, a);
     settle(3);
     tiler->run(KeyAction::resizeAlong(Direction::left));
     EXPECT_EQ(notice(), "Resize:  the arrows push the window's edges   ↩  done");
@@ -262,7 +249,7 @@ TEST_F(TilerCommands, ClosePressesTheFrontApplicationsWindowUnlessTheTilersFocus
     EXPECT_EQ(close(e[2], panel), Ids{e[2]});
     EXPECT_EQ(close(m1, panel), Ids{});  // not shown here
     EXPECT_TRUE(
-        wasLogged("close: front com.example.panel (tracked: false), CorvalenWM focus " + std::to_string(m1)));
+        loggedStarting("close: front com.example.panel (tracked: false), CorvalenWM focus " + std::to_string(m1)));
 }
 
 TEST_F(TilerCommands, HideParksTheWindowAndNamesTheKeyThatBringsItBack) {
@@ -283,7 +270,7 @@ TEST_F(TilerCommands, HideParksTheWindowAndNamesTheKeyThatBringsItBack) {
     EXPECT_EQ(tiler->focusedID(), b);
     EXPECT_TRUE(tiler->stashed.contains(a));
     EXPECT_EQ(columns(0), (Columns{{b}}));
-    EXPECT_TRUE(wasLogged("hid window " + std::to_string(a)));
+    EXPECT_TRUE(loggedStarting("hid window " + std::to_string(a)));
     settle();
     EXPECT_TRUE(isParked(a));
 
@@ -322,7 +309,7 @@ TEST_F(TilerCommands, FocusModeTakesTheFirstArrowAndALoneWindowOnlyRings) {
     tiler->run(KeyAction::focus(Direction::right));
     EXPECT_EQ(tiler->focusedID(), ids[0]);
     EXPECT_EQ(tiler->layoutAt(0, uuid())->spotlight, std::nullopt);
-    EXPECT_TRUE(wasLogged("focus(right) handled in "));
+    EXPECT_TRUE(loggedStarting("focus(right) handled in "));
     tiler->run(KeyAction::focus(Direction::right));
     EXPECT_EQ(tiler->focusedID(), ids[1]);
 

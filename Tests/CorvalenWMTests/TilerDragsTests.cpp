@@ -22,13 +22,9 @@ struct TilerMouse : TilerFixture {
     void SetUp() override {
         start();
         arrange(0, uuid(0), {{a}, {b}, {c}});
-        arrange(0, uuid(1), {{d}});
-        tiler->relayout(false);
-        settle();
+        show(0, {{d}}, 1);
     }
-    const std::string& uuid(size_t display) const { return displayAt(display).uuid; }
     Layout& layout() { return *tiler->layoutAt(0, uuid(0)); }
-    CGRect tileOf(uint32_t id) const { return tiler->visibleFrames().at(id); }
     void expectAtTheirTiles(CGFloat tolerance = 0) const {
         for (const auto& [id, tile] : tiler->visibleFrames())
             EXPECT_TRUE(isClose(frameOf(id), tile, tolerance)) << id;

@@ -12,7 +12,6 @@ struct TilerFirstScan : TilerFixture {
     uint32_t display = addDisplay({0, 0, 2560, 1440});
     int32_t dock = desktop.launchDock({});
 
-    const std::string& uuid() const { return displayAt(0).uuid; }
     Ids tiled() const {
         const Layout* layout = tiler->layoutAt(0, uuid());
         return layout ? layout->windows() : Ids{};

@@ -26,11 +26,12 @@
 // The time-back ledger's shared instance is made afresh for every test, in the test's
 // own home folder.
 //
-// Reading back: `frameOf` (the window as the desktop has it), `isParked` (at the parking
-// spot), `ringFrame` (the focus ring's window rectangle), `stored`/`storedJSON` (user
-// defaults), `calls` (Accessibility calls on one window since a time, leaving out the
-// reads of its number that every focus notice makes), `callTimes` and `scans` (when
-// calls to one application were made), `logged` (the "tiler" log lines).
+// Reading back: `frameOf` (the window as the desktop has it), `tileOf` (where the tiler
+// wants it), `spaceOf`, `isParked` (at the parking spot), `ringFrame` (the focus ring's
+// window rectangle), `stored`/`storedJSON` (user defaults), `calls`/`callCount`
+// (Accessibility calls on one window since a time, leaving out the reads of its number
+// that every focus notice makes), `callTimes` and `scans` (when calls to one application
+// were made), `logged`/`timesLogged`/`loggedStarting` (the "tiler" log lines).
 //
 // Since the real start the tiler hears the desktop: a test that must keep a window's
 // focus changes from the tiler detaches its application (`tiler->detach(handle)`), and an
@@ -40,6 +41,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,6 +120,21 @@ struct TilerFixture : ::testing::Test {
         tiler->storeLayout(space, display, std::move(layout));
     }
     const Display& displayAt(size_t index) const { return tiler->displays.at(index); }
+    // The tiler's idea of the display, or the desktop's before there is a tiler.
+    std::string uuid(size_t display = 0) const {
+        return tiler ? displayAt(display).uuid : Display::current().at(display).uuid;
+    }
+    // Arranges the Workspace, lays out and lets the moves finish.
+    void show(int space, const std::vector<std::vector<uint32_t>>& columns, size_t display = 0) {
+        arrange(space, uuid(display), columns);
+        tiler->relayout(false);
+        settle();
+    }
+    CGRect tileOf(uint32_t id) const { return tiler->visibleFrames().at(id); }
+    std::optional<int> spaceOf(uint32_t id) const {
+        auto where = tiler->place(id);
+        return where ? std::optional(where->space) : std::nullopt;
+    }
 
     CGRect frameOf(uint32_t window) const { return desktop.frame(window); }
     bool isParked(uint32_t window) const {
@@ -173,9 +190,26 @@ struct TilerFixture : ::testing::Test {
         return callTimes(pid, AXCallKind::copyAttribute, "AXWindows", since);
     }
     std::vector<std::string> logged() const { return platform.log.messages("tiler"); }
+    long timesLogged(const std::string& line) const { return std::ranges::count(logged(), line); }
+    bool loggedStarting(const std::string& start) const {
+        return std::ranges::any_of(logged(), [&](const std::string& line) { return line.starts_with(start); });
+    }
+    long callCount(uint32_t window, const std::string& call, double since = 0) const {
+        return std::ranges::count(calls(window, since), call);
+    }
 
 private:
     std::optional<CGFloat> firstHeight;
+};
+
+// Two windows of one application, tiled side by side on one 1920 x 1080 display.
+struct TwoTiledWindows : TilerFixture {
+    uint32_t display = addDisplay({0, 0, 1920, 1080});
+    int32_t app = launch("com.example.editor");
+    uint32_t a = open(app, {100, 100, 800, 600});
+    uint32_t b = open(app, {300, 200, 800, 600});
+
+    void SetUp() override { start(); }
 };
 
 }  // namespace corvalen::testing_support

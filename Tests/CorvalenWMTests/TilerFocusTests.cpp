@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "TilerFixture.h"
 
 using namespace corvalen;
@@ -9,24 +7,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// Two windows of one application tiled side by side, settled.
-struct TilerFocus : TilerFixture {
-    uint32_t display = addDisplay({0, 0, 1920, 1080});
-    int32_t app = launch("com.example.editor");
-    uint32_t a = open(app, {100, 100, 800, 600});
-    uint32_t b = open(app, {300, 200, 800, 600});
-
-    void SetUp() override {
-        start();
-        settle();
-    }
-
-    const std::string& uuid() const { return displayAt(0).uuid; }
-    CGRect tileOf(uint32_t id) const { return tiler->visibleFrames().at(id); }
-    bool made(const std::string& call, double since) const {
-        auto names = calls(0, since);
-        return std::find(names.begin(), names.end(), call) != names.end();
-    }
+struct TilerFocus : TwoTiledWindows {
     Latency latency() const {
         return tiler->apps.at(app)->latencyLock.withLock([](const Latency& measure) { return measure; });
     }
@@ -48,14 +29,14 @@ TEST_F(TilerFocus, ActivatesThroughTheWindowServerElseBringsTheApplicationForwar
     EXPECT_EQ(tiler->lastFocused.at(0), a);
     EXPECT_DOUBLE_EQ(tiler->lastActivation, at);
     EXPECT_EQ(calls(a, at), (Strings{"AXRaise", "write AXMain"}));
-    EXPECT_FALSE(made("write AXFrontmost", at));
+    EXPECT_FALSE(callCount(0, "write AXFrontmost", at));
 
     desktop.refuseFrontProcess(-1);
     at = now();
     tiler->activate(b);
     settle(0.1);
     EXPECT_EQ(calls(b, at), (Strings{"AXRaise", "write AXMain"}));
-    EXPECT_TRUE(made("write AXFrontmost", at));
+    EXPECT_TRUE(callCount(0, "write AXFrontmost", at));
 }
 
 TEST_F(TilerFocus, FocusesTheNearestShownWindowElseTheDesktop) {
@@ -105,9 +86,7 @@ TEST_F(TilerFocus, SettledRecordsTheFrameOfShownWindowsAndRescansWhenUnconfirmed
     EXPECT_EQ(tiler->windows.at(a)->frame, off);
     EXPECT_EQ(tiler->windows.at(a)->settledSize, off.size);
 
-    arrange(1, uuid(), {{b}});
-    tiler->relayout(false);
-    settle();
+    show(1, {{b}});
     CGRect parked = tiler->windows.at(b)->frame;
     tiler->settled(b, CGRect{1, 2, 3, 4});
     EXPECT_EQ(tiler->windows.at(b)->frame, parked);
@@ -115,11 +94,8 @@ TEST_F(TilerFocus, SettledRecordsTheFrameOfShownWindowsAndRescansWhenUnconfirmed
     double at = now();
     tiler->settled(a, std::nullopt);
     settle(0.5);
-    std::vector<double> scans;
-    for (const AXCall& call : desktop.trail())
-        if (call.time >= at && call.name == "AXWindows") scans.push_back(call.time - at);
-    ASSERT_EQ(scans.size(), 1u);
-    EXPECT_NEAR(scans[0], 0.03, 1e-9);
+    ASSERT_EQ(scans(app, at).size(), 1u);
+    EXPECT_NEAR(scans(app, at)[0], 0.03, 1e-9);
 }
 
 TEST_F(TilerFrontDoor, AsksTheFrontmostApplicationUnlessItJustSetTheFocusItself) {
@@ -133,7 +109,7 @@ TEST_F(TilerFrontDoor, AsksTheFrontmostApplicationUnlessItJustSetTheFocusItself)
     settle(0.29);
     tiler->perform(KeyAction::help());
     settle(0.01);
-    EXPECT_FALSE(made("read AXFocusedWindow", at));
+    EXPECT_FALSE(callCount(0, "read AXFocusedWindow", at));
     EXPECT_EQ(tiler->focusedID(), a);
 
     settle(0.05);
@@ -150,7 +126,7 @@ TEST_F(TilerFrontDoor, AsksTheFrontmostApplicationUnlessItJustSetTheFocusItself)
     at = now();
     tiler->perform(KeyAction::help());
     settle(0.01);
-    EXPECT_FALSE(made("read AXFocusedWindow", at));
+    EXPECT_FALSE(callCount(0, "read AXFocusedWindow", at));
     EXPECT_EQ(tiler->focusedID(), b);
 
     // A tracked application without a focused window leaves no window focused.

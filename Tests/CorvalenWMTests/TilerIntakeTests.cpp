@@ -21,7 +21,7 @@ struct TilerIntake : TilerFixture {
 
     void SetUp() override { start(); }
 
-    Ids tiled() const { return tiler->layoutAt(0, displayAt(0).uuid)->windows(); }
+    Ids tiled() const { return tiler->layoutAt(0, uuid())->windows(); }
     void scanNow(int32_t pid) { tiler->scheduleScan(tiler->apps.at(pid), {0}); }
 
     // A press and a release `seconds` apart: whether the Dock was asked what lies there.
@@ -47,10 +47,9 @@ TEST_F(TilerIntake, StartsOnceStopsWholeAndResumesWithTheGraceOfWindowsMissedBef
     size_t tokens = tiler->notificationTokens.size();
     tiler->start();
     EXPECT_EQ(tiler->notificationTokens.size(), tokens);
-    auto lines = logged();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "started with 1 displays, space 1"), 1);
+    EXPECT_EQ(timesLogged("started with 1 displays, space 1"), 1);
     desktop.postWorkspaceNotice(NSWorkspaceDidTerminateApplicationNotification, {});  // names no application
-    arrange(1, displayAt(0).uuid, {{b}});
+    arrange(1, uuid(), {{b}});
     tiler->relayout(false);
     desktop.setListed(a, false);
     scan(app);  // misses `a` once
@@ -237,7 +236,7 @@ TEST_F(TilerIntake, ForgetsMissingTilesAfterTheirGraceAndMissingFloatersAtOnce) 
     EXPECT_EQ(tiled(), Ids{b});
     EXPECT_EQ(scans(app, at).size(), 2u);
 
-    tiler->away.left(b, 0, displayAt(0).uuid, Layout({Column({b})}), AwayMemory::Why::fullScreen, now());
+    tiler->away.left(b, 0, uuid(), Layout({Column({b})}), AwayMemory::Why::fullScreen, now());
     desktop.setListed(b, false);
     scanNow(other);
     settle(6.09);

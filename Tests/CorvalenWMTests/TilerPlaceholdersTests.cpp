@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "CorvalenCore/Placeholder.h"
 #include "TilerFixture.h"
 
@@ -23,10 +21,6 @@ struct TilerPlaceholders : TilerFixture {
         const Layout* layout = tiler->layoutAt(tiler->currentSpace, displayAt(display).uuid);
         return layout ? layout->placeholders() : std::vector<uint32_t>{};
     }
-    bool wasLogged(const std::string& line) const {
-        auto lines = logged();
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
 };
 
 }  // namespace
@@ -41,7 +35,7 @@ TEST_F(TilerPlaceholders, HoldsOneTilePerApplicationOnTheDisplayOfThePointer) {
     EXPECT_EQ(placeholdersOn(1), (std::vector<uint32_t>{Placeholder::id(0)}));
     EXPECT_EQ(tiler->expected[0]->tile->label()->stringValue(), "Mail");
     EXPECT_EQ(tiler->expected[0]->pid, std::nullopt);
-    EXPECT_TRUE(wasLogged("holding a tile for com.apple.mail in space 1"));
+    EXPECT_TRUE(timesLogged("holding a tile for com.apple.mail in space 1"));
 
     tiler->expectWindow("com.apple.mail", false, std::nullopt, CGPoint{100, 100});
     EXPECT_EQ(tiler->expected.size(), 1u);
@@ -75,13 +69,13 @@ TEST_F(TilerPlaceholders, LetsATileGoForAWindowThatDoesNotTileOrWhenNoneComesInT
     settle(0.2);
     desktop.finishLaunching(slow);
     settle(0.3);  // the check at 0.5 s finds the dialog
-    EXPECT_TRUE(wasLogged("com.example.slow answered with a window that doesn't tile; letting its tile go"));
+    EXPECT_TRUE(timesLogged("com.example.slow answered with a window that doesn't tile; letting its tile go"));
     settle(0.41);
     EXPECT_EQ(tiler->expected.size(), 1u);
     settle(0.02);
     EXPECT_TRUE(tiler->expected.empty());
     EXPECT_TRUE(
-        wasLogged("let go of the tile for com.example.slow: it showed a window that doesn't tile instead"));
+        timesLogged("let go of the tile for com.example.slow: it showed a window that doesn't tile instead"));
     EXPECT_TRUE(placeholdersOn(0).empty());
 
     // Still launching: the tile stays past the 8 s deadline, up to 20 s.
@@ -91,13 +85,20 @@ TEST_F(TilerPlaceholders, LetsATileGoForAWindowThatDoesNotTileOrWhenNoneComesInT
     EXPECT_EQ(tiler->expected.size(), 1u);
     settle(0.5);  // the next check, every 0.5 s
     EXPECT_TRUE(tiler->expected.empty());
-    EXPECT_TRUE(wasLogged("let go of the tile for com.example.starting: no window came"));
+    EXPECT_TRUE(timesLogged("let go of the tile for com.example.starting: no window came"));
 }
 
 TEST_F(TilerPlaceholders, ADockClickHoldsATileAndStoppingLetsGoOnlyThatInstancesTiles) {
+    int32_t notes = desktop.launch(
+        {.bundleID = "com.apple.Notes", .name = "Notes", .bundlePath = "/Applications/Notes.app"});
+    uint32_t note = open(notes, {100, 100, 600, 400});
+    settle();
+    show(2, {{note}});  // parked, yet there to bring forward
+    ASSERT_TRUE(isParked(note));
+    tiler->dockItemClicked("file:///Applications/Notes.app/", {700, 860}, now());
     tiler->dockItemClicked("file:///Applications/Nothing.app/", {700, 860}, now());
     tiler->dockItemClicked("file:///Applications/Mail.app/", {700, 860}, now());  // not running: no pid
-    EXPECT_TRUE(wasLogged("Dock click on com.apple.mail, which has no windows"));
+    EXPECT_TRUE(timesLogged("Dock click on com.apple.mail, which has no windows"));
     ASSERT_EQ(tiler->expected.size(), 1u);
     EXPECT_EQ(placeholdersOn(0), (std::vector<uint32_t>{tiler->expected[0]->id}));
 
@@ -110,7 +111,7 @@ TEST_F(TilerPlaceholders, ADockClickHoldsATileAndStoppingLetsGoOnlyThatInstances
     EXPECT_EQ(tiler->expected.size(), 1u);
     tiler->stopExpecting("com.apple.mail", first, "it couldn't open");
     EXPECT_TRUE(tiler->expected.empty());
-    EXPECT_TRUE(wasLogged("let go of the tile for com.apple.mail: it couldn't open"));
+    EXPECT_TRUE(timesLogged("let go of the tile for com.apple.mail: it couldn't open"));
     settle();
     EXPECT_FALSE(tiler->placeholderCheck.isPending());  // nothing awaited: the check stops
 }

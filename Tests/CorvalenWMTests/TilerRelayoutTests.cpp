@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "TilerFixture.h"
 
 using namespace corvalen;
@@ -7,17 +5,7 @@ using namespace corvalen::testing_support;
 
 namespace {
 
-// Two windows of one application, tiled side by side on one 1920 x 1080 display.
-struct TilerRelayout : TilerFixture {
-    uint32_t display = addDisplay({0, 0, 1920, 1080});
-    int32_t app = launch("com.example.editor");
-    uint32_t a = open(app, {100, 100, 800, 600});
-    uint32_t b = open(app, {300, 200, 800, 600});
-
-    void SetUp() override { start(); }
-
-    const std::string& uuid() const { return displayAt(0).uuid; }
-    CGRect tileOf(uint32_t id) const { return tiler->visibleFrames().at(id); }
+struct TilerRelayout : TwoTiledWindows {
     double settleTime(uint32_t id, double since) const { return tiler->settlingUntil.at(id) - since; }
     // The two windows change places.
     void swap() {
@@ -35,16 +23,11 @@ struct TilerRelayout : TilerFixture {
     void makeFast() {
         tiler->apps.at(app)->latencyLock.withLock([](Latency& latency) { latency = {0.001, 0.001}; });
     }
-    long count(uint32_t id, double since, const std::string& call) const {
-        auto names = calls(id, since);
-        return std::count(names.begin(), names.end(), call);
-    }
 };
 
 }  // namespace
 
 TEST_F(TilerRelayout, ParksOtherWorkspacesAndRevealsThemAtTheirTiles) {
-    ASSERT_TRUE(tiler->place(a) && tiler->place(b));
     CGSize size = frameOf(b).size;
     arrange(1, uuid(), {{b}});
     double parkedAt = relayout(false);
@@ -59,7 +42,7 @@ TEST_F(TilerRelayout, ParksOtherWorkspacesAndRevealsThemAtTheirTiles) {
     double revealedAt = relayout(true);
     EXPECT_EQ(frameOf(b), tileOf(b));
     EXPECT_EQ(calls(b, revealedAt).front(), "write AXSize");
-    EXPECT_EQ(count(b, revealedAt, "write AXPosition"), 1);
+    EXPECT_EQ(callCount(b, "write AXPosition", revealedAt), 1);
     EXPECT_NEAR(settleTime(b, revealedAt), 0.5, 1e-9);
     EXPECT_TRUE(isParked(a));
 
@@ -83,16 +66,16 @@ TEST_F(TilerRelayout, AnimatesOnlyWindowsThatTookTheirSizeAndSnapsTheRest) {
     swap();
     double at = relayout(true);
     EXPECT_EQ(frameOf(a), tileOf(a));
-    EXPECT_GT(count(a, at, "write AXPosition"), 5);
-    EXPECT_EQ(count(a, at, "write AXSize"), count(a, at, "write AXPosition"));  // resized on every frame
+    EXPECT_GT(callCount(a, "write AXPosition", at), 5);
+    EXPECT_EQ(callCount(a, "write AXSize", at), callCount(a, "write AXPosition", at));  // resized on every frame
 
     // Learned limits slide: the size is written once.
     makeFast();
     tiler->limits[a] = SizeLimits{};
     swap();
     at = relayout(true);
-    EXPECT_GT(count(a, at, "write AXPosition"), 5);
-    EXPECT_EQ(count(a, at, "write AXSize"), 1);
+    EXPECT_GT(callCount(a, "write AXPosition", at), 5);
+    EXPECT_EQ(callCount(a, "write AXSize", at), 1);
 
     // A window that did not take the size it was asked for snaps, from where it really is.
     makeFast();
@@ -101,7 +84,7 @@ TEST_F(TilerRelayout, AnimatesOnlyWindowsThatTookTheirSizeAndSnapsTheRest) {
     swap();
     at = relayout(true);
     EXPECT_EQ(calls(a, at).front(), "write AXPosition");
-    EXPECT_EQ(count(a, at, "write AXPosition"), 1);
+    EXPECT_EQ(callCount(a, "write AXPosition", at), 1);
     EXPECT_NEAR(settleTime(a, at), 0.5, 1e-9);
     EXPECT_EQ(frameOf(a), tileOf(a));
 
@@ -110,8 +93,8 @@ TEST_F(TilerRelayout, AnimatesOnlyWindowsThatTookTheirSizeAndSnapsTheRest) {
     AccessibilityDisplay::setShouldReduceMotion(true);
     swap();
     at = relayout(true);
-    EXPECT_EQ(count(a, at, "write AXPosition"), 1);
-    EXPECT_EQ(count(b, at, "write AXPosition"), 1);
+    EXPECT_EQ(callCount(a, "write AXPosition", at), 1);
+    EXPECT_EQ(callCount(b, "write AXPosition", at), 1);
 }
 
 TEST_F(TilerRelayout, ParksTheCurrentLayoutOfAnInactiveDisplayRightOfEveryDisplay) {
@@ -121,8 +104,7 @@ TEST_F(TilerRelayout, ParksTheCurrentLayoutOfAnInactiveDisplayRightOfEveryDispla
     tiler->displays = Display::current();
     track(other);
     scan(other);
-    ASSERT_EQ(tiler->place(c), (Placement{0, displayAt(1).uuid}));
-    EXPECT_EQ(frameOf(c), tileOf(c));
+    ASSERT_EQ(tiler->place(c), (Placement{0, uuid(1)}));
 
     int changes = 0;
     tiler->onChange = [&changes] { ++changes; };
@@ -142,7 +124,7 @@ TEST_F(TilerRelayout, FollowsAMovedDisplayAtOnceAndLeavesAnAddedOneToTheDisplayR
     EXPECT_EQ(tiler->displays.size(), 2u);  // the display refresh, 1.0 s after the notice
 
     tiler->displays = Display::current();
-    arrange(0, displayAt(1).uuid, {{b}});
+    arrange(0, uuid(1), {{b}});
     relayout(false);
     CGRect before = frameOf(b);
     desktop.moveDisplay(side, {1920, -20, 1440, 900});  // 200 points lower

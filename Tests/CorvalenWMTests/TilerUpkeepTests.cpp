@@ -23,22 +23,11 @@ struct TilerUpkeep : TilerFixture {
     void run() {
         desktop.setVisibleFrame(display, CGRect{0, 0, 1440, 875});
         start();
-        tiler->initialScanDone = true;
         tiler->undoKeyName = [](int space) { return "⌃" + std::to_string(space + 1); };
-    }
-    std::string uuid(size_t index = 0) const { return tiler->displays.at(index).uuid; }
-    std::optional<int> spaceOf(uint32_t id) const {
-        auto where = tiler->place(id);
-        return where ? std::optional(where->space) : std::nullopt;
     }
     std::string notice() const { return tiler->quietLine.label()->stringValue(); }
     void press(int space) { tiler->switchSpace(space, std::nullopt); }
     void focus(uint32_t id, int32_t pid) { tiler->focusChanged(id, tiler->apps.at(pid)); }
-    void show(int space, const std::vector<std::vector<uint32_t>>& columns) {
-        arrange(space, uuid(), columns);
-        tiler->relayout(false);
-        settle();
-    }
     // Out of sight at the parking spot, in no layout, hidden by the user now.
     void stash(uint32_t id) {
         show(2, {{id}});
@@ -61,9 +50,6 @@ struct TilerUpkeep : TilerFixture {
         tiler->scheduleScan(tiler->apps.at(mail), {0});
         settle(0);
         return id;
-    }
-    long count(const std::string& call, int32_t window, double since) const {
-        return std::ranges::count(calls(window, since), call);
     }
 };
 
@@ -334,7 +320,7 @@ TEST_F(TilerUpkeep, AWindowMovingItselfIsPutBackAtMostEveryTwoSeconds) {
         settle(0.1);
     }
     settle();
-    EXPECT_EQ(count("read AXFullScreen", id, before), 1);  // one check
+    EXPECT_EQ(callCount(id, "read AXFullScreen", before), 1);  // one check
     EXPECT_EQ(tiler->limits[id], (SizeLimits{std::nullopt, grown.width(), std::nullopt, grown.height()}));
     EXPECT_EQ(frameOf(id).origin, tile.origin);
 

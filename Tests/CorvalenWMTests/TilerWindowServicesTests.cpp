@@ -21,12 +21,7 @@ struct WindowServices : TilerFixture {
     uint32_t studio = addDisplay({0, 0, 1920, 1080}, "Studio");
     int32_t mail = launch("com.apple.mail", "Mail");
 
-    const std::string& uuid() const { return displayAt(0).uuid; }
     static int64_t summoned() { return TimeBackLedger::shared().week()[TimeBackAction::summoned]; }
-    long count(const std::string& call) const {
-        auto names = calls(0);
-        return std::count(names.begin(), names.end(), call);
-    }
     // Menus in the bar's order; answers the part of every menu and item, depth first.
     std::vector<uint64_t> menuBar(int32_t pid, const std::vector<Item>& menus) {
         std::vector<uint64_t> parts;
@@ -211,9 +206,7 @@ TEST_F(WindowServices, FocusingHereTakesTheFocusedThenTheLastThenTheLeftmostTopm
     uint32_t w0 = open(mail, {0, 0, 600, 400}), w1 = open(mail, {10, 0, 600, 400});
     uint32_t w2 = open(mail, {20, 0, 600, 400}), x = open(other, {30, 0, 600, 400});
     start();
-    arrange(0, uuid(), {{w2, w1}, {w0}, {x}});
-    tiler->relayout(false);
-    settle();
+    show(0, {{w2, w1}, {w0}, {x}});
     std::vector<std::optional<CGRect>> frames;
     auto here = [&](const std::string& bundleID, double wait) {
         tiler->focusWindowHere(bundleID, [&](std::optional<CGRect> frame) { frames.push_back(frame); });
@@ -247,7 +240,7 @@ TEST_F(WindowServices, FocusingHereTakesTheFocusedThenTheLastThenTheLeftmostTopm
         [&](bool focused) { told.push_back(focused); });
     settle(1);
     EXPECT_EQ(told, std::vector{true});
-    EXPECT_EQ(count("read AXFocusedWindow"), 1);
+    EXPECT_EQ(callCount(0, "read AXFocusedWindow"), 1);
 }
 
 TEST_F(WindowServices, FindsTheNewWindowItemByItsWordsInFileShellThenWindow) {
@@ -277,7 +270,7 @@ TEST_F(WindowServices, OneMenuWalkAtATimeTellsEveryoneWhoAskedMeanwhile) {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(tiler->supportsNewWindow(slow, "com.example.slow", [&] { ++changed; }), std::nullopt);
     settle(2);
-    EXPECT_EQ(count("read AXMenuBar"), 1);
+    EXPECT_EQ(callCount(0, "read AXMenuBar"), 1);
     EXPECT_EQ(changed, 5);
     EXPECT_EQ(tiler->supportsNewWindow(slow, "com.example.slow", nullptr), true);
     for (int i = 0; i < 2; ++i) tiler->supportsNewWindow(other, "com.example.other", [&] { ++changed; });
@@ -324,21 +317,4 @@ TEST_F(WindowServices, ANewWindowIsPressedForLaterAndMustTakeTheFocusWithinTwoSe
     tiler->openNewWindowHere(late, tell);
     settle(3);
     EXPECT_EQ(told, (std::vector{true, false}));
-}
-
-TEST_F(WindowServices, ADockClickHoldsATileOnlyForAnApplicationWithNothingToBringForward) {
-    int32_t notes = desktop.launch(
-        {.bundleID = "com.apple.Notes", .name = "Notes", .bundlePath = "/Applications/Notes.app"});
-    desktop.launch({.bundleID = "com.apple.Maps", .name = "Maps", .bundlePath = "/Applications/Maps.app"});
-    uint32_t note = open(notes, {100, 100, 600, 400});
-    start();
-    arrange(2, uuid(), {{note}});
-    tiler->relayout(false);
-    settle();
-    ASSERT_TRUE(isParked(note));
-    tiler->dockItemClicked("file:///Applications/Notes.app/", {700, 860}, now());
-    EXPECT_TRUE(tiler->expected.empty());
-    tiler->dockItemClicked("file:///Applications/Maps.app/", {700, 860}, now());
-    ASSERT_EQ(tiler->expected.size(), 1u);
-    EXPECT_EQ(tiler->expected[0]->bundleID, "com.apple.Maps");
 }

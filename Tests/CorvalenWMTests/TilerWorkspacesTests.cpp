@@ -21,7 +21,6 @@ struct TilerWorkspaces : TilerFixture {
     uint32_t a = open(app, {100, 100, 800, 600}), b = open(app, {200, 100, 800, 600});
     uint32_t c = open(app, {1500, 100, 800, 600}), d = open(app, {1600, 100, 800, 600});
 
-    const std::string& uuid(size_t display) const { return displayAt(display).uuid; }
     void relayout() {
         tiler->relayout(false);
         settle();

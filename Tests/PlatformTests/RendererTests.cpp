@@ -57,8 +57,8 @@ TEST(Renderer, RingOverAWindowAndTileBelowIt) {
     ASSERT_EQ(image->height(), 600);
     expectColor(*image, 99, 200, ringColor);      // on the ring's left edge
     expectColor(*image, 250, 299, ringColor);     // on its bottom edge
-    expectColor(*image, 250, 200, CGColor::white(0.99));  // inside: the window, not the ring
-    expectColor(*image, 120, 280, CGColor::white(0.99));  // the tile is under the window
+    expectColor(*image, 250, 200, ScreenRenderer::windowColor("Mail"));  // inside: the window, not the ring
+    expectColor(*image, 120, 280, ScreenRenderer::windowColor("Mail"));  // the tile is under the window
     expectColor(*image, 60, 320, {0, 1, 0, 1});           // ... and shows beside it
 
     // Half way through a linear fade-in, the ring is drawn half transparent.
@@ -77,7 +77,7 @@ TEST(Renderer, RingOverAWindowAndTileBelowIt) {
 
     // Ordered out, or fully transparent: nothing of the panel shows.
     panel->orderOut();
-    expectColor(*ScreenRenderer::render(sampleScene()), 250, 200, CGColor::white(0.99));
+    expectColor(*ScreenRenderer::render(sampleScene()), 250, 200, ScreenRenderer::windowColor("Mail"));
     EXPECT_GT(ScreenRenderer::render(sampleScene())->color(99, 200).blue, 0.3);  // wallpaper, not red
 }
 
@@ -118,7 +118,7 @@ TEST(Renderer, WindowSnapshotsAndPNGFiles) {
     auto snapshot = ScreenRenderer::renderWindow(window, 0.5);
     EXPECT_EQ(snapshot->width(), 200);
     EXPECT_EQ(snapshot->height(), 150);
-    expectColor(*snapshot, 100, 100, CGColor::white(0.99));
+    expectColor(*snapshot, 100, 100, ScreenRenderer::windowColor("Preview"));
     EXPECT_LT(snapshot->color(100, 2).red, 0.97);  // the title bar
 
     const auto path = std::filesystem::temp_directory_path() / "corvalen-renderer-test.png";

@@ -28,6 +28,26 @@ std::vector<SampleApp> sampleApps() {
     };
 }
 
+// Applications on disk that do not run: a launcher has something to find, in the
+// places a Mac keeps them (a vendor's folder, a tool inside Xcode, a second copy on a
+// backup volume).
+std::vector<AppSpec> installedApps() {
+    auto app = [](const char* name, const char* bundleID, const char* path) {
+        return AppSpec{.bundleID = bundleID, .name = name, .bundlePath = path};
+    };
+    return {
+        app("Calendar", "com.apple.iCal", "/System/Applications/Calendar.app"),
+        app("Notes", "com.apple.Notes", "/System/Applications/Notes.app"),
+        app("Preview", "com.apple.Preview", "/System/Applications/Preview.app"),
+        app("Maps", "com.apple.Maps", "/System/Applications/Maps.app"),
+        app("System Settings", "com.apple.systempreferences", "/System/Applications/System Settings.app"),
+        app("Affinity Designer 2", "com.seriflabs.affinitydesigner2", "/Applications/Affinity/Affinity Designer 2.app"),
+        app("Xcode", "com.apple.dt.Xcode", "/Applications/Xcode.app"),
+        app("Instruments", "com.apple.dt.Instruments", "/Applications/Xcode.app/Contents/Applications/Instruments.app"),
+        app("Xcode", "com.apple.dt.Xcode", "/Volumes/Backup/Applications/Xcode.app"),
+    };
+}
+
 }  // namespace
 
 SampleDesktop SampleDesktop::furnish(Desktop& desktop, AppSpec own) {
@@ -48,6 +68,8 @@ SampleDesktop SampleDesktop::furnish(Desktop& desktop, AppSpec own) {
             sample.desktopWindow = desktop.openWindow(pid, WindowSpec::desktop({0, 0, 1440, 900}));
         for (const WindowSpec& window : app.windows) sample.windows[app.name].push_back(desktop.openWindow(pid, window));
     }
+    for (AppSpec& app : installedApps()) desktop.install(std::move(app));
+    desktop.setDefaultBrowser("/Applications/Safari.app");
     desktop.activate(sample.apps.at("Mail"));
     return sample;
 }

@@ -8,7 +8,10 @@
 // the system's own process (launched first as `own` describes it, the one the system
 // runs as), and Finder, Mail, Safari and Terminal with a few windows each; Terminal's
 // window will not shrink below 480 x 300. The Finder also shows the desktop of the
-// built-in display (WindowSpec::desktop), which is not among its `windows`.
+// built-in display (WindowSpec::desktop), which is not among its `windows`. Safari is
+// the default browser; Calendar, Notes, Preview, Maps, System Settings, an application
+// in a vendor's folder, Xcode with Instruments inside it and a second Xcode on the
+// volume "Backup" are installed but not running.
 
 #include <cstdint>
 #include <map>

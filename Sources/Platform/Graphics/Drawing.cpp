@@ -222,10 +222,7 @@ void drawString(const std::string& text, CGPoint point, const TextAttributes& at
     context->drawLine(text, font, color, point.x, baseline);
 }
 
-namespace {
-
-// A colour of its own for every name, so that different applications' icons differ.
-CGColor tileColor(const std::string& name) {
+CGColor nameColor(const std::string& name) {
     uint32_t hash = 2166136261u;
     for (unsigned char byte : name) hash = (hash ^ byte) * 16777619u;
     const double hue = static_cast<double>(hash % 360) / 60.0;
@@ -236,6 +233,8 @@ CGColor tileColor(const std::string& name) {
     const auto* chosen = rgb[static_cast<int>(hue) % 6];
     return {chosen[0] + m, chosen[1] + m, chosen[2] + m, 1};
 }
+
+namespace {
 
 std::string initial(const std::string& name) {
     if (name.empty()) return {};
@@ -320,7 +319,7 @@ void drawImage(const NSImage& image, CGRect rect, std::optional<NSColor> tint) {
     const double radius = std::min(rect.width(), rect.height()) * 0.22;
     cairo_new_path(cairo);
     addRoundedRect(cairo, rect, radius, radius);
-    setSource(cairo, tileColor(image.name()));
+    setSource(cairo, nameColor(image.name()));
     cairo_fill(cairo);
     const NSFont font = NSFont::systemFont(std::min(rect.width(), rect.height()) * 0.5, NSFontWeight::semibold);
     const std::string letter = initial(image.name());

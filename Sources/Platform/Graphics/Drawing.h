@@ -119,6 +119,10 @@ void drawString(const std::string& text, CGPoint point, const TextAttributes& at
 // name's initial; a symbol shows as a small glyph.
 void drawImage(const NSImage& image, CGRect rect, std::optional<NSColor> tint = std::nullopt);
 
+// The colour of those tiles: one of its own for every name, so that different
+// applications' icons (and, paler, their windows) differ.
+CGColor nameColor(const std::string& name);
+
 // Draws pixels into `rect` of a cairo user space (the image's top row at the top:
 // at maxY when y grows upward, at minY when `flipped`).
 void paintBitmap(cairo_t* cairo, const CGImage& image, CGRect rect, bool flipped, double alpha = 1);

@@ -410,7 +410,7 @@ void drawForeignWindow(cairo_t* cairo, const ScreenScene::Window& window, bool w
     const CGRect rect{0, 0, window.frame.width(), window.frame.height()};
     if (rect.width() <= 0 || rect.height() <= 0) return;
     if (withShadow) paintShadow(cairo, rect, foreignCorner, {0, 0, 0, 1}, 0.3, 16, {0, 8});
-    fillRounded(cairo, rect, foreignCorner, CGColor::white(0.99));
+    fillRounded(cairo, rect, foreignCorner, ScreenRenderer::windowColor(window.appName));
     cairo_save(cairo);
     cairo_new_path(cairo);
     addRoundedRect(cairo, rect, foreignCorner, foreignCorner);
@@ -515,6 +515,14 @@ CGImageRef ScreenRenderer::renderView(NSView& view, double scale, std::optional<
     cairo_translate(cairo, -frame.minX(), -frame.minY());
     Painter(time.value_or(interface::now())).drawView(cairo, view, false);
     return canvas.image();
+}
+
+CGColor ScreenRenderer::windowColor(const std::string& appName) {
+    constexpr double wash = 0.22;
+    const CGColor paper = CGColor::white(0.99);
+    const CGColor own = nameColor(appName);
+    auto mix = [](double base, double tint) { return base + (tint - base) * wash; };
+    return {mix(paper.red, own.red), mix(paper.green, own.green), mix(paper.blue, own.blue), 1};
 }
 
 bool ScreenRenderer::writePNG(const CGImage& image, const std::string& path) {

@@ -52,6 +52,10 @@ public:
     // One view of the application and its subtree, at its bounds.
     static CGImageRef renderView(NSView& view, double scale = 1, std::optional<double> time = std::nullopt);
 
+    // The colour of another application's window content: a pale wash of the colour
+    // its icon has, so that pictures tell applications apart.
+    static CGColor windowColor(const std::string& appName);
+
     // Writes an image as PNG; false when the file can't be written.
     static bool writePNG(const CGImage& image, const std::string& path);
 };

@@ -1,0 +1,73 @@
+// The application's set-up when it runs on the simulated desktop (scripts/run): the
+// platform as the application expects it, with everything it writes under one folder,
+// and the desktop, its scenario and the console around it. scripts/run hands its
+// options over in the environment:
+//   CORVALEN_RUN_FOLDER     where everything goes (home/, defaults/, screens/, the FIFO
+//                           "console"); "build/run" when not set
+//   CORVALEN_RUN_SCRIPT     a file of console lines to play instead of standard input
+//   CORVALEN_RUN_UNTRUSTED  "1": start without Accessibility access
+//   CORVALEN_RUN_FIRST_RUN  "1": as on a first start, so the first-run guide opens
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "Platform/Application.h"
+#include "Platform/Controls/Home.h"
+#include "Platform/Dispatch/Executor.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/DefaultsStore.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Log/LogStore.h"
+#include "Tools/run/Console.h"
+
+namespace corvalen {
+
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Ctrl-C ends the run as `term` does: the application watches for SIGTERM.
+void forwardInterrupt(int) { ::kill(::getpid(), SIGTERM); }
+
+}  // namespace
+
+void setUpPlatformForApplication(const std::string& bundleIdentifier, const std::string& /*folderName*/) {
+    Executor::current();
+    setMainBundleIdentifier(bundleIdentifier);
+    const std::string named = environment("CORVALEN_RUN_FOLDER");
+    const std::filesystem::path folder = std::filesystem::absolute(named.empty() ? "build/run" : named);
+    std::filesystem::create_directories(folder);
+    setHome(folder / "home");
+    DefaultsStore::install(DefaultsStore::inFolder(folder / "defaults"));
+    LogStore::shared().echoToStandardError();
+    // A run skips the first-run guide unless it plays a first start.
+    if (environment("CORVALEN_RUN_FIRST_RUN") != "1") UserDefaults::standard().set(true, "onboardingDone");
+    struct sigaction interrupt {};
+    interrupt.sa_handler = forwardInterrupt;
+    ::sigaction(SIGINT, &interrupt, nullptr);
+
+    // They live as long as the process: the console's threads may still be reading
+    // when it exits.
+    auto* desktop = new Desktop;
+    auto* scenario = new run::Scenario(*desktop, environment("CORVALEN_RUN_UNTRUSTED") != "1");
+    auto* pictures = new run::Pictures(*desktop, folder / "screens");
+    auto* console = new run::Console(*desktop, *scenario, *pictures);
+    std::printf("Pictures go to %s (latest.png is the newest)\n", (folder / "screens").c_str());
+    std::fflush(stdout);
+
+    const std::string script = environment("CORVALEN_RUN_SCRIPT");
+    if (script.empty()) console->readStandardInput();
+    console->readFIFO(folder / "console");
+    if (!script.empty()) console->readScript(script);
+    std::thread([console, interactive = script.empty()] { console->run(interactive); }).detach();
+}
+
+}  // namespace corvalen
