@@ -33,7 +33,7 @@ enum class Step : uint8_t {
     drag,        // the user drags a window by its title bar and drops it
     dock,        // the user clicks an application in the Dock
     quiet,       // nothing happens for a while: every invariant is checked after it
-    restart,     // the application quits (SIGTERM) and the user starts it again
+    restart,     // the application quits (SIGTERM or its menu) and the user starts it again
 };
 
 struct Event {

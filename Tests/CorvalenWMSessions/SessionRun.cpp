@@ -16,6 +16,7 @@
 #include "Platform/AppKit/RunningApplications.h"
 #include "Platform/Clock.h"
 #include "Platform/Controls/Desktop.h"
+#include "Platform/Controls/MenuBar.h"
 #include "Platform/Controls/Signals.h"
 #include "Platform/Controls/TestPlatform.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -278,9 +279,9 @@ private:
         }
     }
 
-    // Quits as `kill` does and starts again, as a user restarts the application: what
+    // Quits and starts again, as a user restarts the application: what
     // was tiled goes back to its Workspace, and what was counted is still there.
-    void restart() {
+    void restart(bool byMenu = false) {
         std::map<uint32_t, int> workspaces;
         if (tiler().enabled)
             for (const auto& [id, window] : tiler().windows)
@@ -291,7 +292,12 @@ private:
         NotificationToken ending = NotificationCenter::default_().addObserver(
             NSApplicationWillTerminateNotification, nullptr, std::nullopt,
             [&](const NSNotification&) { outOfSight = leftOutOfSight(); });
-        Signals::raise(SIGTERM);
+        // As `kill` or a restart script ends it, or as the user quits it from its menu.
+        if (byMenu) {
+            if (!MenuBar::choose("Quit Corvalen")) fail("the status menu has no \"Quit Corvalen\"");
+        } else {
+            Signals::raise(SIGTERM);
+        }
         for (int i = 0; i < 40 && NSApplication::shared().isRunning(); ++i) platform.dispatch.advance(0.05);
         NotificationCenter::default_().removeObserver(ending);
         if (NSApplication::shared().isRunning()) fail("SIGTERM did not end the run");
@@ -467,7 +473,7 @@ private:
                 overviewShown = false;
                 advance(quietSpell);
                 break;
-            case Step::restart: restart(); break;
+            case Step::restart: restart(e.a % 2 == 0); break;
         }
     }
 
