@@ -51,6 +51,8 @@ constexpr CGFloat tolerance = 2.0;
 // Longer than every grace period and wait of the tiler, so that a quiet spell ends with
 // everything decided.
 constexpr double quietSpell = 7.0;
+// Longer than the longest the tiler lets tiles that vanished together keep their place.
+constexpr double coverSpell = 21.0;
 // How far the main queue may fall behind: the longest wait the tiler allows itself
 // there (Summon's titles), with room for the work of one event.
 constexpr double mainQueueLag = 0.3;
@@ -120,7 +122,7 @@ public:
         if (overviewShown) desktop.endOverview();
         if (awayOnOtherSpace) desktop.switchSpace(main, desktop.spaces(main)[0]);
         overviewShown = awayOnOtherSpace = false;
-        advance(quietSpell);
+        advance(coverSpell);
         checkSettled();
         command("pause");
         command("resume");
@@ -600,7 +602,9 @@ private:
     void checkSettled() {
         // While Mission Control shows, or the Mac shows another Space, windows leave the
         // screen without going: nothing is forgotten then.
-        if (!delegate || !tiler().enabled || overviewShown || awayOnOtherSpace) return;
+        // Several tiles gone at once count as covered for up to 20 s, and keep their tiles
+        // meanwhile: nothing is judged lost or gone before that is over.
+        if (!delegate || !tiler().enabled || overviewShown || awayOnOtherSpace || tiler().wasCovered) return;
         std::set<uint32_t> tiled;
         for (std::size_t space = 0; space < tiler().spaces.size(); ++space)
             for (const auto& [uuid, layout] : tiler().spaces[space])
