@@ -91,8 +91,15 @@ void Tiler::observerRegistered(const std::shared_ptr<AppHandle>& app, const AXOb
     }
     RunLoop::main().add(AXObserverGetRunLoopSource(observer), RunLoopMode::default_);
     app->observer = observer;
-    // Windows that opened while the application was refusing are picked up now.
-    if (app->observerAttempts >= 1) scheduleScan(app, {0.0});
+    // Windows that opened while the application was refusing are picked up now; those a
+    // scan already found had no observer to register with, and would never say that
+    // they closed, moved or were minimized.
+    if (app->observerAttempts >= 1) {
+        std::vector<AXUIElement> known;
+        for (const auto& [element, id] : app->windowIDs) known.push_back(element);
+        registerWindowNotices(app, std::move(known));
+        scheduleScan(app, {0.0});
+    }
 }
 
 void Tiler::forgetLaunch(int32_t pid) {

@@ -218,14 +218,19 @@ std::shared_ptr<ManagedWindow> Tiler::registerWindow(const WindowInfo& info,
     managed->openedWhileRunning = initialScanDone;
     windows[info.id] = managed;
     app->windowIDs[info.element] = info.id;
+    registerWindowNotices(app, {info.element});
+    return managed;
+}
+
+void Tiler::registerWindowNotices(const std::shared_ptr<AppHandle>& app, std::vector<AXUIElement> elements) {
     // A hung application answers each registration only after the messaging time-out:
     // never on the main queue. The handle is the callback's unretained reference.
-    if (app->observer)
-        app->queue.async([observer = *app->observer, element = info.element, refcon = app.get()] {
+    if (!app->observer || elements.empty()) return;
+    app->queue.async([observer = *app->observer, elements = std::move(elements), refcon = app.get()] {
+        for (const AXUIElement& element : elements)
             for (std::string_view notification : windowNotifications)
                 AXObserverAddNotification(observer, element, notification, refcon);
-        });
-    return managed;
+    });
 }
 
 std::optional<Placement> Tiler::place(uint32_t id) const {

@@ -43,12 +43,14 @@ const std::vector<double> spaceChangeRescans = {0.03, 0.8, 1.6};
 
 // The pointer in global top-left coordinates: the platform's y is measured up from the
 // bottom of the first screen.
-CGPoint pointer() {
+// A point of the screens' bottom-left space in global top-left coordinates.
+CGPoint converted(CGPoint location) {
     std::vector<NSScreen> screens = NSScreen::screens();
     CGFloat height = screens.empty() ? 0 : screens.front().frame().height();
-    CGPoint location = NSEvent::mouseLocation();
     return {location.x, height - location.y};
 }
+
+CGPoint pointer() { return converted(NSEvent::mouseLocation()); }
 
 std::optional<NSRunningApplication> applicationOf(const NSNotification& notification) {
     auto entry = notification.userInfo.find(NSWorkspaceApplicationKey);
@@ -157,7 +159,9 @@ void Tiler::subscribe() {
 }
 
 void Tiler::leftMouseDown(const NSEvent& event) {
-    CGPoint point = pointer();
+    // Where the press happened: by the time a busy main queue hears of it, the pointer
+    // may already be dragging the window away, and the drop would go unrecognised.
+    CGPoint point = converted(event.locationInWindow());
     mouseDown = point;
     lastClick = Click{CACurrentMediaTime(), point};
     draggedByUser.clear();

@@ -203,6 +203,10 @@ public:
     int32_t frontmost() const;
     // The process the system under test runs as.
     void setOwnProcess(int32_t pid);
+    // The system's own process ended and the user starts it again: its event taps and
+    // the events waiting for them go, and the application object starts afresh (not yet
+    // launched, no delegate, no key window).
+    void restartOwnProcess();
     // A workspace notice of the test's making, such as one whose application is missing.
     void postWorkspaceNotice(std::string name, CFTypeRef::Dictionary userInfo);
 

@@ -164,6 +164,17 @@ void Desktop::refuseEventTaps(bool refused) {
     state_->pipeline.refused = refused;
 }
 
+void Desktop::restartOwnProcess() {
+    std::lock_guard lock(state_->mutex);
+    state_->pipeline.taps.clear();
+    state_->pipeline.waiting.clear();
+    state_->pipeline.current.reset();
+    state_->pipeline.heldBy = 0;
+    state_->pipeline.withCallback = false;
+    state_->application = {};
+    state_->keyFocus = {.generation = state_->keyFocus.generation + 1};
+}
+
 std::size_t Desktop::eventTapCount() const {
     std::lock_guard lock(state_->mutex);
     return state_->pipeline.taps.size();

@@ -1,0 +1,57 @@
+#pragma once
+
+// A session: what happens on a simulated desktop while the application runs, as a
+// list of events drawn from a seed. Each event carries its own random numbers and
+// picks its window, application or key from them only as it happens, so that any
+// prefix of a session is itself a session that plays out the same way.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace corvalen::sessions {
+
+enum class Step : uint8_t {
+    launch,      // an application starts, some refusing notices for their first second
+    quit,        // quits, with or without its windows' destroyed notices, or crashes
+    open,        // a window, a dialog or a floating panel opens
+    burst,       // several windows a few hundredths of a second apart
+    close,       // a window closes, with or without its notice
+    minimize,    // minimized, or back
+    fullScreen,  // into full screen, or out
+    hide,        // the application hides, or shows again
+    activate,    // the application comes forward
+    hang,        // the application stops answering for a while, or answers slowly
+    selfMove,    // the application moves or resizes its window itself
+    tab,         // a new tab of a window
+    key,         // a key command through the event tap
+    channel,     // "pause", "resume", "retile" or "balance" from another process
+    display,     // the second display plugged, unplugged, moved or its Dock band changed
+    space,       // the Mac's Space switched, or Mission Control shown or ended
+    settings,    // the Workspace count or the all-displays setting changed
+    summon,      // Summon opened, typed into, and something chosen or cancelled
+    drag,        // the user drags a window by its title bar and drops it
+    dock,        // the user clicks an application in the Dock
+    quiet,       // nothing happens for a while: every invariant is checked after it
+    restart,     // the application quits (SIGTERM or its menu) and the user starts it again
+};
+
+struct Event {
+    Step step = Step::quiet;
+    uint32_t a = 0;
+    uint32_t b = 0;
+    uint32_t c = 0;
+    // Seconds until the next event: often closer than any debounce or grace period.
+    double gap = 0;
+};
+
+struct Session {
+    uint64_t seed = 0;
+    bool twoDisplays = false;
+    std::vector<Event> events = {};
+};
+
+Session generate(uint64_t seed, std::size_t count);
+std::string name(Step step);
+
+}  // namespace corvalen::sessions

@@ -1,0 +1,771 @@
+#include "SessionRun.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "CorvalenCore/Placeholder.h"
+#include "CorvalenWM/AppDelegate.h"
+#include "CorvalenWM/TimeBackLedger.h"
+#include "Platform/AppKit/RunningApplications.h"
+#include "Platform/Clock.h"
+#include "Platform/Controls/Desktop.h"
+#include "Platform/Controls/MenuBar.h"
+#include "Platform/Controls/Signals.h"
+#include "Platform/Controls/TestPlatform.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Views/AccessibilityDisplay.h"
+
+namespace corvalen::sessions {
+
+namespace {
+
+// The applications a session may run: how each answers and treats its windows.
+struct AppKind {
+    const char* bundleID;
+    const char* name;
+    double latency = 0;
+    WindowQuirks quirks = {};
+};
+
+const std::vector<AppKind>& appKinds() {
+    static const std::vector<AppKind> kinds{
+        {"com.example.notes", "Notes"},
+        {"com.example.mail", "Mail"},
+        {"com.example.paint", "Paint", 0, {.minSize = CGSize{520, 420}}},
+        {"com.example.terminal", "Terminal", 0, {.keepsSize = true}},
+        {"com.example.slow", "Slowpoke", 0.05},
+        {"com.example.late", "Latecomer", 0, {.writeDelay = 0.15, .staleReads = 1}},
+    };
+    return kinds;
+}
+
+constexpr uint64_t leftCommand = 0x100000 | 0x8, shift = 0x20000;
+constexpr CGFloat tolerance = 2.0;
+// Longer than every grace period and wait of the tiler, so that a quiet spell ends with
+// everything decided.
+constexpr double quietSpell = 7.0;
+// Longer than the longest the tiler lets tiles that vanished together keep their place.
+constexpr double coverSpell = 21.0;
+// How far the main queue may fall behind: the longest wait the tiler allows itself
+// there (Summon's titles), with room for the work of one event.
+constexpr double mainQueueLag = 0.3;
+// An application slower than this may leave windows out of sight when the quit's wait
+// for them ends.
+constexpr double slowForQuit = 0.2;
+
+// Out of sight: no display shows more of it than a sliver along an edge, as a parked
+// window, or one its application moved further off, is.
+bool outOfSight(CGRect frame) {
+    constexpr CGFloat sliver = 40;
+    return std::ranges::none_of(Display::current(), [&](const Display& display) {
+        CGRect seen = display.frame.intersection(frame);
+        return !seen.isNull() && seen.width() >= std::min(sliver, frame.width()) &&
+               seen.height() >= std::min(sliver, frame.height());
+    });
+}
+
+std::string show(CGRect r) {
+    return fmt::format("({}, {}, {} x {})", r.minX(), r.minY(), r.width(), r.height());
+}
+
+struct Failure {
+    std::string what;
+};
+
+// One played session: the desktop, the running application and what the player knows.
+class Player {
+public:
+    explicit Player(const Session& played) : session(played) {
+        TimeBackLedger::resetShared();
+        desktop.setScreenNoticeRepeats(1, 0);
+        main = desktop.addDisplay({.name = "Studio", .frame = {0, 0, 1440, 900}, .spaces = 2});
+        if (played.twoDisplays) plugSecond();
+        for (const AppKind& kind : appKinds())
+            desktop.install({.bundleID = kind.bundleID, .name = kind.name, .bundlePath = bundlePath(kind)});
+        std::vector<DockItemSpec> items;
+        for (const AppKind& kind : appKinds())
+            items.push_back({.name = kind.name, .bundlePath = bundlePath(kind)});
+        dock = desktop.launchDock(items);
+        // The Mac as the user left it: two applications with a few windows each.
+        launch(0, 0);
+        launch(1, 0);
+        for (uint32_t i = 0; i < 4; ++i)
+            openWindow(i % 2 == 0 ? running.begin()->first : running.rbegin()->first, i * 7919, false);
+        startApplication();
+        advance(2.0);
+    }
+    ~Player() {
+        delegate.reset();
+        TimeBackLedger::resetShared();
+        AccessibilityDisplay::setShouldReduceMotion(false);
+        Tiler::resetBootTime();
+    }
+
+    void playAll(std::size_t& at) {
+        for (at = 0; at < session.events.size(); ++at) {
+            const Event& event = session.events[at];
+            apply(event);
+            advance(event.gap);
+            checkAlways();
+            if (event.step == Step::quiet) checkSettled();
+        }
+        // The end of every session: everything settles, is checked, and the application
+        // pauses, resumes and quits as a user would.
+        for (auto& [pid, app] : running) setHung(pid, false);
+        if (overviewShown) desktop.endOverview();
+        if (awayOnOtherSpace) desktop.switchSpace(main, desktop.spaces(main)[0]);
+        overviewShown = awayOnOtherSpace = false;
+        advance(coverSpell);
+        checkSettled();
+        command("pause");
+        command("resume");
+        restart();
+    }
+
+private:
+    struct Running {
+        std::size_t kind = 0;
+        bool hidden = false;
+        double hungUntil = 0;
+        double slowUntil = 0;
+        double latency = 0;
+        // When it last stopped answering or answered slowly.
+        double lastTrouble = -100;
+    };
+    struct Opened {
+        int32_t pid = 0;
+        bool standard = true;
+    };
+
+    const Session& session;
+    TestPlatform platform;
+    Desktop desktop;
+    std::shared_ptr<AppDelegate> delegate;
+    uint32_t main = 0;
+    std::optional<uint32_t> second;
+    int32_t dock = 0;
+    std::map<int32_t, Running> running;
+    std::map<uint32_t, Opened> opened;
+    std::set<uint32_t> closedSilently;
+    // The tile of a window whose application's own move stands, at the time.
+    std::map<uint32_t, CGRect> ownFrames;
+    bool overviewShown = false;
+    bool awayOnOtherSpace = false;
+    bool paused = false;
+    double lastDrag = -100;
+
+    static std::string bundlePath(const AppKind& kind) {
+        return fmt::format("/Applications/{}.app", kind.name);
+    }
+    Tiler& tiler() { return *delegate->tiler; }
+    double now() const { return CACurrentMediaTime(); }
+
+    // With CORVALEN_SESSION_LOG set, the finding carries the application's last log lines.
+    [[noreturn]] void fail(std::string what) {
+        if (std::getenv("CORVALEN_SESSION_LOG")) {
+            auto lines = platform.log.messages();
+            for (std::size_t i = lines.size() > 200 ? lines.size() - 200 : 0; i < lines.size(); ++i)
+                what += "\n    | " + lines[i];
+        }
+        throw Failure{std::move(what)};
+    }
+
+    // Time passes in small steps, so that the main queue's lag is seen while it lasts and
+    // hung applications recover when they are due.
+    void advance(double seconds) {
+        for (double left = seconds; left > 0; left -= 0.25) {
+            platform.dispatch.advance(std::min(0.25, left));
+            checkMainQueue();
+            for (auto& [pid, app] : running) {
+                if (app.hungUntil && now() >= app.hungUntil) setHung(pid, false);
+                if (app.slowUntil && now() >= app.slowUntil) {
+                    desktop.setLatency(pid, appKinds()[app.kind].latency);
+                    app.latency = appKinds()[app.kind].latency;
+                    app.slowUntil = 0;
+                    app.lastTrouble = now();
+                }
+            }
+        }
+    }
+    void setHung(int32_t pid, bool hung) {
+        Running& app = running.at(pid);
+        if (!hung && !app.hungUntil) return;
+        desktop.setHung(pid, hung);
+        app.hungUntil = 0;
+        app.lastTrouble = now();
+    }
+    void checkMainQueue() {
+        double lag = platform.dispatch.freeAt(DispatchQueue::main()) - now();
+        if (lag > mainQueueLag) fail(fmt::format("the main queue fell {:.2f} s behind", lag));
+    }
+
+    // Applications and windows ----------------------------------------------------------
+
+    void plugSecond() { second = desktop.addDisplay({.name = "Side", .frame = {1440, 0, 1920, 1080}}); }
+    void launch(std::size_t kind, uint32_t r) {
+        const AppKind& app = appKinds()[kind];
+        int32_t pid = desktop.launch({.bundleID = app.bundleID,
+                                      .name = app.name,
+                                      .bundlePath = bundlePath(app),
+                                      .latency = app.latency,
+                                      .refusesNotificationsFor = r % 3 == 0 ? 1.0 : 0.0});
+        running[pid] = {.kind = kind, .latency = app.latency};
+    }
+    std::vector<int32_t> pids() const {
+        std::vector<int32_t> list;
+        for (const auto& [pid, app] : running) list.push_back(pid);
+        return list;
+    }
+    std::optional<int32_t> pickApp(uint32_t r) const {
+        if (running.empty()) return std::nullopt;
+        return pids()[r % running.size()];
+    }
+    std::optional<uint32_t> pickWindow(uint32_t r) const {
+        std::vector<uint32_t> live;
+        for (const auto& [id, window] : opened)
+            if (desktop.window(id)) live.push_back(id);
+        if (live.empty()) return std::nullopt;
+        return live[r % live.size()];
+    }
+    std::vector<CGRect> displayFrames() const {
+        std::vector<CGRect> frames;
+        for (const Display& display : Display::current()) frames.push_back(display.visible);
+        return frames;
+    }
+    WindowSpec windowSpec(int32_t pid, uint32_t r, bool odd) {
+        std::vector<CGRect> frames = displayFrames();
+        CGRect area = frames[(r / 7) % frames.size()];
+        CGFloat width = 300 + static_cast<CGFloat>(r % 600),
+                height = 200 + static_cast<CGFloat>((r / 11) % 400);
+        width = std::min(width, area.width());
+        height = std::min(height, area.height());
+        CGFloat x = area.minX() + static_cast<CGFloat>((r / 13) % 100) / 100 * (area.width() - width);
+        CGFloat y = area.minY() + static_cast<CGFloat>((r / 17) % 100) / 100 * (area.height() - height);
+        WindowSpec spec{.frame = {std::round(x), std::round(y), width, height},
+                        .title = fmt::format("{} {}", appKinds()[running.at(pid).kind].name, opened.size()),
+                        .quirks = appKinds()[running.at(pid).kind].quirks};
+        if (odd && r % 10 == 0) spec.subrole = "AXDialog";
+        if (odd && r % 10 == 1) spec.subrole = "AXFloatingWindow";
+        return spec;
+    }
+    void openWindow(int32_t pid, uint32_t r, bool odd = true) {
+        WindowSpec spec = windowSpec(pid, r, odd);
+        bool standard = spec.subrole == "AXStandardWindow";
+        opened[desktop.openWindow(pid, spec)] = {.pid = pid, .standard = standard};
+    }
+
+    // The application ----------------------------------------------------------------------
+
+    void startApplication() {
+        delegate = AppDelegate::make();
+        NSApplication::shared().setDelegate(delegate);
+        NSApplication::shared().run();
+        paused = false;
+    }
+    void command(const std::string& text) {
+        desktop.postDistributedNotification(AppDelegate::commandChannel, text);
+        advance(0.05);
+        if (text == "pause") {
+            paused = true;
+            advance(1.5);
+            checkNothingLeftOutOfSight("after pausing");
+        } else if (text == "resume") {
+            paused = false;
+        }
+    }
+
+    // Quits and starts again, as a user restarts the application: what
+    // was tiled goes back to its Workspace, and what was counted is still there.
+    void restart(bool byMenu = false) {
+        std::map<uint32_t, int> workspaces;
+        if (tiler().enabled)
+            for (const auto& [id, window] : tiler().windows)
+                if (auto placed = tiler().place(id)) workspaces[id] = placed->space;
+        TimeBack::Tally counted = TimeBackLedger::shared().week();
+
+        std::optional<std::string> outOfSight;
+        NotificationToken ending = NotificationCenter::default_().addObserver(
+            NSApplicationWillTerminateNotification, nullptr, std::nullopt,
+            [&](const NSNotification&) { outOfSight = leftOutOfSight(); });
+        // As `kill` or a restart script ends it, or as the user quits it from its menu.
+        if (byMenu) {
+            if (!MenuBar::choose("Quit Corvalen")) fail("the status menu has no \"Quit Corvalen\"");
+        } else {
+            Signals::raise(SIGTERM);
+        }
+        for (int i = 0; i < 40 && NSApplication::shared().isRunning(); ++i) platform.dispatch.advance(0.05);
+        NotificationCenter::default_().removeObserver(ending);
+        if (NSApplication::shared().isRunning()) fail("SIGTERM did not end the run");
+        if (outOfSight && !outOfSight->empty()) fail("after quitting, " + *outOfSight);
+
+        delegate.reset();
+        desktop.restartOwnProcess();
+        TimeBackLedger::resetShared();
+        // The quit may hold the main queue for the reveal's wait: the new process starts
+        // on a queue of its own.
+        platform.dispatch.advance(Tiler::revealWait);
+        advance(0.5);
+        startApplication();
+        advance(3.0);
+        for (const auto& [id, space] : workspaces) {
+            auto window = tiler().window(id);
+            auto placed = tiler().place(id);
+            if (!window || !placed || !desktop.window(id)) continue;
+            if (placed->space != space)
+                fail(fmt::format("window {} was in Workspace {} before the restart, in {} after", id,
+                                 space + 1, placed->space + 1));
+        }
+        TimeBack::Tally now = TimeBackLedger::shared().week();
+        for (const auto& [action, count] : counted.counts)
+            if (now[action] < count)
+                fail(fmt::format("the time-back count {} fell from {} to {} over a restart",
+                                 static_cast<int>(action), count, now[action]));
+    }
+
+    // A change the tiler lets stand until its next relayout of the window: made while
+    // Mission Control shows, or again within 2 s of the tiler's last answer (the answer
+    // comes 0.25 s after the change).
+    void noteOwnMove(uint32_t id) {
+        auto window = tiler().window(id);
+        if (!window || !window->target) return;
+        double answered = tiler().lastReassert.contains(id) ? tiler().lastReassert.at(id) : -100;
+        if (overviewShown || now() + 0.25 - answered < 2.0) ownFrames[id] = *window->target;
+    }
+
+    // Events ------------------------------------------------------------------------------
+
+    void apply(const Event& e) {
+        switch (e.step) {
+            case Step::launch: {
+                std::set<std::size_t> kinds;
+                for (const auto& [pid, app] : running) kinds.insert(app.kind);
+                std::size_t kind = e.a % appKinds().size();
+                if (!kinds.contains(kind)) launch(kind, e.b);
+                break;
+            }
+            case Step::quit: {
+                auto pid = pickApp(e.a);
+                if (!pid) break;
+                if (e.b % 3 == 1)
+                    for (uint32_t id : desktop.windowNumbers(*pid)) {
+                        desktop.closeWindow(id, false);
+                        closedSilently.insert(id);
+                    }
+                if (e.b % 3 == 2)
+                    desktop.quitUnnoticed(*pid);
+                else
+                    desktop.quit(*pid);
+                running.erase(*pid);
+                break;
+            }
+            case Step::open:
+                if (auto pid = pickApp(e.a)) openWindow(*pid, e.b);
+                break;
+            case Step::burst: {
+                auto pid = pickApp(e.a);
+                if (!pid) break;
+                std::vector<WindowSpec> specs;
+                for (uint32_t i = 0; i < 3 + e.b % 4; ++i)
+                    specs.push_back(windowSpec(*pid, e.c * (i + 3), false));
+                for (uint32_t id : desktop.openWindows(*pid, specs, 0.02 + (e.b % 5) * 0.02))
+                    opened[id] = {.pid = *pid};
+                break;
+            }
+            case Step::close:
+                if (auto id = pickWindow(e.a)) {
+                    desktop.closeWindow(*id, e.b % 4 != 0);
+                    if (e.b % 4 == 0) closedSilently.insert(*id);
+                }
+                break;
+            case Step::minimize:
+                if (auto id = pickWindow(e.a)) desktop.setMinimized(*id, !desktop.window(*id)->minimized);
+                break;
+            case Step::fullScreen:
+                if (auto id = pickWindow(e.a)) desktop.setFullScreen(*id, !desktop.window(*id)->fullScreen);
+                break;
+            case Step::hide:
+                if (auto pid = pickApp(e.a)) {
+                    Running& app = running.at(*pid);
+                    app.hidden ? desktop.unhide(*pid) : desktop.hide(*pid);
+                    app.hidden = !app.hidden;
+                }
+                break;
+            case Step::activate:
+                if (auto pid = pickApp(e.a)) desktop.activate(*pid);
+                break;
+            case Step::hang:
+                if (auto pid = pickApp(e.a)) {
+                    Running& app = running.at(*pid);
+                    if (e.b % 2 == 0) {
+                        desktop.setHung(*pid, true);
+                        app.hungUntil = now() + 0.5 + (e.c % 40) * 0.1;
+                    } else {
+                        app.latency = 0.1 + (e.c % 3) * 0.1;
+                        desktop.setLatency(*pid, app.latency);
+                        app.slowUntil = now() + 1 + (e.c % 40) * 0.1;
+                    }
+                }
+                break;
+            case Step::selfMove:
+                if (auto id = pickWindow(e.a)) {
+                    CGRect frame = desktop.frame(*id);
+                    noteOwnMove(*id);
+                    CGFloat dx = static_cast<CGFloat>(e.b % 200) - 100,
+                            dy = static_cast<CGFloat>(e.c % 120) - 60;
+                    if (e.b % 3 == 0)
+                        desktop.moveWindow(*id, {frame.minX() - dx / 2, frame.minY() - dy / 2,
+                                                 frame.width() + dx, frame.height() + dy});
+                    else
+                        desktop.moveWindow(
+                            *id, {frame.minX() + dx, frame.minY() + dy, frame.width(), frame.height()});
+                }
+                break;
+            case Step::tab:
+                // The user opens a tab in a window they can see.
+                if (auto id = pickWindow(e.a); id && opened.at(*id).standard && desktop.isOnScreen(*id) &&
+                                               !outOfSight(desktop.frame(*id)) &&
+                                               !running.at(opened.at(*id).pid).hidden)
+                    if (uint32_t tab = desktop.openTab(*id)) opened[tab] = {.pid = opened.at(*id).pid};
+                break;
+            case Step::key: pressKey(e); break;
+            case Step::channel: {
+                static constexpr std::array<const char*, 4> commands{"pause", "resume", "retile", "balance"};
+                command(commands[e.a % commands.size()]);
+                break;
+            }
+            case Step::display: changeDisplays(e); break;
+            case Step::space:
+                if (e.a % 2 == 0) {
+                    overviewShown ? desktop.endOverview() : desktop.showOverview(OverviewKind::allWindows);
+                    overviewShown = !overviewShown;
+                } else {
+                    std::vector<uint64_t> spaces = desktop.spaces(main);
+                    awayOnOtherSpace = !awayOnOtherSpace;
+                    desktop.switchSpace(main, spaces[awayOnOtherSpace ? 1 : 0]);
+                }
+                break;
+            case Step::settings:
+                if (e.a % 2 == 0)
+                    tiler().setSpaceCount(2 + static_cast<int>(e.b % 4));
+                else
+                    tiler().setUseAllDisplays(!tiler().useAllDisplays);
+                break;
+            case Step::summon: summon(e); break;
+            case Step::drag: drag(e); break;
+            case Step::dock: {
+                const AppKind& kind = appKinds()[e.a % appKinds().size()];
+                if (auto frame = desktop.dockItemFrame(kind.name)) {
+                    CGPoint at{frame->midX(), frame->midY()};
+                    desktop.mouseDown(at);
+                    desktop.mouseUp(at);
+                    noteLaunches();
+                }
+                break;
+            }
+            case Step::quiet:
+                for (auto& [pid, app] : running) setHung(pid, false);
+                if (overviewShown) desktop.endOverview();
+                overviewShown = false;
+                advance(quietSpell);
+                break;
+            case Step::restart: restart(e.a % 2 == 0); break;
+        }
+    }
+
+    // Applications the user started through the Dock or Summon join the list.
+    void noteLaunches() {
+        for (const NSRunningApplication& app : NSWorkspace::shared().runningApplications()) {
+            int32_t pid = app.processIdentifier();
+            if (running.contains(pid) || pid == dock) continue;
+            for (std::size_t kind = 0; kind < appKinds().size(); ++kind)
+                if (app.bundleIdentifier() == appKinds()[kind].bundleID)
+                    running[pid] = {.kind = kind, .latency = appKinds()[kind].latency};
+        }
+        for (const auto& [pid, app] : running)
+            for (uint32_t id : desktop.windowNumbers(pid))
+                if (!opened.contains(id)) opened[id] = {.pid = pid};
+    }
+
+    void press(uint16_t code, uint64_t flags) {
+        desktop.keyDown(code, flags);
+        desktop.keyUp(code, flags);
+    }
+    void pressKey(const Event& e) {
+        // Arrows, grow, shrink, resize mode, Focus mode, Tidy, close, hide, Workspaces.
+        static constexpr std::array<uint16_t, 4> arrows{123, 124, 125, 126};
+        static constexpr std::array<uint16_t, 4> numbers{18, 19, 20, 21};
+        switch (e.a % 10) {
+            case 0:
+            case 1: press(arrows[e.b % 4], leftCommand); break;
+            case 2: press(arrows[e.b % 4], leftCommand | shift); break;
+            case 3: press(e.b % 2 ? 24 : 27, leftCommand | shift); break;
+            case 4:
+                // Resize mode, a few arrows, and sometimes Escape.
+                press(15, leftCommand | shift);
+                for (uint32_t i = 0; i < e.c % 4; ++i) press(arrows[(e.b + i) % 4], 0);
+                if (e.c % 2) press(53, 0);
+                break;
+            case 5: press(e.b % 3 == 0 ? 29 : 3, leftCommand | shift); break;
+            case 6: press(e.b % 4 == 0 ? 51 : 4, leftCommand | shift); break;
+            case 7:
+            case 8: press(numbers[e.b % 4], leftCommand); break;
+            default: press(numbers[e.b % 4], leftCommand | shift); break;
+        }
+        desktop.flagsChanged(0);
+    }
+    void changeDisplays(const Event& e) {
+        if (e.a % 3 == 0 && second) {
+            desktop.moveDisplay(*second,
+                                e.b % 2 ? CGRect{1440, 0, 1920, 1080} : CGRect{-1920, 0, 1920, 1080});
+        } else if (e.a % 3 == 1) {
+            desktop.setDockOrientation(e.b % 2 ? "left" : "bottom");
+        } else if (second) {
+            desktop.removeDisplay(*second);
+            second.reset();
+        } else {
+            plugSecond();
+        }
+    }
+    void summon(const Event& e) {
+        static constexpr std::array<const char*, 6> queries{"no",   "mail 1",      "pai",
+                                                            "term", "example.com", "zzz"};
+        desktop.flagsChanged(shift);
+        desktop.keyDown(49, shift);
+        desktop.keyUp(49, shift);
+        desktop.flagsChanged(0);
+        advance(0.05);
+        desktop.type(queries[e.a % queries.size()]);
+        advance(0.05 * (e.c % 4));
+        switch (e.b % 4) {
+            case 0: press(53, 0); break;
+            case 1: press(125, 0); [[fallthrough]];
+            case 2: press(36, 0); break;
+            default: press(36, leftCommand); break;
+        }
+        advance(0.3);
+        noteLaunches();
+    }
+    void drag(const Event& e) {
+        auto id = pickWindow(e.a);
+        if (!id || !desktop.isOnScreen(*id)) return;
+        CGRect frame = desktop.frame(*id);
+        CGPoint from{frame.minX() + std::min<CGFloat>(60, frame.width() / 2), frame.minY() + 10};
+        std::vector<CGRect> frames = displayFrames();
+        CGRect area = frames[e.b % frames.size()];
+        CGPoint to{area.minX() + static_cast<CGFloat>(e.c % 1000) / 1000 * area.width(),
+                   area.minY() + static_cast<CGFloat>((e.c / 1000) % 1000) / 1000 * area.height()};
+        desktop.mouseDown(from);
+        for (int i = 1; i <= 4; ++i) {
+            desktop.mouseDragged({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+            advance(0.02);
+        }
+        desktop.mouseUp(to);
+        lastDrag = now();
+    }
+
+    // Invariants ------------------------------------------------------------------------------
+
+    // After every event: every layout keeps its rules, and no window is in two layouts or
+    // tiled without being managed.
+    void checkAlways() {
+        if (!delegate) return;
+        std::map<uint32_t, std::string> seen;
+        for (std::size_t space = 0; space < tiler().spaces.size(); ++space)
+            for (const auto& [uuid, layout] : tiler().spaces[space]) {
+                std::string where = fmt::format("Workspace {} on {}", space + 1, uuid);
+                for (const std::string& broken : layout.verifyInvariants()) fail(where + ": " + broken);
+                for (uint32_t id : layout.windows()) {
+                    if (Placeholder::isPlaceholder(id)) continue;
+                    if (auto [at, fresh] = seen.emplace(id, where); !fresh)
+                        fail(fmt::format("window {} is tiled in {} and in {}", id, at->second, where));
+                    if (!tiler().window(id))
+                        fail(fmt::format("{} tiles window {}, which is not managed", where, id));
+                }
+            }
+    }
+
+    bool troubled(int32_t pid, double within) const {
+        auto found = running.find(pid);
+        return found != running.end() && (found->second.hungUntil || found->second.slowUntil ||
+                                          now() - found->second.lastTrouble < within);
+    }
+
+    // After a quiet spell: no window lost, none held that is gone, and every window where
+    // the tiler last asked it to be.
+    void checkSettled() {
+        // While Mission Control shows, or the Mac shows another Space, windows leave the
+        // screen without going: nothing is forgotten then.
+        // Several tiles gone at once count as covered for up to 20 s, and keep their tiles
+        // meanwhile: nothing is judged lost or gone before that is over.
+        if (!delegate || !tiler().enabled || overviewShown || awayOnOtherSpace || tiler().wasCovered) return;
+        std::set<uint32_t> tiled;
+        for (std::size_t space = 0; space < tiler().spaces.size(); ++space)
+            for (const auto& [uuid, layout] : tiler().spaces[space])
+                for (uint32_t id : layout.windows()) {
+                    if (Placeholder::isPlaceholder(id)) continue;
+                    tiled.insert(id);
+                    // A Workspace out of sight learns of a window closed without its notice
+                    // only when its application is scanned again or the Workspace shows.
+                    bool shown = static_cast<int>(space) == tiler().currentSpace;
+                    if (!desktop.window(id) && (shown || !closedSilently.contains(id)))
+                        fail(fmt::format("window {} is gone but still tiled in Workspace {}", id, space + 1));
+                }
+        checkNoneLost(tiled);
+        checkFrames();
+    }
+    void checkNoneLost(const std::set<uint32_t>& tiled) {
+        if (overviewShown || awayOnOtherSpace) return;
+        std::vector<Display> active = tiler().activeDisplays();
+        for (const auto& [id, note] : opened) {
+            auto spec = desktop.window(id);
+            auto app = running.find(note.pid);
+            if (!spec || !note.standard || app == running.end() || app->second.hidden || spec->minimized ||
+                spec->fullScreen || !desktop.isOnScreen(id) || troubled(note.pid, quietSpell))
+                continue;
+            if (tiled.contains(id)) continue;
+            auto managed = tiler().window(id);
+            if (tiler().userFloating.contains(id) || tiler().stashed.contains(id) ||
+                tiler().offDisplay.contains(id))
+                continue;
+            if (managed && managed->app()->bundleID &&
+                tiler().leftAloneApps.contains(*managed->app()->bundleID))
+                continue;
+            CGRect frame = desktop.frame(id);
+            CGPoint centre{frame.midX(), frame.midY()};
+            bool onActive =
+                std::ranges::any_of(active, [&](const Display& d) { return d.frame.contains(centre); });
+            if (!onActive) continue;
+            fail(fmt::format("window {} {} of {} is on screen and in no layout", id, show(frame),
+                             appKinds()[app->second.kind].name));
+        }
+    }
+    void checkFrames() {
+        if (overviewShown || awayOnOtherSpace || now() - lastDrag < quietSpell) return;
+        CGPoint hidingSpot = Display::hidingSpot(Display::current());
+        std::vector<Display> active = tiler().activeDisplays();
+        for (std::size_t space = 0; space < tiler().spaces.size(); ++space)
+            for (const auto& [uuid, layout] : tiler().spaces[space]) {
+                bool shown = static_cast<int>(space) == tiler().currentSpace &&
+                             std::ranges::any_of(active, [&](const Display& d) { return d.uuid == uuid; });
+                for (uint32_t id : layout.windows()) {
+                    auto window = tiler().window(id);
+                    if (Placeholder::isPlaceholder(id) || !window || troubled(window->app()->pid, quietSpell))
+                        continue;
+                    CGRect frame = desktop.frame(id);
+                    if (!shown) {
+                        if (frame.origin != hidingSpot && !outOfSight(frame))
+                            fail(fmt::format("window {} of Workspace {} is at {}, not parked", id, space + 1,
+                                             show(frame)));
+                        continue;
+                    }
+                    if (!window->target) fail(fmt::format("shown window {} has no target", id));
+                    CGRect target = *window->target;
+                    if (auto own = ownFrames.find(id); own != ownFrames.end() && own->second == target)
+                        continue;
+                    bool there = std::abs(frame.minX() - target.minX()) <= tolerance &&
+                                 std::abs(frame.minY() - target.minY()) <= tolerance;
+                    bool centred = std::abs(frame.midX() - target.midX()) <= tolerance &&
+                                   std::abs(frame.midY() - target.midY()) <= tolerance;
+                    if (!there && !centred)
+                        fail(fmt::format("window {} is at {}, asked for {}", id, show(frame), show(target)));
+                }
+            }
+    }
+
+    // What the tiler parked and left out of sight, for the checks after pausing and
+    // quitting: nothing, but for applications too slow or hung to be brought back.
+    std::string leftOutOfSight() {
+        for (const auto& [id, note] : opened) {
+            auto app = running.find(note.pid);
+            if (!desktop.window(id) || app == running.end() || app->second.hungUntil ||
+                app->second.latency >= slowForQuit)
+                continue;
+            if (outOfSight(desktop.frame(id)) && movedOutOfSightByUs(id) && !headedIntoSight(id))
+                return fmt::format("window {} of {} is still out of sight, at {}{}{}{}{}", id,
+                                   appKinds()[app->second.kind].name, show(desktop.frame(id)),
+                                   desktop.isOnScreen(id) ? "" : " (off screen)",
+                                   desktop.window(id)->minimized ? " minimized" : "",
+                                   desktop.window(id)->fullScreen ? " full screen" : "",
+                                   app->second.hidden ? " app hidden" : "");
+        }
+        return {};
+    }
+    // Whether the last position the application wrote to the window put it out of sight:
+    // windows left off screen by a display unplugged or by their own application are not
+    // the tiler's to bring back.
+    bool movedOutOfSightByUs(uint32_t id) const {
+        std::vector<AXCall> writes = desktop.writes(id);
+        for (auto write = writes.rbegin(); write != writes.rend(); ++write)
+            if (write->name == "AXPosition" && write->point())
+                return outOfSight({*write->point(), desktop.frame(id).size});
+        return false;
+    }
+    // An application that applies writes late still applies those it answered: a window
+    // whose last position written brings it into sight will be there.
+    bool headedIntoSight(uint32_t id) const {
+        if (appKinds()[running.at(opened.at(id).pid).kind].quirks.writeDelay == 0) return false;
+        std::vector<AXCall> writes = desktop.writes(id);
+        for (auto write = writes.rbegin(); write != writes.rend(); ++write)
+            if (write->name == "AXPosition" && write->result == AXError::success && write->point())
+                return !outOfSight({*write->point(), desktop.frame(id).size});
+        return false;
+    }
+    void checkNothingLeftOutOfSight(const std::string& when) {
+        if (std::string what = leftOutOfSight(); !what.empty()) fail(when + ", " + what);
+    }
+};
+
+}  // namespace
+
+std::optional<Finding> play(const Session& session) {
+    std::size_t at = 0;
+    try {
+        Player player(session);
+        player.playAll(at);
+    } catch (const Failure& failure) {
+        return Finding{.event = at, .what = failure.what};
+    }
+    return std::nullopt;
+}
+
+std::optional<Shrunk> shrink(const Session& session) {
+    auto finding = play(session);
+    if (!finding) return std::nullopt;
+    Shrunk shortest{session, *finding};
+    shortest.session.events.resize(std::min(session.events.size(), finding->event + 1));
+    // Halving: the shortest prefix that fails lies between a passing and a failing length.
+    std::size_t passing = 0, failing = shortest.session.events.size();
+    while (failing - passing > 1) {
+        std::size_t middle = passing + (failing - passing) / 2;
+        Session prefix = session;
+        prefix.events.resize(middle);
+        if (auto found = play(prefix)) {
+            failing = middle;
+            shortest = {prefix, *found};
+        } else {
+            passing = middle;
+        }
+    }
+    return shortest;
+}
+
+std::string describe(const Session& session) {
+    std::ostringstream text;
+    text << "seed " << session.seed << (session.twoDisplays ? ", two displays" : ", one display") << ", "
+         << session.events.size() << " events\n";
+    for (std::size_t i = 0; i < session.events.size(); ++i) {
+        const Event& e = session.events[i];
+        text << fmt::format("  {:3} {:10} a={} b={} c={} then {:.3f} s\n", i, name(e.step), e.a, e.b, e.c,
+                            e.gap);
+    }
+    return text.str();
+}
+
+}  // namespace corvalen::sessions
