@@ -45,8 +45,7 @@ uint32_t stackedWindow(const Layout& layout) {
 // search computed more than its budget.
 void reportTally(benchmark::State& state, const Layout::FrameTally& tally) {
     state.counters["mostFramesInOneSearch"] = tally.mostInOneSearch;
-    state.counters["framesPerCall"] =
-        benchmark::Counter(tally.frames, benchmark::Counter::kAvgIterations);
+    state.counters["framesPerCall"] = benchmark::Counter(tally.frames, benchmark::Counter::kAvgIterations);
     if (tally.mostInOneSearch > framesPerSearch) state.SkipWithError("a search overran its budget");
 }
 
@@ -81,8 +80,7 @@ void visiblePush(benchmark::State& state) {
     Layout::FrameTally tally;
     for (auto _ : state) {
         Layout copy = layout;
-        benchmark::DoNotOptimize(
-            copy.resize(window, Direction::right, 0.05, display, gap, limits, &tally));
+        benchmark::DoNotOptimize(copy.resize(window, Direction::right, 0.05, display, gap, limits, &tally));
     }
     reportTally(state, tally);
 }

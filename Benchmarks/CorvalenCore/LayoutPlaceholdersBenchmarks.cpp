@@ -9,8 +9,8 @@ namespace {
 
 // Every layout is saved in this form whenever the state is persisted.
 void BM_LayoutWithoutPlaceholdersNone(benchmark::State& state) {
-    Layout layout(std::vector<Column>{Column({1, 2, 3}), Column({4, 5, 6}), Column({7, 8, 9}),
-                                      Column({10, 11, 12})});
+    Layout layout(
+        std::vector<Column>{Column({1, 2, 3}), Column({4, 5, 6}), Column({7, 8, 9}), Column({10, 11, 12})});
     for (auto _ : state) benchmark::DoNotOptimize(layout.withoutPlaceholders());
 }
 BENCHMARK(BM_LayoutWithoutPlaceholdersNone);

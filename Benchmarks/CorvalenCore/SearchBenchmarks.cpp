@@ -27,7 +27,8 @@ BENCHMARK(scoreAppNames)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 void scorePreparedAppNames(benchmark::State& state) {
     const std::vector<std::string> names = samples::appNames(2000);
     std::vector<AppNames::Prepared> apps;
-    for (size_t i = 0; i < names.size(); ++i) apps.push_back(AppNames::prepare(names[i], samples::appBundleID(i)));
+    for (size_t i = 0; i < names.size(); ++i)
+        apps.push_back(AppNames::prepare(names[i], samples::appBundleID(i)));
     const std::string& query = samples::appQueries()[size_t(state.range(0))];
     for (auto _ : state) {
         const Fuzzy::PreparedQuery prepared(query);

@@ -45,12 +45,15 @@ struct Catalogue {
         std::vector<Tiler::OpenWindow> windows;
         for (size_t app : named()) {
             const std::string bundleID = samples::appBundleID(app);
-            int32_t pid = desktop.launch({.bundleID = bundleID, .name = names[app], .bundlePath = pathOf(app)});
+            int32_t pid =
+                desktop.launch({.bundleID = bundleID, .name = names[app], .bundlePath = pathOf(app)});
             tiler->apps[pid] = std::make_shared<AppHandle>(pid, bundleID);
-            for (size_t w = 0; w < openWindowCount / runningApps + 1 && windows.size() < openWindowCount; ++w) {
+            for (size_t w = 0; w < openWindowCount / runningApps + 1 && windows.size() < openWindowCount;
+                 ++w) {
                 const std::string title = names[(app * 31 + w * 7) % catalogueSize];
                 uint32_t id = desktop.openWindow(pid, {.frame = {20.0 * w, 40, 900, 700}, .title = title});
-                windows.push_back({.id = id, .pid = pid, .appID = bundleID, .appName = names[app], .title = title});
+                windows.push_back(
+                    {.id = id, .pid = pid, .appID = bundleID, .appName = names[app], .title = title});
             }
             tiler->scheduleScan(tiler->apps[pid], {0});
         }

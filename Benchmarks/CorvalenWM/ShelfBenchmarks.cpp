@@ -16,7 +16,9 @@ namespace {
 std::vector<Shelf::Card> sixCards() {
     std::vector<Shelf::Card> cards;
     for (uint32_t id = 1; id <= 6; ++id)
-        cards.push_back({.id = id, .name = "Mail", .icon = std::make_shared<NSImage>(CGSize{128, 128}, "Mail"),
+        cards.push_back({.id = id,
+                         .name = "Mail",
+                         .icon = std::make_shared<NSImage>(CGSize{128, 128}, "Mail"),
                          .aspect = 0.4 + 0.3 * id});
     return cards;
 }

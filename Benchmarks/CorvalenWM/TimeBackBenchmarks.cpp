@@ -21,8 +21,8 @@ TimeBack fullRecord() {
 }
 
 void writeTimeBackFile(benchmark::State& state) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("corvalen-bench-" + std::to_string(std::random_device{}()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("corvalen-bench-" + std::to_string(std::random_device{}()));
     TimeBackFile file(folder, "timeback");
     const TimeBack record = fullRecord();
     for (auto _ : state)
@@ -32,8 +32,8 @@ void writeTimeBackFile(benchmark::State& state) {
 BENCHMARK(writeTimeBackFile)->Unit(benchmark::kMicrosecond);
 
 void readTimeBackFile(benchmark::State& state) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("corvalen-bench-" + std::to_string(std::random_device{}()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("corvalen-bench-" + std::to_string(std::random_device{}()));
     TimeBackFile file(folder, "timeback");
     if (file.write(fullRecord())) state.SkipWithError("write failed");
     for (auto _ : state) benchmark::DoNotOptimize(file.read());

@@ -43,8 +43,8 @@ struct SummonDesktop {
             uint32_t id = desktop.openWindow(pid, {.frame = frame,
                                                    .title = "Document " + std::to_string(w),
                                                    .subrole = tiled ? "AXStandardWindow" : "AXDialog"});
-            auto managed = tiler->registerWindow({.id = id, .element = *desktop.windowElement(id), .frame = frame},
-                                                 tiler->apps[pid]);
+            auto managed = tiler->registerWindow(
+                {.id = id, .element = *desktop.windowElement(id), .frame = frame}, tiler->apps[pid]);
             managed->standard = tiled;
             managed->title = "Document " + std::to_string(w);
             if (!tiled) continue;
@@ -52,8 +52,8 @@ struct SummonDesktop {
             int space = w / 4 % 3;
             Layout layout = tiler->layoutOrEmpty(space, display.uuid);
             std::vector<uint32_t> ids = layout.windows();
-            layout.insert(id, ids.empty() ? std::nullopt : std::optional(ids.back()), Tiler::columnLimit(display),
-                          tiler->limits, Tiler::room(display));
+            layout.insert(id, ids.empty() ? std::nullopt : std::optional(ids.back()),
+                          Tiler::columnLimit(display), tiler->limits, Tiler::room(display));
             tiler->storeLayout(space, display.uuid, std::move(layout));
         }
         std::vector<uint32_t> all;

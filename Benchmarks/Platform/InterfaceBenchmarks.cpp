@@ -46,7 +46,8 @@ static void TruncateALongNoticeInTheMiddle(benchmark::State& state) {
     std::string text;
     for (int repeat = 0; repeat < 6; ++repeat) text += notice + " ";
     for (auto _ : state)
-        benchmark::DoNotOptimize(TextMetrics::truncated(text, font, 680, NSLineBreakMode::byTruncatingMiddle));
+        benchmark::DoNotOptimize(
+            TextMetrics::truncated(text, font, 680, NSLineBreakMode::byTruncatingMiddle));
 }
 BENCHMARK(TruncateALongNoticeInTheMiddle);
 

@@ -29,8 +29,8 @@ public:
     // application on this Workspace) speak for the user, and a focus change
     // during the tiler's own quiet period is undone.
     static constexpr ForeignFocus decide(bool summoned, bool fromDockMenu, bool fromDockClick,
-                                         std::optional<uint32_t> windowHere, bool settling,
-                                         bool placedForYou, bool openingNewWindow) {
+                                         std::optional<uint32_t> windowHere, bool settling, bool placedForYou,
+                                         bool openingNewWindow) {
         if (openingNewWindow) return leaveIt();
         if (placedForYou) return stay();
         if (summoned) return bringHere();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace corvalen::AppNames {
 
 const std::map<std::string, std::vector<std::string>, std::less<>>& aliases() {

@@ -91,30 +91,27 @@ struct Axis {
 
 }  // namespace
 
-ArrangementSize ArrangementSize::least(const Layout& layout, CGFloat gap,
-                                       const WindowLimits& limits) {
+ArrangementSize ArrangementSize::least(const Layout& layout, CGFloat gap, const WindowLimits& limits) {
     ArrangementSize size;
     for (const Column& column : layout.columns) {
         CGFloat width = largestKnownBound(column, limits, &SizeLimits::minWidth).value_or(0);
         size.columnWidths.push_back(std::max(width, leastTile));
         std::vector<CGFloat>& rows = size.rowHeights.emplace_back();
         for (uint32_t window : column.windows)
-            rows.push_back(std::max(knownBound(limits, window, &SizeLimits::minHeight).value_or(0),
-                                    leastTile));
+            rows.push_back(
+                std::max(knownBound(limits, window, &SizeLimits::minHeight).value_or(0), leastTile));
         CGFloat height = sum(rows) + gap * (static_cast<CGFloat>(rows.size()) - 1);
         size.height = std::max(size.height, height);
     }
     if (!layout.columns.empty())
-        size.width =
-            sum(size.columnWidths) + gap * (static_cast<CGFloat>(layout.columns.size()) - 1);
+        size.width = sum(size.columnWidths) + gap * (static_cast<CGFloat>(layout.columns.size()) - 1);
     return size;
 }
 
 bool Layout::isOuterHorizontal(uint32_t window, Handle::Side side) const {
     auto at = position(window);
     if (!at) return false;
-    return side == Side::low ? at->column == 0
-                             : static_cast<std::size_t>(at->column) + 1 == columns.size();
+    return side == Side::low ? at->column == 0 : static_cast<std::size_t>(at->column) + 1 == columns.size();
 }
 
 bool Layout::isOuterVertical(uint32_t window, Handle::Side side) const {
@@ -124,11 +121,10 @@ bool Layout::isOuterVertical(uint32_t window, Handle::Side side) const {
     return side == Side::low ? at->row == 0 : static_cast<std::size_t>(at->row) + 1 == rows;
 }
 
-std::optional<Layout> Layout::dragged(uint32_t window, Handle handle, CGPoint to, CGRect in,
-                                      CGFloat gap, const WindowLimits& limits) const {
+std::optional<Layout> Layout::dragged(uint32_t window, Handle handle, CGPoint to, CGRect in, CGFloat gap,
+                                      const WindowLimits& limits) const {
     auto at = position(window);
-    if (!isArrangement() || !at || !std::isfinite(to.x) || !std::isfinite(to.y))
-        return std::nullopt;
+    if (!isArrangement() || !at || !std::isfinite(to.x) || !std::isfinite(to.y)) return std::nullopt;
     // The tiling rectangle as the frames see it.
     const CGRect full = rounded(in.insetBy(gap, gap));
     if (!(full.size.width > 0 && full.size.height > 0)) return std::nullopt;
@@ -169,8 +165,7 @@ std::optional<Layout> Layout::dragged(uint32_t window, Handle handle, CGPoint to
             return std::nullopt;
     }
 
-    if (width < full.size.width - fullSizeTolerance ||
-        height < full.size.height - fullSizeTolerance) {
+    if (width < full.size.width - fullSizeTolerance || height < full.size.height - fullSizeTolerance) {
         std::vector<uint32_t> all = windows();
         result.area = Area{.width = std::clamp(width / full.size.width, smallestArea, 1.0),
                            .height = std::clamp(height / full.size.height, smallestArea, 1.0),

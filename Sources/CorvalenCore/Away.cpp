@@ -8,8 +8,8 @@ std::optional<AwayMemory::Spot> AwayMemory::operator[](uint32_t window) const {
     return found->second;
 }
 
-void AwayMemory::left(uint32_t window, int space, const std::string& display,
-                      const Layout& layout, Why why, double at) {
+void AwayMemory::left(uint32_t window, int space, const std::string& display, const Layout& layout, Why why,
+                      double at) {
     if (spots.contains(window) || !layout.contains(window)) return;
     const Spot* mate = groupMate(window, space, display, at);
     // The mate's snapshot still holds the windows that left before this one,
@@ -23,12 +23,12 @@ void AwayMemory::left(uint32_t window, int space, const std::string& display,
                                .at = at});
 }
 
-const AwayMemory::Spot* AwayMemory::groupMate(uint32_t window, int space,
-                                              const std::string& display, double at) const {
+const AwayMemory::Spot* AwayMemory::groupMate(uint32_t window, int space, const std::string& display,
+                                              double at) const {
     const Spot* earliest = nullptr;
     for (const auto& [_, spot] : spots) {
-        bool together = spot.space == space && spot.display == display &&
-                        at - spot.at < togetherSeconds && spot.layout.contains(window);
+        bool together = spot.space == space && spot.display == display && at - spot.at < togetherSeconds &&
+                        spot.layout.contains(window);
         if (together && (!earliest || spot.at < earliest->at)) earliest = &spot;
     }
     return earliest;

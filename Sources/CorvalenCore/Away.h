@@ -39,8 +39,8 @@ struct AwayMemory {
 
     // Records where `window` sat in `layout`. The first record stands: a window
     // that already has a spot, or is not in `layout`, changes nothing.
-    void left(uint32_t window, int space, const std::string& display, const Layout& layout,
-              Why why, double at);
+    void left(uint32_t window, int space, const std::string& display, const Layout& layout, Why why,
+              double at);
     // Marks an existing spot as left for full screen.
     void wentFullScreen(uint32_t window);
     std::optional<Spot> take(uint32_t window);
@@ -55,8 +55,7 @@ struct AwayMemory {
 private:
     // The earliest snapshot of a window that left the same place shortly before
     // and still holds `window`, or none.
-    const Spot* groupMate(uint32_t window, int space, const std::string& display,
-                          double at) const;
+    const Spot* groupMate(uint32_t window, int space, const std::string& display, double at) const;
 };
 
 // Tells tiles that left the screen from tiles merely covered for a moment: when

@@ -51,8 +51,8 @@ std::string tabLine(Dialect dialect, std::string_view url) {
         case Dialect::chromium:
             return "  tell target to make new tab with properties {URL:" + quoted(url) + "}\n";
         case Dialect::safari:
-            return "  tell target to set current tab to (make new tab with properties {URL:" +
-                   quoted(url) + "})\n";
+            return "  tell target to set current tab to (make new tab with properties {URL:" + quoted(url) +
+                   "})\n";
     }
     return {};
 }
@@ -70,8 +70,7 @@ std::string windowLines(Dialect dialect, std::string_view url) {
                    quoted(url) +
                    "}\n"
                    "  end try\n";
-        case Dialect::safari:
-            return "  make new document with properties {URL:" + quoted(url) + "}\n";
+        case Dialect::safari: return "  make new document with properties {URL:" + quoted(url) + "}\n";
     }
     return {};
 }

@@ -28,8 +28,7 @@ struct Calendar::Zone {
         auto zone = std::make_shared<Zone>();
         if (!adoptedZone) return zone;
         UErrorCode status = U_ZERO_ERROR;
-        auto calendar =
-            std::make_unique<icu::GregorianCalendar>(adoptedZone, icu::Locale::getRoot(), status);
+        auto calendar = std::make_unique<icu::GregorianCalendar>(adoptedZone, icu::Locale::getRoot(), status);
         if (U_FAILURE(status)) return zone;
         calendar->setLenient(false);
         zone->prototype = std::move(calendar);
@@ -42,8 +41,7 @@ std::optional<Calendar> Calendar::inTimeZone(std::string_view identifier) {
         icu::StringPiece(identifier.data(), static_cast<int32_t>(identifier.size())));
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(id));
     icu::UnicodeString found, unknown;
-    if (!zone || zone->getID(found) == icu::TimeZone::getUnknown().getID(unknown))
-        return std::nullopt;
+    if (!zone || zone->getID(found) == icu::TimeZone::getUnknown().getID(unknown)) return std::nullopt;
     return Calendar(Zone::gregorian(zone.release()));
 }
 
@@ -70,8 +68,7 @@ std::optional<Calendar::Day> Calendar::day(double date) const {
 std::optional<double> Calendar::addingDays(int64_t days, double date) const {
     auto calendar = zone->at(date);
     // No date in range lies more days away than an int32_t holds.
-    if (!calendar || days < std::numeric_limits<int32_t>::min() ||
-        days > std::numeric_limits<int32_t>::max())
+    if (!calendar || days < std::numeric_limits<int32_t>::min() || days > std::numeric_limits<int32_t>::max())
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     calendar->add(UCAL_DATE, static_cast<int32_t>(days), status);

@@ -125,8 +125,7 @@ const std::vector<Spelling>* aliasSpellings(std::string_view word) {
         for (const auto& [alias, replacements] : aliases()) {
             made.longest = std::max(made.longest, alias.size());
             for (const std::string& replacement : replacements)
-                made.spellings[alias].emplace_back(
-                    made.characters.emplace_back(charactersOf(replacement)));
+                made.spellings[alias].emplace_back(made.characters.emplace_back(charactersOf(replacement)));
         }
         return made;
     }();
@@ -181,9 +180,8 @@ int editDistance(Characters a, Characters b, int limit) {
     if (a.empty()) return static_cast<int>(b.size());
     std::array<int, 32> shortRow;
     std::vector<int> longRow;
-    std::span<int> row = b.size() < shortRow.size()
-                             ? std::span<int>(shortRow).first(b.size() + 1)
-                             : (longRow.resize(b.size() + 1), std::span<int>(longRow));
+    std::span<int> row = b.size() < shortRow.size() ? std::span<int>(shortRow).first(b.size() + 1)
+                                                    : (longRow.resize(b.size() + 1), std::span<int>(longRow));
     std::iota(row.begin(), row.end(), 0);
     for (std::size_t i = 0; i < a.size(); ++i) {
         int diagonal = row[0];
@@ -214,9 +212,7 @@ bool startsWith(Characters token, Characters word) {
     return token.size() >= word.size() && std::ranges::equal(token.first(word.size()), word);
 }
 
-bool contains(Characters token, Characters word) {
-    return !std::ranges::search(token, word).empty();
-}
+bool contains(Characters token, Characters word) { return !std::ranges::search(token, word).empty(); }
 
 // Within a typo: one for words of four to seven characters, two from eight on.
 bool isNear(const Spelling& word, const Spelling& token) {
@@ -262,8 +258,7 @@ class TextScores {
 public:
     explicit TextScores(const std::vector<std::string>& queryWords) {
         for (const std::string& word : queryWords) wordCharacters.push_back(charactersOf(word));
-        for (const std::vector<Character>& characters : wordCharacters)
-            words.emplace_back(characters);
+        for (const std::vector<Character>& characters : wordCharacters) words.emplace_back(characters);
     }
 
     std::size_t wordCount() const { return words.size(); }
@@ -275,8 +270,7 @@ public:
             const std::vector<Spelling>& tokens = tokenizer.tokens(text);
             for (const Spelling& word : words) scores.push_back(bestScore(word, tokens));
         }
-        for (std::size_t i = 0; i < best.size(); ++i)
-            best[i] = std::max(best[i], scores[found->second + i]);
+        for (std::size_t i = 0; i < best.size(); ++i) best[i] = std::max(best[i], scores[found->second + i]);
     }
 
 private:
@@ -367,8 +361,7 @@ std::vector<std::string> split(std::string_view text) {
     std::vector<Character> characters = charactersOf(text);
     std::vector<std::string> words;
     forEachWord(
-        characters, [&words](Characters word) { words.emplace_back(textOf(word)); },
-        [](const Character&) {});
+        characters, [&words](Characters word) { words.emplace_back(textOf(word)); }, [](const Character&) {});
     return words;
 }
 
@@ -386,8 +379,7 @@ std::vector<std::string> tokens(const std::vector<std::string>& texts) {
     Tokenizer tokenizer;
     std::vector<std::string> found;
     for (const std::string& text : texts)
-        for (const Spelling& token : tokenizer.tokens(text))
-            found.push_back(joined(token.characters));
+        for (const Spelling& token : tokenizer.tokens(text)) found.push_back(joined(token.characters));
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
@@ -397,9 +389,7 @@ int editDistance(std::string_view a, std::string_view b, int limit) {
     return editDistance(charactersOf(a), charactersOf(b), limit);
 }
 
-bool inOrder(std::string_view a, std::string_view b) {
-    return inOrder(charactersOf(a), charactersOf(b));
-}
+bool inOrder(std::string_view a, std::string_view b) { return inOrder(charactersOf(a), charactersOf(b)); }
 
 int score(std::string_view word, std::string_view token) {
     std::vector<Character> wordCharacters = charactersOf(word);

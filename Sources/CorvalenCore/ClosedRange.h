@@ -9,14 +9,10 @@ struct ClosedRange {
     double lowerBound = 0;
     double upperBound = 0;
 
-    constexpr bool contains(double value) const {
-        return lowerBound <= value && value <= upperBound;
-    }
+    constexpr bool contains(double value) const { return lowerBound <= value && value <= upperBound; }
 
     // The lower bound is applied first, so an inverted range yields its upper bound.
-    constexpr double clamped(double value) const {
-        return std::min(std::max(value, lowerBound), upperBound);
-    }
+    constexpr double clamped(double value) const { return std::min(std::max(value, lowerBound), upperBound); }
 
     friend bool operator==(const ClosedRange&, const ClosedRange&) = default;
 };

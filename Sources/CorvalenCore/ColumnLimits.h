@@ -13,8 +13,7 @@ namespace corvalen {
 using SizeBound = std::optional<CGFloat> SizeLimits::*;
 
 // The window's learned bound, none when the window or the bound is unknown.
-inline std::optional<CGFloat> knownBound(const WindowLimits& limits, uint32_t window,
-                                         SizeBound bound) {
+inline std::optional<CGFloat> knownBound(const WindowLimits& limits, uint32_t window, SizeBound bound) {
     auto found = limits.find(window);
     return found == limits.end() ? std::nullopt : found->second.*bound;
 }

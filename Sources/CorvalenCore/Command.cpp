@@ -11,18 +11,17 @@ namespace {
 
 using Words = std::span<const std::string_view>;
 
-constexpr std::string_view focusWords[]{
-    "focus",         "select",      "switch window",   "jump",     "go to window",
-    "navigate",      "next window", "previous window", "activate", "highlight",
-    "change window", "move focus",  "arrow",           "halo"};
+constexpr std::string_view focusWords[]{"focus",        "select",    "switch window", "jump",
+                                        "go to window", "navigate",  "next window",   "previous window",
+                                        "activate",     "highlight", "change window", "move focus",
+                                        "arrow",        "halo"};
 constexpr std::string_view moveWords[]{"move", "swap",    "rearrange", "reorder", "drag",
                                        "push", "place",   "position",  "snap",    "stack",
                                        "tile", "shuffle", "relocate",  "arrow"};
-constexpr std::string_view workspaceWords[]{"workspace", "desktop", "virtual desktop",
-                                            "space",     "spaces",  "screen",
-                                            "room",      "page",    "switch"};
-constexpr std::array<std::string_view, maxWorkspaces> numberWords{
-    "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+constexpr std::string_view workspaceWords[]{
+    "workspace", "desktop", "virtual desktop", "space", "spaces", "screen", "room", "page", "switch"};
+constexpr std::array<std::string_view, maxWorkspaces> numberWords{"one", "two",   "three", "four", "five",
+                                                                  "six", "seven", "eight", "nine"};
 
 std::vector<std::string_view> ownWords(Command command) {
     switch (command) {
@@ -35,9 +34,8 @@ std::vector<std::string_view> ownWords(Command command) {
         case Command::moveUp: return {"up", "above", "top", "raise"};
         case Command::moveDown: return {"down", "below", "bottom", "lower"};
         case Command::grow:
-            return {"grow",       "bigger",  "larger", "enlarge",     "expand",
-                    "increase",   "resize",  "size",   "wider",       "taller",
-                    "more space", "zoom in", "plus",   "make bigger", "widen"};
+            return {"grow",  "bigger", "larger",     "enlarge", "expand", "increase",    "resize", "size",
+                    "wider", "taller", "more space", "zoom in", "plus",   "make bigger", "widen"};
         case Command::shrink:
             return {"shrink",   "smaller",    "reduce",   "decrease", "resize",       "size",
                     "narrower", "less space", "zoom out", "minus",    "make smaller", "narrow"};
@@ -60,9 +58,8 @@ std::vector<std::string_view> ownWords(Command command) {
             return {"close",  "quit window",   "kill",    "dismiss", "exit window",
                     "remove", "delete window", "get rid", "shut"};
         case Command::hide:
-            return {"hide",  "stash",  "minimize",  "minimise",  "put away",
-                    "tuck",  "park",   "send away", "declutter", "out of the way",
-                    "later", "hidden", "off screen"};
+            return {"hide",      "stash",     "minimize",       "minimise", "put away", "tuck",      "park",
+                    "send away", "declutter", "out of the way", "later",    "hidden",   "off screen"};
         case Command::summon:
             return {"summon",        "launcher", "launch",      "open app",
                     "open",          "search",   "find",        "spotlight search",
@@ -72,14 +69,12 @@ std::vector<std::string_view> ownWords(Command command) {
                     "command bar",   "palette",  "find window", "window title",
                     "switch window", "witch",    "contexts"};
         case Command::cheatSheet:
-            return {"cheat sheet", "help",        "shortcuts",    "keys",
-                    "keyboard",    "list",        "reference",    "commands",
-                    "hotkeys",     "keybindings", "key bindings", "guide",
-                    "how",         "what",        "manual",       "?"};
+            return {"cheat sheet", "help",    "shortcuts",   "keys",         "keyboard", "list", "reference",
+                    "commands",    "hotkeys", "keybindings", "key bindings", "guide",    "how",  "what",
+                    "manual",      "?"};
         default: break;
     }
-    if (isMoveTo(command))
-        return {"move to", "send", "throw", "carry", "take window", "move window"};
+    if (isMoveTo(command)) return {"move to", "send", "throw", "carry", "take window", "move window"};
     return {"go to", "switch to", "show"};
 }
 
@@ -118,8 +113,7 @@ std::string title(Command command) {
         case Command::focusMode: return "Focus: this window centered, the rest on the Shelf";
         case Command::tidy: return "Tidy: even out every window in this Workspace";
         case Command::close: return "Close the window";
-        case Command::hide:
-            return "Hide: put the window out of sight, still open (Summon brings it back)";
+        case Command::hide: return "Hide: put the window out of sight, still open (Summon brings it back)";
         case Command::summon: return "Summon: open an app, window or website";
         case Command::cheatSheet: return "Open this Cheat Sheet";
         default: break;

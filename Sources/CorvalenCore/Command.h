@@ -123,8 +123,7 @@ constexpr bool isMoveTo(Command command) {
 // The 0-based Workspace number of a go-to or move-to command.
 constexpr std::optional<int> workspace(Command command) {
     if (isGoTo(command)) return static_cast<int>(index(command) - index(Command::workspace1));
-    if (isMoveTo(command))
-        return static_cast<int>(index(command) - index(Command::moveToWorkspace1));
+    if (isMoveTo(command)) return static_cast<int>(index(command) - index(Command::moveToWorkspace1));
     return std::nullopt;
 }
 

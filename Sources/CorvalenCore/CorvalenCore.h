@@ -17,7 +17,6 @@
 #include "CorvalenCore/Enumeration.h"
 #include "CorvalenCore/Etiquette.h"
 #include "CorvalenCore/Fuzzy.h"
-#include "Geometry/Geometry.h"
 #include "CorvalenCore/KeyAction.h"
 #include "CorvalenCore/KeyBinding.h"
 #include "CorvalenCore/KeyNames.h"
@@ -37,3 +36,4 @@
 #include "CorvalenCore/TimeBackWords.h"
 #include "CorvalenCore/WindowBehavior.h"
 #include "CorvalenCore/WindowSearch.h"
+#include "Geometry/Geometry.h"

@@ -34,19 +34,17 @@ bool qualifies(const CGRect& from, const CGRect& candidate, Direction direction,
 
 Score score(const CGRect& from, const CGRect& candidate, Direction direction) {
     if (isHorizontal(direction)) {
-        CGFloat gap = direction == Direction::left ? from.minX() - candidate.maxX()
-                                                   : candidate.minX() - from.maxX();
-        CGFloat overlap =
-            std::min(candidate.maxY(), from.maxY()) - std::max(candidate.minY(), from.minY());
+        CGFloat gap =
+            direction == Direction::left ? from.minX() - candidate.maxX() : candidate.minX() - from.maxX();
+        CGFloat overlap = std::min(candidate.maxY(), from.maxY()) - std::max(candidate.minY(), from.minY());
         return {.overlaps = overlap > 0,
                 .gap = std::max(gap, 0.0),
                 .offset = std::abs(candidate.midY() - from.midY()),
                 .position = candidate.minY()};
     }
-    CGFloat gap = direction == Direction::up ? from.minY() - candidate.maxY()
-                                             : candidate.minY() - from.maxY();
-    CGFloat overlap =
-        std::min(candidate.maxX(), from.maxX()) - std::max(candidate.minX(), from.minX());
+    CGFloat gap =
+        direction == Direction::up ? from.minY() - candidate.maxY() : candidate.minY() - from.maxY();
+    CGFloat overlap = std::min(candidate.maxX(), from.maxX()) - std::max(candidate.minX(), from.minX());
     return {.overlaps = overlap > 0,
             .gap = std::max(gap, 0.0),
             .offset = std::abs(candidate.midX() - from.midX()),
@@ -56,8 +54,7 @@ Score score(const CGRect& from, const CGRect& candidate, Direction direction) {
 bool isBetter(const Score& candidate, const Score& best) {
     if (candidate.overlaps != best.overlaps) return candidate.overlaps;
     if (std::abs(candidate.gap - best.gap) > sameDistance) return candidate.gap < best.gap;
-    if (std::abs(candidate.offset - best.offset) > sameDistance)
-        return candidate.offset < best.offset;
+    if (std::abs(candidate.offset - best.offset) > sameDistance) return candidate.offset < best.offset;
     return candidate.position < best.position;
 }
 

@@ -14,8 +14,7 @@ enum class Direction { left, right, up, down };
 
 template <>
 struct EnumCases<Direction> {
-    static constexpr std::array all{Direction::left, Direction::right, Direction::up,
-                                    Direction::down};
+    static constexpr std::array all{Direction::left, Direction::right, Direction::up, Direction::down};
 };
 
 constexpr std::string_view rawValue(Direction direction) {
@@ -73,8 +72,8 @@ bool isBetter(const Score& candidate, const Score& best);
 // in ascending key order, which settles ties and, since the comparison is not
 // transitive, makes the choice reproducible.
 template <class Key>
-std::optional<Key> nearest(const CGRect& from, Direction direction,
-                           const std::map<Key, CGRect>& candidates, CGFloat tolerance) {
+std::optional<Key> nearest(const CGRect& from, Direction direction, const std::map<Key, CGRect>& candidates,
+                           CGFloat tolerance) {
     using namespace nearestDetail;
     for (Pass pass : {Pass::strict, Pass::loose}) {
         std::optional<Key> best;

@@ -31,8 +31,7 @@ std::string quoted(const std::string& text) {
 // Separates a notice from the key that undoes it: a space, a middle dot and a space.
 constexpr const char* undoSeparator = " \u00B7 ";
 
-std::string withUndo(std::string text, const std::optional<std::string>& undoKey,
-                     const char* hint) {
+std::string withUndo(std::string text, const std::optional<std::string>& undoKey, const char* hint) {
     if (undoKey) text += undoSeparator + *undoKey + " " + hint;
     return text;
 }
@@ -52,14 +51,13 @@ std::string QuietLine::text(const std::vector<AutomaticAction>& actions,
                             const std::optional<std::string>& undoKey) {
     if (actions.empty()) return "";
     if (actions.size() > 1)
-        return withUndo(fmt::format("{} windows went back to their Workspaces", actions.size()),
-                        undoKey, "keeps them here");
+        return withUndo(fmt::format("{} windows went back to their Workspaces", actions.size()), undoKey,
+                        "keeps them here");
     const AutomaticAction& action = actions.front();
     // Workspaces are counted from 1 for the user; widened so that no index overflows.
     auto shownSpace = static_cast<long long>(action.space()) + 1;
-    return withUndo(
-        fmt::format("{} reopened in Workspace {}, where it was", action.app(), shownSpace), undoKey,
-        action.followed() ? "takes it back" : "keeps it here");
+    return withUndo(fmt::format("{} reopened in Workspace {}, where it was", action.app(), shownSpace),
+                    undoKey, action.followed() ? "takes it back" : "keeps it here");
 }
 
 }  // namespace corvalen

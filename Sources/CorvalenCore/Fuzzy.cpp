@@ -61,8 +61,7 @@ Sequence withoutSpaces(const Sequence& characters) {
 
 template <class Sequence, class Prefix>
 bool startsWith(const Sequence& characters, const Prefix& prefix) {
-    return characters.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), characters.begin());
+    return characters.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), characters.begin());
 }
 
 // The first character of each of the first words spells the query.
@@ -109,9 +108,7 @@ std::optional<int64_t> scoreBands(const Query& query, const Name& name, const st
     return std::nullopt;
 }
 
-int64_t penalisedLength(size_t characters) {
-    return std::min(int64_t(characters), longestPenalisedName);
-}
+int64_t penalisedLength(size_t characters) { return std::min(int64_t(characters), longestPenalisedName); }
 
 // `ascii` lower-cased into `into`, without white space when `dropSpaces`.
 void lowerASCII(std::string_view ascii, std::string& into, bool dropSpaces) {
@@ -198,7 +195,8 @@ PreparedName::PreparedName(std::string_view text) : name(text), ascii(text::isAS
     const std::string lowerName = text::lowercased(name);
     const Characters nameCharacters = text::characterViews(lowerName);
     characters = owned(withoutSpaces(nameCharacters));
-    for (const std::string& word : Fuzzy::words(name)) characterWords.push_back(owned(text::characterViews(word)));
+    for (const std::string& word : Fuzzy::words(name))
+        characterWords.push_back(owned(text::characterViews(word)));
     length = penalisedLength(nameCharacters.size());
 }
 

@@ -38,9 +38,7 @@ public:
         return action;
     }
     // In resize mode, push the focused window's edge that way.
-    static constexpr KeyAction resizeAlong(Direction direction) {
-        return {Kind::resizeAlong, direction};
-    }
+    static constexpr KeyAction resizeAlong(Direction direction) { return {Kind::resizeAlong, direction}; }
     // Go to the Workspace with this 0-based number.
     static constexpr KeyAction switchSpace(int space) { return {Kind::switchSpace, space}; }
     // Send the focused window to the Workspace with this 0-based number and go with it.
@@ -83,8 +81,7 @@ public:
 
 private:
     constexpr KeyAction(Kind kind) : kindValue(kind) {}
-    constexpr KeyAction(Kind kind, Direction direction)
-        : kindValue(kind), directionValue(direction) {}
+    constexpr KeyAction(Kind kind, Direction direction) : kindValue(kind), directionValue(direction) {}
     constexpr KeyAction(Kind kind, int space) : kindValue(kind), spaceValue(space) {}
 
     Kind kindValue;

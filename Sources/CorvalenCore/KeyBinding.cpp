@@ -64,13 +64,11 @@ std::optional<KeyBinding> KeyBinding::fromJSON(const nlohmann::json& json) {
 
 }  // namespace corvalen
 
-std::size_t std::hash<corvalen::KeyBinding>::operator()(
-    const corvalen::KeyBinding& binding) const noexcept {
+std::size_t std::hash<corvalen::KeyBinding>::operator()(const corvalen::KeyBinding& binding) const noexcept {
     auto code = binding.key.keyCode();
     int64_t number = code ? *code : *binding.key.workspaceIndex();
-    std::size_t flags = (binding.command ? 1u : 0u) | (binding.shift ? 2u : 0u) |
-                        (binding.option ? 4u : 0u) | (binding.control ? 8u : 0u) |
-                        (binding.leftCommandOnly ? 16u : 0u) | (binding.shiftTap ? 32u : 0u) |
-                        (code ? 64u : 0u);
+    std::size_t flags = (binding.command ? 1u : 0u) | (binding.shift ? 2u : 0u) | (binding.option ? 4u : 0u) |
+                        (binding.control ? 8u : 0u) | (binding.leftCommandOnly ? 16u : 0u) |
+                        (binding.shiftTap ? 32u : 0u) | (code ? 64u : 0u);
     return std::hash<int64_t>{}(number)*131 + flags;
 }

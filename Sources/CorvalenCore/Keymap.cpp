@@ -9,10 +9,7 @@ namespace corvalen {
 namespace {
 
 constexpr KeyBinding leftCommand(int64_t code, bool shift = false) {
-    return {.key = KeyBinding::Key::code(code),
-            .command = true,
-            .shift = shift,
-            .leftCommandOnly = true};
+    return {.key = KeyBinding::Key::code(code), .command = true, .shift = shift, .leftCommandOnly = true};
 }
 
 constexpr KeyBinding leftCommandShift(int64_t code) { return leftCommand(code, true); }
@@ -47,10 +44,8 @@ constexpr std::array<KeyBinding, commandCount> defaultTable = [] {
 
 bool matchesModifiers(const KeyBinding& binding, CGEventFlags flags) {
     auto has = [flags](CGEventFlags mask) { return (flags & mask) != 0; };
-    return binding.command == has(Shortcuts::commandMask) &&
-           binding.shift == has(Shortcuts::shiftMask) &&
-           binding.option == has(Shortcuts::optionMask) &&
-           binding.control == has(Shortcuts::controlMask) &&
+    return binding.command == has(Shortcuts::commandMask) && binding.shift == has(Shortcuts::shiftMask) &&
+           binding.option == has(Shortcuts::optionMask) && binding.control == has(Shortcuts::controlMask) &&
            !(binding.command && binding.leftCommandOnly && !has(Shortcuts::leftCommandMask));
 }
 
@@ -62,13 +57,11 @@ bool sameModifiers(const KeyBinding& one, const KeyBinding& other) {
 // The first command, in case order, whose binding in force satisfies `matches`.
 // Overrides are ordered by command too, so one pass walks both.
 template <class Predicate>
-std::optional<Command> firstCommand(const std::map<Command, KeyBinding>& overrides,
-                                    Predicate matches) {
+std::optional<Command> firstCommand(const std::map<Command, KeyBinding>& overrides, Predicate matches) {
     auto override = overrides.begin();
     for (Command command : allCases<Command>()) {
         const KeyBinding* binding = &defaultTable[index(command)];
-        if (override != overrides.end() && override->first == command)
-            binding = &(override++)->second;
+        if (override != overrides.end() && override->first == command) binding = &(override++)->second;
         if (matches(command, *binding)) return command;
     }
     return std::nullopt;
@@ -105,8 +98,7 @@ bool Keymap::isCustom(Command command) const {
 }
 
 std::optional<Command> Keymap::command(int64_t keyCode, CGEventFlags flags,
-                                       const std::vector<int64_t>& workspaceKeys,
-                                       int spaces) const {
+                                       const std::vector<int64_t>& workspaceKeys, int spaces) const {
     return firstCommand(overrides, [&](Command command, const KeyBinding& binding) {
         return !binding.shiftTap && binding.key.resolved(workspaceKeys) == keyCode &&
                matchesModifiers(binding, flags) && isActive(command, spaces);
@@ -121,8 +113,7 @@ std::optional<Command> Keymap::shiftTapCommand(int64_t keyCode,
 }
 
 std::optional<Command> Keymap::conflict(const KeyBinding& binding, Command excluding,
-                                        const std::vector<int64_t>& workspaceKeys,
-                                        int spaces) const {
+                                        const std::vector<int64_t>& workspaceKeys, int spaces) const {
     // Two Workspace keys beyond the list agree with each other, never with a real key.
     auto key = binding.key.resolved(workspaceKeys);
     return firstCommand(overrides, [&](Command command, const KeyBinding& other) {
@@ -140,15 +131,13 @@ std::vector<std::string> Keymap::keycaps(const KeyBinding& binding,
     if (binding.command) caps.emplace_back(binding.leftCommandOnly ? "Left ⌘" : "⌘");
     if (binding.shiftTap) caps.emplace_back("then");
     auto code = binding.key.resolved(workspaceKeys);
-    caps.push_back(code ? KeyNames::name(*code)
-                        : unsetWorkspaceKeyName(*binding.key.workspaceIndex()));
+    caps.push_back(code ? KeyNames::name(*code) : unsetWorkspaceKeyName(*binding.key.workspaceIndex()));
     return caps;
 }
 
 nlohmann::json Keymap::toJSON() const {
     nlohmann::json json = nlohmann::json::object();
-    for (const auto& [command, binding] : overrides)
-        json[std::string(rawValue(command))] = binding.toJSON();
+    for (const auto& [command, binding] : overrides) json[std::string(rawValue(command))] = binding.toJSON();
     return json;
 }
 

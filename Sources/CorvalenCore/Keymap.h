@@ -38,8 +38,7 @@ struct Keymap {
                                    const std::vector<int64_t>& workspaceKeys, int spaces) const;
     // The command a completed lone-Shift chord on this key means, whatever
     // Workspaces are in use.
-    std::optional<Command> shiftTapCommand(int64_t keyCode,
-                                           const std::vector<int64_t>& workspaceKeys) const;
+    std::optional<Command> shiftTapCommand(int64_t keyCode, const std::vector<int64_t>& workspaceKeys) const;
     // The first active command other than `excluding` whose binding has the same key
     // and the same modifiers; which Command key, and whether a chord, do not count.
     std::optional<Command> conflict(const KeyBinding& binding, Command excluding,

@@ -77,9 +77,7 @@ void Column::insertWindow(uint32_t window, int row) {
     insertRow(*this, window, std::clamp<std::ptrdiff_t>(row, 0, std::ssize(windows)), share);
 }
 
-json Column::toJSON() const {
-    return {{"windows", windows}, {"weights", weights}, {"weight", weight}};
-}
+json Column::toJSON() const { return {{"windows", windows}, {"weights", weights}, {"weight", weight}}; }
 
 std::optional<Column> Column::fromJSON(const json& stored) {
     auto windows = storedWindows<std::vector<uint32_t>>(storedMember(stored, "windows"));
@@ -103,8 +101,7 @@ int Layout::windowCount() const {
 std::vector<uint32_t> Layout::windows() const {
     std::vector<uint32_t> all;
     all.reserve(static_cast<std::size_t>(windowCount()));
-    for (const Column& column : columns)
-        all.insert(all.end(), column.windows.begin(), column.windows.end());
+    for (const Column& column : columns) all.insert(all.end(), column.windows.begin(), column.windows.end());
     return all;
 }
 
@@ -175,9 +172,7 @@ void LayoutInvariantCheck::require(const std::vector<std::string>& broken) {
 
 // Stored form -----------------------------------------------------------------
 
-json Layout::Area::toJSON() const {
-    return {{"width", width}, {"height", height}, {"windows", windows}};
-}
+json Layout::Area::toJSON() const { return {{"width", width}, {"height", height}, {"windows", windows}}; }
 
 std::optional<Layout::Area> Layout::Area::fromJSON(const json& stored) {
     auto width = storedFraction(stored, "width", smallestArea);
@@ -201,8 +196,7 @@ json Layout::toJSON() const {
 // malformed is dropped rather than costing the user the whole layout.
 std::optional<Layout> Layout::fromJSON(const json& stored) {
     const json* storedColumns = storedMember(stored, "columns");
-    if (!storedColumns || !storedColumns->is_array() || !numberAt(stored, "singleScale"))
-        return std::nullopt;
+    if (!storedColumns || !storedColumns->is_array() || !numberAt(stored, "singleScale")) return std::nullopt;
 
     Layout layout;
     for (const json& storedColumn : *storedColumns) {
@@ -211,13 +205,11 @@ std::optional<Layout> Layout::fromJSON(const json& stored) {
         layout.columns.push_back(std::move(*column));
     }
     // Below the least scale the system writes, a lone window would be a sliver.
-    layout.singleScale = storedFraction(stored, "singleScale", singleScaleRange.lowerBound)
-                             .value_or(defaultSingleScale);
+    layout.singleScale =
+        storedFraction(stored, "singleScale", singleScaleRange.lowerBound).value_or(defaultSingleScale);
     layout.singleHeight = storedFraction(stored, "singleHeight", singleHeightRange.lowerBound);
-    if (const json* owner = storedMember(stored, "singleOwner"))
-        layout.singleOwner = storedWindowID(*owner);
-    if (const json* storedArea = storedMember(stored, "area"))
-        layout.area = Area::fromJSON(*storedArea);
+    if (const json* owner = storedMember(stored, "singleOwner")) layout.singleOwner = storedWindowID(*owner);
+    if (const json* storedArea = storedMember(stored, "area")) layout.area = Area::fromJSON(*storedArea);
     return layout;
 }
 

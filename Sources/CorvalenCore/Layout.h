@@ -11,8 +11,8 @@
 
 #include "CorvalenCore/ClosedRange.h"
 #include "CorvalenCore/Direction.h"
-#include "Geometry/Geometry.h"
 #include "CorvalenCore/SizeLimits.h"
+#include "Geometry/Geometry.h"
 
 namespace corvalen {
 
@@ -159,8 +159,8 @@ struct Layout {
     // than `maxColumns` columns, as a two-by-two grid when it is the fourth, and
     // beyond the cap in a new column when the known widths still fit `room`,
     // else stacked into the least filled column that has height for it.
-    void insert(uint32_t window, std::optional<uint32_t> near, int maxColumns,
-                const WindowLimits& limits, std::optional<Room> room);
+    void insert(uint32_t window, std::optional<uint32_t> near, int maxColumns, const WindowLimits& limits,
+                std::optional<Room> room);
     // Adds a window that crossed into this display from the neighbour it left
     // going `entering`; `relativeX` is where it crossed, 0 the left edge and 1 the right.
     void insert(uint32_t window, Direction entering, double relativeX);
@@ -301,8 +301,8 @@ struct Layout {
     // between two neighbours, never below what their limits need. None when the
     // layout is no arrangement, the window is not here, or there is no room to
     // split. This layout is not changed.
-    std::optional<Layout> dragged(uint32_t window, Handle handle, CGPoint to, CGRect in,
-                                  CGFloat gap, const WindowLimits& limits) const;
+    std::optional<Layout> dragged(uint32_t window, Handle handle, CGPoint to, CGRect in, CGFloat gap,
+                                  const WindowLimits& limits) const;
 };
 
 }  // namespace corvalen

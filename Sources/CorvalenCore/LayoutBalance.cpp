@@ -80,8 +80,7 @@ bool Layout::adopt(uint32_t window, CGSize size, CGRect in, CGFloat gap) {
     if (column.windows.size() >= 2) {
         const std::vector<double>& rows = column.weights;
         const double current = rows[static_cast<std::size_t>(at->row)] / sum(rows);
-        const double wanted =
-            wantedShare(size.height, space.size.height, gap, column.windows.size());
+        const double wanted = wantedShare(size.height, space.size.height, gap, column.windows.size());
         changed = adjustRow(*this, *at, wanted - current) || changed;
     }
     return changed;

@@ -48,9 +48,7 @@ public:
     }
 
 private:
-    std::span<double> part(std::size_t index) {
-        return {numbers.data() + index * capacity, count};
-    }
+    std::span<double> part(std::size_t index) { return {numbers.data() + index * capacity, count}; }
 
     // Minima that do not fit beside an allowance for the entries without one are
     // scaled down to fit, as often as that leaves further entries without one.
@@ -194,18 +192,17 @@ std::vector<CGFloat> columnWidths(Splitter& splitter, const std::vector<Column>&
 }
 
 // Stacks the column's windows in the strip at `x` of `space`.
-void placeRows(Splitter& splitter, const Column& column, CGFloat x, CGFloat width,
-               const CGRect& space, CGFloat gap, const LimitFitter& fit, WindowFrames& result) {
+void placeRows(Splitter& splitter, const Column& column, CGFloat x, CGFloat width, const CGRect& space,
+               CGFloat gap, const LimitFitter& fit, WindowFrames& result) {
     const std::size_t rows = column.windows.size();
     const CGFloat available = space.height() - gap * (static_cast<CGFloat>(rows) - 1);
     splitter.prepare(rows);
     for (std::size_t r = 0; r < rows; ++r) {
         uint32_t window = column.windows[r];
         splitter.weights()[r] = r < column.weights.size() ? column.weights[r] : 1.0;
-        splitter.minima()[r] = std::min(
-            knownBound(fit.limits, window, &SizeLimits::minHeight).value_or(0), available);
-        splitter.maxima()[r] =
-            knownBound(fit.limits, window, &SizeLimits::maxHeight).value_or(infinity);
+        splitter.minima()[r] =
+            std::min(knownBound(fit.limits, window, &SizeLimits::minHeight).value_or(0), available);
+        splitter.maxima()[r] = knownBound(fit.limits, window, &SizeLimits::maxHeight).value_or(infinity);
     }
     std::span<const CGFloat> heights = splitter.split(available);
     CGFloat y = blockStart(space.minY(), available, heights);
@@ -226,8 +223,8 @@ WindowFrames Layout::frames(CGRect in, CGFloat gap, const WindowLimits& limits) 
     LimitFitter fit{inner, limits};
 
     if (count == 1) {
-        auto column = std::find_if(columns.begin(), columns.end(),
-                                   [](const Column& c) { return !c.windows.empty(); });
+        auto column =
+            std::find_if(columns.begin(), columns.end(), [](const Column& c) { return !c.windows.empty(); });
         uint32_t window = column->windows.front();
         result.emplace(window, fit(window, centeredFrame(window, inner)));
         return result;
@@ -274,19 +271,17 @@ std::vector<CGRect> Layout::shelfFrames(int count, CGRect beside, CGRect in, CGF
     if (count < 1) return {};
     const auto cards = static_cast<CGFloat>(count);
     CGFloat width = rounded(shelfCardWidth.clamped(beside.minX() - in.minX() - gap));
-    CGFloat height = std::min(std::floor((in.height() - gap * (cards - 1)) / cards),
-                              rounded(width / singleAspect));
+    CGFloat height =
+        std::min(std::floor((in.height() - gap * (cards - 1)) / cards), rounded(width / singleAspect));
     CGFloat y = rounded(in.minY() + (in.height() - (gap * (cards - 1) + height * cards)) / 2);
     std::vector<CGRect> frames;
     frames.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i, y += height + gap)
-        frames.emplace_back(in.minX(), y, width, height);
+    for (int i = 0; i < count; ++i, y += height + gap) frames.emplace_back(in.minX(), y, width, height);
     return frames;
 }
 
 std::vector<CGFloat> Layout::distribute(CGFloat total, const std::vector<double>& weights,
-                                        const std::vector<CGFloat>& mins,
-                                        const std::vector<CGFloat>& maxs) {
+                                        const std::vector<CGFloat>& mins, const std::vector<CGFloat>& maxs) {
     Splitter splitter(weights.size());
     splitter.prepare(weights.size());
     for (std::size_t i = 0; i < weights.size(); ++i) {

@@ -38,8 +38,7 @@ bool gridFits(const Layout& grid, const WindowLimits& limits, const Layout::Room
 // Whether the column has height for one more window.
 bool hasHeightFor(const Column& column, uint32_t window, const WindowLimits& limits,
                   const Layout::Room& room) {
-    CGFloat height =
-        stackedHeight(limits, window) + room.gap * static_cast<CGFloat>(column.windows.size());
+    CGFloat height = stackedHeight(limits, window) + room.gap * static_cast<CGFloat>(column.windows.size());
     for (uint32_t stacked : column.windows) height += stackedHeight(limits, stacked);
     return height <= room.area.height;
 }
@@ -52,8 +51,7 @@ bool fitsBesideByMaxima(const Layout& layout, uint32_t window, const WindowLimit
     if (!most) return false;
     CGFloat width = *most + room.gap * static_cast<CGFloat>(layout.columns.size());
     for (const Column& column : layout.columns)
-        width += largestCommonBound(column, limits, &SizeLimits::maxWidth)
-                     .value_or(assumedColumnMaximum);
+        width += largestCommonBound(column, limits, &SizeLimits::maxWidth).value_or(assumedColumnMaximum);
     return width <= room.area.width;
 }
 
@@ -66,9 +64,9 @@ bool fitsBesideByNeeds(const Layout& layout, uint32_t window, const WindowLimits
     CGFloat width =
         need.value_or(assumedWindowWidth) + room.gap * static_cast<CGFloat>(layout.columns.size());
     for (const Column& column : layout.columns)
-        width += std::max(
-            largestCommonBound(column, limits, &SizeLimits::maxWidth).value_or(assumedWindowWidth),
-            largestKnownBound(column, limits, &SizeLimits::minWidth).value_or(0));
+        width +=
+            std::max(largestCommonBound(column, limits, &SizeLimits::maxWidth).value_or(assumedWindowWidth),
+                     largestKnownBound(column, limits, &SizeLimits::minWidth).value_or(0));
     return width <= room.area.width;
 }
 
@@ -82,8 +80,8 @@ std::vector<std::size_t> everyColumn(const Layout& layout) {
 
 // The columns among which a window that makes no grid is stacked, or none when
 // it gets a column of its own.
-std::optional<std::vector<std::size_t>> stackCandidates(const Layout& layout, uint32_t window,
-                                                        int maxColumns, const WindowLimits& limits,
+std::optional<std::vector<std::size_t>> stackCandidates(const Layout& layout, uint32_t window, int maxColumns,
+                                                        const WindowLimits& limits,
                                                         const std::optional<Layout::Room>& room) {
     if (std::ssize(layout.columns) < std::max(maxColumns, 1)) return std::nullopt;
     if (!room) return everyColumn(layout);
@@ -108,8 +106,7 @@ void stack(Layout& layout, uint32_t window, const std::vector<std::size_t>& cand
                                 [&](std::size_t a, std::size_t b) { return count(a) < count(b); }));
     if (auto at = near ? layout.position(*near) : std::nullopt) {
         auto nearColumn = static_cast<std::size_t>(at->column);
-        if (count(nearColumn) == fewest &&
-            std::ranges::find(candidates, nearColumn) != candidates.end())
+        if (count(nearColumn) == fewest && std::ranges::find(candidates, nearColumn) != candidates.end())
             return columns[nearColumn].insertWindow(window, at->row + 1);
     }
     auto target = std::find_if(candidates.rbegin(), candidates.rend(),
@@ -127,8 +124,8 @@ std::size_t newColumnPlace(const Layout& layout, std::optional<uint32_t> near) {
 
 }  // namespace
 
-void Layout::insert(uint32_t window, std::optional<uint32_t> near, int maxColumns,
-                    const WindowLimits& limits, std::optional<Room> room) {
+void Layout::insert(uint32_t window, std::optional<uint32_t> near, int maxColumns, const WindowLimits& limits,
+                    std::optional<Room> room) {
     const LayoutInvariantCheck check(*this);
     if (contains(window)) return;
     spotlight.reset();
@@ -141,8 +138,7 @@ void Layout::insert(uint32_t window, std::optional<uint32_t> near, int maxColumn
         if (!room || gridFits(candidate, limits, *room)) {
             std::vector<Column> before = std::exchange(columns, std::move(candidate.columns));
             beforeGrid.reset();
-            if (Placeholder::isPlaceholder(window))
-                beforeGrid = GridUndo{window, std::move(before), columns};
+            if (Placeholder::isPlaceholder(window)) beforeGrid = GridUndo{window, std::move(before), columns};
             return;
         }
     }
@@ -167,8 +163,7 @@ Layout Layout::grid(uint32_t adding) const {
         auto split = all.begin() + std::min<std::ptrdiff_t>(2, std::ssize(all));
         std::vector<uint32_t> rest(split, all.end());
         rest.push_back(adding);
-        result.columns = {Column(std::vector<uint32_t>(all.begin(), split)),
-                          Column(std::move(rest))};
+        result.columns = {Column(std::vector<uint32_t>(all.begin(), split)), Column(std::move(rest))};
         // Fewer than two windows before would leave the first column empty.
         std::erase_if(result.columns, [](const Column& column) { return column.windows.empty(); });
     }

@@ -39,9 +39,8 @@ bool undoGrid(Layout& layout, uint32_t placeholder) {
 }
 
 bool holdsAny(const Column& column, const std::vector<uint32_t>& windows) {
-    return std::ranges::any_of(column.windows, [&](uint32_t window) {
-        return std::ranges::find(windows, window) != windows.end();
-    });
+    return std::ranges::any_of(
+        column.windows, [&](uint32_t window) { return std::ranges::find(windows, window) != windows.end(); });
 }
 
 // The row of `column` at which a window goes back among its old column-mates:
@@ -101,9 +100,8 @@ bool Layout::swap(uint32_t a, uint32_t b) {
     auto atA = position(a);
     auto atB = position(b);
     if (a == b || !atA || !atB) return false;
-    std::swap(
-        columns[static_cast<std::size_t>(atA->column)].windows[static_cast<std::size_t>(atA->row)],
-        columns[static_cast<std::size_t>(atB->column)].windows[static_cast<std::size_t>(atB->row)]);
+    std::swap(columns[static_cast<std::size_t>(atA->column)].windows[static_cast<std::size_t>(atA->row)],
+              columns[static_cast<std::size_t>(atB->column)].windows[static_cast<std::size_t>(atB->row)]);
     return true;
 }
 
@@ -116,13 +114,11 @@ bool Layout::restore(uint32_t window, const Layout& from) {
     const Column& old = from.columns[static_cast<std::size_t>(then->column)];
     const auto row = static_cast<std::size_t>(then->row);
     const double share = usableShare(old.weights, row);
-    auto shared =
-        std::ranges::find_if(columns, [&](const Column& c) { return holdsAny(c, old.windows); });
+    auto shared = std::ranges::find_if(columns, [&](const Column& c) { return holdsAny(c, old.windows); });
     if (shared != columns.end()) {
         std::vector<uint32_t> above(old.windows.begin(), old.windows.begin() + then->row);
         std::vector<uint32_t> below(old.windows.begin() + then->row + 1, old.windows.end());
-        insertRow(*shared, window, static_cast<std::ptrdiff_t>(rowAmong(*shared, above, below)),
-                  share);
+        insertRow(*shared, window, static_cast<std::ptrdiff_t>(rowAmong(*shared, above, below)), share);
     } else {
         double weight = usableShare({old.weight}, 0);
         auto place = static_cast<std::ptrdiff_t>(placeForOwnColumn(*this, from, then->column));

@@ -63,8 +63,7 @@ struct FrameProbe {
 // or height, or one of them missing.
 bool differ(const std::optional<CGRect>& a, const std::optional<CGRect>& b) {
     if (!a || !b) return a.has_value() != b.has_value();
-    return !(std::abs(a->size.width - b->size.width) < 1) ||
-           !(std::abs(a->size.height - b->size.height) < 1);
+    return !(std::abs(a->size.width - b->size.width) < 1) || !(std::abs(a->size.height - b->size.height) < 1);
 }
 
 // A change applied to a layout by an amount; its result says whether it changed anything.
@@ -126,14 +125,11 @@ bool visibly(Layout& layout, uint32_t window, double delta, CGRect in, CGFloat g
 
 }  // namespace
 
-bool Layout::showsCentered(uint32_t window) const {
-    return windowCount() == 1 || spotlight == window;
-}
+bool Layout::showsCentered(uint32_t window) const { return windowCount() == 1 || spotlight == window; }
 
 bool Layout::adjust(std::vector<double>& shares, int index, double delta) {
     const std::size_t n = shares.size();
-    if (n < 2 || index < 0 || static_cast<std::size_t>(index) >= n || !std::isfinite(delta))
-        return false;
+    if (n < 2 || index < 0 || static_cast<std::size_t>(index) >= n || !std::isfinite(delta)) return false;
     const auto i = static_cast<std::size_t>(index);
     const double total = sum(shares);
     if (!(total > 0) || !std::isfinite(total)) return false;
@@ -152,8 +148,7 @@ bool Layout::adjust(std::vector<double>& shares, int index, double delta) {
                       : rest > 0 ? (1 - target) * shares[j] / rest
                                  : (1 - target) / static_cast<double>(n - 1);
     // Shares that were no proper shares to begin with can scale to nothing.
-    if (!std::ranges::all_of(adjusted, isPositiveShare))
-        return false;
+    if (!std::ranges::all_of(adjusted, isPositiveShare)) return false;
     shares = std::move(adjusted);
     return true;
 }
@@ -230,8 +225,8 @@ bool Layout::resize(uint32_t window, Direction toward, double by, CGRect in, CGF
         setColumnShares(*this, shares);
         return true;
     }
-    return push(columns[static_cast<std::size_t>(at->column)].weights,
-                static_cast<std::size_t>(at->row), by, forward);
+    return push(columns[static_cast<std::size_t>(at->column)].weights, static_cast<std::size_t>(at->row), by,
+                forward);
 }
 
 bool Layout::resize(uint32_t window, double by, CGRect in, CGFloat gap, const WindowLimits& limits,
@@ -242,8 +237,7 @@ bool Layout::resize(uint32_t window, double by, CGRect in, CGFloat gap, const Wi
         return visibly(*this, window, by, in, gap, limits, tally, change);
     };
     if (showsCentered(window))
-        return search(
-            [window](Layout& layout, double delta) { return layout.resize(window, delta); });
+        return search([window](Layout& layout, double delta) { return layout.resize(window, delta); });
 
     bool changed = false;
     if (columns.size() >= 2)
@@ -254,8 +248,7 @@ bool Layout::resize(uint32_t window, double by, CGRect in, CGFloat gap, const Wi
     const Position at = *position(window);
     if (columns[static_cast<std::size_t>(at.column)].windows.size() >= 2)
         changed =
-            search([at](Layout& layout, double delta) { return adjustRow(layout, at, delta); }) ||
-            changed;
+            search([at](Layout& layout, double delta) { return adjustRow(layout, at, delta); }) || changed;
     return changed;
 }
 

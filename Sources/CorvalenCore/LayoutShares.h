@@ -37,8 +37,7 @@ inline void setColumnShares(Layout& layout, const std::vector<double>& shares) {
 // shares gets the share after its last one, so the two lists never part further.
 inline void insertRow(Column& column, uint32_t window, std::ptrdiff_t row, double share) {
     column.windows.insert(column.windows.begin() + row, window);
-    column.weights.insert(column.weights.begin() + std::min(row, std::ssize(column.weights)),
-                          share);
+    column.weights.insert(column.weights.begin() + std::min(row, std::ssize(column.weights)), share);
 }
 
 // `Layout::adjust` on the column weights at the column, written back when changed.
@@ -51,8 +50,7 @@ inline bool adjustColumn(Layout& layout, int column, double delta) {
 
 // `Layout::adjust` on the row weights of the window's column at its row.
 inline bool adjustRow(Layout& layout, Layout::Position at, double delta) {
-    return Layout::adjust(layout.columns[static_cast<std::size_t>(at.column)].weights, at.row,
-                          delta);
+    return Layout::adjust(layout.columns[static_cast<std::size_t>(at.column)].weights, at.row, delta);
 }
 
 // The single-window sizes belong to their owner: without it they go back to
@@ -65,10 +63,8 @@ inline void forgetSingleState(Layout& layout) {
 
 // Makes `window` the owner of the single-window fractions `width` and `height`;
 // false when it owned them already at sizes within `tolerance` of these.
-inline bool ownSingleSize(Layout& layout, uint32_t window, double width, double height,
-                          double tolerance) {
-    const bool same = layout.singleOwner == window &&
-                      std::abs(width - layout.singleScale) <= tolerance &&
+inline bool ownSingleSize(Layout& layout, uint32_t window, double width, double height, double tolerance) {
+    const bool same = layout.singleOwner == window && std::abs(width - layout.singleScale) <= tolerance &&
                       std::abs(height - layout.singleHeight.value_or(-1)) <= tolerance;
     layout.singleOwner = window;
     layout.singleScale = width;

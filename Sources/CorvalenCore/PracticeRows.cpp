@@ -40,10 +40,10 @@ struct Rules {
         for (Command command : {left, right, up, down}) family.push_back(split(caps(command)));
         std::set<std::string> keys;
         for (const Split& member : family) keys.insert(member.key);
-        const bool shared = std::all_of(family.begin(), family.end(),
-                                        [&](const Split& member) { return member.modifiers == family[0].modifiers; });
-        if (shared && keys == std::set<std::string>{"\u2190", "\u2192", "\u2191", "\u2193"})
-        {
+        const bool shared = std::all_of(family.begin(), family.end(), [&](const Split& member) {
+            return member.modifiers == family[0].modifiers;
+        });
+        if (shared && keys == std::set<std::string>{"\u2190", "\u2192", "\u2191", "\u2193"}) {
             Caps row = family[0].modifiers;
             row.emplace_back("arrows");
             return row;
@@ -62,8 +62,9 @@ struct Rules {
     Caps workspaces(int spaces) const {
         std::vector<Split> family;
         for (int space = 0; space < spaces; ++space) family.push_back(split(caps(goTo(space))));
-        const bool shared = std::all_of(family.begin(), family.end(),
-                                        [&](const Split& member) { return member.modifiers == family[0].modifiers; });
+        const bool shared = std::all_of(family.begin(), family.end(), [&](const Split& member) {
+            return member.modifiers == family[0].modifiers;
+        });
         if (!shared) return caps(goTo(std::min(1, spaces - 1)));
         std::vector<std::string> keys;
         for (const Split& member : family) keys.push_back(member.key);
@@ -73,12 +74,14 @@ struct Rules {
 
 }  // namespace
 
-std::vector<PracticeRowSpec> practiceRows(const Keymap& keymap, const std::vector<int64_t>& workspaceKeys, int spaces) {
+std::vector<PracticeRowSpec> practiceRows(const Keymap& keymap, const std::vector<int64_t>& workspaceKeys,
+                                          int spaces) {
     const Rules rules{keymap, workspaceKeys};
     spaces = std::clamp(spaces, 1, maxWorkspaces);
     return {
         {"summon", rules.caps(Command::summon), "Open an app with Summon (type, then \u21A9)"},
-        {"focus", rules.directions(Command::focusLeft, Command::focusRight, Command::focusUp, Command::focusDown),
+        {"focus",
+         rules.directions(Command::focusLeft, Command::focusRight, Command::focusUp, Command::focusDown),
          "Move focus in any direction"},
         {"move", rules.directions(Command::moveLeft, Command::moveRight, Command::moveUp, Command::moveDown),
          "Move a window any way"},

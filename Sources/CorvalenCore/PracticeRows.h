@@ -23,6 +23,7 @@ struct PracticeRowSpec {
 
 // The rows in order, for the key map and Workspace keys in force and `spaces`
 // Workspaces (kept within 1 to 9).
-std::vector<PracticeRowSpec> practiceRows(const Keymap& keymap, const std::vector<int64_t>& workspaceKeys, int spaces);
+std::vector<PracticeRowSpec> practiceRows(const Keymap& keymap, const std::vector<int64_t>& workspaceKeys,
+                                          int spaces);
 
 }  // namespace corvalen

@@ -17,8 +17,7 @@ bool matches(const CGRect& remembered, const CGRect& frame) {
 
 void QuitMemory::closed(const std::string& app, Spot spot, double at) {
     std::vector<ClosedWindow>& recent = closedWindows[app];
-    std::erase_if(recent,
-                  [at](const ClosedWindow& entry) { return !(at - entry.at < closingWindow); });
+    std::erase_if(recent, [at](const ClosedWindow& entry) { return !(at - entry.at < closingWindow); });
     recent.push_back({.at = at, .spot = std::move(spot)});
 }
 
@@ -44,17 +43,16 @@ const QuitMemory::QuitRecord* QuitMemory::liveRecord(const std::string& app, dou
     return &found->second;
 }
 
-std::optional<QuitMemory::Spot> QuitMemory::spot(const std::string& app, CGRect frame,
-                                                 double now) const {
+std::optional<QuitMemory::Spot> QuitMemory::spot(const std::string& app, CGRect frame, double now) const {
     const QuitRecord* record = liveRecord(app, now);
     if (!record || record->spots.empty()) return std::nullopt;
-    auto match = std::ranges::find_if(record->spots,
-                                      [&](const Spot& spot) { return matches(spot.frame, frame); });
+    auto match =
+        std::ranges::find_if(record->spots, [&](const Spot& spot) { return matches(spot.frame, frame); });
     return match != record->spots.end() ? *match : record->spots.front();
 }
 
-std::optional<QuitMemory::Spot> QuitMemory::take(const std::string& app, CGRect frame,
-                                                 double now, std::optional<uint32_t> preferring) {
+std::optional<QuitMemory::Spot> QuitMemory::take(const std::string& app, CGRect frame, double now,
+                                                 std::optional<uint32_t> preferring) {
     const QuitRecord* record = liveRecord(app, now);
     if (!record) return std::nullopt;
     std::optional<Spot> chosen;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Geometry/Geometry.h"
 #include "CorvalenCore/Layout.h"
+#include "Geometry/Geometry.h"
 
 namespace corvalen {
 

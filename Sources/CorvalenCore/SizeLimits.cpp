@@ -18,8 +18,8 @@ CGFloat clampAxis(CGFloat value, std::optional<CGFloat> least, std::optional<CGF
 
 // One axis of `learning`. `otherAxisGrew` says whether the window came out larger
 // than asked along the other axis, which makes a shortfall here no proof of a maximum.
-void learnAxis(std::optional<CGFloat>& least, std::optional<CGFloat>& most, CGFloat asked,
-               CGFloat got, bool otherAxisGrew, CGFloat tolerance, CGFloat slack) {
+void learnAxis(std::optional<CGFloat>& least, std::optional<CGFloat>& most, CGFloat asked, CGFloat got,
+               bool otherAxisGrew, CGFloat tolerance, CGFloat slack) {
     if (got > asked + tolerance) {
         least = got;
         if (most && got - tolerance > *most) most.reset();
@@ -35,9 +35,7 @@ void learnAxis(std::optional<CGFloat>& least, std::optional<CGFloat>& most, CGFl
 
 }  // namespace
 
-SizeLimits SizeLimits::fixed(CGSize size) {
-    return {size.width, size.width, size.height, size.height};
-}
+SizeLimits SizeLimits::fixed(CGSize size) { return {size.width, size.width, size.height, size.height}; }
 
 CGSize SizeLimits::clamp(CGSize size) const {
     return {clampAxis(size.width, minWidth, maxWidth), clampAxis(size.height, minHeight, maxHeight)};
@@ -64,10 +62,9 @@ nlohmann::json SizeLimits::toJSON() const {
 std::optional<SizeLimits> SizeLimits::fromJSON(const nlohmann::json& json) {
     if (!json.is_object()) return std::nullopt;
     SizeLimits limits;
-    for (auto [key, field] : {std::pair{"minWidth", &SizeLimits::minWidth},
-                              std::pair{"maxWidth", &SizeLimits::maxWidth},
-                              std::pair{"minHeight", &SizeLimits::minHeight},
-                              std::pair{"maxHeight", &SizeLimits::maxHeight}}) {
+    for (auto [key, field] :
+         {std::pair{"minWidth", &SizeLimits::minWidth}, std::pair{"maxWidth", &SizeLimits::maxWidth},
+          std::pair{"minHeight", &SizeLimits::minHeight}, std::pair{"maxHeight", &SizeLimits::maxHeight}}) {
         const nlohmann::json* member = storedMember(json, key);
         if (!member || member->is_null()) continue;
         auto number = storedNumber(*member);

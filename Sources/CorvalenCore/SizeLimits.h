@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <optional>
+#include <unordered_map>
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -19,9 +19,7 @@ public:
     enum class Kind { app, window };
 
     static Row app(App value) { return Row(Payload(std::in_place_index<0>, std::move(value))); }
-    static Row window(Window value) {
-        return Row(Payload(std::in_place_index<1>, std::move(value)));
-    }
+    static Row window(Window value) { return Row(Payload(std::in_place_index<1>, std::move(value))); }
 
     Kind kind() const { return payload.index() == 0 ? Kind::app : Kind::window; }
     // The payload of the row's case; null for the other case.
@@ -52,11 +50,13 @@ std::vector<Row<App, Window>> order(const std::vector<ScoredApp<App>>& apps,
     const auto wanted = static_cast<size_t>(std::max<int64_t>(limit, 0));
     auto full = [&] { return rows.size() >= wanted; };
     for (const ScoredApp<App>& scored : apps)
-        if (!full() && Fuzzy::matchesName(scored.nameScore)) rows.push_back(Row<App, Window>::app(scored.app));
+        if (!full() && Fuzzy::matchesName(scored.nameScore))
+            rows.push_back(Row<App, Window>::app(scored.app));
     for (const Window& window : windows)
         if (!full()) rows.push_back(Row<App, Window>::window(window));
     for (const ScoredApp<App>& scored : apps)
-        if (!full() && !Fuzzy::matchesName(scored.nameScore)) rows.push_back(Row<App, Window>::app(scored.app));
+        if (!full() && !Fuzzy::matchesName(scored.nameScore))
+            rows.push_back(Row<App, Window>::app(scored.app));
     return rows;
 }
 

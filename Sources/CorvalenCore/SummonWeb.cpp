@@ -56,7 +56,8 @@ std::optional<std::string> address(std::string_view text) {
         return std::nullopt;
     // Anything else that begins with "http", such as "httpbin.org", is a host name.
     const bool hasScheme = trimmed.starts_with("http://") || trimmed.starts_with("https://");
-    return (hasScheme ? "" : "https://") + percentEncoded(trimmed, [](unsigned char byte) { return byte < 0x80; });
+    return (hasScheme ? "" : "https://") +
+           percentEncoded(trimmed, [](unsigned char byte) { return byte < 0x80; });
 }
 
 std::optional<std::string> queryEncoded(std::string_view text) {

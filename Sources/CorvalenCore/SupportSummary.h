@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Geometry/Geometry.h"
 #include "CorvalenCore/SizeLimits.h"
 #include "CorvalenCore/WindowBehavior.h"
+#include "Geometry/Geometry.h"
 
 namespace corvalen {
 

@@ -20,9 +20,7 @@ namespace corvalen::text {
 
 namespace {
 
-icu::StringPiece piece(std::string_view utf8) {
-    return {utf8.data(), static_cast<int32_t>(utf8.size())};
-}
+icu::StringPiece piece(std::string_view utf8) { return {utf8.data(), static_cast<int32_t>(utf8.size())}; }
 
 std::string toUTF8(const icu::UnicodeString& text) {
     std::string result;
@@ -103,7 +101,8 @@ bool forEachLoneCodePoint(std::string_view utf8, Visit visit) {
         if (c < 0 || !standsAlone(c)) return false;
     }
     for (size_t start = 0; start < utf8.size();) {
-        size_t end = utf8.substr(start, 2) == "\r\n" ? start + 2 : start + firstCodePoint(utf8.substr(start)).length;
+        size_t end =
+            utf8.substr(start, 2) == "\r\n" ? start + 2 : start + firstCodePoint(utf8.substr(start)).length;
         visit(start, end);
         start = end;
     }
@@ -194,17 +193,15 @@ bool isValidUTF8(std::string_view utf8) {
 std::vector<std::string_view> characterViews(std::string_view utf8) {
     std::vector<std::string_view> views;
     views.reserve(utf8.size());
-    forEachCharacter(utf8, [&](size_t start, size_t end) {
-        views.push_back(utf8.substr(start, end - start));
-    });
+    forEachCharacter(utf8,
+                     [&](size_t start, size_t end) { views.push_back(utf8.substr(start, end - start)); });
     return views;
 }
 
 std::vector<std::string> characters(std::string_view utf8) {
     std::vector<std::string> result;
-    forEachCharacter(utf8, [&](size_t start, size_t end) {
-        result.emplace_back(utf8.substr(start, end - start));
-    });
+    forEachCharacter(utf8,
+                     [&](size_t start, size_t end) { result.emplace_back(utf8.substr(start, end - start)); });
     return result;
 }
 
@@ -239,8 +236,7 @@ bool isCharacterBoundary(std::string_view utf8, size_t offset) {
     if (next >= 0 && previous >= 0 && standsAlone(next) && standsAlone(previous))
         return !(previous == '\r' && next == '\n');
     CharacterWalk walk(utf8);
-    if (icu::BreakIterator* iterator = walk.get())
-        return iterator->isBoundary(static_cast<int32_t>(offset));
+    if (icu::BreakIterator* iterator = walk.get()) return iterator->isBoundary(static_cast<int32_t>(offset));
     return true;
 }
 
@@ -261,9 +257,7 @@ bool isNumber(std::string_view character) {
     return u_getIntPropertyValue(firstCodePoint(character).value, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
-bool isLetterOrNumber(std::string_view character) {
-    return isLetter(character) || isNumber(character);
-}
+bool isLetterOrNumber(std::string_view character) { return isLetter(character) || isNumber(character); }
 
 bool isWhitespace(std::string_view character) {
     if (character.empty()) return false;
@@ -369,10 +363,11 @@ std::string Regex::replacingMatches(std::string_view utf8, std::string_view repl
 
 std::string formattedDate(double date, std::string_view pattern, std::string_view timeZoneIdentifier) {
     UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(icu::UnicodeString::fromUTF8(piece(pattern)),
-                                 icu::Locale("en_US_POSIX"), status);
+    icu::SimpleDateFormat format(icu::UnicodeString::fromUTF8(piece(pattern)), icu::Locale("en_US_POSIX"),
+                                 status);
     if (U_FAILURE(status)) return {};
-    format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(piece(timeZoneIdentifier))));
+    format.adoptTimeZone(
+        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(piece(timeZoneIdentifier))));
     icu::UnicodeString result;
     format.format(date * 1000, result);
     return toUTF8(result);
@@ -385,7 +380,8 @@ std::string systemTimeZoneIdentifier() {
 }
 
 std::string formattedInteger(int64_t value, std::string_view locale) {
-    icu::Locale chosen = locale.empty() ? icu::Locale::getDefault() : icu::Locale(std::string(locale).c_str());
+    icu::Locale chosen =
+        locale.empty() ? icu::Locale::getDefault() : icu::Locale(std::string(locale).c_str());
     UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString text =
         icu::number::NumberFormatter::withLocale(chosen).formatInt(value, status).toString(status);

@@ -23,8 +23,7 @@ int64_t saturatingAdd(int64_t a, int64_t b) {
 int64_t saturatingMultiply(int64_t a, int64_t b) {
     int64_t product = 0;
     if (!__builtin_mul_overflow(a, b, &product)) return product;
-    return (a < 0) == (b < 0) ? std::numeric_limits<int64_t>::max()
-                              : std::numeric_limits<int64_t>::min();
+    return (a < 0) == (b < 0) ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
 }
 
 std::optional<std::map<std::string, int64_t>> storedCounts(const nlohmann::json& json) {

@@ -21,9 +21,9 @@ enum class TimeBackAction { tiled, arranged, sent, restored, summoned, corrected
 
 template <>
 struct EnumCases<TimeBackAction> {
-    static constexpr std::array all{TimeBackAction::tiled,    TimeBackAction::arranged,
-                                    TimeBackAction::sent,     TimeBackAction::restored,
-                                    TimeBackAction::summoned, TimeBackAction::corrected,
+    static constexpr std::array all{TimeBackAction::tiled,          TimeBackAction::arranged,
+                                    TimeBackAction::sent,           TimeBackAction::restored,
+                                    TimeBackAction::summoned,       TimeBackAction::corrected,
                                     TimeBackAction::displayReturned};
 };
 

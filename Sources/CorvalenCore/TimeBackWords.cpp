@@ -60,8 +60,8 @@ std::vector<std::string> breakdown(const TimeBack::Tally& tally, std::string_vie
         auto label = labels(action);
         int64_t count = tally[action];
         if (!label || count < 1) continue;
-        lines.push_back(text::formattedInteger(count, locale) + " " + plural(count, label->one, label->several) +
-                        " \u00D7 " + secondsText(action) + " s");
+        lines.push_back(text::formattedInteger(count, locale) + " " +
+                        plural(count, label->one, label->several) + " \u00D7 " + secondsText(action) + " s");
     }
     return lines;
 }

@@ -18,8 +18,7 @@ enum class WindowBehavior { document, panel, transient, media, dialog };
 template <>
 struct EnumCases<WindowBehavior> {
     static constexpr std::array all{WindowBehavior::document, WindowBehavior::panel,
-                                    WindowBehavior::transient, WindowBehavior::media,
-                                    WindowBehavior::dialog};
+                                    WindowBehavior::transient, WindowBehavior::media, WindowBehavior::dialog};
 };
 
 constexpr std::string_view rawValue(WindowBehavior behavior) {
@@ -42,8 +41,7 @@ std::optional<WindowBehavior> windowBehaviorFromJSON(const nlohmann::json& json)
 // Bundle identifiers whose windows always float: the system screenshot interface
 // and our own windows.
 inline const std::set<std::string>& floatingApps() {
-    static const std::set<std::string> apps{"com.apple.screencaptureui",
-                                            std::string(ownBundleIdentifier)};
+    static const std::set<std::string> apps{"com.apple.screencaptureui", std::string(ownBundleIdentifier)};
     return apps;
 }
 

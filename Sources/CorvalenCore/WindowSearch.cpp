@@ -8,9 +8,7 @@ namespace corvalen {
 
 namespace {
 
-bool isApostrophe(std::string_view character) {
-    return character == "'" || character == "\u2019";
-}
+bool isApostrophe(std::string_view character) { return character == "'" || character == "\u2019"; }
 
 bool anyStartsWith(const std::vector<std::string>& words, std::string_view prefix) {
     return std::any_of(words.begin(), words.end(),
@@ -93,8 +91,9 @@ std::vector<std::string> WindowSearch::words(std::string_view phrase, bool split
     return std::move(collector.words);
 }
 
-std::vector<SearchableWindow> WindowSearch::find(std::string_view query, const std::set<std::string>& listedApps,
-                                                size_t limit) const {
+std::vector<SearchableWindow> WindowSearch::find(std::string_view query,
+                                                 const std::set<std::string>& listedApps,
+                                                 size_t limit) const {
     const std::vector<std::string> queryWords = words(query, false);
     if (queryWords.empty()) return {};
     std::vector<int64_t> lengths;
@@ -127,8 +126,10 @@ std::vector<SearchableWindow> WindowSearch::find(std::string_view query, const s
     }
 
     int64_t mostMatched = 0;
-    for (const Candidate& candidate : candidates) mostMatched = std::max(mostMatched, candidate.tally.matched);
-    std::erase_if(candidates, [&](const Candidate& candidate) { return candidate.tally.matched < mostMatched; });
+    for (const Candidate& candidate : candidates)
+        mostMatched = std::max(mostMatched, candidate.tally.matched);
+    std::erase_if(candidates,
+                  [&](const Candidate& candidate) { return candidate.tally.matched < mostMatched; });
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return a.tally.score() > b.tally.score();
     });

@@ -22,7 +22,8 @@ std::optional<std::vector<CFTypeRef>> dictionaries(const CFTypeRef& list) {
 }
 
 std::vector<CFTypeRef> windowList(uint32_t option) {
-    return dictionaries(CGWindowListCopyWindowInfo(option, kCGNullWindowID)).value_or(std::vector<CFTypeRef>{});
+    return dictionaries(CGWindowListCopyWindowInfo(option, kCGNullWindowID))
+        .value_or(std::vector<CFTypeRef>{});
 }
 
 std::optional<CGRect> bounds(const CFTypeRef& entry) {
@@ -110,9 +111,7 @@ std::optional<CGPoint> position(const AXUIElement& element) {
     return geometry<CGPoint>(element, "AXPosition");
 }
 
-std::optional<CGSize> size(const AXUIElement& element) {
-    return geometry<CGSize>(element, "AXSize");
-}
+std::optional<CGSize> size(const AXUIElement& element) { return geometry<CGSize>(element, "AXSize"); }
 
 void writePosition(const AXUIElement& element, CGPoint origin) { write(element, "AXPosition", origin); }
 

@@ -244,9 +244,9 @@ void Animator::settle(const std::shared_ptr<WindowHandle>& window, uint64_t toke
         // neither its report nor its miss is of interest any more.
         if (!self || !self->retire(window->id, token)) return;
         if (!arrived)
-            tilerLog().error("window %u (%{public}s) didn't move to %{public}s; it's at %{public}s", window->id,
-                        window->app->bundleID.value_or("?"), NSStringFromRect(target),
-                        reached ? NSStringFromRect(*reached) : std::string("unknown"));
+            tilerLog().error("window %u (%{public}s) didn't move to %{public}s; it's at %{public}s",
+                             window->id, window->app->bundleID.value_or("?"), NSStringFromRect(target),
+                             reached ? NSStringFromRect(*reached) : std::string("unknown"));
         if (self->onSettled) self->onSettled(window->id, reached, arrived);
     });
 }

@@ -22,8 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Geometry/Geometry.h"
 #include "CorvalenWM/Apps.h"
+#include "Geometry/Geometry.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/DispatchSource.h"
 #include "Platform/Dispatch/Locks.h"

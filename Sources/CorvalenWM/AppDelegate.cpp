@@ -106,7 +106,8 @@ void AppDelegate::wireMenu() {
     status.shortcuts = keymapSource();
     status.onToggle = weakly([](AppDelegate& delegate) { delegate.setTiling(!delegate.tiler->enabled); });
     status.onShowShortcuts = weakly([](AppDelegate& delegate) { delegate.showShortcuts(); });
-    status.onShowWelcome = weakly([](AppDelegate& delegate) { delegate.onboarding().show(Onboarding::Step::welcome); });
+    status.onShowWelcome =
+        weakly([](AppDelegate& delegate) { delegate.onboarding().show(Onboarding::Step::welcome); });
     status.onCheckForUpdates = weakly([](AppDelegate& delegate) {
         NSApplication::shared().activateIgnoringOtherApps(true);
         delegate.updater.controller->checkForUpdates(nullptr);
@@ -162,7 +163,8 @@ void AppDelegate::applicationDidFinishLaunching(const NSNotification&) {
     listenForCommands();
     const std::size_t workspaceKeys =
         tap().state.withLock([](const HotkeyTap::State& state) { return state.workspaceKeys.size(); });
-    if (needsGuide(AXIsProcessTrusted(), UserDefaults::standard().boolForKey(Onboarding::doneKey), workspaceKeys))
+    if (needsGuide(AXIsProcessTrusted(), UserDefaults::standard().boolForKey(Onboarding::doneKey),
+                   workspaceKeys))
         onboarding().show(Onboarding::Step::welcome);
     if (AXIsProcessTrusted())
         begin();

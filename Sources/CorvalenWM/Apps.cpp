@@ -51,7 +51,9 @@ struct Hold {
     ~Hold() { holdsLetGo().fetch_add(1, std::memory_order_relaxed); }
 };
 
-uint64_t changes(const QueueCache& cache) { return cache.made + holdsLetGo().load(std::memory_order_relaxed); }
+uint64_t changes(const QueueCache& cache) {
+    return cache.made + holdsLetGo().load(std::memory_order_relaxed);
+}
 
 // Forgets the queues of windows that are gone and that nothing holds. The window list is
 // read outside the lock; entries made after it was read are left for the next sweep.

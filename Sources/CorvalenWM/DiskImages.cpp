@@ -66,7 +66,8 @@ bool DiskImages::isMounted(const std::string& name) {
 bool DiskImages::isMounted(DiskImageCache& cache, const std::string& name) {
     std::lock_guard guard(cache.lock);
     const double now = CACurrentMediaTime();
-    if (!cache.cache || now - cache.cache->at > maximumAge) cache.cache = DiskImageCache::Scan{now, mountedNames()};
+    if (!cache.cache || now - cache.cache->at > maximumAge)
+        cache.cache = DiskImageCache::Scan{now, mountedNames()};
     return cache.cache->names.contains(name);
 }
 

@@ -59,9 +59,8 @@ CGRect flipped(const CGRect& rect, CGFloat height) {
 }
 
 bool isClose(const CGRect& rect, const CGRect& other, CGFloat tolerance) {
-    for (CGFloat difference :
-         {rect.minX() - other.minX(), rect.minY() - other.minY(), rect.width() - other.width(),
-          rect.height() - other.height()})
+    for (CGFloat difference : {rect.minX() - other.minX(), rect.minY() - other.minY(),
+                               rect.width() - other.width(), rect.height() - other.height()})
         if (!(std::abs(difference) <= tolerance)) return false;
     return true;
 }

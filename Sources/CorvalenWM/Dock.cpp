@@ -49,7 +49,8 @@ Dock::Walk Dock::hitAt(CGPoint point) {
 std::optional<std::string> Dock::scan(CGPoint point) {
     auto dock = running();
     if (!dock) return std::nullopt;
-    for (const AXUIElement& list : ax::elements(AXUIElementCreateApplication(dock->processIdentifier()), "AXChildren"))
+    for (const AXUIElement& list :
+         ax::elements(AXUIElementCreateApplication(dock->processIdentifier()), "AXChildren"))
         for (const AXUIElement& item : ax::elements(list, "AXChildren")) {
             auto origin = ax::position(item);
             auto extent = ax::size(item);

@@ -17,12 +17,16 @@ KindLook look(PlaygroundKind kind) {
     switch (kind) {
         case PlaygroundKind::notes:
             return {NSColor::calibratedRGB(0.8, 0.7, 0.5),
-                    {{0.08, 0.08, 0.45, 0.05}, {0.08, 0.2, 0.84, 0.03}, {0.08, 0.28, 0.7, 0.03}, {0.08, 0.36, 0.8, 0.03}}};
+                    {{0.08, 0.08, 0.45, 0.05},
+                     {0.08, 0.2, 0.84, 0.03},
+                     {0.08, 0.28, 0.7, 0.03},
+                     {0.08, 0.36, 0.8, 0.03}}};
         case PlaygroundKind::browser:
             return {NSColor::calibratedRGB(0.75, 0.8, 1.0),
                     {{0.08, 0.08, 0.84, 0.3}, {0.08, 0.45, 0.6, 0.04}, {0.08, 0.53, 0.8, 0.03}}};
         case PlaygroundKind::terminal:
-            return {NSColor::systemGreen(), {{0.08, 0.08, 0.3, 0.04}, {0.08, 0.17, 0.7, 0.03}, {0.08, 0.25, 0.5, 0.03}}};
+            return {NSColor::systemGreen(),
+                    {{0.08, 0.08, 0.3, 0.04}, {0.08, 0.17, 0.7, 0.03}, {0.08, 0.25, 0.5, 0.03}}};
         case PlaygroundKind::finder: {
             KindLook tiles{NSColor::calibratedRGB(0.45, 0.68, 0.98), {}, true};
             for (int tile = 0; tile < 6; ++tile)
@@ -31,7 +35,8 @@ KindLook look(PlaygroundKind kind) {
         }
         case PlaygroundKind::music: {
             KindLook covers{NSColor::calibratedRGB(1.0, 0.6, 0.65), {}, true};
-            for (int cover = 0; cover < 3; ++cover) covers.blocks.push_back({0.08 + 0.3 * cover, 0.1, 0.24, 0.3});
+            for (int cover = 0; cover < 3; ++cover)
+                covers.blocks.push_back({0.08 + 0.3 * cover, 0.1, 0.24, 0.3});
             return covers;
         }
     }
@@ -78,7 +83,8 @@ std::shared_ptr<FakeWindow> FakeWindow::make(const std::string& name, NSColor ti
     window->bar->addSublayer(window->title);
 
     const KindLook kindLook = look(kind);
-    const CGColor secondary = window->isDark ? NSColor::calibratedWhite(0.25).cgColor() : CGColor::white(0, 0.08);
+    const CGColor secondary =
+        window->isDark ? NSColor::calibratedWhite(0.25).cgColor() : CGColor::white(0, 0.08);
     for (std::size_t index = 0; index < kindLook.blocks.size(); ++index) {
         auto block = CALayer::make();
         block->setBackgroundColor(index == 0 || kindLook.allAccent ? kindLook.accent.cgColor() : secondary);
@@ -107,7 +113,8 @@ void FakeWindow::place(CGRect rect) {
     for (auto& [layer, fraction] : blocks) {
         const double top = unit * fraction.minY();
         const double blockHeight = std::max(unit * fraction.height(), thinnestBlock);
-        layer->setFrame({width * fraction.minX(), contentHeight - top - blockHeight, width * fraction.width(), blockHeight});
+        layer->setFrame({width * fraction.minX(), contentHeight - top - blockHeight, width * fraction.width(),
+                         blockHeight});
         layer->setHidden(top + blockHeight > contentHeight - bottomMargin);
     }
 }

@@ -24,7 +24,8 @@ SetFrontProcessFunction FocusSymbols::setFrontProcess() {
 }
 
 PostEventRecordFunction FocusSymbols::postEventRecord() {
-    return get(postEventRecord_, [this] { return fromSkyLight<PostEventRecordFunction>("SLPSPostEventRecordTo"); });
+    return get(postEventRecord_,
+               [this] { return fromSkyLight<PostEventRecordFunction>("SLPSPostEventRecordTo"); });
 }
 
 GetProcessForPIDFunction FocusSymbols::processForPID() {
@@ -60,8 +61,7 @@ bool WindowFocus::focus(FocusSymbols& symbols, int32_t pid, uint32_t windowID) {
     return true;
 }
 
-std::array<uint8_t, WindowFocus::recordLength> WindowFocus::eventRecord(uint32_t windowID,
-                                                                       uint8_t sequence) {
+std::array<uint8_t, WindowFocus::recordLength> WindowFocus::eventRecord(uint32_t windowID, uint8_t sequence) {
     std::array<uint8_t, recordLength> record{};
     record[0x04] = recordLength;
     record[0x08] = sequence;

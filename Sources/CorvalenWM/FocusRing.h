@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "CorvalenWM/Displays.h"
-#include "Platform/AppKit/Screens.h"
 #include "CorvalenWM/PendingWork.h"
+#include "Platform/AppKit/Screens.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/Layers/Layer.h"
 #include "Platform/Views/Window.h"

@@ -32,7 +32,8 @@ ViewRef capView(const std::string& key) {
 
 }  // namespace
 
-std::shared_ptr<PracticeRow> PracticeRow::make(const std::vector<std::string>& keys, const std::string& label) {
+std::shared_ptr<PracticeRow> PracticeRow::make(const std::vector<std::string>& keys,
+                                               const std::string& label) {
     auto row = std::make_shared<PracticeRow>();
     row->orientation = NSUserInterfaceLayoutOrientation::horizontal;
     row->alignment = NSLayoutAttribute::centerY;

@@ -38,7 +38,8 @@ std::shared_ptr<Launcher> Launcher::make(std::shared_ptr<Tiler> tiler) {
     auto launcher = std::make_shared<Launcher>(Token{}, std::move(tiler));
     launcher->reloadApps();
     launcher->keyMonitor = NSEvent::addLocalMonitorForEvents(
-        NSEventMask::keyDown, [weak = launcher->weak_from_this()](const NSEvent& event) -> std::optional<NSEvent> {
+        NSEventMask::keyDown,
+        [weak = launcher->weak_from_this()](const NSEvent& event) -> std::optional<NSEvent> {
             if (auto owner = weak.lock()) return owner->keyDown(event);
             return event;
         });
@@ -64,8 +65,9 @@ void Launcher::show(const std::string& text) {
     update(std::nullopt);
     const CGRect visible = screen->visibleFrame();
     const double height = panelHeight();
-    panel->setFrame({visible.midX() - width / 2, visible.maxY() - drop * visible.height() - height, width, height},
-                    false);
+    panel->setFrame(
+        {visible.midX() - width / 2, visible.maxY() - drop * visible.height() - height, width, height},
+        false);
     panel->contentView()->layoutSubtreeIfNeeded();
     panel->setAlphaValue(1);
     panel->makeKeyAndOrderFront();
@@ -126,8 +128,10 @@ void Launcher::render() {
         const Description description = describe(results[i]);
         std::optional<ResultRow::SecondLine> secondLine;
         if (const Result::AppRow* app = results[i].appRow(); app && app->newWindow)
-            secondLine = ResultRow::SecondLine{"New " + app->app.name + " window", "plus.rectangle.on.rectangle"};
-        auto view = ResultRow::make(description.title, description.subtitle, icon(description.icon), secondLine);
+            secondLine =
+                ResultRow::SecondLine{"New " + app->app.name + " window", "plus.rectangle.on.rectangle"};
+        auto view =
+            ResultRow::make(description.title, description.subtitle, icon(description.icon), secondLine);
         view->isSelected = i == selected;
         view->refresh();
         view->onClick = [weak = weak_from_this(), i](bool newWindow) {
@@ -155,8 +159,8 @@ bool Launcher::control(NSTextField&, NSTextView&, std::string_view selector) {
     } else if (selector == "insertNewline:" || selector == "insertLineBreak:" ||
                selector == "insertNewlineIgnoringFieldEditor:") {
         const std::optional<NSEvent> current = NSApplication::shared().currentEvent();
-        const bool newWindow =
-            isShiftHeld(NSEvent::currentModifierFlags()) || (current && isShiftHeld(current->modifierFlags()));
+        const bool newWindow = isShiftHeld(NSEvent::currentModifierFlags()) ||
+                               (current && isShiftHeld(current->modifierFlags()));
         if (selected < results.size()) open(results[selected], newWindow);
     } else if (selector == "cancelOperation:") {
         if (panel) panel->orderOut();
@@ -183,7 +187,8 @@ void Launcher::windowDidResignKey(NSWindow&) {
 std::optional<NSEvent> Launcher::keyDown(const NSEvent& event) {
     if (!panel || !panel->isVisible() || event.window() != panel.get()) return event;
     const bool enter = event.keyCode() == returnKey || event.keyCode() == keypadEnter;
-    const uint64_t held = event.modifierFlags() & (NSEventModifierFlags::shift | NSEventModifierFlags::command);
+    const uint64_t held =
+        event.modifierFlags() & (NSEventModifierFlags::shift | NSEventModifierFlags::command);
     if (!enter || held != NSEventModifierFlags::shift) return event;
     if (selected < results.size()) open(results[selected], true);
     return std::nullopt;

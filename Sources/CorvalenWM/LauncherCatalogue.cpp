@@ -21,8 +21,11 @@ std::vector<std::string> listing(const std::string& folder) {
 
 // The folders applications are looked for in, in catalogue order.
 std::vector<std::string> scanRoots() {
-    std::vector<std::string> roots{"/Applications", "/Applications/Utilities", "/System/Applications",
-                                   "/System/Applications/Utilities", "/System/Library/CoreServices/Applications",
+    std::vector<std::string> roots{"/Applications",
+                                   "/Applications/Utilities",
+                                   "/System/Applications",
+                                   "/System/Applications/Utilities",
+                                   "/System/Library/CoreServices/Applications",
                                    NSHomeDirectory() + "/Applications"};
     for (const std::string& volume : listing("/Volumes"))
         if (!volume.starts_with(".")) roots.push_back("/Volumes/" + volume + "/Applications");
@@ -63,12 +66,13 @@ void Launcher::reloadApps() {
     DispatchQueue::global(DispatchQoS::userInitiated).async([weak = weak_from_this()] {
         std::vector<App> catalogue = scanApplications();
         std::vector<Prepared> ready = prepare(catalogue);
-        DispatchQueue::main().async([weak, catalogue = std::move(catalogue), ready = std::move(ready)]() mutable {
-            auto owner = weak.lock();
-            if (!owner) return;
-            owner->setApps(std::move(catalogue), std::move(ready));
-            if (owner->panel && owner->panel->isVisible()) owner->update(std::nullopt);
-        });
+        DispatchQueue::main().async(
+            [weak, catalogue = std::move(catalogue), ready = std::move(ready)]() mutable {
+                auto owner = weak.lock();
+                if (!owner) return;
+                owner->setApps(std::move(catalogue), std::move(ready));
+                if (owner->panel && owner->panel->isVisible()) owner->update(std::nullopt);
+            });
     });
 }
 

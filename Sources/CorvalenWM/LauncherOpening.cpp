@@ -47,7 +47,8 @@ std::optional<std::string> bundleIdentifier(const std::string& path) {
 }
 
 std::optional<NSRunningApplication> runningInstance(const std::string& bundleID) {
-    for (const NSRunningApplication& app : NSRunningApplication::runningApplicationsWithBundleIdentifier(bundleID))
+    for (const NSRunningApplication& app :
+         NSRunningApplication::runningApplicationsWithBundleIdentifier(bundleID))
         if (!app.isTerminated()) return app;
     return std::nullopt;
 }
@@ -67,7 +68,8 @@ std::vector<int64_t> Launcher::useCounts() const {
     const CFTypeRef stored = UserDefaults::standard().object(usesKey);
     if (const CFTypeRef::Dictionary* entries = stored.dictionary())
         for (const auto& [path, value] : *entries)
-            if (auto app = appsByPath.find(path); app != appsByPath.end()) counts[app->second] = useCount(value).value_or(0);
+            if (auto app = appsByPath.find(path); app != appsByPath.end())
+                counts[app->second] = useCount(value).value_or(0);
     return counts;
 }
 
@@ -91,7 +93,8 @@ void Launcher::open(const Result& result, bool newWindow) {
         const bool another = newWindow && row->newWindow;
         if (another || !row->reachable) {
             tiler->prepareForOpening(row->app.bundleID);
-            if (row->app.bundleID) tiler->expectWindow(*row->app.bundleID, another, std::nullopt, std::nullopt);
+            if (row->app.bundleID)
+                tiler->expectWindow(*row->app.bundleID, another, std::nullopt, std::nullopt);
         }
         if (!row->running || !row->reachable) return launch(row->app);
         const int32_t pid = row->running->processIdentifier();
@@ -121,12 +124,13 @@ void Launcher::open(const Result& result, bool newWindow) {
 void Launcher::launch(const App& app) {
     NSWorkspace::shared().openApplication(
         app.url, {.activates = true},
-        [weak = weak_from_this(), name = app.name, bundleID = app.bundleID](std::optional<NSRunningApplication>,
-                                                                           std::optional<NSError> error) {
+        [weak = weak_from_this(), name = app.name, bundleID = app.bundleID](
+            std::optional<NSRunningApplication>, std::optional<NSError> error) {
             if (!error) return;
             tilerLog().error("launch %{public}s: %{public}s", name, error->localizedDescription);
             DispatchQueue::main().async([weak, bundleID] {
-                if (auto owner = weak.lock()) owner->tiler->stopExpecting(bundleID, std::nullopt, "it couldn't open");
+                if (auto owner = weak.lock())
+                    owner->tiler->stopExpecting(bundleID, std::nullopt, "it couldn't open");
             });
         });
 }
@@ -140,15 +144,15 @@ void Launcher::openWeb(const std::string& url) {
         return;
     }
     const int32_t pid = running->processIdentifier();
-    tiler->focusWindowHere(*bundleID, [weak = weak_from_this(), url, bundleID = *bundleID,
-                                       pid](std::optional<CGRect> frame) {
-        if (!weak.lock()) return;
-        const std::optional<CGPoint> origin = frame ? std::optional(frame->origin) : std::nullopt;
-        Browsers::open(url, bundleID, origin, [weak, url, pid, here = frame.has_value()](bool opened) {
-            auto owner = weak.lock();
-            if (owner && !opened) owner->openUnscripted(url, pid, here);
+    tiler->focusWindowHere(
+        *bundleID, [weak = weak_from_this(), url, bundleID = *bundleID, pid](std::optional<CGRect> frame) {
+            if (!weak.lock()) return;
+            const std::optional<CGPoint> origin = frame ? std::optional(frame->origin) : std::nullopt;
+            Browsers::open(url, bundleID, origin, [weak, url, pid, here = frame.has_value()](bool opened) {
+                auto owner = weak.lock();
+                if (owner && !opened) owner->openUnscripted(url, pid, here);
+            });
         });
-    });
 }
 
 void Launcher::openUnscripted(const std::string& url, int32_t pid, bool windowHere) {
@@ -174,7 +178,8 @@ Summon::SearchEngine Launcher::searchEngine() {
     const CFTypeRef services = UserDefaults::standard().object("NSPreferredWebServices");
     const CFTypeRef::Dictionary* search = dictionaryAt(services, "NSWebServicesProviderWebSearch");
     const CFTypeRef provider = search ? CFTypeRef(*search) : CFTypeRef();
-    return Summon::searchEngine(provider["NSProviderIdentifier"].string(), provider["NSDefaultDisplayName"].string());
+    return Summon::searchEngine(provider["NSProviderIdentifier"].string(),
+                                provider["NSDefaultDisplayName"].string());
 }
 
 }  // namespace corvalen

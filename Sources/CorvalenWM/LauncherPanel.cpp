@@ -12,7 +12,8 @@ std::shared_ptr<LauncherPanel> LauncherPanel::makeFloating(CGSize size, double b
     made->isReleasedWhenClosed = false;
     made->hidesOnDeactivate = false;
     made->becomesKeyOnlyIfNeeded = false;
-    made->collectionBehavior = NSWindowCollectionBehavior::canJoinAllSpaces | NSWindowCollectionBehavior::transient |
+    made->collectionBehavior = NSWindowCollectionBehavior::canJoinAllSpaces |
+                               NSWindowCollectionBehavior::transient |
                                NSWindowCollectionBehavior::fullScreenAuxiliary;
 
     auto content = NSVisualEffectView::make();

@@ -79,7 +79,8 @@ void Launcher::rank() {
 Launcher::Result Launcher::row(const App& app) {
     if (!app.bundleID) return Result::app(app, std::nullopt, false, false);
     std::optional<NSRunningApplication> running;
-    for (const NSRunningApplication& each : NSRunningApplication::runningApplicationsWithBundleIdentifier(*app.bundleID))
+    for (const NSRunningApplication& each :
+         NSRunningApplication::runningApplicationsWithBundleIdentifier(*app.bundleID))
         if (each.activationPolicy() == NSApplicationActivationPolicy::regular && !each.isTerminated()) {
             running = each;
             break;
@@ -91,7 +92,8 @@ Launcher::Result Launcher::row(const App& app) {
         auto owner = weak.lock();
         if (owner && owner->panel && owner->panel->isVisible()) owner->update(owner->selectedKey());
     };
-    const bool newWindow = tiler->supportsNewWindow(running->processIdentifier(), app.bundleID, changed) == true;
+    const bool newWindow =
+        tiler->supportsNewWindow(running->processIdentifier(), app.bundleID, changed) == true;
     return Result::app(app, running, true, newWindow);
 }
 
@@ -112,7 +114,8 @@ void Launcher::arrange(const std::optional<std::string>& keeping) {
     }
     selected = 0;
     if (!keeping) return;
-    auto found = std::find_if(results.begin(), results.end(), [&](const Result& each) { return each.key() == *keeping; });
+    auto found = std::find_if(results.begin(), results.end(),
+                              [&](const Result& each) { return each.key() == *keeping; });
     if (found != results.end()) selected = static_cast<size_t>(found - results.begin());
 }
 
@@ -122,8 +125,8 @@ void Launcher::setWindows(const std::vector<Tiler::OpenWindow>& windows) {
     searchable.reserve(windows.size());
     for (const Tiler::OpenWindow& window : windows) {
         openWindows.emplace(window.id, window);
-        searchable.push_back({window.id, window.appID.value_or("pid." + std::to_string(window.pid)), window.appName,
-                              window.title});
+        searchable.push_back({window.id, window.appID.value_or("pid." + std::to_string(window.pid)),
+                              window.appName, window.title});
     }
     windowSearch = WindowSearch(searchable);
 }

@@ -125,7 +125,8 @@ void Onboarding::makeWindow() {
     next->keyEquivalent = std::string(1, '\r');
     stage->translatesAutoresizingMaskIntoConstraints = false;
     dots->translatesAutoresizingMaskIntoConstraints = false;
-    for (const ViewRef& view : std::initializer_list<ViewRef>{stage, dots, back, next}) content->addSubview(view);
+    for (const ViewRef& view : std::initializer_list<ViewRef>{stage, dots, back, next})
+        content->addSubview(view);
     NSLayoutConstraint::activate({
         stage->topAnchor().constraint(content->topAnchor(), 40),
         stage->leadingAnchor().constraint(content->leadingAnchor(), 40),
@@ -192,7 +193,8 @@ void Onboarding::resizeWindow(CGSize wanted, bool animated) {
     auto screen = window->screen();
     if (!screen) screen = NSScreen::main();
     const CGRect area = screen ? screen->visibleFrame() : frame;
-    const double width = std::min(wanted.width, area.width()), height = std::min(wanted.height, area.height());
+    const double width = std::min(wanted.width, area.width()),
+                 height = std::min(wanted.height, area.height());
     // Centred on half the size asked for, then kept inside the area.
     double x = frame.midX() - wanted.width / 2, y = frame.midY() - wanted.height / 2;
     x = std::min(std::max(x, area.minX()), area.maxX() - width);
@@ -201,7 +203,8 @@ void Onboarding::resizeWindow(CGSize wanted, bool animated) {
 }
 
 void Onboarding::updateFooter() {
-    const NSAppearance shown = window ? window->contentView()->effectiveAppearance() : NSAppearance::current();
+    const NSAppearance shown =
+        window ? window->contentView()->effectiveAppearance() : NSAppearance::current();
     const auto& pageDots = dots->arrangedSubviews();
     for (std::size_t index = 0; index < pageDots.size(); ++index) {
         const bool lit = static_cast<int>(index) == static_cast<int>(step);

@@ -29,7 +29,9 @@
 
 namespace corvalen {
 
-class Onboarding final : public NSObject, public NSWindowDelegate, public std::enable_shared_from_this<Onboarding> {
+class Onboarding final : public NSObject,
+                         public NSWindowDelegate,
+                         public std::enable_shared_from_this<Onboarding> {
 public:
     enum class Step { welcome = 0, access = 1, practice = 2, finish = 3 };
 

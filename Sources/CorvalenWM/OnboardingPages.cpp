@@ -57,13 +57,16 @@ std::shared_ptr<NSView> spacer() {
     return view;
 }
 
-void fixWidth(NSView& view, double width) { NSLayoutConstraint::activate({view.widthAnchor().constraintEqualToConstant(width)}); }
+void fixWidth(NSView& view, double width) {
+    NSLayoutConstraint::activate({view.widthAnchor().constraintEqualToConstant(width)});
+}
 
 }  // namespace
 
 ViewRef Onboarding::page(ViewRef top, const std::string& title, const std::string& body, ViewRef content) {
     const NSFont titleFont = NSFont::systemFont(30, NSFontWeight::semibold);
-    auto heading = NSTextField::labelWithAttributedString(Brand::wordmark(title, titleFont, NSColor::labelColor()));
+    auto heading =
+        NSTextField::labelWithAttributedString(Brand::wordmark(title, titleFont, NSColor::labelColor()));
     heading->font = titleFont;
     heading->alignment = NSTextAlignment::center;
     heading->translatesAutoresizingMaskIntoConstraints = false;
@@ -87,9 +90,10 @@ std::shared_ptr<NSImageView> Onboarding::symbol(const std::string& name) {
 }
 
 ViewRef Onboarding::toggleRow(const std::string& title, bool on, std::function<void(bool)> change) {
-    auto row = stack(NSUserInterfaceLayoutOrientation::horizontal,
-                     {label(title, NSFont::systemFont(14)), spacer(), ClosureSwitch::make(std::move(change), on)}, 8,
-                     NSLayoutAttribute::centerY);
+    auto row =
+        stack(NSUserInterfaceLayoutOrientation::horizontal,
+              {label(title, NSFont::systemFont(14)), spacer(), ClosureSwitch::make(std::move(change), on)}, 8,
+              NSLayoutAttribute::centerY);
     fixWidth(*row, settingsWidth);
     return row;
 }
@@ -98,37 +102,44 @@ ViewRef Onboarding::welcomeView() {
     auto icon = NSImageView::make(NSImage::imageNamed(NSImage::applicationIconName));
     icon->imageScaling = NSImageScaling::scaleProportionallyUpOrDown;
     icon->translatesAutoresizingMaskIntoConstraints = false;
-    NSLayoutConstraint::activate(
-        {icon->widthAnchor().constraintEqualToConstant(128), icon->heightAnchor().constraintEqualToConstant(128)});
-    return page(icon, "Welcome to CorvalenWM",
-                "Every window, right where it belongs. In about a minute Corvalen will be tiling your windows, "
-                "and you'll know the few keys that matter.",
-                nullptr);
+    NSLayoutConstraint::activate({icon->widthAnchor().constraintEqualToConstant(128),
+                                  icon->heightAnchor().constraintEqualToConstant(128)});
+    return page(
+        icon, "Welcome to CorvalenWM",
+        "Every window, right where it belongs. In about a minute Corvalen will be tiling your windows, "
+        "and you'll know the few keys that matter.",
+        nullptr);
 }
 
 ViewRef Onboarding::accessView() {
     auto pill = StatusPill::make();
-    auto settings = pushButton("Open System Settings", weak_from_this(), "requestAccess:", NSControlSize::large);
-    auto content = stack(NSUserInterfaceLayoutOrientation::vertical, {pill, settings}, 16, NSLayoutAttribute::centerX);
-    auto check = [weak = weak_from_this(), weakPill = std::weak_ptr(pill), weakButton = std::weak_ptr(settings)] {
+    auto settings =
+        pushButton("Open System Settings", weak_from_this(), "requestAccess:", NSControlSize::large);
+    auto content =
+        stack(NSUserInterfaceLayoutOrientation::vertical, {pill, settings}, 16, NSLayoutAttribute::centerX);
+    auto check = [weak = weak_from_this(), weakPill = std::weak_ptr(pill),
+                  weakButton = std::weak_ptr(settings)] {
         const bool granted = AXIsProcessTrusted();
-        if (auto shownPill = weakPill.lock()) shownPill->set(granted ? "Access granted" : "Waiting for access\u2026", granted);
+        if (auto shownPill = weakPill.lock())
+            shownPill->set(granted ? "Access granted" : "Waiting for access\u2026", granted);
         if (auto button = weakButton.lock()) button->setHidden(granted);
         auto guide = weak.lock();
         if (guide && guide->step == Step::access) guide->next->isEnabled = granted;
     };
     check();
     trustTimer = Timer::scheduledTimer(trustPollInterval, true, [check](const Timer&) { check(); });
-    return page(symbol("hand.raised.fingers.spread.fill"), "Let Corvalen move your windows",
-                "macOS asks you to allow CorvalenWM under Privacy & Security \u203A Accessibility. That's how it "
-                "arranges windows and hears its shortcuts. It never records what you type.",
-                content);
+    return page(
+        symbol("hand.raised.fingers.spread.fill"), "Let Corvalen move your windows",
+        "macOS asks you to allow CorvalenWM under Privacy & Security \u203A Accessibility. That's how it "
+        "arranges windows and hears its shortcuts. It never records what you type.",
+        content);
 }
 
 ViewRef Onboarding::practiceView() {
     practiceRows.clear();
     const Keymap keymap = tap->state.withLock([](const HotkeyTap::State& state) { return state.keymap; });
-    const auto workspaceKeys = tap->state.withLock([](const HotkeyTap::State& state) { return state.workspaceKeys; });
+    const auto workspaceKeys =
+        tap->state.withLock([](const HotkeyTap::State& state) { return state.workspaceKeys; });
     auto rowsColumn = stack(NSUserInterfaceLayoutOrientation::vertical, {}, 12, NSLayoutAttribute::leading);
     for (const PracticeRowSpec& spec : corvalen::practiceRows(keymap, workspaceKeys, tiler->spaceCount)) {
         auto row = PracticeRow::make(spec.keycaps, spec.label);
@@ -142,23 +153,28 @@ ViewRef Onboarding::practiceView() {
     playground->cheatEntries = [weak = weak_from_this()] {
         auto guide = weak.lock();
         if (!guide) return std::vector<CheatEntry>();
-        const Keymap shown = guide->tap->state.withLock([](const HotkeyTap::State& state) { return state.keymap; });
-        const auto keys = guide->tap->state.withLock([](const HotkeyTap::State& state) { return state.workspaceKeys; });
+        const Keymap shown =
+            guide->tap->state.withLock([](const HotkeyTap::State& state) { return state.keymap; });
+        const auto keys =
+            guide->tap->state.withLock([](const HotkeyTap::State& state) { return state.workspaceKeys; });
         auto tiling = Tiler::shared.lock();
         return CheatSheetContent::entries(shown, keys, tiling ? tiling->spaceCount : defaultWorkspaces);
     };
     playground->translatesAutoresizingMaskIntoConstraints = false;
     NSLayoutConstraint::activate({playground->widthAnchor().constraintEqualToConstant(deskWidth),
                                   playground->heightAnchor().constraintEqualToConstant(deskHeight)});
-    auto reset = pushButton("Reset the Practice Space", weak_from_this(), "resetPlayground:", NSControlSize::small);
-    auto desk = stack(NSUserInterfaceLayoutOrientation::vertical, {playground, reset}, 10, NSLayoutAttribute::centerX);
+    auto reset =
+        pushButton("Reset the Practice Space", weak_from_this(), "resetPlayground:", NSControlSize::small);
+    auto desk = stack(NSUserInterfaceLayoutOrientation::vertical, {playground, reset}, 10,
+                      NSLayoutAttribute::centerX);
 
     auto body = wrapping(
-        "Your shortcuts move the pretend windows on the left, never your real ones. Each one lights up as you use it.",
+        "Your shortcuts move the pretend windows on the left, never your real ones. Each one lights up as "
+        "you use it.",
         14, 400);
     auto text = stack(NSUserInterfaceLayoutOrientation::vertical,
-                      {label("Try it on a practice screen", NSFont::systemFont(26, NSFontWeight::semibold)), body,
-                       rowsColumn},
+                      {label("Try it on a practice screen", NSFont::systemFont(26, NSFontWeight::semibold)),
+                       body, rowsColumn},
                       14, NSLayoutAttribute::leading);
     text->setCustomSpacing(22, body.get());
     fixWidth(*text, textColumnWidth);
@@ -173,15 +189,18 @@ std::string Onboarding::cheatSheetKeys() const {
 }
 
 ViewRef Onboarding::finishView() {
-    auto login = toggleRow("Open Corvalen when you log in", LoginItem::agent().status() == SMAppServiceStatus::enabled,
-                           [](bool on) { LoginItem::set(on); });
-    auto displays = toggleRow("Tile on every display", tiler->useAllDisplays, [weak = weak_from_this()](bool on) {
-        if (auto guide = weak.lock()) guide->tiler->setUseAllDisplays(on);
-    });
+    auto login =
+        toggleRow("Open Corvalen when you log in", LoginItem::agent().status() == SMAppServiceStatus::enabled,
+                  [](bool on) { LoginItem::set(on); });
+    auto displays =
+        toggleRow("Tile on every display", tiler->useAllDisplays, [weak = weak_from_this()](bool on) {
+            if (auto guide = weak.lock()) guide->tiler->setUseAllDisplays(on);
+        });
 
     const bool granted = CGPreflightScreenCaptureAccess();
     previewStatus->font = NSFont::systemFont(14);
-    previewStatus->setStringValue(granted ? "Window previews are on" : "Show live previews on the Shelf in Focus");
+    previewStatus->setStringValue(granted ? "Window previews are on"
+                                          : "Show live previews on the Shelf in Focus");
     previewStatus->translatesAutoresizingMaskIntoConstraints = false;
     auto allow = pushButton(granted ? "Allowed" : "Allow\u2026", weak_from_this(), "allowPreviews:");
     allow->isEnabled = !granted;
@@ -190,11 +209,13 @@ ViewRef Onboarding::finishView() {
     fixWidth(*previews, settingsWidth);
 
     auto customize = pushButton("Customize Shortcuts\u2026", weak_from_this(), "customizeShortcuts:");
-    auto content = stack(NSUserInterfaceLayoutOrientation::vertical, {login, displays, previews, customize}, 14,
-                         NSLayoutAttribute::centerX);
+    auto content = stack(NSUserInterfaceLayoutOrientation::vertical, {login, displays, previews, customize},
+                         14, NSLayoutAttribute::centerX);
     return page(symbol("slider.horizontal.3"), "Make it yours",
-                "Change these any time from Corvalen's menu bar icon. Every shortcut can be changed to keys you like, "
-                "and " + cheatSheetKeys() + " shows them all whenever you forget one.",
+                "Change these any time from Corvalen's menu bar icon. Every shortcut can be changed to keys "
+                "you like, "
+                "and " +
+                    cheatSheetKeys() + " shows them all whenever you forget one.",
                 content);
 }
 

@@ -61,7 +61,8 @@ bool reduceMotion();
 
 // Orders the panel front and fades it in over `seconds` on the ease-out curve (at once
 // under Reduce Motion), gliding to `frame` as well when one is given.
-void fadeIn(const std::shared_ptr<NSPanel>& panel, double seconds, std::optional<CGRect> frame = std::nullopt);
+void fadeIn(const std::shared_ptr<NSPanel>& panel, double seconds,
+            std::optional<CGRect> frame = std::nullopt);
 
 // Fades the panel to alpha 0 over `seconds` and orders it out, unless it was shown
 // again meanwhile.

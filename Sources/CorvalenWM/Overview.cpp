@@ -44,9 +44,7 @@ void DockOverview::detach() {
     pid_ = 0;
 }
 
-bool DockOverview::isShowing() const {
-    return since_ && CACurrentMediaTime() - *since_ < longestOverview;
-}
+bool DockOverview::isShowing() const { return since_ && CACurrentMediaTime() - *since_ < longestOverview; }
 
 void DockOverview::overviewCallback(const AXObserver&, const AXUIElement&, const std::string& notification,
                                     void* context) {

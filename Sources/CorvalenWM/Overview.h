@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/AX/Accessibility.h"
 #include "CorvalenWM/PendingWork.h"
+#include "Platform/AX/Accessibility.h"
 
 namespace corvalen {
 

@@ -19,15 +19,20 @@ std::optional<uint32_t> lastWindow(const Layout& layout) {
 
 const std::vector<Playground::FakeApp>& Playground::catalog() {
     static const std::vector<FakeApp> apps{
-        {"Notes", NSColor::calibratedRGB(1.0, 0.97, 0.9), Kind::notes, NSColor::calibratedRGB(0.98, 0.8, 0.3)},
-        {"Browser", NSColor::calibratedRGB(0.95, 0.96, 1.0), Kind::browser, NSColor::calibratedRGB(0.35, 0.55, 1.0)},
+        {"Notes", NSColor::calibratedRGB(1.0, 0.97, 0.9), Kind::notes,
+         NSColor::calibratedRGB(0.98, 0.8, 0.3)},
+        {"Browser", NSColor::calibratedRGB(0.95, 0.96, 1.0), Kind::browser,
+         NSColor::calibratedRGB(0.35, 0.55, 1.0)},
         {"Terminal", NSColor::calibratedWhite(0.11), Kind::terminal, NSColor::calibratedWhite(0.2)},
         {"Finder", NSColor::calibratedWhite(0.97), Kind::finder, NSColor::calibratedRGB(0.4, 0.68, 0.98)},
-        {"Music", NSColor::calibratedRGB(1.0, 0.95, 0.96), Kind::music, NSColor::calibratedRGB(0.98, 0.33, 0.45)},
+        {"Music", NSColor::calibratedRGB(1.0, 0.95, 0.96), Kind::music,
+         NSColor::calibratedRGB(0.98, 0.33, 0.45)},
         {"Calendar", NSColor::calibratedWhite(0.99), Kind::notes, NSColor::calibratedRGB(0.95, 0.3, 0.25)},
-        {"Mail", NSColor::calibratedRGB(0.96, 0.98, 1.0), Kind::browser, NSColor::calibratedRGB(0.25, 0.6, 0.98)},
+        {"Mail", NSColor::calibratedRGB(0.96, 0.98, 1.0), Kind::browser,
+         NSColor::calibratedRGB(0.25, 0.6, 0.98)},
         {"Photos", NSColor::calibratedWhite(0.98), Kind::music, NSColor::calibratedRGB(0.95, 0.6, 0.2)},
-        {"Maps", NSColor::calibratedRGB(0.93, 0.98, 0.93), Kind::finder, NSColor::calibratedRGB(0.3, 0.75, 0.45)},
+        {"Maps", NSColor::calibratedRGB(0.93, 0.98, 0.93), Kind::finder,
+         NSColor::calibratedRGB(0.3, 0.75, 0.45)},
     };
     return apps;
 }
@@ -47,14 +52,16 @@ void Playground::reset() {
     nextID = firstOpenedID;
     const auto& apps = catalog();
     const std::optional<std::string> ownName;
-    for (uint32_t id = 1; id <= std::min<std::size_t>(5, apps.size()); ++id) makeWindow(id, apps[id - 1], ownName);
+    for (uint32_t id = 1; id <= std::min<std::size_t>(5, apps.size()); ++id)
+        makeWindow(id, apps[id - 1], ownName);
     workspaces = {Layout({Column({1}), Column({2}), Column({3, 4})}), Layout({Column({5})}), Layout()};
     current = 0;
     focused = 2;
     apply(false);
 }
 
-std::shared_ptr<FakeWindow> Playground::makeWindow(uint32_t id, const FakeApp& app, const std::optional<std::string>& title) {
+std::shared_ptr<FakeWindow> Playground::makeWindow(uint32_t id, const FakeApp& app,
+                                                   const std::optional<std::string>& title) {
     auto window = FakeWindow::make(title.value_or(app.name), app.tint, app.kind);
     windows[id] = window;
     windowApp[id] = app.name;
@@ -63,7 +70,8 @@ std::shared_ptr<FakeWindow> Playground::makeWindow(uint32_t id, const FakeApp& a
 }
 
 bool Playground::isLive(uint32_t id) const {
-    return std::any_of(workspaces.begin(), workspaces.end(), [id](const Layout& layout) { return layout.contains(id); });
+    return std::any_of(workspaces.begin(), workspaces.end(),
+                       [id](const Layout& layout) { return layout.contains(id); });
 }
 
 WindowFrames Playground::visibleFrames() const { return workspaces[current].frames(practiceArea(), gap, {}); }
@@ -107,7 +115,9 @@ void Playground::change(const KeyAction& action, Layout& layout) {
     const uint32_t window = *focused;
     switch (action.kind()) {
         case Action::move: layout.move(window, *action.direction()); return;
-        case Action::resizeAlong: layout.resize(window, *action.direction(), edgeStep, practiceArea(), gap); return;
+        case Action::resizeAlong:
+            layout.resize(window, *action.direction(), edgeStep, practiceArea(), gap);
+            return;
         case Action::grow: layout.resize(window, sizeStep); return;
         case Action::shrink: layout.resize(window, -sizeStep); return;
         case Action::close:

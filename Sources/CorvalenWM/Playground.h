@@ -88,7 +88,8 @@ public:
     void send(int index, bool follow, Layout& layout);
     // The shown Workspace's frames, top-down in the practice area.
     WindowFrames visibleFrames() const;
-    std::shared_ptr<FakeWindow> makeWindow(uint32_t id, const FakeApp& app, const std::optional<std::string>& title);
+    std::shared_ptr<FakeWindow> makeWindow(uint32_t id, const FakeApp& app,
+                                           const std::optional<std::string>& title);
     // Whether the window is in some practice Workspace: closed and hidden windows are not.
     bool isLive(uint32_t id) const;
     void closeOverlays();

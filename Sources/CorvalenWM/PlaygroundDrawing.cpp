@@ -90,7 +90,8 @@ void Playground::layout() {
     CATransaction::begin();
     CATransaction::setDisableActions(true);
     const auto& layers = layer()->sublayers();
-    auto wallpaper = std::find_if(layers.begin(), layers.end(), [](const auto& sub) { return sub->name() == "wallpaper"; });
+    auto wallpaper = std::find_if(layers.begin(), layers.end(),
+                                  [](const auto& sub) { return sub->name() == "wallpaper"; });
     if (wallpaper != layers.end()) (*wallpaper)->setFrame(bounds());
     world->setFrame(bounds());
     menuBar->setFrame({0, height - menuHeight, width, menuHeight});

@@ -15,7 +15,8 @@ bool isTypeable(std::string_view character) {
     const std::u32string points = decodeUTF8(character);
     if (points.empty()) return false;
     const char32_t first = points.front();
-    if ((first >= 0x0A && first <= 0x0D) || first == 0x85 || first == 0x2028 || first == 0x2029 || first == '\t')
+    if ((first >= 0x0A && first <= 0x0D) || first == 0x85 || first == 0x2028 || first == 0x2029 ||
+        first == '\t')
         return false;
     return first < 0xF700 || first > 0xF8FF;
 }
@@ -98,7 +99,8 @@ void Playground::refreshSummon() {
         std::vector<std::pair<int64_t, const FakeApp*>> scored;
         for (const FakeApp& app : catalog())
             if (auto score = Fuzzy::score(query, app.name)) scored.emplace_back(*score, &app);
-        std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::stable_sort(scored.begin(), scored.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
         if (scored.size() > 4) scored.resize(4);
         for (const auto& [score, app] : scored) {
             // Only a window the desk still shows counts: closed ones stay in the table.
@@ -134,16 +136,19 @@ void Playground::runSummon(bool newWindow) {
     closeOverlays();
     if (row.web) return openWindow(catalog()[1], query);
     const auto& apps = catalog();
-    auto app = std::find_if(apps.begin(), apps.end(), [&](const FakeApp& entry) { return entry.name == row.title; });
+    auto app =
+        std::find_if(apps.begin(), apps.end(), [&](const FakeApp& entry) { return entry.name == row.title; });
     if (app == apps.end()) return;
     // Its windows the desk still holds, lowest id first (the table is ordered by id).
     std::vector<uint32_t> live;
     for (const auto& [id, name] : windowApp)
         if (name == app->name && isLive(id)) live.push_back(id);
     if (newWindow || live.empty()) return openWindow(*app, std::nullopt);
-    auto here = std::find_if(live.begin(), live.end(), [&](uint32_t id) { return workspaces[current].contains(id); });
+    auto here =
+        std::find_if(live.begin(), live.end(), [&](uint32_t id) { return workspaces[current].contains(id); });
     const uint32_t target = here != live.end() ? *here : live.front();
-    auto holder = std::find_if(workspaces.begin(), workspaces.end(), [&](const Layout& layout) { return layout.contains(target); });
+    auto holder = std::find_if(workspaces.begin(), workspaces.end(),
+                               [&](const Layout& layout) { return layout.contains(target); });
     const int index = static_cast<int>(holder - workspaces.begin());
     if (index != current) return switchTo(index, target);
     focused = target;

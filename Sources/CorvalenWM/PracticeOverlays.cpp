@@ -99,7 +99,8 @@ std::shared_ptr<FakeSummon> FakeSummon::make() {
     panel->list->spacing = rowSpacing;
     panel->list->translatesAutoresizingMaskIntoConstraints = false;
     auto line = separator();
-    for (const ViewRef& view : std::initializer_list<ViewRef>{panel->field, line, panel->list}) panel->addSubview(view);
+    for (const ViewRef& view : std::initializer_list<ViewRef>{panel->field, line, panel->list})
+        panel->addSubview(view);
     placeHeader(*panel, *panel->field, *line, 14, 50);
     NSLayoutConstraint::activate({
         panel->list->leadingAnchor().constraint(panel->leadingAnchor(), 8),
@@ -150,12 +151,15 @@ std::shared_ptr<SummonRow> SummonRow::make(const FakeSummon::Row& row, bool sele
     icon->layer()->setBackgroundColor(row.icon.resolved(lightAppearance()));
     icon->translatesAutoresizingMaskIntoConstraints = false;
     auto title = label(row.title, NSFont::systemFont(13, NSFontWeight::semibold), titleColour);
-    auto subtitle = label(row.subtitle, NSFont::systemFont(11), selected ? NSColor::white(1, 0.8) : secondary());
+    auto subtitle =
+        label(row.subtitle, NSFont::systemFont(11), selected ? NSColor::white(1, 0.8) : secondary());
     auto returnKey = accentKeycap("\u21A9", selected);
     returnKey->setHidden(!selected);
-    for (const ViewRef& part : std::initializer_list<ViewRef>{icon, title, subtitle, returnKey}) self.addSubview(part);
+    for (const ViewRef& part : std::initializer_list<ViewRef>{icon, title, subtitle, returnKey})
+        self.addSubview(part);
     NSLayoutConstraint::activate({
-        self.heightAnchor().constraintEqualToConstant(tall ? FakeSummon::tallRowHeight : FakeSummon::rowHeight),
+        self.heightAnchor().constraintEqualToConstant(tall ? FakeSummon::tallRowHeight
+                                                           : FakeSummon::rowHeight),
         icon->widthAnchor().constraintEqualToConstant(24),
         icon->heightAnchor().constraintEqualToConstant(24),
         icon->leadingAnchor().constraint(self.leadingAnchor(), 8),
@@ -199,7 +203,8 @@ std::shared_ptr<FakeCheatSheet> FakeCheatSheet::make() {
     clip->translatesAutoresizingMaskIntoConstraints = false;
     clip->addSubview(panel->list);
     auto line = separator();
-    for (const ViewRef& view : std::initializer_list<ViewRef>{panel->field, line, clip}) panel->addSubview(view);
+    for (const ViewRef& view : std::initializer_list<ViewRef>{panel->field, line, clip})
+        panel->addSubview(view);
     placeHeader(*panel, *panel->field, *line, 13, 44);
     NSLayoutConstraint::activate({
         clip->leadingAnchor().constraint(panel->leadingAnchor(), 16),
@@ -216,12 +221,16 @@ std::shared_ptr<FakeCheatSheet> FakeCheatSheet::make() {
 void FakeCheatSheet::render(const std::vector<CheatEntry>& entries, bool closest) {
     showQuery(*field, query, "Search shortcuts, in your own words", 16);
     clear(*list);
-    if (closest) list->addArrangedSubview(label("No exact match. These are the closest:", NSFont::systemFont(11), secondary()));
+    if (closest)
+        list->addArrangedSubview(
+            label("No exact match. These are the closest:", NSFont::systemFont(11), secondary()));
     const std::string* group = nullptr;
     for (const CheatEntry& entry : entries) {
         if (!group || *group != entry.group) {
-            if (!list->arrangedSubviews().empty()) list->setCustomSpacing(10, list->arrangedSubviews().back().get());
-            list->addArrangedSubview(label(text::uppercased(entry.group), NSFont::systemFont(10, NSFontWeight::semibold), secondary()));
+            if (!list->arrangedSubviews().empty())
+                list->setCustomSpacing(10, list->arrangedSubviews().back().get());
+            list->addArrangedSubview(label(text::uppercased(entry.group),
+                                           NSFont::systemFont(10, NSFontWeight::semibold), secondary()));
         }
         group = &entry.group;
         auto caps = NSStackView::make();
@@ -242,7 +251,8 @@ void FakeCheatSheet::render(const std::vector<CheatEntry>& entries, bool closest
             caps->leadingAnchor().constraint(holder->leadingAnchor()),
             caps->centerYAnchor().constraint(holder->centerYAnchor()),
         });
-        auto row = NSStackView::make(std::vector<ViewRef>{holder, label(entry.title, NSFont::systemFont(12), textColor())});
+        auto row = NSStackView::make(
+            std::vector<ViewRef>{holder, label(entry.title, NSFont::systemFont(12), textColor())});
         row->spacing = 12;
         list->addArrangedSubview(row);
     }

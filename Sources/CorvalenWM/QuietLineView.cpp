@@ -15,7 +15,8 @@ void QuietLineView::show(const std::string& text, const std::optional<Display>& 
     label_->setStringValue(text);
     if (auto screen = overlay::screenOrMain(display)) place(*screen);
     overlay::fadeIn(panel_, showDuration);
-    hide_.schedule(seconds.value_or(defaultSeconds), [panel = panel_] { overlay::fadeOut(panel, hideDuration); });
+    hide_.schedule(seconds.value_or(defaultSeconds),
+                   [panel = panel_] { overlay::fadeOut(panel, hideDuration); });
 }
 
 void QuietLineView::place(const NSScreen& screen) {

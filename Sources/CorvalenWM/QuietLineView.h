@@ -9,8 +9,8 @@
 #include <string>
 
 #include "CorvalenWM/Displays.h"
-#include "Platform/AppKit/Screens.h"
 #include "CorvalenWM/PendingWork.h"
+#include "Platform/AppKit/Screens.h"
 #include "Platform/Views/TextField.h"
 #include "Platform/Views/Window.h"
 

@@ -15,7 +15,8 @@ std::shared_ptr<NSTextField> label(const std::string& text, NSFont font, NSLineB
 }  // namespace
 
 std::shared_ptr<ResultRow> ResultRow::make(const std::string& title, const std::string& subtitle,
-                                           std::shared_ptr<NSImage> icon, std::optional<SecondLine> secondLine) {
+                                           std::shared_ptr<NSImage> icon,
+                                           std::optional<SecondLine> secondLine) {
     auto row = std::make_shared<ResultRow>();
     row->setWantsLayer(true);
     row->layer()->setCornerRadius(10);
@@ -24,10 +25,12 @@ std::shared_ptr<ResultRow> ResultRow::make(const std::string& title, const std::
     row->iconView = NSImageView::make(std::move(icon));
     row->iconView->imageScaling = NSImageScaling::scaleProportionallyUpOrDown;
     row->iconView->translatesAutoresizingMaskIntoConstraints = false;
-    row->title = label(title, NSFont::systemFont(15, NSFontWeight::medium), NSLineBreakMode::byTruncatingTail);
+    row->title =
+        label(title, NSFont::systemFont(15, NSFontWeight::medium), NSLineBreakMode::byTruncatingTail);
     row->subtitle = label(subtitle, NSFont::systemFont(12), NSLineBreakMode::byTruncatingMiddle);
     row->returnKey = Keycap::make("\u21A9");
-    for (const ViewRef& view : std::initializer_list<ViewRef>{row->iconView, row->title, row->subtitle, row->returnKey})
+    for (const ViewRef& view :
+         std::initializer_list<ViewRef>{row->iconView, row->title, row->subtitle, row->returnKey})
         row->addSubview(view);
     NSView& self = *row;
     NSLayoutConstraint::activate({
@@ -59,7 +62,8 @@ void ResultRow::addSecondLine(const SecondLine& line) {
     symbol->contentTintColor = NSColor::secondaryLabelColor();
     symbol->translatesAutoresizingMaskIntoConstraints = false;
     shiftReturnKey = Keycap::make("\u21E7\u21A9");
-    for (const ViewRef& view : std::initializer_list<ViewRef>{symbol, secondLabel, shiftReturnKey}) addSubview(view);
+    for (const ViewRef& view : std::initializer_list<ViewRef>{symbol, secondLabel, shiftReturnKey})
+        addSubview(view);
     NSLayoutConstraint::activate({
         symbol->leadingAnchor().constraint(title->leadingAnchor()),
         symbol->centerYAnchor().constraint(bottomAnchor(), -18),
@@ -75,7 +79,8 @@ void ResultRow::addSecondLine(const SecondLine& line) {
 
 void ResultRow::refresh() {
     const NSAppearance shown = effectiveAppearance();
-    layer()->setBackgroundColor((isSelected ? NSColor::controlAccentColor() : NSColor::clearColor()).resolved(shown));
+    layer()->setBackgroundColor(
+        (isSelected ? NSColor::controlAccentColor() : NSColor::clearColor()).resolved(shown));
     title->textColor = isSelected ? NSColor::whiteColor() : NSColor::labelColor();
     subtitle->textColor = isSelected ? NSColor::white(1, 0.8) : NSColor::secondaryLabelColor();
     if (secondLabel) secondLabel->textColor = isSelected ? NSColor::white(1, 0.92) : NSColor::labelColor();

@@ -33,7 +33,8 @@ public:
     };
 
     static std::shared_ptr<ResultRow> make(const std::string& title, const std::string& subtitle,
-                                           std::shared_ptr<NSImage> icon, std::optional<SecondLine> secondLine);
+                                           std::shared_ptr<NSImage> icon,
+                                           std::optional<SecondLine> secondLine);
 
     // Told whether the click asks for a new window.
     std::function<void(bool newWindow)> onClick = nullptr;

@@ -16,8 +16,8 @@ CATransform3D restingPose() { return CATransform3DMakeRotation(Shelf::restingAng
 
 // Shifted left along the card's own width, then turned further away.
 CATransform3D awayPose() {
-    return CATransform3DRotate(CATransform3DMakeTranslation(Shelf::enteringShift, 0, 0), Shelf::enteringAngle, 0, 1,
-                               0);
+    return CATransform3DRotate(CATransform3DMakeTranslation(Shelf::enteringShift, 0, 0), Shelf::enteringAngle,
+                               0, 1, 0);
 }
 
 // Between the away pose, unseen, and the card's own values: from there when entering,
@@ -71,7 +71,8 @@ double Shelf::cardHeight(CGFloat aspect) {
 
 void Shelf::show(const std::vector<Card>& all, const Display& display) {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
-    const std::vector<Card> shown(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), maximumCards)));
+    const std::vector<Card> shown(
+        all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), maximumCards)));
     std::vector<uint32_t> ids;
     for (const Card& card : shown) ids.push_back(card.id);
     if (panel_ && panel_->isVisible() && shownOn_ == display.id && ids == order_) return;
@@ -119,7 +120,8 @@ void Shelf::stack(const std::vector<Card>& shown, double panelHeight) {
         if (!layer->superlayer()) stage_->addSublayer(layer);
 
         const double y = rounded(top - height);
-        hitRects_.push_back({card.id, CGRect{cardLeft, y, cardWidth, height}.insetBy(-targetOutsetX, -targetOutsetY)});
+        hitRects_.push_back(
+            {card.id, CGRect{cardLeft, y, cardWidth, height}.insetBy(-targetOutsetX, -targetOutsetY)});
         place(*layer, height, y);
         if (isNew && animates) layer->add(entryFlight(now + static_cast<double>(index) * entryStagger), "in");
         top -= height + cardGap;

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "Geometry/Geometry.h"
 #include "CorvalenWM/Displays.h"
 #include "CorvalenWM/PendingWork.h"
+#include "Geometry/Geometry.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/Layers/Layer.h"
 #include "Platform/Layers/TextLayer.h"

@@ -2,7 +2,9 @@
 
 namespace corvalen {
 
-ShelfView::ShelfView(std::weak_ptr<Shelf> shelf) : NSView(CGRect{}), shelf_(std::move(shelf)) { acceptDrags(); }
+ShelfView::ShelfView(std::weak_ptr<Shelf> shelf) : NSView(CGRect{}), shelf_(std::move(shelf)) {
+    acceptDrags();
+}
 
 void ShelfView::mouseDown(const NSEvent& event) {
     auto shelf = shelf_.lock();

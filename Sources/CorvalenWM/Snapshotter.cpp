@@ -61,9 +61,7 @@ void captureWindows(const SCShareableContent& content, const std::set<uint32_t>&
 CGSize Snapshotter::pictureSize(CGSize frame) {
     const double scale = frame.width >= 1 ? std::min(maximumWidth / frame.width, 1.0) : 1;
     // Cut toward zero, as an integer conversion does; a side that is no size gives 1.
-    auto pixels = [](double points) {
-        return points >= 1 ? std::trunc(std::min(points, largestSide)) : 1.0;
-    };
+    auto pixels = [](double points) { return points >= 1 ? std::trunc(std::min(points, largestSide)) : 1.0; };
     return {pixels(scale * frame.width), pixels(scale * frame.height)};
 }
 

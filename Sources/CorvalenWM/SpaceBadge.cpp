@@ -43,8 +43,8 @@ void SpaceBadge::show(int space, int count, const std::optional<std::string>& ca
 void SpaceBadge::place(const NSScreen& screen, double fittingWidth) {
     const CGRect visible = screen.visibleFrame();
     const double width = std::ceil(fittingWidth) + padding;
-    const CGRect final{rounded(visible.midX() - width / 2), rounded(visible.maxY() - height - belowTop), width,
-                       height};
+    const CGRect final{rounded(visible.midX() - width / 2), rounded(visible.maxY() - height - belowTop),
+                       width, height};
     const bool slides = panel_->alphaValue() < 0.05 && !overlay::reduceMotion();
     panel_->setFrame(slides ? final.offsetBy(0, slide) : final, true);
     panel_->contentView()->layoutSubtreeIfNeeded();

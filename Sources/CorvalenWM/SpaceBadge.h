@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "CorvalenWM/Displays.h"
-#include "Platform/AppKit/Screens.h"
 #include "CorvalenWM/PendingWork.h"
+#include "Platform/AppKit/Screens.h"
 #include "Platform/Views/StackView.h"
 #include "Platform/Views/TextField.h"
 #include "Platform/Views/Window.h"

@@ -799,7 +799,8 @@ private:
     // Takes the size the user gave a dropped window; whether it was resized.
     bool adoptDroppedSize(ManagedWindow& window, CGRect frame, const Placement& where);
     // The dropped window's new layout as an arrangement resized by an outer edge, if it is one.
-    std::optional<Layout> droppedArrangement(uint32_t id, CGRect frame, CGRect target, const Placement& where);
+    std::optional<Layout> droppedArrangement(uint32_t id, CGRect frame, CGRect target,
+                                             const Placement& where);
     void moveDropped(uint32_t id, CGPoint point, const std::string& from);
 
     std::optional<uint32_t> focusedID_ = std::nullopt;

@@ -35,8 +35,7 @@ public:
 };
 
 // For `Animator.onSettled`: whether the window arrived is not passed on.
-std::function<void(uint32_t, std::optional<CGRect>, bool)> settledHandler(
-    std::weak_ptr<TilerServices> tiler);
+std::function<void(uint32_t, std::optional<CGRect>, bool)> settledHandler(std::weak_ptr<TilerServices> tiler);
 // For `DockOverview.onEnd`: windows the overview moved are read again as it settles.
 std::function<void()> overviewEndHandler(std::weak_ptr<TilerServices> tiler);
 // For `Shelf.onPick`: the picked card's window is activated and ringed.

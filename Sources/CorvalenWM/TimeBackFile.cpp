@@ -72,9 +72,10 @@ bool TimeBackFile::keepAside() {
     std::error_code error;
     std::filesystem::rename(url, aside, error);
     if (error && error != std::errc::no_such_file_or_directory) {  // gone meanwhile: nothing to keep
-        timeBackLog().error("the time back was damaged and couldn't be kept aside: %{public}s; it won't be "
-                            "written over",
-                            error.message());
+        timeBackLog().error(
+            "the time back was damaged and couldn't be kept aside: %{public}s; it won't be "
+            "written over",
+            error.message());
         return false;
     }
     if (!error)

@@ -59,12 +59,11 @@ struct CGRect {
     // Half-open, as the platform's: the left and top edges belong to the rectangle,
     // the right and bottom edges do not.
     bool contains(CGPoint point) const {
-        return !isEmpty() && point.x >= minX() && point.x < maxX() && point.y >= minY() &&
-               point.y < maxY();
+        return !isEmpty() && point.x >= minX() && point.x < maxX() && point.y >= minY() && point.y < maxY();
     }
     bool contains(const CGRect& other) const {
-        return !isEmpty() && !other.isEmpty() && other.minX() >= minX() &&
-               other.maxX() <= maxX() && other.minY() >= minY() && other.maxY() <= maxY();
+        return !isEmpty() && !other.isEmpty() && other.minX() >= minX() && other.maxX() <= maxX() &&
+               other.minY() >= minY() && other.maxY() <= maxY();
     }
 
     CGRect intersection(const CGRect& other) const {

@@ -10,8 +10,8 @@ TEST(ForeignFocus, TheFirstRuleThatAppliesWins) {
         std::optional<uint32_t> windowHere;
         bool settling, placedForYou, openingNewWindow;
         ForeignFocus decide() const {
-            return ForeignFocus::decide(summoned, fromDockMenu, fromDockClick, windowHere,
-                                        settling, placedForYou, openingNewWindow);
+            return ForeignFocus::decide(summoned, fromDockMenu, fromDockClick, windowHere, settling,
+                                        placedForYou, openingNewWindow);
         }
     };
     // Each rule decides with every later flag set, and its own flag cleared hands
@@ -34,6 +34,5 @@ TEST(ForeignFocus, TheFirstRuleThatAppliesWins) {
     all.settling = false;
     EXPECT_EQ(all.decide(), ForeignFocus::goThere());
     // A window here counts only for a Dock click.
-    EXPECT_EQ((Flags{false, false, false, 7, false, false, false}).decide(),
-              ForeignFocus::goThere());
+    EXPECT_EQ((Flags{false, false, false, 7, false, false, false}).decide(), ForeignFocus::goThere());
 }

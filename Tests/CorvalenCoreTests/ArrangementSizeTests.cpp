@@ -56,8 +56,7 @@ TEST(LayoutDragged, IsNoneWithoutRoomOrWithAPointerNowhere) {
     Layout crowded;
     for (uint32_t window = 1; window <= 20; ++window)
         crowded.columns.emplace_back(std::vector<uint32_t>{window});
-    EXPECT_FALSE(
-        crowded.dragged(5, {.horizontal = Side::low}, {40, 300}, CGRect(0, 0, 100, 900), gap, {}));
+    EXPECT_FALSE(crowded.dragged(5, {.horizontal = Side::low}, {40, 300}, CGRect(0, 0, 100, 900), gap, {}));
 }
 
 TEST(LayoutDragged, AnOuterEdgeResizesTheCentredArea) {

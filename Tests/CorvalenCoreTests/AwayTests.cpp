@@ -12,8 +12,8 @@ TEST(AwayMemory, TheFirstRecordOfAWindowOfTheLayoutStands) {
     memory.left(2, 1, "A", layout, Why::appHidden, 10);
     memory.left(2, 0, "B", layoutOf({{2}}), Why::fullScreen, 11);
     memory.left(9, 1, "A", layout, Why::outOfView, 12);
-    EXPECT_EQ(memory[2], (AwayMemory::Spot{.space = 1, .display = "A", .layout = layout,
-                                           .why = Why::appHidden, .at = 10}));
+    EXPECT_EQ(memory[2], (AwayMemory::Spot{
+                             .space = 1, .display = "A", .layout = layout, .why = Why::appHidden, .at = 10}));
     EXPECT_FALSE(memory[9]);
 }
 
@@ -48,8 +48,7 @@ TEST(AwayMemory, WindowsLeavingTogetherShareTheEarliestSnapshot) {
 
 TEST(AwayMemory, FullScreenWindowsReturnOnlyToTheCurrentWorkspace) {
     AwayMemory memory;
-    for (uint32_t window : {1, 2, 3})
-        memory.left(window, 2, "A", layoutOf({{1, 2, 3}}), Why::appHidden, 0);
+    for (uint32_t window : {1, 2, 3}) memory.left(window, 2, "A", layoutOf({{1, 2, 3}}), Why::appHidden, 0);
     memory.wentFullScreen(1);
     memory.wentFullScreen(7);
     AwayMemory::Spot spot = *memory.take(1);

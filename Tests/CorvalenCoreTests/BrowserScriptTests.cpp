@@ -27,37 +27,36 @@ TEST(BrowserScript, NewWindowTextsByteForByte) {
 }
 
 TEST(BrowserScript, NewTabWithAndWithoutAWindowPoint) {
-    EXPECT_EQ(
-        BrowserScript::newTab(Dialect::chromium, "com.brave.Browser", "https://x.y/", std::nullopt),
-        "tell application id \"com.brave.Browser\"\n"
-        "  set target to front window\n"
-        "  tell target to make new tab with properties {URL:\"https://x.y/\"}\n"
-        "  try\n"
-        "    set index of target to 1\n"
-        "  end try\n"
-        "  activate\n"
-        "end tell");
-    EXPECT_EQ(BrowserScript::newTab(Dialect::safari, "com.apple.Safari", "https://x.y/",
-                                    CGPoint{100.4, 49.5}),
-              "tell application id \"com.apple.Safari\"\n"
+    EXPECT_EQ(BrowserScript::newTab(Dialect::chromium, "com.brave.Browser", "https://x.y/", std::nullopt),
+              "tell application id \"com.brave.Browser\"\n"
               "  set target to front window\n"
-              "  try\n"
-              "    repeat with w in windows\n"
-              "      set b to bounds of w\n"
-              "      if (item 1 of b) > 92 and (item 1 of b) < 108 and (item 2 of b) > 42 and "
-              "(item 2 of b) < 58 then\n"
-              "        set target to contents of w\n"
-              "        exit repeat\n"
-              "      end if\n"
-              "    end repeat\n"
-              "  end try\n"
-              "  tell target to set current tab to (make new tab with properties "
-              "{URL:\"https://x.y/\"})\n"
+              "  tell target to make new tab with properties {URL:\"https://x.y/\"}\n"
               "  try\n"
               "    set index of target to 1\n"
               "  end try\n"
               "  activate\n"
               "end tell");
+    EXPECT_EQ(
+        BrowserScript::newTab(Dialect::safari, "com.apple.Safari", "https://x.y/", CGPoint{100.4, 49.5}),
+        "tell application id \"com.apple.Safari\"\n"
+        "  set target to front window\n"
+        "  try\n"
+        "    repeat with w in windows\n"
+        "      set b to bounds of w\n"
+        "      if (item 1 of b) > 92 and (item 1 of b) < 108 and (item 2 of b) > 42 and "
+        "(item 2 of b) < 58 then\n"
+        "        set target to contents of w\n"
+        "        exit repeat\n"
+        "      end if\n"
+        "    end repeat\n"
+        "  end try\n"
+        "  tell target to set current tab to (make new tab with properties "
+        "{URL:\"https://x.y/\"})\n"
+        "  try\n"
+        "    set index of target to 1\n"
+        "  end try\n"
+        "  activate\n"
+        "end tell");
 }
 
 TEST(BrowserScript, NegativeAndUnusablePoints) {
@@ -68,8 +67,8 @@ TEST(BrowserScript, NegativeAndUnusablePoints) {
     EXPECT_EQ(left.find("\u2212"), std::string::npos);
     // A point no display holds leaves the front window as the target.
     std::string plain = BrowserScript::newTab(Dialect::chromium, "b", "u", std::nullopt);
-    for (double bad : {std::numeric_limits<double>::quiet_NaN(),
-                       std::numeric_limits<double>::infinity(), 1e300, -0x1p63})
+    for (double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, -0x1p63})
         EXPECT_EQ(BrowserScript::newTab(Dialect::chromium, "b", "u", CGPoint{0, bad}), plain);
 }
 

@@ -32,8 +32,7 @@ TEST(CheatSheetSearch, SplitsSymbolsAndKeepsSlashedWords) {
 }
 
 TEST(CheatSheetSearch, QueriesDropFillerAndTakeTheFirstAlias) {
-    EXPECT_EQ(normalizedWords("How do I move the window LEFT?"),
-              (Words{"move", "window", "left", "help"}));
+    EXPECT_EQ(normalizedWords("How do I move the window LEFT?"), (Words{"move", "window", "left", "help"}));
     EXPECT_EQ(normalizedWords("⌘⇧←"), (Words{"command", "shift", "left"}));
     EXPECT_EQ(normalizedWords("1 1 Spaces"), (Words{"1", "1", "workspace"}));
     EXPECT_EQ(normalizedWords("ctrl-alt"), (Words{"control", "minus", "option"}));
@@ -65,12 +64,22 @@ TEST(CheatSheetSearch, EditDistanceGivesUpPastTheLimit) {
 
 TEST(CheatSheetSearch, WordScoresTakeTheFirstRuleThatApplies) {
     const std::tuple<const char*, const char*, int> cases[] = {
-        {"move", "move", 6}, {"x", "xylophone", 0}, {"mo", "move", 5}, {"mv", "move", 0},
+        {"move", "move", 6},
+        {"x", "xylophone", 0},
+        {"mo", "move", 5},
+        {"mv", "move", 0},
         // A part needs four letters; a typo is one edit from four letters, two from eight.
-        {"space", "workspace", 3}, {"spa", "workspace", 0}, {"wrkspace", "workspace", 3},
-        {"tidyy", "tidy", 3}, {"shrnk", "shrink", 3}, {"shrk", "shrink", 1},
-        {"wrkspce", "workspace", 1}, {"wrkspacx", "workspace", 3}, {"bigr", "bigger", 1},
-        {"bgr", "background", 0}, {"cafe\u0301", "cafe\u0301s", 5},
+        {"space", "workspace", 3},
+        {"spa", "workspace", 0},
+        {"wrkspace", "workspace", 3},
+        {"tidyy", "tidy", 3},
+        {"shrnk", "shrink", 3},
+        {"shrk", "shrink", 1},
+        {"wrkspce", "workspace", 1},
+        {"wrkspacx", "workspace", 3},
+        {"bigr", "bigger", 1},
+        {"bgr", "background", 0},
+        {"cafe\u0301", "cafe\u0301s", 5},
         {"cafe", "cafe\u0301", 3},  // the accent makes it one typo, not a prefix
     };
     for (auto [word, token, points] : cases) EXPECT_EQ(score(word, token), points) << word;
@@ -89,8 +98,8 @@ TEST(CheatSheetSearch, TitleAndKeyHitsOutrankGroupAndKeywordHits) {
     for (auto id = found.begin(); id != focusLeft; ++id) EXPECT_TRUE(id->starts_with("move"));
 
     // "Space" on a key cap scores one more than the keyword "workspace".
-    Result space = search(
-        "space", {row("keyword", {"workspace"}), {.id = "keycap", .keys = {"⇧", "then", "Space"}}});
+    Result space =
+        search("space", {row("keyword", {"workspace"}), {.id = "keycap", .keys = {"⇧", "then", "Space"}}});
     EXPECT_EQ(ids(space), (Words{"keycap", "keyword"}));
     EXPECT_EQ(ids(search("⌘⇧←", rows))[0], "moveLeft");
     // Hide's title names Summon too, and comes first in the given order.
@@ -106,8 +115,8 @@ TEST(CheatSheetSearch, EmptyQueriesAndTiesKeepTheGivenOrder) {
 }
 
 TEST(CheatSheetSearch, WithoutAFullMatchOffersTheClosestSix) {
-    std::vector<CheatEntry> rows{row("none", {"other"}), row("one", {"alpha"}),
-                                 row("two", {"alpha", "beta"}), row("three", {"beta"})};
+    std::vector<CheatEntry> rows{row("none", {"other"}), row("one", {"alpha"}), row("two", {"alpha", "beta"}),
+                                 row("three", {"beta"})};
     Result three = search("alpha beta gamma", rows);
     EXPECT_TRUE(three.closest);
     EXPECT_EQ(ids(three), (Words{"two", "one", "three"}));

@@ -37,8 +37,7 @@ TEST(Command, WorkspaceCommandsCountFromZeroAndNeedTheirWorkspace) {
 TEST(Command, TitlesAndKeywordsNameTheWorkspace) {
     EXPECT_EQ(title(Command::workspace3), "Go to Workspace 3");
     EXPECT_EQ(title(Command::moveToWorkspace3), "Move the window to Workspace 3 and go with it");
-    EXPECT_EQ(title(Command::hide),
-              "Hide: put the window out of sight, still open (Summon brings it back)");
+    EXPECT_EQ(title(Command::hide), "Hide: put the window out of sight, still open (Summon brings it back)");
     EXPECT_EQ(title(Command::resize), "Resize: then the arrows push the window's edges");
     EXPECT_EQ(group(Command::moveToWorkspace1), "Workspaces");
     // The shared words of the group come first, the command's own last.

@@ -14,8 +14,7 @@ std::optional<int> nearestTo(Direction direction, const std::map<int, CGRect>& c
 }  // namespace
 
 TEST(Nearest, StrictPassThenLoosePass) {
-    const std::map<int, CGRect> leftAndAbove{{1, CGRect(-200, 0, 100, 100)},
-                                             {2, CGRect(0, -300, 100, 100)}};
+    const std::map<int, CGRect> leftAndAbove{{1, CGRect(-200, 0, 100, 100)}, {2, CGRect(0, -300, 100, 100)}};
     EXPECT_EQ(nearestTo(Direction::right, {}), std::nullopt);
     EXPECT_EQ(nearestTo(Direction::right, leftAndAbove), std::nullopt);
     EXPECT_EQ(nearestTo(Direction::left, leftAndAbove), 1);
@@ -24,9 +23,7 @@ TEST(Nearest, StrictPassThenLoosePass) {
     // 30 points of overlap fail the strict pass: the loose pass takes it, but
     // not while any candidate lies beyond the edge, however far.
     EXPECT_EQ(nearestTo(Direction::right, {{1, CGRect(70, 0, 100, 100)}}), 1);
-    EXPECT_EQ(
-        nearestTo(Direction::right, {{1, CGRect(70, 0, 100, 100)}, {2, CGRect(900, 500, 9, 9)}}),
-        2);
+    EXPECT_EQ(nearestTo(Direction::right, {{1, CGRect(70, 0, 100, 100)}, {2, CGRect(900, 500, 9, 9)}}), 2);
     // The loose pass wants the centre more than a point beyond.
     EXPECT_EQ(nearestTo(Direction::right, {{1, CGRect(1, 0, 100, 100)}}), std::nullopt);
     EXPECT_EQ(nearestTo(Direction::right, {{1, CGRect(1.5, 0, 100, 100)}}), 1);
@@ -43,8 +40,7 @@ TEST(Nearest, OverlapThenGapThenOffsetThenPositionDecide) {
     // Offsets within half a point: the upper one wins, the left one going down,
     // and an exact tie keeps the first key.
     EXPECT_EQ(right(CGRect(116, 20, 100, 100), CGRect(116, -20.4, 100, 100)), 2);
-    EXPECT_EQ(nearestTo(Direction::down,
-                        {{1, CGRect(30, 116, 100, 100)}, {2, CGRect(-30, 116, 100, 100)}}),
+    EXPECT_EQ(nearestTo(Direction::down, {{1, CGRect(30, 116, 100, 100)}, {2, CGRect(-30, 116, 100, 100)}}),
               2);
     EXPECT_EQ(right(CGRect(116, 0, 100, 100), CGRect(116, 0, 100, 100)), 1);
 }

@@ -29,6 +29,5 @@ TEST(AutomaticAction, DescribesItselfOnOneLogLine) {
               R"(reopened(app: "Mail", space: 2, followed: false))");
     EXPECT_EQ(description(AutomaticAction::reopened("a\"b\\c\nd\x01", 0, true)),
               R"(reopened(app: "a\"b\\c\nd\u{1}", space: 0, followed: true))");
-    EXPECT_NE(AutomaticAction::reopened("Mail", 2, false),
-              AutomaticAction::reopened("Mail", 2, true));
+    EXPECT_NE(AutomaticAction::reopened("Mail", 2, false), AutomaticAction::reopened("Mail", 2, true));
 }

@@ -12,9 +12,12 @@ using std::vector;
 
 TEST(FuzzyScore, EachBandScoresAsItsFormula) {
     const std::tuple<const char*, const char*, int64_t> cases[] = {
-        {"ACTIVITYMONITOR", "Activity Monitor", 10000}, {"saf", "Safari", 8994},
-        {"studio", "Visual Studio Code", 7972},          {"book", "MacBook", 7983},
-        {"vsc", "Visual Studio Code", 6982},             {"ari", "Safari", 5979},
+        {"ACTIVITYMONITOR", "Activity Monitor", 10000},
+        {"saf", "Safari", 8994},
+        {"studio", "Visual Studio Code", 7972},
+        {"book", "MacBook", 7983},
+        {"vsc", "Visual Studio Code", 6982},
+        {"ari", "Safari", 5979},
         {"sfr", "Safari", 3794},
         {"fi", "Safari", 4000 - 100 - 6},  // the first match of a walk is no break, however late
     };
@@ -66,11 +69,12 @@ TEST(AppNamesScore, TriesTheExtraNamesOfKnownApplications) {
 TEST(AppNamesScore, PreparedNamesScoreAsThePlainScore) {
     const vector<string> names = samples::appNames(2000);
     vector<string> queries = samples::appQueries();
-    for (const char* more : {"", " ", "a", "mus", "itunes", "\u00FCber", "cafe\u0301", "CAF\u00C9 2", "k\u212A",
-                             "Safari\r\n", "sc9"})
+    for (const char* more : {"", " ", "a", "mus", "itunes", "\u00FCber", "cafe\u0301", "CAF\u00C9 2",
+                             "k\u212A", "Safari\r\n", "sc9"})
         queries.push_back(more);
     vector<AppNames::Prepared> prepared;
-    for (size_t i = 0; i < names.size(); ++i) prepared.push_back(AppNames::prepare(names[i], samples::appBundleID(i)));
+    for (size_t i = 0; i < names.size(); ++i)
+        prepared.push_back(AppNames::prepare(names[i], samples::appBundleID(i)));
     int matched = 0;
     for (const string& query : queries) {
         const Fuzzy::PreparedQuery typed(query);

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Geometry/Geometry.h"
 #include "CorvalenCore/StoredValues.h"
+#include "Geometry/Geometry.h"
 
 using namespace corvalen;
 
@@ -36,7 +36,7 @@ TEST(StoredValues, WindowIdentifiersAreWholeNumbersBelowTwoToThe32) {
     EXPECT_EQ(storedWindowID(json(305)), 305u);
     EXPECT_EQ(storedWindowID(json(4294967295u)), 4294967295u);
     EXPECT_EQ(storedWindowID(json::parse("305.0")), 305u);
-    for (const json& wrong : {json(-1), json(1.5), json(4294967296ull), json::parse("1e300"),
-                              json("12"), json(true)})
+    for (const json& wrong :
+         {json(-1), json(1.5), json(4294967296ull), json::parse("1e300"), json("12"), json(true)})
         EXPECT_EQ(storedWindowID(wrong), std::nullopt) << wrong;
 }

@@ -16,8 +16,7 @@ constexpr CGEventFlags command = 0x100000, shift = 0x20000, option = 0x80000, co
 constexpr CGEventFlags left = 0x8, right = 0x10;  // which Command key is down
 const std::vector<int64_t> noKeys;
 
-std::optional<Command> lookup(const Keymap& keymap, int64_t key, CGEventFlags flags,
-                              int64_t workspaces = 3) {
+std::optional<Command> lookup(const Keymap& keymap, int64_t key, CGEventFlags flags, int64_t workspaces = 3) {
     return keymap.command(key, flags, noKeys, workspaces);
 }
 }  // namespace
@@ -26,8 +25,7 @@ TEST(KeyBinding, RecordingReadsOnlyTheModifierBits) {
     KeyBinding summon = KeyBinding::recording(49, shift);
     EXPECT_TRUE(summon.shiftTap);
     EXPECT_EQ(summon, Keymap::defaultBinding(Command::summon));
-    EXPECT_EQ(KeyBinding::recording(123, command | shift | left),
-              Keymap::defaultBinding(Command::moveLeft));
+    EXPECT_EQ(KeyBinding::recording(123, command | shift | left), Keymap::defaultBinding(Command::moveLeft));
     EXPECT_FALSE(KeyBinding::recording(123, command | shift | left | right).leftCommandOnly);
     EXPECT_FALSE(KeyBinding::recording(123, command | right).leftCommandOnly);
     EXPECT_EQ(KeyBinding::recording(0, command | shift | option | control | 0x10000),
@@ -106,8 +104,7 @@ TEST(Keymap, OverridesReplaceDefaultsAndEarlierCommandsWin) {
 TEST(Keymap, WorkspaceKeysResolveThroughTheList) {
     Keymap keymap;
     keymap.overrides[Command::workspace2] = {.key = Key::workspaceKey(1)};
-    keymap.overrides[Command::workspace3] = {
-        .key = Key::workspaceKey(2), .shift = true, .shiftTap = true};
+    keymap.overrides[Command::workspace3] = {.key = Key::workspaceKey(2), .shift = true, .shiftTap = true};
     const std::vector<int64_t> keys{96, 97, 98};
     EXPECT_EQ(keymap.command(97, 0, keys, 3), Command::workspace2);
     EXPECT_EQ(keymap.command(97, 0, keys, 1), std::nullopt);
@@ -133,11 +130,9 @@ TEST(Keymap, ConflictsCompareKeysAndTheFourModifiers) {
     EXPECT_EQ(keymap.conflict(four, Command::summon, noKeys, 4), Command::workspace4);
     // Two Workspace keys beyond the list agree with each other, never with a real key.
     keymap.overrides[Command::grow] = {.key = Key::workspaceKey(5)};
-    EXPECT_EQ(keymap.conflict({.key = Key::workspaceKey(7)}, Command::summon, {96}, 3),
-              Command::grow);
+    EXPECT_EQ(keymap.conflict({.key = Key::workspaceKey(7)}, Command::summon, {96}, 3), Command::grow);
     EXPECT_EQ(keymap.conflict({.key = Key::code(96)}, Command::summon, {96}, 3), std::nullopt);
-    EXPECT_EQ(keymap.conflict({.key = Key::workspaceKey(0)}, Command::summon, {96}, 3),
-              std::nullopt);
+    EXPECT_EQ(keymap.conflict({.key = Key::workspaceKey(0)}, Command::summon, {96}, 3), std::nullopt);
 }
 
 TEST(Keymap, KeycapsInModifierOrder) {
@@ -152,8 +147,7 @@ TEST(Keymap, KeycapsInModifierOrder) {
     EXPECT_EQ(caps(workspaceKey, {96, 97}).back(), "Workspace key 3");
     EXPECT_EQ(caps(workspaceKey, {96, 97, 98}).back(), "F7");
     // Counted from 1 without overflowing.
-    EXPECT_EQ(caps({.key = Key::workspaceKey(INT64_MAX)}).back(),
-              "Workspace key 9223372036854775808");
+    EXPECT_EQ(caps({.key = Key::workspaceKey(INT64_MAX)}).back(), "Workspace key 9223372036854775808");
     EXPECT_EQ(caps({.key = Key::workspaceKey(-5)}).back(), "Workspace key -4");
 }
 
@@ -183,11 +177,10 @@ TEST(KeymapJSON, ReadsOldNamesAndSkipsUnknownCommands) {
     const std::string binding =
         R"({"key":{"code":{"_0":4},"extra":1},"command":true,"shift":false,"option":false,)"
         R"("control":false,"leftCommandOnly":false,"shiftTap":false,"comment":"x"})";
-    auto stash = Keymap::fromJSON(
-        json::parse(R"({"stash":)" + binding + R"(,"shout":)" + binding + "}"));
+    auto stash = Keymap::fromJSON(json::parse(R"({"stash":)" + binding + R"(,"shout":)" + binding + "}"));
     ASSERT_TRUE(stash);
-    EXPECT_EQ(stash->overrides, (std::map<Command, KeyBinding>{
-                                    {Command::hide, {.key = Key::code(4), .command = true}}}));
+    EXPECT_EQ(stash->overrides,
+              (std::map<Command, KeyBinding>{{Command::hide, {.key = Key::code(4), .command = true}}}));
     EXPECT_EQ(stash->toJSON().begin().key(), "hide");
     // The current name wins over the old one.
     json both = json::parse(R"({"stash":)" + binding + "}");
@@ -203,8 +196,7 @@ TEST(KeymapJSON, OneBadBindingDiscardsTheWholeMap) {
         return Keymap::fromJSON({{"grow", good}, {"focusLeft", binding}});
     };
     EXPECT_TRUE(withMember("shift", "true"));
-    EXPECT_EQ(withMember("key", R"({"code":{"_0":12.0}})")->binding(Command::focusLeft).key,
-              Key::code(12));
+    EXPECT_EQ(withMember("key", R"({"code":{"_0":12.0}})")->binding(Command::focusLeft).key, Key::code(12));
     const std::pair<const char*, const char*> wrong[] = {
         {"shift", "1"},
         {"shiftTap", "null"},
@@ -217,7 +209,7 @@ TEST(KeymapJSON, OneBadBindingDiscardsTheWholeMap) {
     };
     for (auto [name, value] : wrong) EXPECT_FALSE(withMember(name, value)) << name << value;
     // A missing member; even a member that names no command must be a binding.
-    for (const char* text : {R"({"focusLeft":{"key":{"code":{"_0":0}},"command":true}})",
-                             R"({"shout":5})", "[]", "null"})
+    for (const char* text :
+         {R"({"focusLeft":{"key":{"code":{"_0":0}},"command":true}})", R"({"shout":5})", "[]", "null"})
         EXPECT_FALSE(Keymap::fromJSON(json::parse(text))) << text;
 }

@@ -31,16 +31,14 @@ Layout withSingleStateOf(Layout layout, const Layout& reference) {
     return layout;
 }
 
-void expectSame(const Layout& before, const Layout& after, const std::string& what,
-                Violations& violations) {
+void expectSame(const Layout& before, const Layout& after, const std::string& what, Violations& violations) {
     if (after != before) violations.push_back(what + " changed the layout");
 }
 
 void expectSameWindows(const Layout& before, const Layout& after, const std::string& what,
                        Violations& violations) {
     std::vector<uint32_t> was = before.windows(), is = after.windows();
-    if (std::multiset<uint32_t>(was.begin(), was.end()) !=
-        std::multiset<uint32_t>(is.begin(), is.end()))
+    if (std::multiset<uint32_t>(was.begin(), was.end()) != std::multiset<uint32_t>(is.begin(), is.end()))
         violations.push_back(what + " changed the windows");
 }
 
@@ -57,9 +55,7 @@ double randomAmount(Random& random) {
     }
 }
 
-Direction randomDirection(Random& random) {
-    return static_cast<Direction>(uniformInt(random, 0, 3));
-}
+Direction randomDirection(Random& random) { return static_cast<Direction>(uniformInt(random, 0, 3)); }
 
 std::string removeWindow(World& world, Random& random, Violations& violations) {
     const uint32_t id = someWindow(world, random);
@@ -70,8 +66,7 @@ std::string removeWindow(World& world, Random& random, Violations& violations) {
             violations.push_back("remove did not take out just the window and end Focus mode");
     } else {
         Layout expected = before;
-        if (expected.beforeGrid && expected.beforeGrid->placeholder == id)
-            expected.beforeGrid.reset();
+        if (expected.beforeGrid && expected.beforeGrid->placeholder == id) expected.beforeGrid.reset();
         expectSame(expected, world.layout, "a failed remove", violations);
     }
     return "remove " + window(id);
@@ -172,21 +167,18 @@ std::string resizePlainly(World& world, Random& random, Violations& violations) 
         case 1: {
             const bool horizontal = chance(random, 0.5);
             changed = world.layout.resize(id, amount, horizontal, world.display, world.gap);
-            what = "resize " + window(id) + (horizontal ? " across" : " down") + " by " +
-                   number(amount);
+            what = "resize " + window(id) + (horizontal ? " across" : " down") + " by " + number(amount);
             break;
         }
         default: {
             const Direction toward = randomDirection(random);
             changed = world.layout.resize(id, toward, amount, world.display, world.gap);
-            what = "push " + window(id) + " " + std::string(rawValue(toward)) + " by " +
-                   number(amount);
+            what = "push " + window(id) + " " + std::string(rawValue(toward)) + " by " + number(amount);
         }
     }
     if (changed) {
         expectSameWindows(before, world.layout, what, violations);
-        if (world.layout.spotlight != before.spotlight)
-            violations.push_back(what + " changed Focus mode");
+        if (world.layout.spotlight != before.spotlight) violations.push_back(what + " changed Focus mode");
     } else {
         const bool centred = before.contains(id) && before.showsCentered(id);
         expectSame(centred ? withSingleStateOf(before, world.layout) : before, world.layout,
@@ -216,22 +208,19 @@ std::string resizeVisibly(World& world, Random& random, Violations& violations) 
         what = "visibly resize " + window(id) + " by " + number(amount);
     } else {
         const Direction toward = randomDirection(random);
-        changed =
-            world.layout.resize(id, toward, amount, world.display, world.gap, world.limits, &tally);
-        what = "visibly push " + window(id) + " " + std::string(rawValue(toward)) + " by " +
-               number(amount);
+        changed = world.layout.resize(id, toward, amount, world.display, world.gap, world.limits, &tally);
+        what = "visibly push " + window(id) + " " + std::string(rawValue(toward)) + " by " + number(amount);
     }
     if (tally.mostInOneSearch > framesPerSearch || tally.searches > 2)
-        violations.push_back(what + " computed frames " + std::to_string(tally.frames) +
-                             " times in " + std::to_string(tally.searches) + " searches");
+        violations.push_back(what + " computed frames " + std::to_string(tally.frames) + " times in " +
+                             std::to_string(tally.searches) + " searches");
     // Amounts far below a step search too coarsely to promise a visible change.
     if (!changed) {
         expectSame(before, world.layout, "a failed " + what, violations);
     } else if (std::optional<CGRect> now = frameIn(world, id);
-               std::abs(amount) >= 0.01 &&
-               (!shown || !now ||
-                (std::abs(now->size.width - shown->size.width) < 1 &&
-                 std::abs(now->size.height - shown->size.height) < 1))) {
+               std::abs(amount) >= 0.01 && (!shown || !now ||
+                                            (std::abs(now->size.width - shown->size.width) < 1 &&
+                                             std::abs(now->size.height - shown->size.height) < 1))) {
         violations.push_back(what + " changed nothing visible");
     }
     return what;
@@ -254,13 +243,11 @@ std::string toggleSpotlight(World& world, Random& random, Violations& violations
     const bool toggled = world.layout.toggleSpotlight(id);
     const bool canEnter = before.windowCount() >= 2 && before.contains(id);
     if (toggled != (before.spotlight || canEnter) ||
-        world.layout.spotlight !=
-            (before.spotlight || !canEnter ? std::nullopt : std::optional(id)))
+        world.layout.spotlight != (before.spotlight || !canEnter ? std::nullopt : std::optional(id)))
         violations.push_back("the Focus toggle went wrong");
     std::vector<uint32_t> shelved = world.layout.shelved();
-    if (world.layout.spotlight &&
-        (shelved.size() + 1 != world.layout.windows().size() ||
-         std::ranges::find(shelved, *world.layout.spotlight) != shelved.end()))
+    if (world.layout.spotlight && (shelved.size() + 1 != world.layout.windows().size() ||
+                                   std::ranges::find(shelved, *world.layout.spotlight) != shelved.end()))
         violations.push_back("the Shelf does not hold every other window");
     return "toggle Focus mode with " + window(id);
 }
@@ -303,8 +290,7 @@ std::string dragEdge(World& world, Random& random, Violations& violations) {
     if (chance(random, 0.02)) to.x = notANumber;
     std::optional<Layout> dragged =
         world.layout.dragged(id, handle, to, world.display, world.gap, world.limits);
-    std::string what =
-        "drag an edge of " + window(id) + " to " + number(to.x) + ", " + number(to.y);
+    std::string what = "drag an edge of " + window(id) + " to " + number(to.x) + ", " + number(to.y);
     if (!dragged) return what + ": none";
     if (!world.layout.isArrangement() || !world.layout.contains(id))
         violations.push_back("a drag outside an arrangement gave a layout");

@@ -38,16 +38,13 @@ TEST(LayoutDistribute, SplitsByWeightWithinBoundsAndCorrectsTheLastFreeEntry) {
     };
     for (const auto& [total, weights, mins, maxs, lengths] : cases)
         EXPECT_EQ(Layout::distribute(total, weights, mins, maxs), lengths)
-            << total << " over " << weights.size() << ", first minimum "
-            << (mins.empty() ? 0 : mins[0]);
+            << total << " over " << weights.size() << ", first minimum " << (mins.empty() ? 0 : mins[0]);
 }
 
 TEST(LayoutFrames, LoneWindowsAreCentredAtTheirScale) {
     EXPECT_TRUE(Layout().frames(display, 8, {}).empty());
     Layout lone = layoutOf({{7}});
-    auto frame = [&](const WindowLimits& limits = {}) {
-        return lone.frames(display, 8, limits).at(7);
-    };
+    auto frame = [&](const WindowLimits& limits = {}) { return lone.frames(display, 8, limits).at(7); };
     EXPECT_EQ(lone.frames(display, 8, {}), (WindowFrames{{7, CGRect(293, 183, 854, 534)}}));
     EXPECT_EQ(frame({{7, {.minWidth = 1000}}}), CGRect(220, 183, 1000, 534));
     EXPECT_EQ(frame({{7, SizeLimits::fixed({601, 401})}}), CGRect(420, 250, 601, 401));
@@ -114,11 +111,10 @@ TEST(LayoutFrames, FocusModeCentresTheSpotlightBesideAShelf) {
     // Inner (8, 8, 1500, 900): the spotlight is 900 wide, 300 points in.
     Layout layout = layoutOf({{1, 2}, {3, 4}});
     layout.spotlight = 3;
-    EXPECT_EQ(layout.frames(CGRect(0, 0, 1516, 916), 8, {}),
-              (WindowFrames{{3, CGRect(308, 177, 900, 563)},
-                            {1, CGRect(8, 176, 292, 183)},
-                            {2, CGRect(8, 367, 292, 183)},
-                            {4, CGRect(8, 558, 292, 183)}}));
+    EXPECT_EQ(layout.frames(CGRect(0, 0, 1516, 916), 8, {}), (WindowFrames{{3, CGRect(308, 177, 900, 563)},
+                                                                           {1, CGRect(8, 176, 292, 183)},
+                                                                           {2, CGRect(8, 367, 292, 183)},
+                                                                           {4, CGRect(8, 558, 292, 183)}}));
     // The shelf sits beside the spotlight as fitted to its limits.
     WindowFrames narrow = layout.frames(CGRect(0, 0, 1516, 916), 8, {{3, {.maxWidth = 700}}});
     EXPECT_EQ(narrow.at(3), CGRect(408, 177, 700, 563));
@@ -126,11 +122,8 @@ TEST(LayoutFrames, FocusModeCentresTheSpotlightBesideAShelf) {
 
     const CGRect space(8, 8, 1424, 884);
     EXPECT_TRUE(Layout::shelfFrames(0, CGRect(300, 8, 800, 500), space, 8).empty());
-    EXPECT_EQ(Layout::shelfFrames(1, CGRect(100, 8, 800, 500), space, 8).front(),
-              CGRect(8, 400, 160, 100));
-    EXPECT_EQ(Layout::shelfFrames(1, CGRect(900, 8, 500, 500), space, 8).front(),
-              CGRect(8, 319, 420, 263));
+    EXPECT_EQ(Layout::shelfFrames(1, CGRect(100, 8, 800, 500), space, 8).front(), CGRect(8, 400, 160, 100));
+    EXPECT_EQ(Layout::shelfFrames(1, CGRect(900, 8, 500, 500), space, 8).front(), CGRect(8, 319, 420, 263));
     // Ten cards share the height: floor((884 - 9 x 8) / 10) = 81.
-    EXPECT_EQ(Layout::shelfFrames(10, CGRect(300, 8, 800, 500), space, 8).back(),
-              CGRect(8, 810, 284, 81));
+    EXPECT_EQ(Layout::shelfFrames(10, CGRect(300, 8, 800, 500), space, 8).back(), CGRect(8, 810, 284, 81));
 }

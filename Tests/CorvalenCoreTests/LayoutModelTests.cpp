@@ -51,8 +51,8 @@ TEST(LayoutStoredForm, RoundTripsAllButFocusAndGridUndo) {
                        {"windows":[311,317],"weights":[1,0.8],"weight":0.8}],
             "singleScale":0.6,"singleOwner":305})"));
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->columns, (std::vector<Column>{Column({305}, Shares{1}, 1.2),
-                                                    Column({311, 317}, Shares{1, 0.8}, 0.8)}));
+    EXPECT_EQ(stored->columns,
+              (std::vector<Column>{Column({305}, Shares{1}, 1.2), Column({311, 317}, Shares{1, 0.8}, 0.8)}));
     EXPECT_EQ(stored->singleOwner, 305u);
 
     Layout full = *stored;
@@ -71,30 +71,28 @@ TEST(LayoutStoredForm, ColumnsRepairTheirShares) {
         {json::parse(R"({"windows":[1,2],"weights":[2]})"), Column({1, 2})},
         {json::parse(R"({"windows":[1],"weights":"heavy","weight":"wide"})"), Column({1})},
         {{{"windows", {1}}, {"weights", {infinity}}, {"weight", notANumber}}, Column({1})},
-        {json::parse(R"({"windows":[1,2],"weights":[2,3],"weight":0.5})"),
-         Column({1, 2}, Shares{2, 3}, 0.5)},
+        {json::parse(R"({"windows":[1,2],"weights":[2,3],"weight":0.5})"), Column({1, 2}, Shares{2, 3}, 0.5)},
         {json::parse(R"({"windows":[]})"), Column({})},
     };
-    for (const auto& [stored, column] : cases)
-        EXPECT_EQ(Column::fromJSON(stored), column) << stored;
+    for (const auto& [stored, column] : cases) EXPECT_EQ(Column::fromJSON(stored), column) << stored;
 }
 
 TEST(LayoutStoredForm, FailsOnlyWithoutColumnsOrScaleOrOnBadIdentifiers) {
-    for (const char* text :
-         {R"({"columns":[{"weights":[1]}],"singleScale":0.6})",
-          R"({"columns":[{"windows":[1,-1]}],"singleScale":0.6})",
-          R"({"columns":[{"windows":[1.5]}],"singleScale":0.6})",
-          R"({"columns":[{"windows":[4294967296]}],"singleScale":0.6})",
-          R"({"columns":{},"singleScale":0.6})", R"({"columns":[{"windows":[1]}]})",
-          R"({"columns":[],"singleScale":"big"})", "[]", "null"})
+    for (const char* text : {R"({"columns":[{"weights":[1]}],"singleScale":0.6})",
+                             R"({"columns":[{"windows":[1,-1]}],"singleScale":0.6})",
+                             R"({"columns":[{"windows":[1.5]}],"singleScale":0.6})",
+                             R"({"columns":[{"windows":[4294967296]}],"singleScale":0.6})",
+                             R"({"columns":{},"singleScale":0.6})", R"({"columns":[{"windows":[1]}]})",
+                             R"({"columns":[],"singleScale":"big"})", "[]", "null"})
         EXPECT_EQ(Layout::fromJSON(json::parse(text)), std::nullopt) << text;
     // Duplicates, empty columns and absent owners are read as they are.
-    auto odd = Layout::fromJSON(json::parse(
-        R"({"columns":[{"windows":[1,1]},{"windows":[]}],"singleScale":0.6,"singleOwner":9})"));
+    auto odd = Layout::fromJSON(
+        json::parse(R"({"columns":[{"windows":[1,1]},{"windows":[]}],"singleScale":0.6,"singleOwner":9})"));
     ASSERT_TRUE(odd);
     EXPECT_EQ(shapeOf(*odd), (Shape{{1, 1}, {}}));
     EXPECT_EQ(odd->singleOwner, 9u);
-    EXPECT_EQ(odd->verifyInvariants(), (std::vector<std::string>{"an empty column", "window 1 appears twice"}));
+    EXPECT_EQ(odd->verifyInvariants(),
+              (std::vector<std::string>{"an empty column", "window 1 appears twice"}));
     // Operations work on such a layout as found, even where the invariants are checked.
     odd->insert(2, 1, 3, {}, std::nullopt);
     EXPECT_TRUE(odd->remove(1));

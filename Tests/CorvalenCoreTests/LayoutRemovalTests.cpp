@@ -106,8 +106,7 @@ TEST(LayoutMove, SidewaysJoinsTheNeighbourOrSplitsOut) {
     // A stacked window splits out with the mean column weight.
     layout = Layout({Column({1, 2}, {{1, 2}}, 2), Column({3})});
     EXPECT_EQ(layout.move(2, Direction::right), Layout::MoveResult::moved);
-    EXPECT_EQ(layout.columns,
-              (Columns{Column({1}, {{1}}, 2), Column({2}, {{1}}, 1.5), Column({3})}));
+    EXPECT_EQ(layout.columns, (Columns{Column({1}, {{1}}, 2), Column({2}, {{1}}, 1.5), Column({3})}));
     EXPECT_EQ(layout.move(1, Direction::left), Layout::MoveResult::edge);
     EXPECT_EQ(layout.move(3, Direction::left), Layout::MoveResult::moved);
     EXPECT_EQ(shapeOf(layout), (Shape{{1}, {2, 3}}));

@@ -21,8 +21,7 @@ CGRect randomDisplay(Random& random) {
 // Whole numbers whose ranges overlap, so that minima above maxima turn up too.
 SizeLimits randomLimits(Random& random) {
     auto bound = [&](int least, int most) {
-        return chance(random, 0.4) ? std::optional<CGFloat>(uniformInt(random, least, most))
-                                   : std::nullopt;
+        return chance(random, 0.4) ? std::optional<CGFloat>(uniformInt(random, least, most)) : std::nullopt;
     };
     return {bound(100, 1400), bound(250, 2600), bound(80, 900), bound(150, 1800)};
 }
@@ -37,8 +36,7 @@ uint32_t windowToInsert(World& world, Random& random) {
     return window;
 }
 
-void checkInserted(const Layout& before, const Layout& after, uint32_t window,
-                   Violations& violations) {
+void checkInserted(const Layout& before, const Layout& after, uint32_t window, Violations& violations) {
     if (before.contains(window)) {
         if (after != before) violations.push_back("inserting a present window changed the layout");
     } else if (!after.contains(window) || after.windowCount() != before.windowCount() + 1 ||
@@ -62,22 +60,21 @@ std::string insertNear(World& world, Random& random, Violations& violations) {
     Layout before = world.layout;
     world.layout.insert(window, near, cap, world.limits, room);
     checkInserted(before, world.layout, window, violations);
-    return "insert " + std::to_string(window) + " near " + (near ? std::to_string(*near) : "none") +
-           " cap " + std::to_string(cap) + (room ? " with room" : "");
+    return "insert " + std::to_string(window) + " near " + (near ? std::to_string(*near) : "none") + " cap " +
+           std::to_string(cap) + (room ? " with room" : "");
 }
 
 std::string insertEntering(World& world, Random& random, Violations& violations) {
     uint32_t window = windowToInsert(world, random);
     auto direction = static_cast<Direction>(uniformInt(random, 0, 3));
-    const double wild[] = {std::numeric_limits<double>::quiet_NaN(),
-                           std::numeric_limits<double>::infinity(), -1e300, 1e300};
-    double relativeX =
-        chance(random, 0.1) ? wild[uniformInt(random, 0, 3)] : uniformReal(random, -0.2, 1.2);
+    const double wild[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -1e300, 1e300};
+    double relativeX = chance(random, 0.1) ? wild[uniformInt(random, 0, 3)] : uniformReal(random, -0.2, 1.2);
     Layout before = world.layout;
     world.layout.insert(window, direction, relativeX);
     checkInserted(before, world.layout, window, violations);
-    return "insert " + std::to_string(window) + " entering " + std::string(rawValue(direction)) +
-           " at " + std::to_string(relativeX);
+    return "insert " + std::to_string(window) + " entering " + std::string(rawValue(direction)) + " at " +
+           std::to_string(relativeX);
 }
 
 std::string changeSurroundings(World& world, Random& random, Violations&) {
@@ -126,8 +123,7 @@ bool isWhole(const CGRect& rect) {
 
 // Whether each weighted share of `length` covers its entry's minimum and 80
 // points, so that nothing is squeezed and the tiles must fit.
-bool sharesCover(CGFloat length, const std::vector<double>& weights,
-                 const std::vector<CGFloat>& minima) {
+bool sharesCover(CGFloat length, const std::vector<double>& weights, const std::vector<CGFloat>& minima) {
     double sum = 0;
     for (double weight : weights) sum += weight;
     for (std::size_t i = 0; i < weights.size(); ++i)
@@ -146,15 +142,12 @@ bool isRoomy(const World& world, const CGRect& inner) {
     std::vector<CGFloat> minima;
     for (const Column& column : layout.columns) {
         weights.push_back(column.weight);
-        minima.push_back(
-            largestKnownBound(column, world.limits, &SizeLimits::minWidth).value_or(0));
+        minima.push_back(largestKnownBound(column, world.limits, &SizeLimits::minWidth).value_or(0));
         std::vector<CGFloat> rowMinima;
         for (uint32_t window : column.windows)
-            rowMinima.push_back(
-                knownBound(world.limits, window, &SizeLimits::minHeight).value_or(0));
+            rowMinima.push_back(knownBound(world.limits, window, &SizeLimits::minHeight).value_or(0));
         auto gaps = static_cast<CGFloat>(column.windows.size()) - 1;
-        if (!sharesCover(space.height() - world.gap * gaps, column.weights, rowMinima))
-            return false;
+        if (!sharesCover(space.height() - world.gap * gaps, column.weights, rowMinima)) return false;
     }
     auto gaps = static_cast<CGFloat>(layout.columns.size()) - 1;
     return sharesCover(space.width() - world.gap * gaps, weights, minima);
@@ -165,17 +158,15 @@ void checkFrames(const World& world, Violations& violations) {
     if (frames.size() != static_cast<std::size_t>(world.layout.windowCount()))
         violations.push_back("frames are not one per window");
     for (uint32_t window : world.layout.windows())
-        if (!frames.contains(window))
-            violations.push_back("no frame for " + std::to_string(window));
+        if (!frames.contains(window)) violations.push_back("no frame for " + std::to_string(window));
     CGRect inner = world.display.insetBy(world.gap, world.gap);
     bool roomy = isRoomy(world, inner);
     for (const auto& [window, frame] : frames) {
         // The display, gap and limits are whole numbers, so every frame must be.
-        if (!isWhole(frame))
-            violations.push_back("frame of " + std::to_string(window) + " is not whole");
-        bool inside = frame.size.width >= 0 && frame.size.height >= 0 &&
-                      frame.minX() >= inner.minX() && frame.maxX() <= inner.maxX() &&
-                      frame.minY() >= inner.minY() && frame.maxY() <= inner.maxY();
+        if (!isWhole(frame)) violations.push_back("frame of " + std::to_string(window) + " is not whole");
+        bool inside = frame.size.width >= 0 && frame.size.height >= 0 && frame.minX() >= inner.minX() &&
+                      frame.maxX() <= inner.maxX() && frame.minY() >= inner.minY() &&
+                      frame.maxY() <= inner.maxY();
         if (roomy && !world.limits.contains(window) && !inside)
             violations.push_back("frame of " + std::to_string(window) + " leaves the display");
     }
@@ -191,15 +182,12 @@ double uniformReal(Random& random, double least, double most) {
     return std::uniform_real_distribution<double>(least, most)(random);
 }
 
-bool chance(Random& random, double probability) {
-    return std::bernoulli_distribution(probability)(random);
-}
+bool chance(Random& random, double probability) { return std::bernoulli_distribution(probability)(random); }
 
 uint32_t someWindow(const World& world, Random& random) {
     std::vector<uint32_t> windows = world.layout.windows();
     if (windows.empty() || chance(random, 0.1)) return world.nextWindow + 1000;
-    return windows[static_cast<std::size_t>(
-        uniformInt(random, 0, static_cast<int>(windows.size()) - 1))];
+    return windows[static_cast<std::size_t>(uniformInt(random, 0, static_cast<int>(windows.size()) - 1))];
 }
 
 World randomWorld(Random& random) {
@@ -212,8 +200,7 @@ World randomWorld(Random& random) {
             windows.push_back(world.nextWindow++);
             weights.push_back(uniformReal(random, Layout::minFraction, 4));
         }
-        world.layout.columns.emplace_back(windows, weights,
-                                          uniformReal(random, Layout::minFraction, 4));
+        world.layout.columns.emplace_back(windows, weights, uniformReal(random, Layout::minFraction, 4));
     }
     return world;
 }

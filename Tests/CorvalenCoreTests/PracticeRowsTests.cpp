@@ -10,9 +10,11 @@ namespace {
 
 using Caps = std::vector<std::string>;
 
-std::map<std::string, Caps> caps(const Keymap& keymap, int spaces, const std::vector<int64_t>& workspaceKeys = {}) {
+std::map<std::string, Caps> caps(const Keymap& keymap, int spaces,
+                                 const std::vector<int64_t>& workspaceKeys = {}) {
     std::map<std::string, Caps> rows;
-    for (const PracticeRowSpec& row : practiceRows(keymap, workspaceKeys, spaces)) rows[row.key] = row.keycaps;
+    for (const PracticeRowSpec& row : practiceRows(keymap, workspaceKeys, spaces))
+        rows[row.key] = row.keycaps;
     return rows;
 }
 
@@ -36,7 +38,7 @@ TEST(PracticeRows, FoldFamiliesOnSharedModifiers) {
 TEST(PracticeRows, RebindingOneMemberShowsTheFamilysStandIn) {
     Keymap keymap;
     keymap.overrides[Command::focusUp] = leftCommand(0);  // A
-    keymap.overrides[Command::shrink] = leftCommand(27);   // − without Shift
+    keymap.overrides[Command::shrink] = leftCommand(27);  // − without Shift
     keymap.overrides[Command::workspace3] = leftCommand(20, true);
     auto rows = caps(keymap, 3);
     EXPECT_EQ(rows["focus"], (Caps{"Left ⌘", "→"}));

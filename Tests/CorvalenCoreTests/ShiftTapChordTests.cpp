@@ -41,20 +41,19 @@ using Results = std::vector<bool>;
 TEST(ShiftTapChord, CompletesOnTheFirstKeyWhileShiftAloneIsHeld) {
     // No modifier change seen yet; then the second key while Shift is held; then
     // Caps Lock toggled, or the other Shift key joining, while Shift is held.
-    EXPECT_EQ(play({press(shift), change(shift), press(shift), press(shift),
-                    change(none), change(shift), change(shift | capsLock), press(shift | capsLock),
-                    change(none), change(shift), change(shift | 0x4), press(shift | 0x4)}),
+    EXPECT_EQ(play({press(shift), change(shift), press(shift), press(shift), change(none), change(shift),
+                    change(shift | capsLock), press(shift | capsLock), change(none), change(shift),
+                    change(shift | 0x4), press(shift | 0x4)}),
               (Results{false, true, false, true, true}));
 }
 
 TEST(ShiftTapChord, RepeatsReleasesAndOtherModifiersSpoilTheChord) {
-    EXPECT_EQ(play({change(shift), press(shift, true), press(shift),
-                    change(none), change(shift), change(none), press(none), press(shift)}),
+    EXPECT_EQ(play({change(shift), press(shift, true), press(shift), change(none), change(shift),
+                    change(none), press(none), press(shift)}),
               (Results{false, false, false, false}));
     // Command released while Shift stays down; Option with the key; Option and back.
-    EXPECT_EQ(play({change(command), change(command | shift), change(shift), press(shift),
-                    change(none), change(shift), press(shift | option), press(shift),
-                    change(none), change(shift), change(shift | option), change(shift),
-                    press(shift)}),
+    EXPECT_EQ(play({change(command), change(command | shift), change(shift), press(shift), change(none),
+                    change(shift), press(shift | option), press(shift), change(none), change(shift),
+                    change(shift | option), change(shift), press(shift)}),
               (Results{false, false, false, false}));
 }

@@ -51,7 +51,8 @@ TEST(SummonWeb, AddressesGetHttpsUnlessTheyNameTheirScheme) {
     // A host that merely begins with "http" still needs a scheme.
     EXPECT_EQ(Summon::address("httpbin.org"), "https://httpbin.org");
     EXPECT_EQ(Summon::address("b\u00FCcher.de/\u00E4"), "https://b%C3%BCcher.de/%C3%A4");
-    for (const char* none : {"a b.com", "example", "HTTP://x.com", "x.com:port", "ftp://x.com", ".com", "\xFF.com"})
+    for (const char* none :
+         {"a b.com", "example", "HTTP://x.com", "x.com:port", "ftp://x.com", ".com", "\xFF.com"})
         EXPECT_EQ(Summon::address(none), std::nullopt) << none;
 }
 

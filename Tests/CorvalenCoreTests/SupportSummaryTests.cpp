@@ -13,8 +13,12 @@ const double evening = 1796424420;  // 2026-12-04 22:47 UTC
 Window window(uint32_t id, string app, string state = "S") { return {.id = id, .app = app, .state = state}; }
 
 SupportSummary::Screen builtIn() {
-    return {.name = "Built-in", .frame = {0, 0, 1512, 982}, .visible = {0, 0, 1512, 945}, .scale = 2,
-            .isMain = true, .tiled = true};
+    return {.name = "Built-in",
+            .frame = {0, 0, 1512, 982},
+            .visible = {0, 0, 1512, 945},
+            .scale = 2,
+            .isMain = true,
+            .tiled = true};
 }
 }  // namespace
 
@@ -27,8 +31,9 @@ TEST(SupportSummaryWindows, NumbersLimitsAndDescriptions) {
 
     EXPECT_EQ(SupportSummary::limitsText({.minWidth = 300}), "min 300\u00D7\u2013");
     EXPECT_EQ(SupportSummary::limitsText({.maxHeight = 800}), "max \u2013\u00D7800");
-    EXPECT_EQ(SupportSummary::limitsText({.minWidth = 300, .maxWidth = 300, .minHeight = 200, .maxHeight = 200}),
-              "fixed 300\u00D7200");
+    EXPECT_EQ(
+        SupportSummary::limitsText({.minWidth = 300, .maxWidth = 300, .minHeight = 200, .maxHeight = 200}),
+        "fixed 300\u00D7200");
     EXPECT_EQ(SupportSummary::limitsText({.minWidth = 300, .maxWidth = 300, .minHeight = 200}),
               "min 300\u00D7200, max 300\u00D7\u2013");
     EXPECT_EQ(SupportSummary::limitsText({}), "");
@@ -46,8 +51,8 @@ TEST(SupportSummaryWindows, NumbersLimitsAndDescriptions) {
 }
 
 TEST(SupportSummaryText, EmptySummaryHasItsOwnLines) {
-    SupportSummary summary{.app = "CorvalenWM 1.0 (7)", .system = "macOS 14.5, Mac15,3", .currentWorkspace = 1,
-                           .made = evening};
+    SupportSummary summary{
+        .app = "CorvalenWM 1.0 (7)", .system = "macOS 14.5, Mac15,3", .currentWorkspace = 1, .made = evening};
     EXPECT_EQ(summary.text("Europe/Berlin"),
               "CorvalenWM diagnostics, 2026-12-04 23:47 +01:00\n"
               "CorvalenWM 1.0 (7)\n"
@@ -69,8 +74,11 @@ TEST(SupportSummaryText, FullSummaryLineByLine) {
     SupportSummary::Screen left = builtIn();
     left.frame.origin.x = left.visible.origin.x = -1920;
     left.isMain = left.tiled = false;
-    SupportSummary::Screen odd{.name = "Studio", .frame = {1512, -200.5, 2560, 1440}, .visible = {1512, -175, 2560, 1415},
-                               .scale = 1.5, .tiled = true};
+    SupportSummary::Screen odd{.name = "Studio",
+                               .frame = {1512, -200.5, 2560, 1440},
+                               .visible = {1512, -175, 2560, 1415},
+                               .scale = 1.5,
+                               .tiled = true};
     std::vector<std::vector<Window>> columns(10);
     columns[0] = {window(1, "Safari"), window(2, "Mail"), window(3, "Notes")};
     columns[9] = {window(4, "Xcode"), window(5, "Terminal")};
@@ -83,8 +91,9 @@ TEST(SupportSummaryText, FullSummaryLineByLine) {
         .settings = {"workspaceCount 3", "useAllDisplays true"},
         .screens = {builtIn(), left, odd},
         .currentWorkspace = 1,
-        .workspaces = {{1, {{.display = "Built-in", .columns = columns, .focus = true},
-                             {.display = "Studio", .columns = {}}}},
+        .workspaces = {{1,
+                        {{.display = "Built-in", .columns = columns, .focus = true},
+                         {.display = "Studio", .columns = {}}}},
                        {2, {{.display = "Built-in", .columns = {}}}},
                        {3, {}},
                        {4, {{.display = "Studio", .columns = {{}, {window(6, "Music")}}}}}},

@@ -26,8 +26,10 @@ TEST(TextCharacters, AreUserPerceivedCharacters) {
     // Prefixes end on character boundaries.
     EXPECT_TRUE(text::startsWith(decomposedE + "t", decomposedE));
     EXPECT_TRUE(text::startsWith("\u03B1\u03B2", "\u03B1"));
-    for (auto [whole, part] : {std::pair{decomposedE + "t", string("e")}, {"a\r\n", "a\r"},
-                               {"\u1100\u1161", "\u1100"}, {flag, "\U0001F1E9"}})
+    for (auto [whole, part] : {std::pair{decomposedE + "t", string("e")},
+                               {"a\r\n", "a\r"},
+                               {"\u1100\u1161", "\u1100"},
+                               {flag, "\U0001F1E9"}})
         EXPECT_FALSE(text::startsWith(whole, part)) << whole;
 }
 
@@ -37,10 +39,10 @@ TEST(TextProperties, JudgeOneCharacter) {
         bool letter, number, space, upper, lower;
     };
     const Row rows[] = {
-        {"E\u0301", true, false, false, true, false}, {"e\u0301", true, false, false, false, true},
-        {"\u5B57", true, false, false, false, false}, {"\u01C5", true, false, false, false, false},
-        {"\u00BD", false, true, false, false, false}, {"\u2163", true, true, false, true, false},
-        {"\r\n", false, false, true, false, false},   {"\u3000", false, false, true, false, false},
+        {"E\u0301", true, false, false, true, false},  {"e\u0301", true, false, false, false, true},
+        {"\u5B57", true, false, false, false, false},  {"\u01C5", true, false, false, false, false},
+        {"\u00BD", false, true, false, false, false},  {"\u2163", true, true, false, true, false},
+        {"\r\n", false, false, true, false, false},    {"\u3000", false, false, true, false, false},
         {"\u200B", false, false, false, false, false}, {"", false, false, false, false, false},
     };
     for (const Row& row : rows) {
@@ -60,7 +62,6 @@ TEST(TextCase, MapsFullyWithoutLocaleAndFoldsAccents) {
     EXPECT_EQ(text::folded("\u00C5ngstr\u00F6m Stra\u00DFe"), "angstrom strasse");
     EXPECT_EQ(text::folded("\u00F8"), "\u00F8");  // a letter of its own, not an accented o
 }
-
 
 TEST(TextRegex, ReplacesLiterallyWithLookbehind) {
     auto path = text::Regex::make(R"((?<![\w.:])~?/[^\s/]\S*)");

@@ -66,7 +66,8 @@ TEST(TimeBackCount, HostileCountsSaturateInsteadOfOverflowing) {
     EXPECT_EQ(record.days["2026-12-04"]["tiled"], most);
 
     TimeBack hostile;
-    hostile.days = {{"2026-12-03", {{"tiled", most}}}, {"2026-12-04", {{"corrected", least}, {"moved", most}}}};
+    hostile.days = {{"2026-12-03", {{"tiled", most}}},
+                    {"2026-12-04", {{"corrected", least}, {"moved", most}}}};
     record.add(hostile);
     record.add(hostile);
     EXPECT_EQ(record.days, (Days{{"2026-12-03", {{"tiled", most}}},
@@ -86,8 +87,10 @@ TEST(TimeBackTally, SumsKnownActionsOfTheDaysInRange) {
                    {"2026-12-04", {{"summoned", 2}}},
                    {"2026-12-05", {{"sent", 100}}}};
     TimeBack::Tally tally = record.tally(utc(2026, 12, 2), utc(2026, 12, 4), berlin);
-    EXPECT_EQ(tally.counts, (Counts{{TimeBackAction::tiled, 3}, {TimeBackAction::corrected, 1},
-                                    {TimeBackAction::displayReturned, 4}, {TimeBackAction::summoned, 2}}));
+    EXPECT_EQ(tally.counts, (Counts{{TimeBackAction::tiled, 3},
+                                    {TimeBackAction::corrected, 1},
+                                    {TimeBackAction::displayReturned, 4},
+                                    {TimeBackAction::summoned, 2}}));
     EXPECT_EQ(tally.seconds(), 6 - 3 + 2);
     EXPECT_EQ(tally.windowsPlaced(), 3);
     EXPECT_TRUE(record.tally(utc(2026, 12, 4), utc(2026, 12, 2), berlin).isEmpty());
@@ -129,11 +132,11 @@ TEST(TimeBackJSON, ReadsOnlyObjectsOfWholeCounts) {
     EXPECT_EQ(record->days, (Days{{"d", {{"tiled", 3}, {"moved", -2}, {"sent", 4}, {"summoned", 100}}}}));
     EXPECT_EQ(read(R"({"days":{"d":{"tiled":9223372036854775807}}})")->days["d"]["tiled"], most);
     EXPECT_EQ(TimeBack::fromJSON(record->toJSON()), record);
-    for (const char* bad : {R"({})", R"([])", R"({"days":[]})", R"({"days":{"d":[]}})",
-                            R"({"days":{"d":{"tiled":"3"}}})", R"({"days":{"d":{"tiled":3.5}}})",
-                            R"({"days":{"d":{"tiled":9223372036854775808}}})", R"({"days":{"d":{"tiled":1e19}}})",
-                            R"({"days":{"d":{"tiled":9.223372036854775808e18}}})",
-                            R"({"days":{"d":{"tiled":null}}})"})
+    for (const char* bad :
+         {R"({})", R"([])", R"({"days":[]})", R"({"days":{"d":[]}})", R"({"days":{"d":{"tiled":"3"}}})",
+          R"({"days":{"d":{"tiled":3.5}}})", R"({"days":{"d":{"tiled":9223372036854775808}}})",
+          R"({"days":{"d":{"tiled":1e19}}})", R"({"days":{"d":{"tiled":9.223372036854775808e18}}})",
+          R"({"days":{"d":{"tiled":null}}})"})
         EXPECT_FALSE(read(bad)) << bad;
 
     // The stored bytes escape slashes, as the platform's encoder does, and read back.
@@ -156,8 +159,10 @@ TEST(TimeBackWordsText, BackMenuLineBreakdownAndHowCounted) {
     EXPECT_EQ(TimeBackWords::menuLine(tallyOf({{TimeBackAction::restored, 1}}), "en_US"),
               "This week: under a minute back \u00B7 1 window placed");
 
-    EXPECT_EQ(TimeBackWords::breakdown(tallyOf({{TimeBackAction::corrected, 2}, {TimeBackAction::tiled, 1},
-                                                {TimeBackAction::displayReturned, 5}, {TimeBackAction::summoned, 0},
+    EXPECT_EQ(TimeBackWords::breakdown(tallyOf({{TimeBackAction::corrected, 2},
+                                                {TimeBackAction::tiled, 1},
+                                                {TimeBackAction::displayReturned, 5},
+                                                {TimeBackAction::summoned, 0},
                                                 {TimeBackAction::arranged, 1234}}),
                                        "en_US"),
               (vector<string>{"1 new window tiled \u00D7 2 s", "1,234 apps in their usual spot \u00D7 2 s",

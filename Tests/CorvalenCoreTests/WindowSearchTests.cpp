@@ -64,7 +64,8 @@ TEST(WindowSearchFind, RanksTitleAndExactHitsAndKeepsIndexOrderOnTies) {
 
 TEST(WindowSearchFind, DropsLoneWindowsOfListedAppsFoundByAppName) {
     const WindowSearch twoMail({mailInbox, mailDraft, quarterly});
-    EXPECT_EQ(twoMail.windowsPerApp(), (std::map<string, int64_t>{{"com.apple.mail", 2}, {"com.apple.iWork.Pages", 1}}));
+    EXPECT_EQ(twoMail.windowsPerApp(),
+              (std::map<string, int64_t>{{"com.apple.mail", 2}, {"com.apple.iWork.Pages", 1}}));
     EXPECT_EQ(ids(WindowSearch({mailInbox}).find("mail", {})), (Ids{1}));
     EXPECT_TRUE(WindowSearch({mailInbox}).find("mail", {"com.apple.mail"}).empty());
     EXPECT_EQ(ids(twoMail.find("mail", {"com.apple.mail"})), (Ids{1, 2}));

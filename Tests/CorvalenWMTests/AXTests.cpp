@@ -130,8 +130,10 @@ TEST_F(WindowList, ADialogShowsWhenItsProcessHasTheWindowOrACoveringOne) {
     EXPECT_TRUE(isDialogShowing(window, app, frame));
     // Grown by exactly 200 around the same centre; grown by more; centre off by exactly
     // 2; smaller than the frame.
-    for (auto [bounds, covers] : {std::pair{CGRect{0, 0, 600, 500}, true}, {CGRect{-0.5, 0, 601, 500}, false},
-                                  {CGRect{102, 100, 400, 300}, false}, {CGRect{101, 100, 399, 300}, false}}) {
+    for (auto [bounds, covers] : {std::pair{CGRect{0, 0, 600, 500}, true},
+                                  {CGRect{-0.5, 0, 601, 500}, false},
+                                  {CGRect{102, 100, 400, 300}, false},
+                                  {CGRect{101, 100, 399, 300}, false}}) {
         desktop.moveWindow(sheet, bounds);
         EXPECT_EQ(isDialogShowing(window, app, frame), covers) << NSStringFromRect(bounds);
     }
@@ -158,10 +160,10 @@ TEST_F(WindowList, MalformedSpaceAnswersTellNothing) {
     CFTypeRef current = CFTypeRef::Dictionary{{"ManagedSpaceID", 4}};
     desktop.answerWindowServer(
         "CGSCopyManagedDisplaySpaces",
-        CFTypeRef::Array{CFTypeRef::Dictionary{{"Current Space", current}},
-                         CFTypeRef::Dictionary{{"Current Space", "4"}},
-                         CFTypeRef::Dictionary{{"Spaces", CFTypeRef::Array{}}},
-                         CFTypeRef::Dictionary{{"Current Space", CFTypeRef::Dictionary{{"ManagedSpaceID", 2.5}}}}});
+        CFTypeRef::Array{
+            CFTypeRef::Dictionary{{"Current Space", current}}, CFTypeRef::Dictionary{{"Current Space", "4"}},
+            CFTypeRef::Dictionary{{"Spaces", CFTypeRef::Array{}}},
+            CFTypeRef::Dictionary{{"Current Space", CFTypeRef::Dictionary{{"ManagedSpaceID", 2.5}}}}});
     EXPECT_EQ(shownSpaces(), (std::set<int64_t>{4}));
     desktop.answerWindowServer("CGSCopyManagedDisplaySpaces", CFTypeRef::Array{current, "x"});
     EXPECT_TRUE(shownSpaces().empty());
@@ -188,9 +190,8 @@ TEST_F(PlaceTest, AWillingWindowTakesTwoWritesAndTwoReads) {
 TEST_F(PlaceTest, AWindowKeepingItsSizeIsCentredAtWholePoints) {
     EXPECT_EQ(placeWindow({.minSize = CGSize{401, 301}, .maxSize = CGSize{401, 301}}),
               (CGRect{300, 250, 401, 301}));
-    EXPECT_EQ(script(window),
-              (Strings{"write AXPosition {100, 100}", "write AXSize {800, 600}", "read AXSize",
-                       "write AXPosition {300, 250}", "read AXPosition"}));
+    EXPECT_EQ(script(window), (Strings{"write AXPosition {100, 100}", "write AXSize {800, 600}",
+                                       "read AXSize", "write AXPosition {300, 250}", "read AXPosition"}));
     // 500 - 200.5 and 400 - 150.5 round half away from zero.
     EXPECT_EQ(placeWindow({.keepsSize = true}), (CGRect{300, 250, 400, 300}));
     // Exactly 2 pt off fits; 2.5 pt off is centred at rounded(500 - 398.75).
@@ -205,12 +206,11 @@ TEST_F(PlaceTest, AnUnreadableSizeWritesThePositionTwice) {
     desktop.clearTrail();
     desktop.failCalls({.window = window, .kind = AXCallKind::copyAttribute, .name = "AXSize"});
     EXPECT_EQ(ax::place(elementOf(window), target, false), target);
-    EXPECT_EQ(script(window), (Strings{"write AXPosition {100, 100}", "write AXSize {800, 600}",
-                                       "read AXSize", "write AXPosition {100, 100}",
-                                       "read AXPosition", "read AXSize"}));
+    EXPECT_EQ(script(window),
+              (Strings{"write AXPosition {100, 100}", "write AXSize {800, 600}", "read AXSize",
+                       "write AXPosition {100, 100}", "read AXPosition", "read AXSize"}));
 
-    desktop.failCalls({.window = window, .kind = AXCallKind::copyAttribute, .name = "AXSize",
-                       .times = -1});
+    desktop.failCalls({.window = window, .kind = AXCallKind::copyAttribute, .name = "AXSize", .times = -1});
     EXPECT_EQ(ax::place(elementOf(window), target, false), std::nullopt);
     desktop.failCalls({.window = window, .kind = AXCallKind::copyAttribute, .name = "AXPosition"});
     EXPECT_EQ(ax::place(elementOf(window), target, false), std::nullopt);
@@ -218,10 +218,9 @@ TEST_F(PlaceTest, AnUnreadableSizeWritesThePositionTwice) {
 
 TEST_F(PlaceTest, SizeFirstWritesTheSizeAgainAndCentresOnTheSecondRead) {
     EXPECT_EQ(placeWindow({.minSize = CGSize{900, 700}}, true), (CGRect{50, 50, 900, 700}));
-    EXPECT_EQ(script(window),
-              (Strings{"write AXSize {800, 600}", "read AXSize", "write AXPosition {100, 100}",
-                       "write AXSize {800, 600}", "read AXSize", "write AXPosition {50, 50}",
-                       "read AXPosition"}));
+    EXPECT_EQ(script(window), (Strings{"write AXSize {800, 600}", "read AXSize",
+                                       "write AXPosition {100, 100}", "write AXSize {800, 600}",
+                                       "read AXSize", "write AXPosition {50, 50}", "read AXPosition"}));
     // The first read still sees the old size; the second write's read sees the new one.
     EXPECT_EQ(placeWindow({.staleReads = 1}, true), target);
     EXPECT_EQ(script(window),

@@ -151,9 +151,9 @@ TEST_F(AnimatorTest, ASizeChangeIsWrittenOnceUnlessTheApplicationIsVeryFast) {
 TEST_F(AnimatorTest, ANewerMoveOwnsTheWindowFromTheSameOrALaterBatch) {
     auto placed = move(Kind::snap, unreachable), animated = move(Kind::animate, unreachable);
     play({placed,
-                   {placed.window, start, back, Kind::snap},
-                   animated,
-                   {animated.window, start, back, Kind::snap}});
+          {placed.window, start, back, Kind::snap},
+          animated,
+          {animated.window, start, back, Kind::snap}});
     for (const auto& moved : {placed, animated}) EXPECT_EQ(positions(moved).size(), 1u);
 
     // Retries of an older placement stop.
@@ -249,9 +249,10 @@ TEST_F(AnimatorTest, AMissedPlacementIsTriedThreeMoreTimesThenLoggedOnce) {
     EXPECT_EQ(settled[0].frame, (CGRect{300, 100, 400, 300}));
     EXPECT_FALSE(settled[0].arrived);
     EXPECT_NEAR(settled[0].at, 0.95, 1e-9);
-    EXPECT_EQ(logged(), (Strings{"window " + std::to_string(missed.window->id) +
-                                 " (com.example.editor) didn't move to {{600, 100}, {400, 300}}; it's at {{300, 100}, "
-                                 "{400, 300}}"}));
+    EXPECT_EQ(logged(),
+              (Strings{"window " + std::to_string(missed.window->id) +
+                       " (com.example.editor) didn't move to {{600, 100}, {400, 300}}; it's at {{300, 100}, "
+                       "{400, 300}}"}));
 
     // A window whose writes land 0.2 s late arrives on the third try, unlogged.
     auto late = move(Kind::snap, unreachable, {.writeDelay = 0.2});
@@ -348,6 +349,7 @@ TEST_F(AnimatorTest, ReportsReachTheTilerThroughItsSettledService) {
     animator->onSettled = settledHandler(tiler);
     auto snap = move(Kind::snap), missed = stuck();
     play({snap, missed}, 2);
-    EXPECT_EQ(tiler->calls, (Strings{"settled " + std::to_string(snap.window->id) + " {{700, 400}, {400, 300}}",
-                                     "settled " + std::to_string(missed.window->id) + " {{300, 100}, {400, 300}}"}));
+    EXPECT_EQ(tiler->calls,
+              (Strings{"settled " + std::to_string(snap.window->id) + " {{700, 400}, {400, 300}}",
+                       "settled " + std::to_string(missed.window->id) + " {{300, 100}, {400, 300}}"}));
 }

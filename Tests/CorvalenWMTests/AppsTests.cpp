@@ -50,7 +50,8 @@ TEST_F(Handles, EveryHeldElementGivesUpAfterHalfASecond) {
     // A slower system-wide timeout does not reach elements with their own.
     AXUIElementSetMessagingTimeout(AXUIElementCreateSystemWide(), 1.0);
     desktop.setHung(app, true);
-    for (auto [element, timeout] : {std::pair{editor->element, 0.5}, {window->element, 0.5},
+    for (auto [element, timeout] : {std::pair{editor->element, 0.5},
+                                    {window->element, 0.5},
                                     {AXUIElementCreateApplication(app), 1.0}}) {
         double start = CACurrentMediaTime();
         EXPECT_EQ(ax::string(element, "AXTitle"), std::nullopt);

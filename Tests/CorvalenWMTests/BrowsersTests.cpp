@@ -43,7 +43,8 @@ TEST_F(BrowsersTest, RunsTheDialectsScriptForAWindowOrANewWindow) {
                                                   CGPoint{100.4, 49.5});
     const std::string window =
         BrowserScript::newWindow(BrowserScript::Dialect::chromium, "com.google.Chrome", address);
-    EXPECT_EQ(processes.launches(), (std::vector<LaunchRecord>{{runner, {"-e", tab}}, {runner, {"-e", window}}}));
+    EXPECT_EQ(processes.launches(),
+              (std::vector<LaunchRecord>{{runner, {"-e", tab}}, {runner, {"-e", window}}}));
 }
 
 TEST_F(BrowsersTest, AFailedScriptIsLoggedOnceWithTheRunnersText) {
@@ -59,10 +60,11 @@ TEST_F(BrowsersTest, AFailedScriptIsLoggedOnceWithTheRunnersText) {
     platform.dispatch.runUntilIdle();
     EXPECT_EQ(answers, (std::vector<bool>{false, false, false}));
     EXPECT_FALSE(offMain);
-    EXPECT_EQ(errors(), (Strings{"browser script for com.vivaldi.Vivaldi failed: ",
-                                 "browser script for com.vivaldi.Vivaldi failed: ",
-                                 "browser script for com.google.Chrome failed: execution error: Not authorized "
-                                 "(-1743)\n"}));
+    EXPECT_EQ(errors(),
+              (Strings{"browser script for com.vivaldi.Vivaldi failed: ",
+                       "browser script for com.vivaldi.Vivaldi failed: ",
+                       "browser script for com.google.Chrome failed: execution error: Not authorized "
+                       "(-1743)\n"}));
     EXPECT_EQ(platform.log.entries().at(0).subsystem, "com.quarnevillet.corvalen");
     EXPECT_EQ(platform.log.entries().at(0).category, "tiler");
 }

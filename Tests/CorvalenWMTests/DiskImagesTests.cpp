@@ -30,12 +30,15 @@ TEST_F(DiskImagesTest, NamesAreTheVolumeNamesAndMountFoldersOfDiskImages) {
                                {kDADiskDescriptionVolumeNameKey, "Backup"}});
     disks.mount("/dev/disk8s2", "/Volumes/Backup");
     disks.mount("//guest@nas/share", "/Volumes/share", "smbfs");
-    disks.describe("disk9s1", {{kDADiskDescriptionDeviceModelKey, 42}, {kDADiskDescriptionVolumeNameKey, "Odd"}});
+    disks.describe("disk9s1",
+                   {{kDADiskDescriptionDeviceModelKey, 42}, {kDADiskDescriptionVolumeNameKey, "Odd"}});
     disks.mount("/dev/disk9s1", "/Volumes/Odd");
     disks.attachDiskImage("disk10s1", "Elsewhere", "/private/tmp/Elsewhere");
 
-    for (const char* name : {"Installer", "Tools", "Tools 1", " Padded ", "Padded"}) EXPECT_TRUE(isMounted(name)) << name;
-    for (const char* name : {"installer", "Padded ", "Broken", "Backup", "share", "Odd", "Elsewhere", "Volumes", ""})
+    for (const char* name : {"Installer", "Tools", "Tools 1", " Padded ", "Padded"})
+        EXPECT_TRUE(isMounted(name)) << name;
+    for (const char* name :
+         {"installer", "Padded ", "Broken", "Backup", "share", "Odd", "Elsewhere", "Volumes", ""})
         EXPECT_FALSE(isMounted(name)) << name;
     EXPECT_EQ(disks.mountListReads(), 1);
 }

@@ -16,9 +16,9 @@ TEST(DisplayHidingSpot, LowerRightOfTheRightMostDisplay) {
     EXPECT_EQ(Display::hidingSpot({}), (CGPoint{10000, 10000}));
     EXPECT_EQ(Display::hidingSpot({at({0, 0, 1920, 1080})}), (CGPoint{1919, 1079}));
     // A third display stacked under the right one: equal right edges, the lower wins.
-    EXPECT_EQ(Display::hidingSpot({at({0, 0, 1440, 900}), at({1440, 0, 1920, 1080}),
-                                   at({1440, 1080, 1920, 1200})}),
-              (CGPoint{3359, 2279}));
+    EXPECT_EQ(
+        Display::hidingSpot({at({0, 0, 1440, 900}), at({1440, 0, 1920, 1080}), at({1440, 1080, 1920, 1200})}),
+        (CGPoint{3359, 2279}));
     // Identical right and bottom edges: the earlier display stays.
     Display first = at({0, 0, 1000, 800}), second = at({500, 400, 500, 400});
     first.name = "first";
@@ -49,16 +49,24 @@ struct CurrentDisplays : ::testing::Test {
 
 TEST_F(CurrentDisplays, FlipsEveryScreenIntoTopLeftCoordinates) {
     EXPECT_TRUE(Display::current().empty());
-    desktop.addDisplay({.name = "Built-in", .frame = {0, 0, 1440, 900}, .id = 1,
+    desktop.addDisplay({.name = "Built-in",
+                        .frame = {0, 0, 1440, 900},
+                        .id = 1,
                         .uuid = "37d8832a-2d66-02ca-b9f7-8f30a301b230"});
-    desktop.addDisplay({.name = "Above", .frame = {0, 900, 1920, 1080},
-                        .visibleFrame = CGRect{0, 900, 1920, 1055}, .id = 5, .hasUUID = false});
+    desktop.addDisplay({.name = "Above",
+                        .frame = {0, 900, 1920, 1080},
+                        .visibleFrame = CGRect{0, 900, 1920, 1055},
+                        .id = 5,
+                        .hasUUID = false});
     desktop.addDisplay({.name = "Left", .frame = {-1280, 0, 1280, 1024}, .id = 7});
     std::vector<Display> displays = Display::current();
     ASSERT_EQ(displays.size(), 3u);
-    EXPECT_EQ(displays[0], (Display{.id = 1, .uuid = "37D8832A-2D66-02CA-B9F7-8F30A301B230",
-                                    .name = "Built-in", .frame = {0, 0, 1440, 900},
-                                    .visible = {0, 25, 1440, 805}, .isMain = true}));
+    EXPECT_EQ(displays[0], (Display{.id = 1,
+                                    .uuid = "37D8832A-2D66-02CA-B9F7-8F30A301B230",
+                                    .name = "Built-in",
+                                    .frame = {0, 0, 1440, 900},
+                                    .visible = {0, 25, 1440, 805},
+                                    .isMain = true}));
     EXPECT_EQ(displays[1].uuid, "display-5");
     EXPECT_EQ(displays[1].frame, (CGRect{0, -1080, 1920, 1080}));
     EXPECT_EQ(displays[1].visible, (CGRect{0, -1055, 1920, 1055}));

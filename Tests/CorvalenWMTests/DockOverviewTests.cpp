@@ -34,8 +34,8 @@ TEST_F(DockOverviewTest, AttachSubscribesToTheRunningDockOnce) {
     Strings subscribed;
     for (const AXCall& call : desktop.trail())
         if (call.kind == AXCallKind::addNotification) subscribed.push_back(call.name);
-    EXPECT_EQ(subscribed, (Strings{"AXExposeShowAllWindows", "AXExposeShowFrontWindows", "AXExposeShowDesktop",
-                                   "AXExposeExit"}));
+    EXPECT_EQ(subscribed, (Strings{"AXExposeShowAllWindows", "AXExposeShowFrontWindows",
+                                   "AXExposeShowDesktop", "AXExposeExit"}));
     EXPECT_EQ(logged(), Strings{"watching the Dock for Mission Control: 0 0 0 0"});
 
     // A relaunched Dock that refuses two subscriptions: the codes are logged, the rest work.

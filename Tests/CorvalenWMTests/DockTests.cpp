@@ -22,8 +22,8 @@ struct DockTest : testing_support::DesktopFixture {
     uint64_t item(int32_t pid, uint64_t list, const std::string& name, std::optional<CGRect> frame,
                   std::optional<CGRect> reported = std::nullopt,
                   std::string subrole = "AXApplicationDockItem") {
-        uint64_t part = desktop.addElement(pid, {.parent = list, .role = "AXDockItem", .subrole = subrole,
-                                                 .frame = frame});
+        uint64_t part = desktop.addElement(
+            pid, {.parent = list, .role = "AXDockItem", .subrole = subrole, .frame = frame});
         desktop.setElementAttribute(part, "AXURL", CFTypeRef::makeURL(bundleURL(name)));
         if (reported) {
             desktop.setElementAttribute(part, "AXPosition", AXValueCreate(reported->origin));
@@ -47,17 +47,20 @@ TEST_F(DockTest, AnswersTheApplicationWhoseIconIsUnderThePoint) {
     desktop.addElement(dock, {.parent = count, .frame = CGRect{428, 848, 4, 4}});
 
     EXPECT_EQ(appAt({440, 880}), bundleURL("Mail"));
-    EXPECT_EQ(appAt({422, 842}), bundleURL("Mail"));    // on the badge
-    EXPECT_EQ(appAt({426, 846}), bundleURL("Mail"));    // on its count
-    EXPECT_EQ(appAt({429, 849}), bundleURL("Mail"));    // one further down: found by the scan
-    EXPECT_EQ(appAt({500, 866}), std::nullopt);         // a folder
-    EXPECT_EQ(appAt({560, 866}), std::nullopt);         // no URL
-    EXPECT_EQ(appAt({700, 866}), std::nullopt);         // the Dock's background
-    EXPECT_EQ(appAt({100, 100}), std::nullopt);         // outside the Dock
+    EXPECT_EQ(appAt({422, 842}), bundleURL("Mail"));  // on the badge
+    EXPECT_EQ(appAt({426, 846}), bundleURL("Mail"));  // on its count
+    EXPECT_EQ(appAt({429, 849}), bundleURL("Mail"));  // one further down: found by the scan
+    EXPECT_EQ(appAt({500, 866}), std::nullopt);       // a folder
+    EXPECT_EQ(appAt({560, 866}), std::nullopt);       // no URL
+    EXPECT_EQ(appAt({700, 866}), std::nullopt);       // the Dock's background
+    EXPECT_EQ(appAt({100, 100}), std::nullopt);       // outside the Dock
 
     // Without the scan (the Dock answers no positions), the walk goes up three elements.
-    desktop.failCalls({.pid = dock, .kind = AXCallKind::copyAttribute, .name = "AXPosition",
-                       .error = AXError::failure, .times = -1});
+    desktop.failCalls({.pid = dock,
+                       .kind = AXCallKind::copyAttribute,
+                       .name = "AXPosition",
+                       .error = AXError::failure,
+                       .times = -1});
     EXPECT_EQ(appAt({426, 846}), bundleURL("Mail"));
     EXPECT_EQ(appAt({429, 849}), std::nullopt);
 }

@@ -85,7 +85,8 @@ TEST_F(FocusTest, AMissingFrameworkIsNeverOpenedAgain) {
 }
 
 TEST(WindowFocus, AnyMissingSymbolAnswersFalseWithoutTouchingTheProcess) {
-    for (const char* symbol : {"_SLPSSetFrontProcessWithOptions", "SLPSPostEventRecordTo", "GetProcessForPID"}) {
+    for (const char* symbol :
+         {"_SLPSSetFrontProcessWithOptions", "SLPSPostEventRecordTo", "GetProcessForPID"}) {
         Desktop stripped;
         int32_t pid = stripped.launch({});
         uint32_t window = stripped.openWindow(pid, {});
@@ -106,12 +107,14 @@ TEST(WindowFocus, TheFinderDesktopIsListedOnScreenAndTakesFocusBehindEveryWindow
     const CFTypeRef onScreen = CGWindowListCopyWindowInfo(kCGWindowListOptionOnScreenOnly, kCGNullWindowID);
     std::optional<uint32_t> listed;
     for (const CFTypeRef& entry : *onScreen.array())
-        if (entry[kCGWindowOwnerPID].integer<int32_t>() == finder && *entry[kCGWindowLayer].integer<int>() < 0)
+        if (entry[kCGWindowOwnerPID].integer<int32_t>() == finder &&
+            *entry[kCGWindowLayer].integer<int>() < 0)
             listed = entry[kCGWindowNumber].integer<uint32_t>();
     ASSERT_EQ(listed, sample.desktopWindow);
     const CFTypeRef tiled =
         CGWindowListCopyWindowInfo(kCGWindowListOptionOnScreenOnly | kCGWindowListExcludeDesktopElements, 0);
-    for (const CFTypeRef& entry : *tiled.array()) EXPECT_NE(entry[kCGWindowNumber].integer<uint32_t>(), listed);
+    for (const CFTypeRef& entry : *tiled.array())
+        EXPECT_NE(entry[kCGWindowNumber].integer<uint32_t>(), listed);
 
     ASSERT_TRUE(WindowFocus::focus(finder, *listed));
     EXPECT_EQ(desktop.frontmost(), finder);
@@ -119,7 +122,8 @@ TEST(WindowFocus, TheFinderDesktopIsListedOnScreenAndTakesFocusBehindEveryWindow
     const CFTypeRef afterwards = CGWindowListCopyWindowInfo(kCGWindowListOptionOnScreenOnly, 0);
     EXPECT_EQ(afterwards.array()->back()[kCGWindowNumber].integer<uint32_t>(), listed);
     CFTypeRef windows;
-    ASSERT_EQ(AXUIElementCopyAttributeValue(AXUIElementCreateApplication(finder), "AXWindows", &windows), AXError::success);
+    ASSERT_EQ(AXUIElementCopyAttributeValue(AXUIElementCreateApplication(finder), "AXWindows", &windows),
+              AXError::success);
     EXPECT_EQ(windows.array()->size(), sample.windows.at("Finder").size());
     EXPECT_EQ(sceneOf(desktop).windows.size(), 5u);  // the renderer draws the desktop itself
 }

@@ -45,7 +45,8 @@ struct SummonTest : TilerFixture {
         desktop.install(spec);
     }
     int32_t run(const std::string& name, const std::string& bundleID) {
-        return desktop.launch({.bundleID = bundleID, .name = name, .bundlePath = "/Applications/" + name + ".app"});
+        return desktop.launch(
+            {.bundleID = bundleID, .name = name, .bundlePath = "/Applications/" + name + ".app"});
     }
     // The work due now, and what it starts within a moment; no deadline passes.
     void idle() { settle(0.05); }
@@ -76,10 +77,13 @@ struct SummonTest : TilerFixture {
     }
     Strings titles() const {
         Strings shown;
-        for (const Launcher::Result& result : launcher->results) shown.push_back(Launcher::describe(result).title);
+        for (const Launcher::Result& result : launcher->results)
+            shown.push_back(Launcher::describe(result).title);
         return shown;
     }
-    std::string selectedTitle() const { return Launcher::describe(launcher->results.at(launcher->selected)).title; }
+    std::string selectedTitle() const {
+        return Launcher::describe(launcher->results.at(launcher->selected)).title;
+    }
     bool shown() const { return launcher->panel && launcher->panel->isVisible(); }
     CFTypeRef::Dictionary uses() const { return *stored(Launcher::usesKey).dictionary(); }
     // The row's rectangle in the bottom-left screen space.
@@ -174,7 +178,8 @@ TEST_F(SummonTest, RanksApplicationsAndWindowsAndAddsTheWebRow) {
                                                    {"/Applications/Maps.app", 40},
                                                    {"/Applications/Gone.app", 3}});
     int32_t editor = run("Editor", "com.example.editor");
-    for (int i = 0; i < 8; ++i) open(editor, {40.0 * i, 60, 600, 400}, {.title = "report " + std::to_string(i)});
+    for (int i = 0; i < 8; ++i)
+        open(editor, {40.0 * i, 60, 600, 400}, {.title = "report " + std::to_string(i)});
     uint32_t example = open(editor, {500, 60, 600, 400}, {.title = "Example com notes"});
     int32_t safari = run("Safari", "com.apple.Safari");
     uint32_t page = open(safari, {600, 100, 600, 400}, {.title = "Start"});
@@ -234,7 +239,8 @@ TEST_F(SummonTest, CataloguesTheApplicationFoldersOnceEach) {
     install("Ledger", std::nullopt, "/Applications", {.localizedName = "Ledger Pro.app"});
     install("Zed", "dev.zed", "/Volumes/Backup/Applications");
     install("Xcode", "com.apple.dt.Xcode");
-    install("Simulator", "com.apple.iphonesimulator", "/Applications/Xcode.app/Contents/Developer/Applications");
+    install("Simulator", "com.apple.iphonesimulator",
+            "/Applications/Xcode.app/Contents/Developer/Applications");
     desktop.alias("/Volumes/Macintosh HD", "/");
     install("Calculator", "com.apple.calculator", "/System/Applications");
 
@@ -286,8 +292,7 @@ TEST_F(SummonTest, OpensWindowsAndApplicationsBehindTheirTiles) {
 
     summon("broken");
     press(returnKey);
-    EXPECT_EQ(platform.log.messages(OSLogType::error),
-              Strings{"launch Broken: The file is damaged."});
+    EXPECT_EQ(platform.log.messages(OSLogType::error), Strings{"launch Broken: The file is damaged."});
     EXPECT_TRUE(std::ranges::any_of(logged(), [](const std::string& line) {
         return line == "let go of the tile for com.example.broken: it couldn't open";
     }));
@@ -298,9 +303,8 @@ TEST_F(SummonTest, OpensWindowsAndApplicationsBehindTheirTiles) {
     press(returnKey, shift);
     summon("term");
     press(returnKey, shift);
-    EXPECT_EQ(std::ranges::count_if(tiler->expected, [](const auto& entry) {
-                  return entry->bundleID == "com.apple.Terminal";
-              }),
+    EXPECT_EQ(std::ranges::count_if(
+                  tiler->expected, [](const auto& entry) { return entry->bundleID == "com.apple.Terminal"; }),
               2);
     settle(2);
     EXPECT_EQ(desktop.windowNumbers(terminal).size(), 3u);
@@ -340,15 +344,17 @@ TEST_F(SummonTest, OpensAddressesAndSearchesInTheBrowser) {
     summon("example.com/a");
     press(returnKey);
     settle(1);
-    expected.push_back(
-        BrowserScript::newWindow(BrowserScript::Dialect::safari, "com.apple.Safari", "https://example.com/a"));
+    expected.push_back(BrowserScript::newWindow(BrowserScript::Dialect::safari, "com.apple.Safari",
+                                                "https://example.com/a"));
     Strings scripts;
     for (const LaunchRecord& launch : processes.launches()) scripts.push_back(launch.arguments.at(1));
     EXPECT_EQ(scripts, expected);
 
     CFTypeRef::Dictionary counts = uses();
-    EXPECT_EQ(counts, (CFTypeRef::Dictionary{  // the web row's count saturates
-                          {"", INT64_MAX}, {"/Applications/Maps.app", 7}, {"/Applications/Low.app", INT64_MIN}}));
+    EXPECT_EQ(counts, (CFTypeRef::Dictionary{// the web row's count saturates
+                                             {"", INT64_MAX},
+                                             {"/Applications/Maps.app", 7},
+                                             {"/Applications/Low.app", INT64_MIN}}));
     EXPECT_EQ(platform.log.messages(OSLogType::error).size(), 2u);  // each unreadable count, once
     install("Low", "com.example.low");  // the lowest count ranks without overflowing
     launcher->reloadApps();
@@ -378,8 +384,8 @@ TEST_F(SummonTest, OpensAddressesAndSearchesInTheBrowser) {
 // The rows: texts and icons by kind, colours by selection, the second line's click
 // band; and the picture of the panel.
 TEST_F(SummonTest, RowsShowTheirStateAndPaintTheSelection) {
-    Tiler::OpenWindow mail{.id = 7, .pid = 501, .appID = "com.apple.mail", .appName = "Mail", .space = 1,
-                           .minimized = true};
+    Tiler::OpenWindow mail{
+        .id = 7, .pid = 501, .appID = "com.apple.mail", .appName = "Mail", .space = 1, .minimized = true};
     EXPECT_EQ(Launcher::describe(Launcher::Result::window(mail)).subtitle, "Mail \u00B7 Minimized");
     mail.minimized = false;
     mail.display = "Studio";
@@ -395,9 +401,10 @@ TEST_F(SummonTest, RowsShowTheirStateAndPaintTheSelection) {
 
     int32_t terminal = run("Terminal", "com.apple.Terminal");
     summon();
-    launcher->results = {Launcher::Result::app({"Terminal", "file:///Applications/Terminal.app/", "com.apple.Terminal"},
-                                               NSRunningApplication::withProcessIdentifier(terminal), true, true),
-                         Launcher::Result::window(mail), Launcher::Result::web("example.com")};
+    launcher->results = {
+        Launcher::Result::app({"Terminal", "file:///Applications/Terminal.app/", "com.apple.Terminal"},
+                              NSRunningApplication::withProcessIdentifier(terminal), true, true),
+        Launcher::Result::window(mail), Launcher::Result::web("example.com")};
     launcher->selected = 1;
     launcher->render();
     const ResultRow& app = *launcher->rowViews[0];
@@ -420,7 +427,8 @@ TEST_F(SummonTest, RowsShowTheirStateAndPaintTheSelection) {
     };
     const CGColor accent = NSColor::controlAccentColor().resolved(NSAppearance());
     auto near = [](CGColor a, CGColor b) {
-        return std::abs(a.red - b.red) < 0.01 && std::abs(a.green - b.green) < 0.01 && std::abs(a.blue - b.blue) < 0.01;
+        return std::abs(a.red - b.red) < 0.01 && std::abs(a.green - b.green) < 0.01 &&
+               std::abs(a.blue - b.blue) < 0.01;
     };
     EXPECT_TRUE(near(pixel(window), accent));
     EXPECT_FALSE(near(pixel(app), accent));

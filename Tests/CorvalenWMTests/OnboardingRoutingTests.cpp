@@ -19,7 +19,8 @@ struct GuideRoutingTest : TilerFixture {
 
     GuideRoutingTest() {
         addDisplay({0, 0, 1440, 900});
-        desktop.setOwnProcess(desktop.launch({.bundleID = "com.quarnevillet.corvalen", .name = "CorvalenWM",
+        desktop.setOwnProcess(desktop.launch({.bundleID = "com.quarnevillet.corvalen",
+                                              .name = "CorvalenWM",
                                               .policy = NSApplicationActivationPolicy::accessory}));
     }
     void launchApp() {
@@ -38,7 +39,8 @@ struct GuideRoutingTest : TilerFixture {
         platform.dispatch.runUntilIdle();
     }
     std::size_t writes() const {
-        return std::ranges::count_if(desktop.trail(), [](const AXCall& call) { return call.kind == AXCallKind::setAttribute; });
+        return std::ranges::count_if(
+            desktop.trail(), [](const AXCall& call) { return call.kind == AXCallKind::setAttribute; });
     }
 };
 

@@ -127,9 +127,13 @@ TEST_F(OnboardingTest, PracticeRowsTickOncePerThingTried) {
     guide->noted(KeyAction::spotlight());  // a second press does not pop again
     EXPECT_FALSE(check->layer()->animation("pop"));
 
-    const std::vector<KeyAction> seven{KeyAction::grow(), KeyAction::shrink(), KeyAction::focus(Direction::up),
-                                       KeyAction::move(Direction::down), KeyAction::normalize(),
-                                       KeyAction::sendToSpace(4), KeyAction::launcher()};
+    const std::vector<KeyAction> seven{KeyAction::grow(),
+                                       KeyAction::shrink(),
+                                       KeyAction::focus(Direction::up),
+                                       KeyAction::move(Direction::down),
+                                       KeyAction::normalize(),
+                                       KeyAction::sendToSpace(4),
+                                       KeyAction::launcher()};
     for (const KeyAction& action : seven) guide->noted(action);
     EXPECT_EQ(guide->practiced.size(), 7u);
     EXPECT_EQ(guide->next->title, "Skip for Now");
@@ -153,7 +157,8 @@ TEST_F(OnboardingTest, ClosingLeavesTheEditorsCaptureAndTheFlagAlone) {
     toPractice();
     EXPECT_TRUE(guide->capturesWindowActions());
     bool recorded = false;
-    tap->state.withLock([&](HotkeyTap::State& state) { state.learner = [&](int64_t, CGEventFlags) { recorded = true; }; });
+    tap->state.withLock(
+        [&](HotkeyTap::State& state) { state.learner = [&](int64_t, CGEventFlags) { recorded = true; }; });
 
     // Shown again while up: not centred, only resized about its centre (670, 410).
     guide->window->setFrame({{20, 30}, guide->window->frame().size}, true);
@@ -168,7 +173,8 @@ TEST_F(OnboardingTest, ClosingLeavesTheEditorsCaptureAndTheFlagAlone) {
     platform.dispatch.runUntilIdle();
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(stored("onboardingDone").boolean());
-    const bool capturing = tap->state.withLock([](const HotkeyTap::State& state) { return bool(state.learner); });
+    const bool capturing =
+        tap->state.withLock([](const HotkeyTap::State& state) { return bool(state.learner); });
     EXPECT_TRUE(capturing);
     EXPECT_FALSE(recorded);
 
@@ -187,7 +193,8 @@ TEST_F(OnboardingTest, FinishingPageReadsTheSettingsOfTheMoment) {
 
     capture.setAllowed(false);
     Keymap rebound;
-    rebound.overrides[Command::cheatSheet] = {.key = KeyBinding::Key::code(4), .command = true, .option = true};
+    rebound.overrides[Command::cheatSheet] = {
+        .key = KeyBinding::Key::code(4), .command = true, .option = true};
     tap->state.withLock([&](HotkeyTap::State& state) { state.keymap = rebound; });
     guide->show(Onboarding::Step::finish);
     EXPECT_TRUE(shows("Show live previews on the Shelf in Focus"));
@@ -196,7 +203,8 @@ TEST_F(OnboardingTest, FinishingPageReadsTheSettingsOfTheMoment) {
         named |= field->stringValue().find("and \u2325 \u2318 H shows them all") != std::string::npos;
     EXPECT_TRUE(named);
     button("Allow\u2026")->performClick();
-    EXPECT_EQ(guide->previewStatus->stringValue(), "Turn on CorvalenWM in System Settings, then reopen Corvalen");
+    EXPECT_EQ(guide->previewStatus->stringValue(),
+              "Turn on CorvalenWM in System Settings, then reopen Corvalen");
     platform.dispatch.runUntilIdle();
     EXPECT_EQ(capture.accessRequests(), 1);
 
@@ -245,7 +253,8 @@ TEST_F(OnboardingTest, DrawsThePagesAndTheDesk) {
     // The accent halo just left of Browser, and the lit dot of the first Workspace.
     const CGColor accent = NSColor::controlAccentColor().cgColor();
     const auto near = [](CGColor a, CGColor b) {
-        return std::abs(a.red - b.red) < 0.05 && std::abs(a.green - b.green) < 0.05 && std::abs(a.blue - b.blue) < 0.05;
+        return std::abs(a.red - b.red) < 0.05 && std::abs(a.green - b.green) < 0.05 &&
+               std::abs(a.blue - b.blue) < 0.05;
     };
     EXPECT_TRUE(near(fresh->color(274, 250), accent));
     EXPECT_TRUE(near(fresh->color(743, 11), accent));

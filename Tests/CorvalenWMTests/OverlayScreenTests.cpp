@@ -10,7 +10,8 @@ using namespace corvalen;
 namespace {
 
 bool near(CGColor seen, CGColor expected, double tolerance = 0.03) {
-    return std::abs(seen.red - expected.red) <= tolerance && std::abs(seen.green - expected.green) <= tolerance &&
+    return std::abs(seen.red - expected.red) <= tolerance &&
+           std::abs(seen.green - expected.green) <= tolerance &&
            std::abs(seen.blue - expected.blue) <= tolerance;
 }
 
@@ -38,7 +39,8 @@ TEST_F(OverlayScreen, DrawsEveryOverlayWhereItBelongs) {
     EXPECT_TRUE(near(image->color(400, 300), ScreenRenderer::windowColor("Mail")));
     // The badge (611, 35, 219 x 44): its second dot (x 763.6 to 783.6) is lit, left of
     // its digit, in the accent of the capsule's dark look; the first is not.
-    const CGColor accent = NSColor::controlAccentColor().resolved(NSAppearance::named(NSAppearance::Name::darkAqua));
+    const CGColor accent =
+        NSColor::controlAccentColor().resolved(NSAppearance::named(NSAppearance::Name::darkAqua));
     EXPECT_TRUE(near(image->color(767, 57), accent));
     EXPECT_FALSE(near(image->color(741, 57), accent));
     // The notice: a dark capsule at the bottom middle (678, 748, 85 x 34).

@@ -44,7 +44,8 @@ TEST_F(PlaceholderTileTest, GrowsInOnceThenGlidesAndPulses) {
     EXPECT_DOUBLE_EQ(animating(panel, "frame"), 0.24);
     EXPECT_DOUBLE_EQ(animating(panel, "alphaValue"), 0.24);
     EXPECT_TRUE(isEaseOut(panel.animation("frame")->timingFunction));
-    auto pulse = std::dynamic_pointer_cast<const CABasicAnimation>(tile.iconView()->layer()->animation("pulse"));
+    auto pulse =
+        std::dynamic_pointer_cast<const CABasicAnimation>(tile.iconView()->layer()->animation("pulse"));
     ASSERT_TRUE(pulse);
     EXPECT_TRUE(pulse->keyPath == "opacity" && pulse->repeatCount == CAAnimation::repeatForever);
 
@@ -71,7 +72,8 @@ TEST_F(PlaceholderTileTest, GrowsInOnceThenGlidesAndPulses) {
 }
 
 TEST_F(PlaceholderTileTest, IsUsedOnceAndFadesOutEvenWhenLetGo) {
-    auto shown = std::make_unique<PlaceholderTile>(std::make_shared<NSImage>(CGSize{64, 64}, "Notes"), "Notes");
+    auto shown =
+        std::make_unique<PlaceholderTile>(std::make_shared<NSImage>(CGSize{64, 64}, "Notes"), "Notes");
     shown->show({100, 100, 400, 250}, true);
     advance(0.3);
     std::weak_ptr<NSPanel> fading = shown->panel();

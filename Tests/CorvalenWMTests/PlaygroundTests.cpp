@@ -56,7 +56,8 @@ TEST_F(PlaygroundTest, FocusClosesAndResetsAsOnARealDesk) {
     for (int close = 0; close < 3; ++close) press(KeyAction::hide());
     EXPECT_TRUE(desk->workspaces[0].isEmpty());
     EXPECT_EQ(desk->focused, std::nullopt);
-    for (auto action : {KeyAction::grow(), KeyAction::move(Direction::left), KeyAction::spotlight(), KeyAction::normalize()})
+    for (auto action : {KeyAction::grow(), KeyAction::move(Direction::left), KeyAction::spotlight(),
+                        KeyAction::normalize()})
         press(action);
     EXPECT_TRUE(desk->workspaces[0].isEmpty());
 

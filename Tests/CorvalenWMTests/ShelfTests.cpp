@@ -23,7 +23,9 @@ struct ShelfTest : DesktopFixture {
     static std::vector<Shelf::Card> cards(std::vector<double> aspects, uint32_t firstID = 11) {
         std::vector<Shelf::Card> made;
         for (double aspect : aspects)
-            made.push_back({.id = firstID++, .name = "Mail", .icon = std::make_shared<NSImage>(CGSize{128, 128}, "Mail"),
+            made.push_back({.id = firstID++,
+                            .name = "Mail",
+                            .icon = std::make_shared<NSImage>(CGSize{128, 128}, "Mail"),
                             .aspect = aspect});
         return made;
     }
@@ -43,12 +45,13 @@ TEST(ShelfCards, HeightFollowsTheAspectWithinItsBounds) {
     EXPECT_EQ(Shelf::cardHeight(1.0), 150);  // 196 capped
     EXPECT_EQ(Shelf::cardHeight(0.4), 150);
     EXPECT_EQ(Shelf::cardHeight(196.0 / 96), 96);
-    EXPECT_EQ(Shelf::cardHeight(0), 150);    // no aspect at all: capped, never infinite
+    EXPECT_EQ(Shelf::cardHeight(0), 150);  // no aspect at all: capped, never infinite
     EXPECT_EQ(Shelf::cardHeight(NAN), 96);
 }
 
 TEST_F(ShelfTest, StacksThreeCardsCentredInAPanelAtTheDisplaysLeftEdge) {
-    const uint32_t tall = desktop.addDisplay({.frame = {1440, 0, 1920, 1080}, .visibleFrame = CGRect{1440, 100, 1920, 900}});
+    const uint32_t tall =
+        desktop.addDisplay({.frame = {1440, 0, 1920, 1080}, .visibleFrame = CGRect{1440, 100, 1920, 900}});
     shelf->show(cards({1.0, 1.0, 1.0}), {.id = tall});
     NSPanel& panel = *shelf->panel();
     EXPECT_EQ(panel.frame(), (CGRect{1440, 100, 300, 900}));
@@ -57,9 +60,9 @@ TEST_F(ShelfTest, StacksThreeCardsCentredInAPanelAtTheDisplaysLeftEdge) {
     EXPECT_EQ(shelf->order(), (std::vector<uint32_t>{11, 12, 13}));
 
     // S = 3 x 150 + 2 x 34 = 518, so the stack's top is at (518 + 900) / 2 = 709.
-    EXPECT_EQ(shelf->hitRects(), (std::vector<Shelf::Target>{{11, {28, 541, 208, 186}},
-                                                             {12, {28, 357, 208, 186}},
-                                                             {13, {28, 173, 208, 186}}}));
+    EXPECT_EQ(shelf->hitRects(),
+              (std::vector<Shelf::Target>{
+                  {11, {28, 541, 208, 186}}, {12, {28, 357, 208, 186}}, {13, {28, 173, 208, 186}}}));
     CardLayer& top = card(11);
     EXPECT_EQ(top.frame(), (CGRect{34, 559, 196, 150}));
     EXPECT_EQ(top.anchorPoint(), (CGPoint{0, 0.5}));
@@ -134,13 +137,13 @@ TEST_F(ShelfTest, AClickOnACardPicksItsWindow) {
     // Panel 805 pt tall: cards at y = 512, 328 and 144; the targets of the first two
     // overlap from 494 to 496.
     EXPECT_NE(Pointer::click(onScreen({100, 600})), nullptr);  // acts although the app is not active
-    Pointer::click(onScreen({235.9, 495}));                   // the overlap: the upper card
+    Pointer::click(onScreen({235.9, 495}));                    // the overlap: the upper card
     Pointer::click(onScreen({28, 330}));
-    Pointer::click(onScreen({27.9, 600}));                    // left of every target
-    Pointer::click(onScreen({236, 600}));                     // right of every target
-    Pointer::click(onScreen({100, 125.9}));                   // below the last target
-    EXPECT_EQ(tiler->calls,
-              (Strings{"activate 11", "showRing 11", "activate 11", "showRing 11", "activate 12", "showRing 12"}));
+    Pointer::click(onScreen({27.9, 600}));   // left of every target
+    Pointer::click(onScreen({236, 600}));    // right of every target
+    Pointer::click(onScreen({100, 125.9}));  // below the last target
+    EXPECT_EQ(tiler->calls, (Strings{"activate 11", "showRing 11", "activate 11", "showRing 11",
+                                     "activate 12", "showRing 12"}));
 }
 
 TEST_F(ShelfTest, ADragThatRestsOnACardEndsFocusMode) {

@@ -37,9 +37,9 @@ CGSize size(double width, double height) { return Snapshotter::pictureSize({widt
 TEST(SnapshotSize, ScalesWideWindowsDownToFiveHundredTwentyPixels) {
     EXPECT_EQ(size(1040, 700), (CGSize{520, 350}));
     EXPECT_EQ(size(300, 200), (CGSize{300, 200}));
-    EXPECT_EQ(size(2000, 1), (CGSize{520, 1}));  // never below 1
+    EXPECT_EQ(size(2000, 1), (CGSize{520, 1}));      // never below 1
     EXPECT_EQ(size(1000, 333), (CGSize{520, 173}));  // 173.16 cut toward zero
-    EXPECT_EQ(size(0.5, 80), (CGSize{1, 80}));     // narrower than a point: not scaled
+    EXPECT_EQ(size(0.5, 80), (CGSize{1, 80}));       // narrower than a point: not scaled
     EXPECT_EQ(size(NAN, NAN), (CGSize{1, 1}));
     EXPECT_EQ(size(1, 1e12), (CGSize{1, 16'384}));  // a claimed size beyond reason
 }
@@ -77,7 +77,8 @@ TEST_F(SnapshotterTest, CapturesEachWindowSmallWithoutCursorOrShadow) {
     EXPECT_EQ(pictures.at(small)->width(), 300);
     // The pictures are the windows themselves, as the screen shows them.
     const auto scene = sceneOf(desktop);
-    auto shown = std::find_if(scene.windows.begin(), scene.windows.end(), [&](auto& w) { return w.id == small; });
+    auto shown =
+        std::find_if(scene.windows.begin(), scene.windows.end(), [&](auto& w) { return w.id == small; });
     ASSERT_NE(shown, scene.windows.end());
     EXPECT_EQ(pictures.at(small)->pixels(), ScreenRenderer::renderWindow(*shown)->pixels());
     for (const CaptureRecord& shot : capture.captures()) EXPECT_TRUE(!shot.showsCursor && shot.ignoresShadow);

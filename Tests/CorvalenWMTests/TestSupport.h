@@ -30,7 +30,8 @@ struct RecordingTiler : TilerServices {
     std::vector<double> scanDelays;
 
     void settled(uint32_t id, std::optional<CGRect> frame) override {
-        calls.push_back("settled " + std::to_string(id) + " " + (frame ? NSStringFromRect(*frame) : "unknown"));
+        calls.push_back("settled " + std::to_string(id) + " " +
+                        (frame ? NSStringFromRect(*frame) : "unknown"));
     }
     void scanAll(const std::vector<double>& delays) override {
         calls.push_back("scanAll");

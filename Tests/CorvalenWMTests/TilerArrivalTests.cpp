@@ -211,7 +211,8 @@ TEST_F(TilerArrival, AWindowThatDoesNotTileAnswersThePlaceholdersOfItsApplicatio
     EXPECT_FALSE(otherInstance->answeredOtherwise);
     EXPECT_EQ(std::vector({windowLike->deadline, soon->deadline, later->deadline}),
               std::vector({at + 1.5, at + 0.2, at + 0.4}));
-    EXPECT_EQ(timesLogged("com.example.panels answered with a window that doesn't tile; letting its tile go"), 2);
+    EXPECT_EQ(timesLogged("com.example.panels answered with a window that doesn't tile; letting its tile go"),
+              2);
 }
 
 TEST_F(TilerArrival, SavedPlacesComeBackBetweenTheirOldNeighboursAndCountOnlyAtTheFirstStart) {
@@ -261,8 +262,9 @@ TEST_F(TilerArrival, NewWindowsFillTheirApplicationsPlaceholdersInTheCurrentWork
     uint32_t first = open(app, {0, 30, 600, 400});
     scanNow(app);
     EXPECT_EQ(tiler->place(first), where);
-    EXPECT_EQ(timesLogged("window " + std::to_string(first) + " (com.example.editor) took its tile after 1.27 s"),
-              1);
+    EXPECT_EQ(
+        timesLogged("window " + std::to_string(first) + " (com.example.editor) took its tile after 1.27 s"),
+        1);
     uint32_t second = open(app, {0, 30, 600, 400});
     scanNow(app);
     EXPECT_EQ(tiler->layoutAt(0, uuid())->windows(), (std::vector<uint32_t>{another->id, first, second}));

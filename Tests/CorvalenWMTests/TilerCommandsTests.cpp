@@ -72,7 +72,7 @@ TEST_F(TilerCommands, MoveAsksTheFrontApplicationAndPutsTheWindowsOnTheirNewTile
     WindowFrames tiles = tiler->layoutAt(0, uuid())->frames(displayAt(0).visible, 8, tiler->limits);
     for (uint32_t id : {a, b, c}) EXPECT_EQ(frameOf(id), tiles.at(id)) << id;
     EXPECT_TRUE(loggedStarting("move left: window " + std::to_string(c) + " (com.example.c) " +
-                          text({{a}, {b}, {c}}) + " -> " + text({{a}, {b, c}})));
+                               text({{a}, {b}, {c}}) + " -> " + text({{a}, {b, c}})));
     EXPECT_TRUE(loggedStarting("move(left) handled in "));
 }
 
@@ -248,8 +248,8 @@ TEST_F(TilerCommands, ClosePressesTheFrontApplicationsWindowUnlessTheTilersFocus
     EXPECT_EQ(close(e[0], editor), Ids{e[0]});
     EXPECT_EQ(close(e[2], panel), Ids{e[2]});
     EXPECT_EQ(close(m1, panel), Ids{});  // not shown here
-    EXPECT_TRUE(
-        loggedStarting("close: front com.example.panel (tracked: false), CorvalenWM focus " + std::to_string(m1)));
+    EXPECT_TRUE(loggedStarting("close: front com.example.panel (tracked: false), CorvalenWM focus " +
+                               std::to_string(m1)));
 }
 
 TEST_F(TilerCommands, HideParksTheWindowAndNamesTheKeyThatBringsItBack) {

@@ -192,7 +192,8 @@ struct TilerFixture : ::testing::Test {
     std::vector<std::string> logged() const { return platform.log.messages("tiler"); }
     long timesLogged(const std::string& line) const { return std::ranges::count(logged(), line); }
     bool loggedStarting(const std::string& start) const {
-        return std::ranges::any_of(logged(), [&](const std::string& line) { return line.starts_with(start); });
+        return std::ranges::any_of(logged(),
+                                   [&](const std::string& line) { return line.starts_with(start); });
     }
     long callCount(uint32_t window, const std::string& call, double since = 0) const {
         return std::ranges::count(calls(window, since), call);

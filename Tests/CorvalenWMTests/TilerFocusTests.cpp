@@ -120,7 +120,8 @@ TEST_F(TilerFrontDoor, AsksTheFrontmostApplicationUnlessItJustSetTheFocusItself)
               "resolve com.example.editor: " + std::to_string(b) + ", CorvalenWM had " + std::to_string(a));
 
     // An application the tiler does not track is not asked, and changes nothing.
-    int32_t other = desktop.launch({.bundleID = "com.example.other", .policy = NSApplicationActivationPolicy::accessory});
+    int32_t other =
+        desktop.launch({.bundleID = "com.example.other", .policy = NSApplicationActivationPolicy::accessory});
     open(other, {50, 50, 400, 300});
     desktop.activate(other);
     at = now();

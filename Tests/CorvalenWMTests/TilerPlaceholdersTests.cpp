@@ -69,7 +69,8 @@ TEST_F(TilerPlaceholders, LetsATileGoForAWindowThatDoesNotTileOrWhenNoneComesInT
     settle(0.2);
     desktop.finishLaunching(slow);
     settle(0.3);  // the check at 0.5 s finds the dialog
-    EXPECT_TRUE(timesLogged("com.example.slow answered with a window that doesn't tile; letting its tile go"));
+    EXPECT_TRUE(
+        timesLogged("com.example.slow answered with a window that doesn't tile; letting its tile go"));
     settle(0.41);
     EXPECT_EQ(tiler->expected.size(), 1u);
     settle(0.02);

@@ -67,7 +67,8 @@ TEST_F(TilerRelayout, AnimatesOnlyWindowsThatTookTheirSizeAndSnapsTheRest) {
     double at = relayout(true);
     EXPECT_EQ(frameOf(a), tileOf(a));
     EXPECT_GT(callCount(a, "write AXPosition", at), 5);
-    EXPECT_EQ(callCount(a, "write AXSize", at), callCount(a, "write AXPosition", at));  // resized on every frame
+    EXPECT_EQ(callCount(a, "write AXSize", at),
+              callCount(a, "write AXPosition", at));  // resized on every frame
 
     // Learned limits slide: the size is written once.
     makeFast();

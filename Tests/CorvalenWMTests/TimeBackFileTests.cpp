@@ -29,7 +29,9 @@ protected:
         std::ifstream file(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(file), {}};
     }
-    static void put(const fs::path& path, const string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+    static void put(const fs::path& path, const string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
     static mode_t mode(const fs::path& path) {
         struct stat info {};
         ::stat(path.c_str(), &info);
@@ -37,7 +39,8 @@ protected:
     }
     static bool isMarked(const fs::path& path) {
         char value = 0;
-        return ::getxattr(path.c_str(), PrivateFolder::excludedFromBackupAttribute, &value, 1) == 1 && value == '1';
+        return ::getxattr(path.c_str(), PrivateFolder::excludedFromBackupAttribute, &value, 1) == 1 &&
+               value == '1';
     }
     static size_t entries(const fs::path& folder) {
         return size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
@@ -46,7 +49,9 @@ protected:
     fs::path root;
 };
 
-TimeBack sample() { return {{{"2026-12-03", {{"tiled", 4}, {"sent", 1}}}, {"2026-12-04", {{"summoned", 2}}}}}; }
+TimeBack sample() {
+    return {{{"2026-12-03", {{"tiled", 4}, {"sent", 1}}}, {"2026-12-04", {{"summoned", 2}}}}};
+}
 
 }  // namespace
 
@@ -54,7 +59,8 @@ TEST_F(TimeBackFileTest, WritesTheExactBytesAndReadsThemBack) {
     TimeBackFile file(root / "Learning", "timeback");
     EXPECT_EQ(file.url, root / "Learning" / "timeback.json");
     ASSERT_FALSE(file.write(sample()));
-    EXPECT_EQ(contents(file.url), R"({"days":{"2026-12-03":{"sent":1,"tiled":4},"2026-12-04":{"summoned":2}}})");
+    EXPECT_EQ(contents(file.url),
+              R"({"days":{"2026-12-03":{"sent":1,"tiled":4},"2026-12-04":{"summoned":2}}})");
     EXPECT_EQ(file.read(), sample());
     ASSERT_FALSE(file.write(TimeBack{}));
     EXPECT_EQ(contents(file.url), R"({"days":{}})");
@@ -68,8 +74,9 @@ TEST_F(TimeBackFileTest, DamagedFilesReadEmptyAndAreKeptAsideBeforeTheNextWrite)
     RecordedLog log;
     TimeBackFile file(root, "timeback");
     EXPECT_TRUE(file.read().isEmpty());
-    for (const string& damaged : {string(R"({"days":{"d":{"tiled":"3"}}})"), string("{}"), string("not json"),
-                                  string(R"({"days":{"d":{"tiled":1}})"), string("\xFF\xFE{}"), string(200000, '[')}) {
+    for (const string& damaged :
+         {string(R"({"days":{"d":{"tiled":"3"}}})"), string("{}"), string("not json"),
+          string(R"({"days":{"d":{"tiled":1}})"), string("\xFF\xFE{}"), string(200000, '[')}) {
         put(file.url, damaged);
         EXPECT_TRUE(file.read().isEmpty()) << damaged.substr(0, 40);
     }
@@ -81,7 +88,8 @@ TEST_F(TimeBackFileTest, DamagedFilesReadEmptyAndAreKeptAsideBeforeTheNextWrite)
     ASSERT_FALSE(file.write(TimeBack{}));  // only the damaged file was kept, once
     EXPECT_EQ(contents(root / "timeback.corrupt.json"), "not json");
     EXPECT_EQ(log.messages("timeback"),
-              (std::vector<string>{"the time back was damaged; kept it as timeback.corrupt.json and started afresh"}));
+              (std::vector<string>{
+                  "the time back was damaged; kept it as timeback.corrupt.json and started afresh"}));
 
     // A folder in the file's place is kept aside too; a missing file leaves nothing aside.
     fs::create_directory(root / "folder.json");
@@ -107,7 +115,8 @@ TEST_F(TimeBackFileTest, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver) {
     EXPECT_EQ(contents(file.asideURL() / "inside"), "kept");
     EXPECT_EQ(entries(root), 2u);
     ASSERT_EQ(log.messages("timeback").size(), 1u);
-    EXPECT_TRUE(log.messages("timeback")[0].starts_with("the time back was damaged and couldn't be kept aside: "));
+    EXPECT_TRUE(
+        log.messages("timeback")[0].starts_with("the time back was damaged and couldn't be kept aside: "));
 }
 
 TEST_F(TimeBackFileTest, NewFoldersAndFilesArePrivateWhateverTheUmask) {
@@ -120,7 +129,7 @@ TEST_F(TimeBackFileTest, NewFoldersAndFilesArePrivateWhateverTheUmask) {
     EXPECT_EQ(mode(root / "Support" / "CorvalenWM"), 0700u);
     EXPECT_EQ(mode(file.url.parent_path()), 0700u);
     EXPECT_EQ(mode(file.url), 0600u);
-    EXPECT_EQ(entries(file.url.parent_path()), 1u);  // no temporary file left
+    EXPECT_EQ(entries(file.url.parent_path()), 1u);                         // no temporary file left
     if (::setxattr(root.c_str(), "user.corvalen.probe", "1", 1, 0) == 0) {  // where marks are kept
         EXPECT_TRUE(isMarked(file.url.parent_path()));
         EXPECT_FALSE(isMarked(root / "Support"));

@@ -46,7 +46,9 @@ using WindowTables = DesktopFixture;
 
 TEST_F(WindowTables, QueuesAndTokensStayWithinTheWindowsAlive) {
     std::mt19937 random(14);
-    auto pick = [&](int low, int high) { return double(std::uniform_int_distribution<int>(low, high)(random)); };
+    auto pick = [&](int low, int high) {
+        return double(std::uniform_int_distribution<int>(low, high)(random));
+    };
     auto frame = [&] { return CGRect{pick(0, 1000), pick(25, 500), pick(200, 400), pick(150, 350)}; };
 
     auto animator = Animator::make();

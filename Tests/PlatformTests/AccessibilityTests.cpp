@@ -13,8 +13,7 @@ struct Heard {
 
 std::vector<Heard> heard;
 
-void listen(const AXObserver&, const AXUIElement& element, const std::string& notification,
-            void* refcon) {
+void listen(const AXObserver&, const AXUIElement& element, const std::string& notification, void* refcon) {
     heard.push_back({notification, element, refcon, DispatchQueue::main().isCurrent()});
 }
 
@@ -75,8 +74,8 @@ TEST_F(Observers, WindowNotificationsFollowTheWindowsOwnRegistrations) {
     desktop.setMinimized(kept, true);
     desktop.closeWindow(kept);
     platform.dispatch.runUntilIdle();
-    EXPECT_EQ(names(), (std::vector<std::string>{"AXWindowMoved", "AXWindowMiniaturized",
-                                                 "AXUIElementDestroyed"}));
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{"AXWindowMoved", "AXWindowMiniaturized", "AXUIElementDestroyed"}));
     // A window closed without its notification says nothing.
     heard.clear();
     ASSERT_EQ(add(*desktop.windowElement(quiet), "AXUIElementDestroyed"), AXError::success);
@@ -89,8 +88,7 @@ TEST_F(Observers, WindowNotificationsFollowTheWindowsOwnRegistrations) {
 TEST_F(Observers, StopWhenRemovedOrReleased) {
     ASSERT_EQ(add(appElement, "AXApplicationHidden"), AXError::success);
     ASSERT_EQ(add(appElement, "AXApplicationShown"), AXError::success);
-    EXPECT_EQ(AXObserverRemoveNotification(*observer, appElement, "AXApplicationHidden"),
-              AXError::success);
+    EXPECT_EQ(AXObserverRemoveNotification(*observer, appElement, "AXApplicationHidden"), AXError::success);
     EXPECT_EQ(AXObserverRemoveNotification(*observer, appElement, "AXApplicationHidden"),
               AXError::notificationNotRegistered);
     desktop.hide(app);
@@ -132,8 +130,7 @@ TEST_F(Observers, RegistrationsAreRefusedWhileStartingAndTimeOutWhenHung) {
     std::optional<AXObserver> second;
     EXPECT_EQ(AXObserverCreate(app, listen, &second), AXError::success);
     EXPECT_EQ(CACurrentMediaTime(), start);
-    EXPECT_EQ(AXObserverAddNotification(*second, timed, "AXWindowCreated", nullptr),
-              AXError::cannotComplete);
+    EXPECT_EQ(AXObserverAddNotification(*second, timed, "AXWindowCreated", nullptr), AXError::cannotComplete);
     EXPECT_DOUBLE_EQ(CACurrentMediaTime() - start, 0.5);
 }
 
@@ -167,7 +164,9 @@ TEST_F(Calls, AreRecordedWithTimeQueueAndValue) {
     EXPECT_EQ(desktop.frame(window), (CGRect{50, 60, 500, 400}));
     EXPECT_EQ(desktop.writes(window).size(), 1u);
     // A call made on another queue names that queue.
-    DispatchQueue("com.quarnevillet.corvalen.window.7").async([&] { AXUIElementPerformAction(element, "AXRaise"); });
+    DispatchQueue("com.quarnevillet.corvalen.window.7").async([&] {
+        AXUIElementPerformAction(element, "AXRaise");
+    });
     platform.dispatch.runUntilIdle();
     EXPECT_EQ(desktop.trail().back().queue, "com.quarnevillet.corvalen.window.7");
 }
@@ -176,8 +175,7 @@ TEST_F(Calls, FailOnDemandAndThroughTimeouts) {
     desktop.failCalls({.pid = app, .name = "AXSize", .error = AXError::failure, .times = 2});
     CFTypeRef value;
     EXPECT_EQ(AXUIElementCopyAttributeValue(element, "AXSize", &value), AXError::failure);
-    EXPECT_EQ(AXUIElementSetAttributeValue(element, "AXSize", AXValueCreate(CGSize{1, 1})),
-              AXError::failure);
+    EXPECT_EQ(AXUIElementSetAttributeValue(element, "AXSize", AXValueCreate(CGSize{1, 1})), AXError::failure);
     EXPECT_EQ(desktop.frame(window).size, (CGSize{500, 400}));  // the failed write did nothing
     EXPECT_EQ(AXUIElementCopyAttributeValue(element, "AXSize", &value), AXError::success);
 
@@ -223,7 +221,8 @@ TEST_F(Calls, ReachPartsAndButtonsOfWindows) {
 TEST_F(Calls, HitTheDeepestPartOrTheFrontWindow) {
     int32_t dock = desktop.launch({.bundleID = "com.apple.dock", .name = "Dock"});
     uint64_t list = desktop.addElement(dock, {.role = "AXList", .frame = CGRect{300, 830, 800, 70}});
-    uint64_t item = desktop.addElement(dock, {.parent = list, .role = "AXDockItem",
+    uint64_t item = desktop.addElement(dock, {.parent = list,
+                                              .role = "AXDockItem",
                                               .subrole = "AXApplicationDockItem",
                                               .frame = CGRect{400, 835, 60, 60}});
     desktop.setElementAttribute(item, "AXURL", CFTypeRef::makeURL("file:///Applications/Mail.app/"));
@@ -249,8 +248,10 @@ TEST_F(Calls, AMenuBarGivesItsMenusAndItemsInOrderAndAnItemOpensAWindowAfterItsD
     uint64_t windowMenu = desktop.addElement(app, {.parent = bar, .role = "AXMenuBarItem"});
     uint64_t fileMenu = desktop.addElement(app, {.parent = bar, .role = "AXMenuBarItem"});
     uint64_t menu = desktop.addElement(app, {.parent = fileMenu, .role = "AXMenu"});
-    uint64_t item = desktop.addElement(app, {.parent = menu, .role = "AXMenuItem",
-                                             .opensWindow = WindowSpec{.title = "New Message"}, .opensWindowAfter = 2});
+    uint64_t item = desktop.addElement(app, {.parent = menu,
+                                             .role = "AXMenuItem",
+                                             .opensWindow = WindowSpec{.title = "New Message"},
+                                             .opensWindowAfter = 2});
     uint64_t off = desktop.addElement(app, {.parent = menu, .role = "AXMenuItem", .enabled = false});
     desktop.setElementAttribute(windowMenu, "AXTitle", "Window");
     desktop.setElementAttribute(fileMenu, "AXTitle", "File");

@@ -99,6 +99,7 @@ TEST_F(AtomicWriteTest, AFailedStepLeavesTheFileAsItWasAndNoTemporaryFile) {
     EXPECT_EQ(names(), (std::vector<std::string>{"blocked.json", "record.json"}));
 
     // No folder to write in: nothing is made.
-    EXPECT_EQ(writeAtomically(folder / "missing" / "record.json", "new"), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(writeAtomically(folder / "missing" / "record.json", "new"),
+              std::errc::no_such_file_or_directory);
     EXPECT_FALSE(fs::exists(folder / "missing"));
 }

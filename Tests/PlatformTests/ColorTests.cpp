@@ -10,7 +10,8 @@ const NSAppearance dark(NSAppearance::Name::darkAqua);
 TEST(Color, DynamicColoursResolvePerAppearance) {
     const NSColor blue = NSColor::dynamic("Blue", [](const NSAppearance& appearance) {
         auto match = appearance.bestMatch({NSAppearance::Name::aqua, NSAppearance::Name::darkAqua});
-        return match == NSAppearance::Name::darkAqua ? NSColor::srgb(0.43, 0.61, 1.0) : NSColor::srgb(0.18, 0.42, 1.0);
+        return match == NSAppearance::Name::darkAqua ? NSColor::srgb(0.43, 0.61, 1.0)
+                                                     : NSColor::srgb(0.18, 0.42, 1.0);
     });
     EXPECT_EQ(blue.resolved(light), (CGColor{0.18, 0.42, 1.0, 1}));
     EXPECT_EQ(blue.resolved(dark), (CGColor{0.43, 0.61, 1.0, 1}));

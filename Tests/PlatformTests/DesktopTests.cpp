@@ -131,7 +131,7 @@ TEST(SampleDesktops, HaveADockWhoseItemsNameTheirApplicationsAndDrawAsTheRendere
     ScreenScene scene = sceneOf(desktop);
     ASSERT_EQ(scene.displays.size(), 2u);
     EXPECT_EQ(scene.displays[1].frame, (CGRect{1440, 0, 1920, 1080}));
-    EXPECT_EQ(scene.windows.size(), 4u);  // the minimized Finder window is not drawn
+    EXPECT_EQ(scene.windows.size(), 4u);              // the minimized Finder window is not drawn
     EXPECT_EQ(scene.windows.back().appName, "Mail");  // activated last: in front
     EXPECT_TRUE(scene.windows.back().isFocused);
     EXPECT_EQ(std::count_if(scene.windows.begin(), scene.windows.end(),

@@ -22,8 +22,8 @@ TEST(DesktopThreading, QueuesReadAndWriteWhileTheMainThreadChangesIt) {
         apps.push_back(desktop.launch({.name = "App " + std::to_string(i)}));
         for (int w = 0; w < 5; ++w) desktop.openWindow(apps.back(), {});
         ASSERT_EQ(AXObserverCreate(apps.back(), count, &observers[i]), AXError::success);
-        AXObserverAddNotification(*observers[i], AXUIElementCreateApplication(apps.back()),
-                                  "AXWindowCreated", nullptr);
+        AXObserverAddNotification(*observers[i], AXUIElementCreateApplication(apps.back()), "AXWindowCreated",
+                                  nullptr);
         RunLoop::main().add(AXObserverGetRunLoopSource(*observers[i]), RunLoopMode::default_);
     }
     std::atomic<int> finished{0};
@@ -46,7 +46,8 @@ TEST(DesktopThreading, QueuesReadAndWriteWhileTheMainThreadChangesIt) {
             DispatchQueue("writer." + std::to_string(window)).async([&, window] {
                 AXUIElement element = *desktop.windowElement(window);
                 for (int i = 0; i < rounds; ++i)
-                    AXUIElementSetAttributeValue(element, "AXPosition", AXValueCreate(CGPoint{double(i), 30}));
+                    AXUIElementSetAttributeValue(element, "AXPosition",
+                                                 AXValueCreate(CGPoint{double(i), 30}));
                 ++finished;
             });
         }
@@ -58,5 +59,6 @@ TEST(DesktopThreading, QueuesReadAndWriteWhileTheMainThreadChangesIt) {
     const int expected = 4 + 20;
     EXPECT_TRUE(dispatch.runMainUntil([&] { return finished == expected && notifications == rounds; }));
     for (int32_t pid : apps)
-        for (uint32_t window : desktop.windowNumbers(pid)) EXPECT_EQ(desktop.frame(window).origin.x, rounds - 1);
+        for (uint32_t window : desktop.windowNumbers(pid))
+            EXPECT_EQ(desktop.frame(window).origin.x, rounds - 1);
 }

@@ -29,9 +29,9 @@ TEST(LayerRendering, DepthMasksAndGradients) {
     view->layer()->addSublayer(clip);
 
     auto image = ScreenRenderer::renderView(*view);
-    EXPECT_EQ(at(*image, 45, 30), red);    // the higher layer covers the overlap
+    EXPECT_EQ(at(*image, 45, 30), red);  // the higher layer covers the overlap
     EXPECT_EQ(at(*image, 75, 30), green);
-    EXPECT_EQ(at(*image, 150, 50), red);    // inside the clip
+    EXPECT_EQ(at(*image, 150, 50), red);                    // inside the clip
     EXPECT_EQ(at(*image, 170, 50), (CGColor{1, 1, 1, 1}));  // cut off outside it
 
     auto wallpaper = CAGradientLayer::make();
@@ -144,7 +144,8 @@ TEST(TextDrawing, AttributedRunsAndBaselines) {
         Writer(bool flipped, CGPoint point) : NSView({0, 0, 100, 40}), flipped_(flipped), point_(point) {}
         bool isFlipped() const override { return flipped_; }
         void draw(CGRect) override {
-            drawString("HHHH", point_, {.font = NSFont::systemFont(20), .foregroundColor = NSColor::blackColor()});
+            drawString("HHHH", point_,
+                       {.font = NSFont::systemFont(20), .foregroundColor = NSColor::blackColor()});
         }
 
     private:
@@ -158,7 +159,8 @@ TEST(TextDrawing, AttributedRunsAndBaselines) {
         std::pair<int, int> rows{picture.height(), -1};
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
-                if (picture.color(x, y).alpha > 0.5) rows = {std::min(rows.first, y), std::max(rows.second, y)};
+                if (picture.color(x, y).alpha > 0.5)
+                    rows = {std::min(rows.first, y), std::max(rows.second, y)};
         return rows;
     };
     EXPECT_EQ(inkRows(*ScreenRenderer::renderView(upright)), inkRows(*ScreenRenderer::renderView(flipped)));

@@ -66,7 +66,9 @@ TEST(LayerAnimation, TransactionsAnimateFreeLayersWhileTheModelJumps) {
     platform.dispatch.advance(0.1);
     const double seen = ring->presentation().position.x;
     move(*ring, {400, 0, 100, 100}, 0.2);
-    EXPECT_EQ(std::get<CGPoint>(*std::dynamic_pointer_cast<const CABasicAnimation>(ring->animation("position"))->fromValue).x,
+    EXPECT_EQ(std::get<CGPoint>(
+                  *std::dynamic_pointer_cast<const CABasicAnimation>(ring->animation("position"))->fromValue)
+                  .x,
               seen);
     platform.dispatch.advance(0.2);
     EXPECT_EQ(ring->presentation().frame(), ring->frame());

@@ -29,7 +29,8 @@ TEST(Layout, CentredRowOfLabelAndDotsFitsItsContent) {
     auto background = NSVisualEffectView::make({0, 0, 220, 44});
     auto title = NSTextField::labelWithString("Workspace 3");
     title->font = NSFont::systemFont(14, NSFontWeight::semibold);
-    auto dots = NSStackView::make({fixedSquare(20), fixedSquare(20), fixedSquare(20), fixedSquare(20), fixedSquare(20)});
+    auto dots = NSStackView::make(
+        {fixedSquare(20), fixedSquare(20), fixedSquare(20), fixedSquare(20), fixedSquare(20)});
     dots->spacing = 6;
     auto row = NSStackView::make({title, dots});
     row->spacing = 14;
@@ -65,7 +66,8 @@ TEST(Layout, CentredLabelKeepsItsDistanceFromTheEdgeAndTruncates) {
     label->lineBreakMode = NSLineBreakMode::byTruncatingMiddle;
     background->addSubview(label);
     centre(*label, *background);
-    NSLayoutConstraint::activate({label->leadingAnchor().constraintGreaterThanOrEqual(background->leadingAnchor(), 18)});
+    NSLayoutConstraint::activate(
+        {label->leadingAnchor().constraintGreaterThanOrEqual(background->leadingAnchor(), 18)});
     background->layoutSubtreeIfNeeded();
     EXPECT_EQ(label->frame().minX(), 18);
     EXPECT_EQ(label->frame().width(), 684);
@@ -90,7 +92,8 @@ TEST(Layout, SquaresCapsAndTopDownConstants) {
     NSLayoutConstraint::activate({width, icon->heightAnchor().constraint(icon->widthAnchor())});
     auto label = NSTextField::labelWithString("A name far too long for so narrow a tile");
     label->lineBreakMode = NSLineBreakMode::byTruncatingTail;
-    NSLayoutConstraint::activate({label->widthAnchor().constraintLessThanOrEqual(background->widthAnchor(), -24)});
+    NSLayoutConstraint::activate(
+        {label->widthAnchor().constraintLessThanOrEqual(background->widthAnchor(), -24)});
     auto stack = NSStackView::make({icon, label});
     stack->orientation = NSUserInterfaceLayoutOrientation::vertical;
     stack->spacing = 10;
@@ -107,7 +110,8 @@ TEST(Layout, SquaresCapsAndTopDownConstants) {
 
     // Top and leading constants count down and right, flipped or not.
     for (bool flipped : {false, true}) {
-        auto content = flipped ? std::make_shared<FlippedView>(CGRect{0, 0, 640, 56}) : NSView::make({0, 0, 640, 56});
+        auto content =
+            flipped ? std::make_shared<FlippedView>(CGRect{0, 0, 640, 56}) : NSView::make({0, 0, 640, 56});
         auto field = NSTextField::make();
         field->font = NSFont::systemFont(24);
         content->addSubview(field);

@@ -33,7 +33,8 @@ public:
 
 private:
     void note(const std::string& what, CGPoint at) {
-        heard.push_back(name + " " + what + " " + std::to_string(int(at.x)) + "," + std::to_string(int(at.y)));
+        heard.push_back(name + " " + what + " " + std::to_string(int(at.x)) + "," +
+                        std::to_string(int(at.y)));
     }
     std::string name;
     std::vector<std::string>& heard;
@@ -51,8 +52,10 @@ struct PointerTest : ::testing::Test {
     TestPlatform platform;
     Desktop desktop;
     std::vector<std::string> heard;
-    std::shared_ptr<NSPanel> panel = NSPanel::make({100, 100, 200, 200}, NSWindowStyleMask::nonactivatingPanel);
-    std::shared_ptr<Recorder> outer = std::make_shared<Recorder>("outer", CGRect{0, 0, 200, 200}, heard, true);
+    std::shared_ptr<NSPanel> panel =
+        NSPanel::make({100, 100, 200, 200}, NSWindowStyleMask::nonactivatingPanel);
+    std::shared_ptr<Recorder> outer =
+        std::make_shared<Recorder>("outer", CGRect{0, 0, 200, 200}, heard, true);
     std::shared_ptr<Recorder> inner = std::make_shared<Recorder>("inner", CGRect{50, 50, 50, 50}, heard);
 
     void SetUp() override {
@@ -69,15 +72,17 @@ struct PointerTest : ::testing::Test {
 }  // namespace
 
 TEST_F(PointerTest, AClickGoesToTheDeepestViewOfTheFrontWindowThatTakesIt) {
-    EXPECT_EQ(inner->registeredDraggedTypes(), (std::vector<NSPasteboardType>{"public.url", "public.file-url"}));
+    EXPECT_EQ(inner->registeredDraggedTypes(),
+              (std::vector<NSPasteboardType>{"public.url", "public.file-url"}));
     EXPECT_EQ(Pointer::click({120, 120}), outer.get());
     EXPECT_EQ(Pointer::click({160, 160}), nullptr);  // inner refuses the first mouse while inactive
     // A label in a key panel takes the click, and leaves it to the view that holds it.
     auto label = NSTextField::labelWithString("Mail");
     label->setFrame({10, 150, 40, 20});
     outer->addSubview(label);
-    auto keyPanel = std::make_shared<KeyPanel>(CGRect{100, 100, 200, 200}, NSWindowStyleMask::nonactivatingPanel,
-                                               NSBackingStoreType::buffered, false);
+    auto keyPanel =
+        std::make_shared<KeyPanel>(CGRect{100, 100, 200, 200}, NSWindowStyleMask::nonactivatingPanel,
+                                   NSBackingStoreType::buffered, false);
     keyPanel->setContentView(outer);
     keyPanel->makeKeyAndOrderFront();
     EXPECT_EQ(Pointer::click({115, 255}), label.get());

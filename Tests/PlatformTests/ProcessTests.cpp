@@ -21,7 +21,8 @@ TEST(SimulatedProcess, RunsTheInstalledProgramAndReportsItsOutputAndStatus) {
     DeterministicDispatch dispatch;
     Processes processes;
     processes.install("/bin/tool", [](const std::vector<std::string>& arguments) {
-        return ProcessOutcome{.status = 3, .standardOutput = arguments.at(1), .standardError = "oops", .duration = 2};
+        return ProcessOutcome{
+            .status = 3, .standardOutput = arguments.at(1), .standardError = "oops", .duration = 2};
     });
     Pipe output, errors;
     Process process = made("/bin/tool", output, errors);

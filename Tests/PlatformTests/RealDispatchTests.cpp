@@ -70,9 +70,8 @@ TEST(RealDispatch, SyncCrossesQueuesAndReachesTheMainThread) {
     DispatchQueue app("app"), window("window");
     std::atomic<int> result{0};
     app.async([&] {
-        int fromWindow = window.sync([&] {
-            return window.isCurrent() && DispatchQueue::currentLabel() == "window" ? 20 : -1000;
-        });
+        int fromWindow = window.sync(
+            [&] { return window.isCurrent() && DispatchQueue::currentLabel() == "window" ? 20 : -1000; });
         int fromMain = DispatchQueue::main().sync([] { return Thread::isMainThread() ? 22 : -1000; });
         result = fromWindow + fromMain;
     });

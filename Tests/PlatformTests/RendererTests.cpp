@@ -55,11 +55,11 @@ TEST(Renderer, RingOverAWindowAndTileBelowIt) {
     auto image = ScreenRenderer::render(sampleScene());
     ASSERT_EQ(image->width(), 800);
     ASSERT_EQ(image->height(), 600);
-    expectColor(*image, 99, 200, ringColor);      // on the ring's left edge
-    expectColor(*image, 250, 299, ringColor);     // on its bottom edge
+    expectColor(*image, 99, 200, ringColor);                             // on the ring's left edge
+    expectColor(*image, 250, 299, ringColor);                            // on its bottom edge
     expectColor(*image, 250, 200, ScreenRenderer::windowColor("Mail"));  // inside: the window, not the ring
     expectColor(*image, 120, 280, ScreenRenderer::windowColor("Mail"));  // the tile is under the window
-    expectColor(*image, 60, 320, {0, 1, 0, 1});           // ... and shows beside it
+    expectColor(*image, 60, 320, {0, 1, 0, 1});                          // ... and shows beside it
 
     // Half way through a linear fade-in, the ring is drawn half transparent.
     CATransaction::begin();
@@ -153,4 +153,3 @@ TEST(Renderer, ImagesByNameAndByHandler) {
     expectColor(*drawn, 2, 2, {1, 0, 0, 1});
     EXPECT_EQ(drawn->color(12, 12).alpha, 0);
 }
-

@@ -5,10 +5,11 @@ using namespace corvalen;
 TEST(RunningApplications, FollowTheDesktopLiveAndOutliveTheirProcess) {
     TestPlatform platform;
     Desktop desktop;
-    int32_t finder = desktop.launch({.bundleID = "com.apple.finder", .name = "Finder",
+    int32_t finder = desktop.launch({.bundleID = "com.apple.finder",
+                                     .name = "Finder",
                                      .bundlePath = "/System/Library/CoreServices/Finder.app"});
-    desktop.launch({.bundleID = "com.apple.dock", .name = "Dock",
-                                   .policy = NSApplicationActivationPolicy::accessory});
+    desktop.launch(
+        {.bundleID = "com.apple.dock", .name = "Dock", .policy = NSApplicationActivationPolicy::accessory});
     int32_t starting = desktop.launch({.name = "Helper", .finishedLaunching = false});
     desktop.setOwnProcess(starting);
     EXPECT_EQ(currentProcessIdentifier(), starting);
@@ -59,4 +60,3 @@ TEST(RunningApplications, AQuitCanLingerInTheListsUntilTheMainQueueTurns) {
     ASSERT_EQ(docks.size(), 1u);
     EXPECT_EQ(docks[0].processIdentifier(), relaunched);
 }
-

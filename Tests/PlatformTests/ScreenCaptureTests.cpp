@@ -11,7 +11,8 @@ struct ScreenCaptureTest : platform_testing::DesktopFixture {
 
     std::optional<SCShareableContent> content(bool onScreenOnly = false) {
         std::optional<SCShareableContent> answer;
-        SCShareableContent::getShareableContent(false, onScreenOnly, [&](auto listed, auto) { answer = listed; });
+        SCShareableContent::getShareableContent(false, onScreenOnly,
+                                                [&](auto listed, auto) { answer = listed; });
         platform.dispatch.runUntilIdle();
         return answer;
     }

@@ -35,7 +35,8 @@ TEST(ServicesThreading, CapturesProgramsAndDisksServeSeveralQueuesAtOnce) {
             Pipe output;
             echo.standardOutput = output;
             if (!echo.run() && output.fileHandleForReading().readDataToEndOfFile().size() == 1) ++outputs;
-            auto disk = DADiskCreateFromBSDName(kCFAllocatorDefault, DASessionCreate(kCFAllocatorDefault), "disk4s1");
+            auto disk =
+                DADiskCreateFromBSDName(kCFAllocatorDefault, DASessionCreate(kCFAllocatorDefault), "disk4s1");
             if (DADiskCopyDescription(disk)) ++descriptions;
         });
     }
@@ -50,7 +51,8 @@ TEST(ServicesThreading, FoldersProcessesAndLaunchesServeSeveralQueuesAtOnce) {
     Desktop desktop;
     desktop.addDisplay({});
     for (int index = 0; index < 8; ++index)
-        desktop.install({.bundleID = "com.example.app" + std::to_string(index), .name = "App" + std::to_string(index),
+        desktop.install({.bundleID = "com.example.app" + std::to_string(index),
+                         .name = "App" + std::to_string(index),
                          .bundlePath = "/Applications/App" + std::to_string(index) + ".app"});
     const int32_t copy = desktop.launch({.bundleID = "com.example.copy", .name = "Copy"});
     desktop.quitAt(copy, CACurrentMediaTime() + 0.05);
@@ -65,14 +67,15 @@ TEST(ServicesThreading, FoldersProcessesAndLaunchesServeSeveralQueuesAtOnce) {
             if (readable >= 8) ++scans;
         });
     for (int index = 0; index < 4; ++index)
-        NSWorkspace::shared().openApplication("file:///Applications/App" + std::to_string(index) + ".app/", {},
-                                              [&](auto app, auto) { launches += app.has_value(); });
+        NSWorkspace::shared().openApplication("file:///Applications/App" + std::to_string(index) + ".app/",
+                                              {}, [&](auto app, auto) { launches += app.has_value(); });
     DispatchQueue::global().async([&] {
         while (!NSRunningApplication::withProcessIdentifier(copy)->isTerminated()) Thread::sleep(0.01);
         ++quitSeen;
     });
     for (int index = 8; index < 16; ++index)
-        desktop.install({.bundleID = "com.example.app" + std::to_string(index), .name = "App" + std::to_string(index),
+        desktop.install({.bundleID = "com.example.app" + std::to_string(index),
+                         .name = "App" + std::to_string(index),
                          .bundlePath = "/Applications/App" + std::to_string(index) + ".app"});
     EXPECT_TRUE(dispatch.runMainUntil([&] { return scans == 4 && launches == 4 && quitSeen == 1; }));
     EXPECT_EQ(FileManager::defaultManager().contentsOfDirectory("/Applications")->size(), 16u);

@@ -41,16 +41,18 @@ bool anotherProcessRuns(const std::string& path) {
 }  // namespace
 
 TEST_F(SystemTest, ACopyDueToQuitIsGoneWhenAStartUpThatSleptLooksAgain) {
-    int32_t copy = desktop.launch({.bundleID = "com.example.tiler", .name = "Tiler", .bundlePath = "/Applications/Tiler.app"});
+    int32_t copy = desktop.launch(
+        {.bundleID = "com.example.tiler", .name = "Tiler", .bundlePath = "/Applications/Tiler.app"});
     desktop.quitAt(copy, platform.dispatch.now() + 0.45);
     std::vector<double> quits;
     auto token = NSWorkspace::shared().notificationCenter().addObserver(
         NSWorkspaceDidTerminateApplicationNotification, nullptr, OperationQueue::main(),
         [&](const NSNotification&) { quits.push_back(CACurrentMediaTime()); });
     auto anotherCopy = [] {
-        for (const NSRunningApplication& app :
-             NSRunningApplication::runningApplicationsWithBundleIdentifier(*NSBundle::mainBundle().bundleIdentifier()))
-            if (app.processIdentifier() != NSProcessInfo::processInfo().processIdentifier() && !app.isTerminated())
+        for (const NSRunningApplication& app : NSRunningApplication::runningApplicationsWithBundleIdentifier(
+                 *NSBundle::mainBundle().bundleIdentifier()))
+            if (app.processIdentifier() != NSProcessInfo::processInfo().processIdentifier() &&
+                !app.isTerminated())
                 return true;
         return false;
     };
@@ -89,12 +91,14 @@ TEST_F(SystemTest, AKickstartedAgentCopyJoinsTheProcessTableAtItsTimeUnderItsRea
 
     Processes programs;
     programs.install("/bin/launchctl", [&](const std::vector<std::string>&) {
-        desktop.addProcess({.path = "/Applications/Tiler.app/Contents/MacOS/Tiler", .startsAt = CACurrentMediaTime() + 0.2});
+        desktop.addProcess(
+            {.path = "/Applications/Tiler.app/Contents/MacOS/Tiler", .startsAt = CACurrentMediaTime() + 0.2});
         return ProcessOutcome{};
     });
     Process kickstart;
     kickstart.executablePath = "/bin/launchctl";
-    kickstart.arguments = {"kickstart", "gui/" + std::to_string(corvalen::getuid()) + "/com.example.tiler.agent"};
+    kickstart.arguments = {"kickstart",
+                           "gui/" + std::to_string(corvalen::getuid()) + "/com.example.tiler.agent"};
     ASSERT_FALSE(kickstart.run());
     kickstart.waitUntilExit();
     EXPECT_EQ(kickstart.terminationStatus(), 0);
@@ -146,10 +150,11 @@ TEST_F(SystemTest, OtherProcessesNoticesCarryAnyObjectToTheMainQueue) {
         return std::to_string(*object.integer<int>());
     };
     DistributedNotificationCenter& center = DistributedNotificationCenter::defaultCenter();
-    auto any = center.addObserver("com.example.tiler.command", nullptr, OperationQueue::main(), [&](const NSNotification& notice) {
-        EXPECT_TRUE(DispatchQueue::main().isCurrent());
-        heard.push_back(describe(notice.object));
-    });
+    auto any = center.addObserver("com.example.tiler.command", nullptr, OperationQueue::main(),
+                                  [&](const NSNotification& notice) {
+                                      EXPECT_TRUE(DispatchQueue::main().isCurrent());
+                                      heard.push_back(describe(notice.object));
+                                  });
     auto pauses = center.addObserver("com.example.tiler.command", "pause", OperationQueue::main(),
                                      [&](const NSNotification&) { heard.push_back("a pause"); });
     desktop.postDistributedNotification("com.example.tiler.command");

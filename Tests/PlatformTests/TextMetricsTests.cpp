@@ -35,7 +35,9 @@ TEST(TextMetrics, TruncationKeepsTheRightEnd) {
         // Taking one more character would no longer fit: the cut is as long as it can be.
         EXPECT_GT(TextMetrics::width(cut, regular12) + TextMetrics::advance(U'W', regular12), limit - 1);
     }
-    EXPECT_EQ(TextMetrics::truncated(text, regular12, limit, NSLineBreakMode::byTruncatingTail).rfind("Mail", 0), 0u);
+    EXPECT_EQ(
+        TextMetrics::truncated(text, regular12, limit, NSLineBreakMode::byTruncatingTail).rfind("Mail", 0),
+        0u);
     std::string middle = TextMetrics::truncated(text, regular12, limit, NSLineBreakMode::byTruncatingMiddle);
     EXPECT_EQ(middle.rfind("Mail", 0), 0u);
     EXPECT_EQ(middle.substr(middle.size() - 3), "was");
@@ -45,7 +47,8 @@ TEST(TextMetrics, TruncationKeepsTheRightEnd) {
     EXPECT_EQ(TextMetrics::truncated(text, regular12, 10, NSLineBreakMode::byClipping), text);
     // No room at all leaves the ellipsis alone; an accent stays with its letter.
     EXPECT_EQ(TextMetrics::truncated(text, regular12, 1, NSLineBreakMode::byTruncatingTail), "\u2026");
-    std::string accented = TextMetrics::truncated("ae\u0301bcdef", regular12, 30, NSLineBreakMode::byTruncatingTail);
+    std::string accented =
+        TextMetrics::truncated("ae\u0301bcdef", regular12, 30, NSLineBreakMode::byTruncatingTail);
     EXPECT_NE(accented.find("e\u0301"), std::string::npos);
 }
 

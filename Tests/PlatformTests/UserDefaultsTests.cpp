@@ -125,13 +125,15 @@ TEST(UserDefaults, ForeignDomainsAreSeparateAndNamesCannotEscape) {
 
 TEST(UserDefaults, AKeyADomainLacksComesFromTheGlobalDomain) {
     MemoryDefaults memory;
-    const CFTypeRef::Dictionary services{{"NSWebServicesProviderWebSearch", CFTypeRef::Dictionary{{"NSProviderIdentifier", "com.duckduckgo"}}}};
+    const CFTypeRef::Dictionary services{{"NSWebServicesProviderWebSearch",
+                                          CFTypeRef::Dictionary{{"NSProviderIdentifier", "com.duckduckgo"}}}};
     memory.store().setValue(NSGlobalDomain, "NSPreferredWebServices", services);
     EXPECT_EQ(UserDefaults::standard().dictionary("NSPreferredWebServices"), services);
     EXPECT_EQ(UserDefaults::suite("com.apple.dock")->dictionary("NSPreferredWebServices"), services);
     UserDefaults::standard().set("mine", "NSPreferredWebServices");
     EXPECT_EQ(UserDefaults::standard().string("NSPreferredWebServices"), "mine");
-    EXPECT_EQ(UserDefaults::standard().persistentDomain(NSGlobalDomain)->at("NSPreferredWebServices"), services);
+    EXPECT_EQ(UserDefaults::standard().persistentDomain(NSGlobalDomain)->at("NSPreferredWebServices"),
+              services);
 }
 
 TEST(UserDefaultsFiles, EveryKindRoundTripsThroughTheFile) {
@@ -168,8 +170,7 @@ TEST(UserDefaultsFiles, EveryKindRoundTripsThroughTheFile) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder.path)) names.push_back(entry.path().filename());
-    EXPECT_EQ(names, (std::vector<std::string>{"com.example.notes.json"}))
-        << "no temporary file is left";
+    EXPECT_EQ(names, (std::vector<std::string>{"com.example.notes.json"})) << "no temporary file is left";
 }
 
 TEST(UserDefaultsFiles, ACorruptFileIsKeptAsideAndReadAsEmpty) {
@@ -177,19 +178,21 @@ TEST(UserDefaultsFiles, ACorruptFileIsKeptAsideAndReadAsEmpty) {
     SettingsFolder folder;
     folder.write("com.example.notes.json", "{\"workspaceCount\": 4,");
     folder.write("com.apple.dock.json", "[\"not an object\"]");
-    folder.write("com.example.huge.json", "{\"pad\": \"" + std::string(DefaultsStore::largestReadable, 'x') + "\"}");
+    folder.write("com.example.huge.json",
+                 "{\"pad\": \"" + std::string(DefaultsStore::largestReadable, 'x') + "\"}");
     FileDefaults files(folder.path);
     EXPECT_EQ(UserDefaults::standard().integer("workspaceCount"), 0);
     EXPECT_EQ(UserDefaults::suite("com.apple.dock")->string("orientation"), std::nullopt);
     EXPECT_EQ(UserDefaults::suite("com.example.huge")->string("pad"), std::nullopt);
-    EXPECT_EQ(log.messages("defaults"),
-              (std::vector<std::string>{
-                  "the settings of com.example.notes were corrupt; kept them as "
-                  "com.example.notes.corrupt.json and started afresh",
-                  "the settings of com.apple.dock were corrupt; kept them as com.apple.dock.corrupt.json and "
-                  "started afresh",
-                  "the settings of com.example.huge were corrupt; kept them as com.example.huge.corrupt.json and "
-                  "started afresh"}));
+    EXPECT_EQ(
+        log.messages("defaults"),
+        (std::vector<std::string>{
+            "the settings of com.example.notes were corrupt; kept them as "
+            "com.example.notes.corrupt.json and started afresh",
+            "the settings of com.apple.dock were corrupt; kept them as com.apple.dock.corrupt.json and "
+            "started afresh",
+            "the settings of com.example.huge were corrupt; kept them as com.example.huge.corrupt.json and "
+            "started afresh"}));
 
     UserDefaults::standard().set(6, "workspaceCount");
     UserDefaults::standard().synchronize();

@@ -69,12 +69,14 @@ TEST(ViewTree, ViewAnimatorsAndLayerBacking) {
 TEST(TextField, IntrinsicSizesOfLabelsFieldsAndPlaceholders) {
     TestPlatform platform;
     const NSFont font = NSFont::systemFont(13);
-    auto wrapping = NSTextField::wrappingLabelWithString("Every window, right where it belongs. In about a minute");
+    auto wrapping =
+        NSTextField::wrappingLabelWithString("Every window, right where it belongs. In about a minute");
     wrapping->font = font;
     wrapping->preferredMaxLayoutWidth = 120;
     const CGSize wrapped = wrapping->intrinsicContentSize();
     EXPECT_LE(wrapped.width, 120);
-    const auto lines = TextMetrics::wrapped(wrapping->stringValue(), font, 120 - 2 * NSTextField::cellPadding);
+    const auto lines =
+        TextMetrics::wrapped(wrapping->stringValue(), font, 120 - 2 * NSTextField::cellPadding);
     EXPECT_EQ(wrapped.height, font.lineHeight() * static_cast<double>(lines.size()));
     wrapping->maximumNumberOfLines = 2;
     EXPECT_EQ(wrapping->intrinsicContentSize().height, 2 * font.lineHeight());
@@ -84,12 +86,14 @@ TEST(TextField, IntrinsicSizesOfLabelsFieldsAndPlaceholders) {
     field->placeholderString = "Summon an app, window or website";
     EXPECT_TRUE(field->showsPlaceholder());
     EXPECT_NEAR(field->intrinsicContentSize().width,
-                TextMetrics::width(*field->placeholderString, field->font) + 2 * NSTextField::cellPadding, 1e-9);
+                TextMetrics::width(*field->placeholderString, field->font) + 2 * NSTextField::cellPadding,
+                1e-9);
     field->setStringValue("mail");
     EXPECT_FALSE(field->showsPlaceholder());
 
     // An attributed label keeps its runs until plain text replaces them.
-    NSMutableAttributedString styled("Welcome to CorvalenWM", {.font = NSFont::systemFont(30, NSFontWeight::semibold)});
+    NSMutableAttributedString styled("Welcome to CorvalenWM",
+                                     {.font = NSFont::systemFont(30, NSFontWeight::semibold)});
     styled.addForegroundColor(NSColor::systemBlue(), {19, 2});
     auto title = NSTextField::labelWithAttributedString(styled);
     EXPECT_EQ(title->stringValue(), "Welcome to CorvalenWM");

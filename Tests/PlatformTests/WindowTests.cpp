@@ -57,16 +57,16 @@ TEST(Window, KeyStatusAndItsDelegate) {
     launcher->makeKeyAndOrderFront();
     EXPECT_EQ(NSWindow::keyWindow(), launcher.get());
     auto editor = NSWindow::make({0, 0, 660, 680}, NSWindowStyleMask::titled | NSWindowStyleMask::closable |
-                                                         NSWindowStyleMask::resizable);
+                                                       NSWindowStyleMask::resizable);
     editor->makeKeyAndOrderFront();  // another window takes key: the launcher hears of it
     EXPECT_EQ(watcher->resigned, 1);
     launcher->makeKey();
-    editor->resignKey();             // already not key: nothing
-    launcher->orderOut();            // ordering out the key window resigns it
+    editor->resignKey();   // already not key: nothing
+    launcher->orderOut();  // ordering out the key window resigns it
     EXPECT_EQ(watcher->resigned, 2);
     EXPECT_EQ(NSWindow::keyWindow(), nullptr);
     watcher.reset();
-    launcher->makeKey();             // a delegate that went away is not called
+    launcher->makeKey();  // a delegate that went away is not called
     launcher->resignKey();
 }
 
@@ -81,7 +81,6 @@ TEST(Window, FramesAndContent) {
     editor->setFrame({0, 0, 800, 500 + NSWindow::titleBarHeight}, true);
     EXPECT_EQ(sheet->frame(), (CGRect{0, 0, 800, 500}));
     EXPECT_EQ(sheet->window(), editor.get());
-
 }
 
 TEST(Window, AnimationGroupsShowTheChangeAndCompleteOnTheMainQueue) {

@@ -46,7 +46,8 @@ struct Listener {
             NSKeyValueObservingOptions::new_, [this](const NSWorkspace::RunningApplicationsChange& change) {
                 sources.insert("running applications");
                 std::string line = change.kind == NSKeyValueChange::insertion ? "listed" : "unlisted";
-                for (const NSRunningApplication& app : change.newValue.value_or(std::vector<NSRunningApplication>{}))
+                for (const NSRunningApplication& app :
+                     change.newValue.value_or(std::vector<NSRunningApplication>{}))
                     line += " " + app.localizedName().value_or("?");
                 heard.push_back(line);
             });
@@ -61,8 +62,9 @@ struct Listener {
         RunLoop::main().add(*ghostTimer, RunLoopMode::common);
     }
     ~Listener() {
-        for (NotificationCenter* center : {&NSWorkspace::shared().notificationCenter(), &NotificationCenter::default_(),
-                                           static_cast<NotificationCenter*>(&DistributedNotificationCenter::defaultCenter())})
+        for (NotificationCenter* center :
+             {&NSWorkspace::shared().notificationCenter(), &NotificationCenter::default_(),
+              static_cast<NotificationCenter*>(&DistributedNotificationCenter::defaultCenter())})
             for (const auto& [name, token] : tokens) center->removeObserver(token);
         for (const EventMonitor& monitor : monitors) NSEvent::removeMonitor(monitor);
         ghostTimer->invalidate();
@@ -101,7 +103,8 @@ struct WorkspaceTest : ::testing::Test {
     TestPlatform platform;
     Desktop desktop;
     uint32_t display = desktop.addDisplay({.frame = {0, 0, 1440, 900}, .spaces = 2});
-    int32_t mail = desktop.launch({.bundleID = "com.apple.mail", .name = "Mail", .bundlePath = "/Applications/Mail.app"});
+    int32_t mail = desktop.launch(
+        {.bundleID = "com.apple.mail", .name = "Mail", .bundlePath = "/Applications/Mail.app"});
     int32_t notes = desktop.launch({.bundleID = "com.apple.Notes", .name = "Notes"});
 
     void advance(double seconds) { platform.dispatch.advance(seconds); }
@@ -118,7 +121,7 @@ TEST_F(WorkspaceTest, NoticesRunOnTheMainQueueInOrderAndNeverAfterTheirObserverW
     Listener listener;
     int32_t safari = desktop.launch({.name = "Safari", .finishedLaunching = false});
     desktop.activate(mail);
-    desktop.activate(mail);  // no change of the front application
+    desktop.activate(mail);               // no change of the front application
     EXPECT_TRUE(listener.heard.empty());  // each is a main-queue task, made at the change
     desktop.finishLaunching(safari);
     advance(0);
@@ -128,8 +131,10 @@ TEST_F(WorkspaceTest, NoticesRunOnTheMainQueueInOrderAndNeverAfterTheirObserverW
     // is only its own center's to remove.
     desktop.openWindow(notes, {});
     desktop.hide(mail);
-    NotificationCenter::default_().removeObserver(listener.tokens.at(NSWorkspaceDidActivateApplicationNotification));
-    NSWorkspace::shared().notificationCenter().removeObserver(listener.tokens.at(NSWorkspaceDidHideApplicationNotification));
+    NotificationCenter::default_().removeObserver(
+        listener.tokens.at(NSWorkspaceDidActivateApplicationNotification));
+    NSWorkspace::shared().notificationCenter().removeObserver(
+        listener.tokens.at(NSWorkspaceDidHideApplicationNotification));
     advance(0);
     EXPECT_EQ(listener.take(), (Strings{"activate Notes"}));
     listener.launchWatch.reset();
@@ -139,7 +144,8 @@ TEST_F(WorkspaceTest, NoticesRunOnTheMainQueueInOrderAndNeverAfterTheirObserverW
 
     // A notice without its application, or with something else under the key.
     desktop.postWorkspaceNotice(NSWorkspaceDidActivateApplicationNotification, {});
-    desktop.postWorkspaceNotice(NSWorkspaceDidActivateApplicationNotification, {{NSWorkspaceApplicationKey, "Mail"}});
+    desktop.postWorkspaceNotice(NSWorkspaceDidActivateApplicationNotification,
+                                {{NSWorkspaceApplicationKey, "Mail"}});
     advance(0);
     EXPECT_EQ(listener.take(), (Strings{"activate", "activate"}));
 
@@ -170,8 +176,8 @@ TEST_F(WorkspaceTest, EachChangeSaysWhatAMacSaysInTheMacsOrder) {
     desktop.switchSpace(display, desktop.spaces(display)[1]);
     desktop.quit(safari);
     advance(0);
-    EXPECT_EQ(listener.take(),
-              (Strings{"listed Safari", "launch Safari", "space", "activate Safari", "unlisted", "terminate Safari"}));
+    EXPECT_EQ(listener.take(), (Strings{"listed Safari", "launch Safari", "space", "activate Safari",
+                                        "unlisted", "terminate Safari"}));
     desktop.switchSpace(display, desktop.spaces(display)[0]);
     desktop.setFullScreen(notesWindow, true);  // a Space of its own
     desktop.setFullScreen(notesWindow, false);
@@ -206,7 +212,8 @@ TEST_F(WorkspaceTest, EachChangeSaysWhatAMacSaysInTheMacsOrder) {
     EXPECT_EQ(desktop.dockItemFrame("Mail"), (CGRect{4, 420, 60, 60}));
     EXPECT_EQ(NSScreen::screens()[0].visibleFrame(), (CGRect{70, 0, 1370, 875}));
     std::optional<AXUIElement> hit;
-    ASSERT_EQ(AXUIElementCopyElementAtPosition(AXUIElementCreateSystemWide(), 30, 450, &hit), AXError::success);
+    ASSERT_EQ(AXUIElementCopyElementAtPosition(AXUIElementCreateSystemWide(), 30, 450, &hit),
+              AXError::success);
     CFTypeRef url;
     AXUIElementCopyAttributeValue(*hit, "AXURL", &url);
     EXPECT_EQ(url.url(), "file:///Applications/Mail.app/");
@@ -252,8 +259,8 @@ TEST_F(WorkspaceTest, AllThirteenSourcesTheTilerSubscribesToFire) {
 }
 
 TEST_F(WorkspaceTest, TheUserDragsAnotherApplicationsWindowWhileHoldingTheButton) {
-    uint32_t window = desktop.openWindow(notes, {.frame = {200, 100, 600, 400},
-                                                 .quirks = {.minSize = CGSize{500, 300}}});
+    uint32_t window =
+        desktop.openWindow(notes, {.frame = {200, 100, 600, 400}, .quirks = {.minSize = CGSize{500, 300}}});
     desktop.activate(mail);
     Listener listener;
     listener.hear(notes, {"AXWindowMoved", "AXWindowResized"});
@@ -277,7 +284,8 @@ TEST_F(WorkspaceTest, TheUserDragsAnotherApplicationsWindowWhileHoldingTheButton
     desktop.mouseUp({500, 300});
     EXPECT_EQ(desktop.frame(window), (CGRect{250, 150, 500, 400}));
     advance(0);
-    EXPECT_EQ(listener.take(), (Strings{"left up 350,740", "left down 848,600", "AXWindowResized", "left up 500,600"}));
+    EXPECT_EQ(listener.take(),
+              (Strings{"left up 350,740", "left down 848,600", "AXWindowResized", "left up 500,600"}));
 
     // A press on the system's own window is the system's alone; the desktop still hears it.
     auto own = NSWindow::make({1000, 100, 200, 200}, NSWindowStyleMask::borderless);
@@ -289,8 +297,11 @@ TEST_F(WorkspaceTest, TheUserDragsAnotherApplicationsWindowWhileHoldingTheButton
 }
 
 TEST_F(WorkspaceTest, ADockClickActivatesUnhidesOrLaunchesButASecondaryClickDoesNothing) {
-    desktop.install({.bundleID = "com.apple.Safari", .name = "Safari", .bundlePath = "/Applications/Safari.app",
-                     .reopenWindow = WindowSpec{.title = "Start Page"}, .reopenDelay = 0.5});
+    desktop.install({.bundleID = "com.apple.Safari",
+                     .name = "Safari",
+                     .bundlePath = "/Applications/Safari.app",
+                     .reopenWindow = WindowSpec{.title = "Start Page"},
+                     .reopenDelay = 0.5});
     desktop.launchDock({{.name = "Mail", .bundlePath = "/Applications/Mail.app"},
                         {.name = "Safari", .bundlePath = "/Applications/Safari.app"}});
     desktop.openWindow(mail, {});
@@ -314,14 +325,18 @@ TEST_F(WorkspaceTest, ADockClickActivatesUnhidesOrLaunchesButASecondaryClickDoes
     ASSERT_EQ(desktop.windowNumbers(safari).size(), 1u);
     EXPECT_EQ(desktop.window(desktop.windowNumbers(safari)[0])->title, "Start Page");
     Strings notices;
-    std::ranges::copy_if(listener.heard, std::back_inserter(notices),
-                         [](const std::string& line) { return !line.starts_with("right") && !line.starts_with("left "); });
-    EXPECT_EQ(notices, (Strings{"unhide Mail", "activate Mail", "listed Safari", "launch Safari", "activate Safari"}));
+    std::ranges::copy_if(listener.heard, std::back_inserter(notices), [](const std::string& line) {
+        return !line.starts_with("right") && !line.starts_with("left ");
+    });
+    EXPECT_EQ(notices,
+              (Strings{"unhide Mail", "activate Mail", "listed Safari", "launch Safari", "activate Safari"}));
 }
 
 TEST_F(WorkspaceTest, InputAgesCountFromTheLastEventOfEachType) {
     const double now = platform.dispatch.now();
-    EXPECT_EQ(CGEventSourceSecondsSinceLastEventType(kCGEventSourceStateCombinedSessionState, kCGEventKeyDown), now);
+    EXPECT_EQ(
+        CGEventSourceSecondsSinceLastEventType(kCGEventSourceStateCombinedSessionState, kCGEventKeyDown),
+        now);
     desktop.keyDown(0, NSEventModifierFlags::command);
     EXPECT_EQ(NSEvent::currentModifierFlags() & 0x1C0000, NSEventModifierFlags::command);
     advance(2);
@@ -363,7 +378,10 @@ TEST_F(WorkspaceTest, WindowsOpenAsTabsArriveLateAndMayReadAsNumberZero) {
     int32_t starting = desktop.launch({.name = "Slow", .refusesNotificationsFor = 11.45});
     std::optional<AXObserver> observer;
     AXObserverCreate(starting, Listener::axHeard, &observer);
-    auto add = [&] { return AXObserverAddNotification(*observer, AXUIElementCreateApplication(starting), "AXWindowCreated", nullptr); };
+    auto add = [&] {
+        return AXObserverAddNotification(*observer, AXUIElementCreateApplication(starting), "AXWindowCreated",
+                                         nullptr);
+    };
     EXPECT_EQ(add(), AXError::cannotComplete);
     advance(11.4);
     EXPECT_EQ(add(), AXError::cannotComplete);
@@ -372,7 +390,8 @@ TEST_F(WorkspaceTest, WindowsOpenAsTabsArriveLateAndMayReadAsNumberZero) {
 }
 
 TEST_F(WorkspaceTest, IconsLocationsAndDisplayNamesOfApplications) {
-    desktop.install({.bundleID = "com.apple.Safari", .name = "Safari", .bundlePath = "/Applications/Safari.app"});
+    desktop.install(
+        {.bundleID = "com.apple.Safari", .name = "Safari", .bundlePath = "/Applications/Safari.app"});
     int32_t bare = desktop.launch({.name = "Helper", .hasIcon = false});
     EXPECT_EQ(NSRunningApplication::withProcessIdentifier(mail)->icon()->name(), "Mail");
     EXPECT_EQ(NSRunningApplication::withProcessIdentifier(bare)->icon(), nullptr);
@@ -382,7 +401,8 @@ TEST_F(WorkspaceTest, IconsLocationsAndDisplayNamesOfApplications) {
     ASSERT_TRUE(safari);
     EXPECT_EQ(FileManager::defaultManager().displayName(pathOfFileURL(*safari)), "Safari.app");
     EXPECT_EQ(NSWorkspace::shared().urlForApplication("com.example.none"), std::nullopt);
-    EXPECT_EQ(pathOfFileURL("file:///Applications/Visual%20Studio%20Code.app/"), "/Applications/Visual Studio Code.app");
+    EXPECT_EQ(pathOfFileURL("file:///Applications/Visual%20Studio%20Code.app/"),
+              "/Applications/Visual Studio Code.app");
     EXPECT_EQ(pathOfFileURL("https://example.com/"), "");
 }
 

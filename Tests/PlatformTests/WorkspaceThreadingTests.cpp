@@ -17,13 +17,15 @@ TEST(WorkspaceThreading, LaunchesAndQuitsOnQueuesWhileTheMainThreadObserves) {
         return entry == notice.userInfo.end() ? std::nullopt : NSRunningApplication::from(entry->second);
     };
     NotificationCenter& workspace = NSWorkspace::shared().notificationCenter();
-    auto launches = workspace.addObserver(NSWorkspaceDidLaunchApplicationNotification, nullptr, OperationQueue::main(),
-                                          [&](const NSNotification& notice) {
-                                              if (auto app = application(notice)) heard[app->processIdentifier()] += "L";
+    auto launches = workspace.addObserver(NSWorkspaceDidLaunchApplicationNotification, nullptr,
+                                          OperationQueue::main(), [&](const NSNotification& notice) {
+                                              if (auto app = application(notice))
+                                                  heard[app->processIdentifier()] += "L";
                                           });
-    auto quits = workspace.addObserver(NSWorkspaceDidTerminateApplicationNotification, nullptr, OperationQueue::main(),
-                                       [&](const NSNotification& notice) {
-                                           if (auto app = application(notice)) heard[app->processIdentifier()] += "T";
+    auto quits = workspace.addObserver(NSWorkspaceDidTerminateApplicationNotification, nullptr,
+                                       OperationQueue::main(), [&](const NSNotification& notice) {
+                                           if (auto app = application(notice))
+                                               heard[app->processIdentifier()] += "T";
                                        });
 
     std::atomic<int> finished{0};
@@ -33,8 +35,10 @@ TEST(WorkspaceThreading, LaunchesAndQuitsOnQueuesWhileTheMainThreadObserves) {
                 int32_t pid = desktop.launch({.name = "App " + std::to_string(q)});
                 desktop.openWindow(pid, {});
                 desktop.activate(pid);
-                if (i % 2) NSRunningApplication::withProcessIdentifier(pid)->terminate();
-                else desktop.quit(pid);
+                if (i % 2)
+                    NSRunningApplication::withProcessIdentifier(pid)->terminate();
+                else
+                    desktop.quit(pid);
             }
             ++finished;
         });
@@ -44,9 +48,8 @@ TEST(WorkspaceThreading, LaunchesAndQuitsOnQueuesWhileTheMainThreadObserves) {
     bool done = false;
     while (!done) {
         auto removed = std::make_shared<bool>(false);
-        auto token = workspace.addObserver("", nullptr, OperationQueue::main(), [&late, removed](const NSNotification&) {
-            late += *removed;
-        });
+        auto token = workspace.addObserver("", nullptr, OperationQueue::main(),
+                                           [&late, removed](const NSNotification&) { late += *removed; });
         auto watch = NSWorkspace::shared().observeRunningApplications(
             NSKeyValueObservingOptions::new_,
             [&late, removed](const NSWorkspace::RunningApplicationsChange&) { late += *removed; });

@@ -12,10 +12,11 @@ namespace corvalen::samples {
 
 inline const std::vector<std::string>& namePieces() {
     static const std::vector<std::string> pieces{
-        "Safari", "Visual", "Studio", "Code", "Activity", "Monitor", "Photo", "Shop", "Final",
-        "Cut", "Pro", "Logic", "Xcode", "iTerm", "Mail", "Notes", "Calendar", "Preview",
-        "Numbers", "Pages", "Keynote", "Zoom", "Slack", "Discord", "Spotify", "\u00DCber", "Caf\u00E9",
-        "Report", "Quarterly", "Draft", "MacBook", "GitHub", "Desktop", "Terminal"};
+        "Safari",    "Visual", "Studio",   "Code",    "Activity",  "Monitor",   "Photo",
+        "Shop",      "Final",  "Cut",      "Pro",     "Logic",     "Xcode",     "iTerm",
+        "Mail",      "Notes",  "Calendar", "Preview", "Numbers",   "Pages",     "Keynote",
+        "Zoom",      "Slack",  "Discord",  "Spotify", "\u00DCber", "Caf\u00E9", "Report",
+        "Quarterly", "Draft",  "MacBook",  "GitHub",  "Desktop",   "Terminal"};
     return pieces;
 }
 

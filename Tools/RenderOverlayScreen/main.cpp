@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     TestPlatform platform;  // the deterministic clock and main queue
     Desktop desktop;
     const SampleDesktop sample =
-        SampleDesktop::furnish(desktop, {.bundleID = std::string(ownBundleIdentifier), .name = std::string(Brand::name),
+        SampleDesktop::furnish(desktop, {.bundleID = std::string(ownBundleIdentifier),
+                                         .name = std::string(Brand::name),
                                          .policy = NSApplicationActivationPolicy::accessory});
     arrange(desktop, sample);
     const std::vector<Display> displays = Display::current();

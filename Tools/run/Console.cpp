@@ -166,7 +166,8 @@ namespace {
 
 NSButton* findButton(NSView& view, const std::string& title) {
     auto* button = dynamic_cast<NSButton*>(&view);
-    if (button && button->title == title && button->isEnabled && !button->isHiddenOrHasHiddenAncestor()) return button;
+    if (button && button->title == title && button->isEnabled && !button->isHiddenOrHasHiddenAncestor())
+        return button;
     for (const ViewRef& sub : view.subviews())
         if (NSButton* found = findButton(*sub, title)) return found;
     return nullptr;
@@ -177,7 +178,8 @@ NSButton* findButton(NSView& view, const std::string& title) {
 bool Console::clickButton(const std::string& title) const {
     return DispatchQueue::main().sync([&] {
         NSWindow* window = NSWindow::keyWindow();
-        NSButton* button = window && window->contentView() ? findButton(*window->contentView(), title) : nullptr;
+        NSButton* button =
+            window && window->contentView() ? findButton(*window->contentView(), title) : nullptr;
         if (button) button->performClick();
         return button != nullptr;
     });

@@ -33,9 +33,7 @@ CFTypeID AXUIElementGetTypeID() {
     return id;
 }
 
-AXUIElement AXUIElement::make(ElementKey key) {
-    return AXUIElement(std::make_shared<const Object>(key));
-}
+AXUIElement AXUIElement::make(ElementKey key) { return AXUIElement(std::make_shared<const Object>(key)); }
 
 CFTypeRef AXUIElement::cfValue() const { return std::shared_ptr<const CFObject>(object); }
 
@@ -83,13 +81,13 @@ AXError AXUIElementCopyAttributeValue(const AXUIElement& element, std::string_vi
                                       CFTypeRef* value) {
     if (!value) return AXError::illegalArgument;
     CFTypeRef copied;
-    AXError error = desktop::call(
-        *desktop::current(), request(AXCallKind::copyAttribute, element, attribute),
-        [&](State& state, double now) {
-            auto answer = desktop::copyAttribute(state, element.key(), attribute, now);
-            copied = std::move(answer.value);
-            return answer.error;
-        });
+    AXError error = desktop::call(*desktop::current(), request(AXCallKind::copyAttribute, element, attribute),
+                                  [&](State& state, double now) {
+                                      auto answer =
+                                          desktop::copyAttribute(state, element.key(), attribute, now);
+                                      copied = std::move(answer.value);
+                                      return answer.error;
+                                  });
     // Handed over only now: the value it replaces is released outside the desktop's lock.
     if (error == AXError::success) *value = std::move(copied);
     return error;
@@ -117,22 +115,21 @@ AXError AXUIElementIsAttributeSettable(const AXUIElement& element, std::string_v
 }
 
 AXError AXUIElementPerformAction(const AXUIElement& element, std::string_view action) {
-    return desktop::call(*desktop::current(), request(AXCallKind::performAction, element, action),
-                         [&](State& state, double) {
-                             return desktop::performAction(state, element.key(), action);
-                         });
+    return desktop::call(
+        *desktop::current(), request(AXCallKind::performAction, element, action),
+        [&](State& state, double) { return desktop::performAction(state, element.key(), action); });
 }
 
 AXError AXUIElementCopyElementAtPosition(const AXUIElement& application, float x, float y,
                                          std::optional<AXUIElement>* element) {
     if (!element) return AXError::illegalArgument;
     ElementKey hit;
-    AXError error = desktop::call(*desktop::current(), request(AXCallKind::elementAtPosition, application),
-                                  [&](State& state, double) {
-                                      auto [found, key] = desktop::elementAtPosition(state, application.key(), {x, y});
-                                      hit = key;
-                                      return found;
-                                  });
+    AXError error = desktop::call(
+        *desktop::current(), request(AXCallKind::elementAtPosition, application), [&](State& state, double) {
+            auto [found, key] = desktop::elementAtPosition(state, application.key(), {x, y});
+            hit = key;
+            return found;
+        });
     if (error == AXError::success) *element = AXUIElement::make(hit);
     return error;
 }
@@ -182,26 +179,22 @@ struct AXObserver::State {
         }
         AXObserver observer(state);
         for (const Pending& notice : due)
-            state->callback(observer, AXUIElement::make(notice.element), notice.notification,
-                            notice.refcon);
+            state->callback(observer, AXUIElement::make(notice.element), notice.notification, notice.refcon);
     }
 };
 
-AXError AXObserverCreate(int32_t pid, AXObserverCallback callback,
-                         std::optional<AXObserver>* observer) {
+AXError AXObserverCreate(int32_t pid, AXObserverCallback callback, std::optional<AXObserver>* observer) {
     if (!callback || !observer) return AXError::illegalArgument;
     std::shared_ptr<desktop::State> desktop = desktop::current();
     // Made in this process: a hung application does not hold it up.
     CallRequest create = request(AXCallKind::createObserver, AXUIElementCreateApplication(pid));
     create.reachesApplication = false;
     static std::atomic<uint64_t> nextObserver{1};
-    AXError error = desktop::call(*desktop, create,
-                                  [&](desktop::State& s, double) {
-                                      desktop::App* app = s.app(pid);
-                                      if (!app || !app->running) return AXError::illegalArgument;
-                                      return app->observerCreationFails ? AXError::failure
-                                                                        : AXError::success;
-                                  });
+    AXError error = desktop::call(*desktop, create, [&](desktop::State& s, double) {
+        desktop::App* app = s.app(pid);
+        if (!app || !app->running) return AXError::illegalArgument;
+        return app->observerCreationFails ? AXError::failure : AXError::success;
+    });
     if (error != AXError::success) return error;
     auto state = std::make_shared<AXObserver::State>();
     state->id = nextObserver++;
@@ -266,9 +259,7 @@ AXError AXObserverRemoveNotification(const AXObserver& observer, const AXUIEleme
         });
 }
 
-RunLoopSource AXObserverGetRunLoopSource(const AXObserver& observer) {
-    return *observer.state->source;
-}
+RunLoopSource AXObserverGetRunLoopSource(const AXObserver& observer) { return *observer.state->source; }
 
 bool AXIsProcessTrusted() { return desktop::Locked()->trusted; }
 

@@ -91,15 +91,12 @@ private:
     explicit AXObserver(std::shared_ptr<State> shared) : state(std::move(shared)) {}
     std::shared_ptr<State> state;
     friend AXError AXObserverCreate(int32_t, AXObserverCallback, std::optional<AXObserver>*);
-    friend AXError AXObserverAddNotification(const AXObserver&, const AXUIElement&,
-                                             std::string_view, void*);
-    friend AXError AXObserverRemoveNotification(const AXObserver&, const AXUIElement&,
-                                                std::string_view);
+    friend AXError AXObserverAddNotification(const AXObserver&, const AXUIElement&, std::string_view, void*);
+    friend AXError AXObserverRemoveNotification(const AXObserver&, const AXUIElement&, std::string_view);
     friend RunLoopSource AXObserverGetRunLoopSource(const AXObserver&);
 };
 
-AXError AXObserverCreate(int32_t pid, AXObserverCallback callback,
-                         std::optional<AXObserver>* observer);
+AXError AXObserverCreate(int32_t pid, AXObserverCallback callback, std::optional<AXObserver>* observer);
 AXError AXObserverAddNotification(const AXObserver& observer, const AXUIElement& element,
                                   std::string_view notification, void* refcon);
 AXError AXObserverRemoveNotification(const AXObserver& observer, const AXUIElement& element,
@@ -115,7 +112,5 @@ bool AXIsProcessTrustedWithOptions(bool prompt);
 
 template <>
 struct std::hash<corvalen::AXUIElement> {
-    size_t operator()(const corvalen::AXUIElement& element) const {
-        return element.hashValue();
-    }
+    size_t operator()(const corvalen::AXUIElement& element) const { return element.hashValue(); }
 };

@@ -61,13 +61,15 @@ uint64_t NSEvent::currentModifierFlags() { return desktop::Locked()->input.modif
 unsigned NSEvent::pressedMouseButtons() { return desktop::Locked()->input.buttons; }
 
 std::optional<EventMonitor> NSEvent::addGlobalMonitorForEvents(uint64_t mask,
-                                                              std::function<void(const NSEvent&)> handler) {
+                                                               std::function<void(const NSEvent&)> handler) {
     std::shared_ptr<desktop::State> state = desktop::current();
     std::lock_guard lock(state->mutex);
     if (state->monitorsRefused) return std::nullopt;
     const uint64_t id = state->nextRegistration++;
     state->monitors.push_back(
-        {.id = id, .mask = mask, .handler = std::make_shared<const desktop::MonitorHandler>(std::move(handler))});
+        {.id = id,
+         .mask = mask,
+         .handler = std::make_shared<const desktop::MonitorHandler>(std::move(handler))});
     return EventMonitor(id, state);
 }
 
@@ -77,7 +79,9 @@ std::optional<EventMonitor> NSEvent::addLocalMonitorForEvents(
     std::lock_guard lock(state->mutex);
     const uint64_t id = state->nextRegistration++;
     state->localMonitors.push_back(
-        {.id = id, .mask = mask, .handler = std::make_shared<const desktop::LocalMonitorHandler>(std::move(handler))});
+        {.id = id,
+         .mask = mask,
+         .handler = std::make_shared<const desktop::LocalMonitorHandler>(std::move(handler))});
     return EventMonitor(id, state);
 }
 

@@ -91,7 +91,8 @@ std::optional<std::string> NSRunningApplication::bundleURL() const {
 }
 
 NSApplicationActivationPolicy NSRunningApplication::activationPolicy() const {
-    return read(pid_, NSApplicationActivationPolicy::prohibited, [](const desktop::App& app) { return app.setup.policy; });
+    return read(pid_, NSApplicationActivationPolicy::prohibited,
+                [](const desktop::App& app) { return app.setup.policy; });
 }
 
 bool NSRunningApplication::isTerminated() const {
@@ -161,7 +162,9 @@ NSKeyValueObservation NSWorkspace::observeRunningApplications(
         std::lock_guard lock(state->mutex);
         id = state->nextRegistration++;
         state->listWatches.push_back(
-            {.id = id, .options = options, .handler = std::make_shared<const desktop::ListHandler>(std::move(handler))});
+            {.id = id,
+             .options = options,
+             .handler = std::make_shared<const desktop::ListHandler>(std::move(handler))});
     }
     return NSKeyValueObservation([weak = std::weak_ptr(state), id] {
         if (auto alive = weak.lock()) desktop::unregister(*alive, id);
@@ -250,8 +253,8 @@ void NSWorkspace::openApplication(const std::string& url, NSWorkspaceOpenConfigu
         failure = NSError{"NSOSStatusErrorDomain", -10814,
                           "The application \u201c" + FileManager::defaultManager().displayName(path) +
                               "\u201d can\u2019t be opened."};
-    DispatchQueue::global(DispatchQoS::userInitiated).async(
-        [completion = std::move(completion), opened, failure] { completion(opened, failure); });
+    DispatchQueue::global(DispatchQoS::userInitiated)
+        .async([completion = std::move(completion), opened, failure] { completion(opened, failure); });
 }
 
 bool NSWorkspace::open(const std::string& url) const {

@@ -34,7 +34,8 @@ inline constexpr const char* NSWorkspaceDidTerminateApplicationNotification =
     "NSWorkspaceDidTerminateApplicationNotification";
 inline constexpr const char* NSWorkspaceDidActivateApplicationNotification =
     "NSWorkspaceDidActivateApplicationNotification";
-inline constexpr const char* NSWorkspaceDidHideApplicationNotification = "NSWorkspaceDidHideApplicationNotification";
+inline constexpr const char* NSWorkspaceDidHideApplicationNotification =
+    "NSWorkspaceDidHideApplicationNotification";
 inline constexpr const char* NSWorkspaceDidUnhideApplicationNotification =
     "NSWorkspaceDidUnhideApplicationNotification";
 inline constexpr const char* NSWorkspaceActiveSpaceDidChangeNotification =

@@ -34,7 +34,9 @@ public:
 
 private:
     NSScreen(CGRect frame, CGRect visibleFrame, std::string name, CFTypeRef description)
-        : frame_(frame), visibleFrame_(visibleFrame), name_(std::move(name)),
+        : frame_(frame),
+          visibleFrame_(visibleFrame),
+          name_(std::move(name)),
           description_(std::move(description)) {}
     CGRect frame_;
     CGRect visibleFrame_;

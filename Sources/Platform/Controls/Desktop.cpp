@@ -56,8 +56,8 @@ uint32_t Desktop::addDisplay(DisplaySpec setup) {
             .frame = setup.frame,
             .visibleFrame = setup.visibleFrame.value_or(setup.frame),
             .screenNumber = !setup.hasScreenNumber ? nullptr
-                            : setup.screenNumber           ? setup.screenNumber
-                                                          : CFTypeRef(id),
+                            : setup.screenNumber   ? setup.screenNumber
+                                                   : CFTypeRef(id),
             .defaultVisible = !setup.visibleFrame};
         for (int i = 0; i < std::max(setup.spaces, 1); ++i) display.spaces.push_back(s.nextSpace++);
         display.currentSpace = display.spaces.front();
@@ -88,9 +88,8 @@ void Desktop::removeDisplay(uint32_t id) {
         uint64_t homeSpace = s.displays.front().currentSpace;
         for (auto& [serial, window] : s.windows) {
             std::set<uint64_t>& spaces = *window.setup.spaces;
-            bool onGoneSpace = std::erase_if(spaces, [&](uint64_t space) {
-                                   return goneSpaces.contains(space);
-                               }) > 0;
+            bool onGoneSpace =
+                std::erase_if(spaces, [&](uint64_t space) { return goneSpaces.contains(space); }) > 0;
             if (onGoneSpace && spaces.empty()) spaces.insert(homeSpace);
             CGPoint centre{window.setup.frame.midX(), window.setup.frame.midY()};
             if (!window.open || !goneFrame.contains(centre)) continue;
@@ -286,8 +285,7 @@ uint32_t Desktop::openWindow(int32_t pid, WindowSpec setup) {
 }
 
 // The numbers are taken now, so a test can name the windows before they exist.
-std::vector<uint32_t> Desktop::openWindows(int32_t pid, std::vector<WindowSpec> specs,
-                                           double interval) {
+std::vector<uint32_t> Desktop::openWindows(int32_t pid, std::vector<WindowSpec> specs, double interval) {
     std::vector<uint32_t> numbers;
     std::optional<DispatchQueue> queue;
     {
@@ -459,10 +457,14 @@ uint64_t Desktop::addElement(int32_t pid, ElementSpec setup) {
     if (!app || !app->running || (setup.parent != 0 && (!parent || parent->pid != pid))) return 0;
     ElementKey parentKey = parent ? ElementKey{ElementKind::child, pid, parent->serial}
                                   : ElementKey{ElementKind::application, pid, 0};
-    uint64_t serial = s.makeChild({.pid = pid, .window = parent ? parent->window : 0,
-                                   .parent = parentKey, .role = setup.role,
-                                   .subrole = setup.subrole, .enabled = setup.enabled,
-                                   .frame = setup.frame, .opensWindow = setup.opensWindow,
+    uint64_t serial = s.makeChild({.pid = pid,
+                                   .window = parent ? parent->window : 0,
+                                   .parent = parentKey,
+                                   .role = setup.role,
+                                   .subrole = setup.subrole,
+                                   .enabled = setup.enabled,
+                                   .frame = setup.frame,
+                                   .opensWindow = setup.opensWindow,
                                    .opensWindowAfter = setup.opensWindowAfter});
     if (parent)
         parent->children.push_back(serial);

@@ -51,7 +51,8 @@ void Desktop::setUserID(uint32_t uid) {
 void Desktop::postDistributedNotification(std::string name, CFTypeRef object) {
     {
         std::lock_guard lock(state_->mutex);
-        state_->postNotice(desktop::Center::distributed, {.name = std::move(name), .object = std::move(object)});
+        state_->postNotice(desktop::Center::distributed,
+                           {.name = std::move(name), .object = std::move(object)});
     }
     flush();
 }

@@ -12,13 +12,15 @@ ScreenScene sceneOf(Desktop& desktop) {
     std::lock_guard lock(s.mutex);
     ScreenScene scene;
     for (const desktop::Display& display : s.displays)
-        scene.displays.push_back({.id = display.id, .name = display.name,
+        scene.displays.push_back({.id = display.id,
+                                  .name = display.name,
                                   .frame = s.topLeft(display.frame),
                                   .visible = s.topLeft(display.visibleFrame)});
     for (auto serial = s.zOrder.rbegin(); serial != s.zOrder.rend(); ++serial) {
         const desktop::Window& window = s.windows.at(*serial);
         // The renderer draws the desktop itself.
-        if (s.isOnScreen(window) && !s.isDesktop(window)) scene.windows.push_back(desktop::sceneWindow(s, window));
+        if (s.isOnScreen(window) && !s.isDesktop(window))
+            scene.windows.push_back(desktop::sceneWindow(s, window));
     }
     return scene;
 }

@@ -31,12 +31,13 @@ int32_t startDock(State& s) {
     s.appChildren.push_back(s.dock.list);
     s.dock.parts.clear();
     for (const DockItemSpec& item : s.dock.items) {
-        const uint64_t part = s.makeChild(
-            {.pid = pid,
-             .parent = {ElementKind::child, pid, s.dock.list},
-             .role = "AXDockItem",
-             .subrole = item.subrole,
-             .attributes = {{"AXTitle", item.name}, {"AXURL", CFTypeRef::makeURL("file://" + item.bundlePath + "/")}}});
+        const uint64_t part =
+            s.makeChild({.pid = pid,
+                         .parent = {ElementKind::child, pid, s.dock.list},
+                         .role = "AXDockItem",
+                         .subrole = item.subrole,
+                         .attributes = {{"AXTitle", item.name},
+                                        {"AXURL", CFTypeRef::makeURL("file://" + item.bundlePath + "/")}}});
         s.children.at(s.dock.list).children.push_back(part);
         s.dock.parts.push_back(part);
     }
@@ -82,7 +83,8 @@ int32_t Desktop::relaunchDock() {
 }
 
 void Desktop::setDockOrientation(std::string orientation) {
-    if (auto preferences = UserDefaults::suite(desktop::Dock::bundleID)) preferences->set(orientation, "orientation");
+    if (auto preferences = UserDefaults::suite(desktop::Dock::bundleID))
+        preferences->set(orientation, "orientation");
     {
         std::lock_guard lock(state_->mutex);
         auto& s = *state_;
@@ -180,7 +182,8 @@ void Desktop::install(AppSpec setup) {
 void Desktop::postWorkspaceNotice(std::string name, CFTypeRef::Dictionary userInfo) {
     {
         std::lock_guard lock(state_->mutex);
-        state_->postNotice(desktop::Center::workspace, {.name = std::move(name), .userInfo = std::move(userInfo)});
+        state_->postNotice(desktop::Center::workspace,
+                           {.name = std::move(name), .userInfo = std::move(userInfo)});
     }
     flush();
 }

@@ -24,7 +24,8 @@ void Disks::describe(const std::string& bsdName, CFTypeRef::Dictionary descripti
     installation.state().descriptions[bsdName] = std::move(description);
 }
 
-void Disks::attachDiskImage(const std::string& bsdName, const std::string& volumeName, std::string mountPoint) {
+void Disks::attachDiskImage(const std::string& bsdName, const std::string& volumeName,
+                            std::string mountPoint) {
     describe(bsdName, {{kDADiskDescriptionDeviceModelKey, "Disk Image"},
                        {kDADiskDescriptionVolumeNameKey, volumeName},
                        {kDADiskDescriptionMediaNameKey, "Apple UDIF read-only Media"}});

@@ -2,6 +2,8 @@
 
 namespace corvalen {
 
-void setHome(std::filesystem::path folder) { InstalledState<HomeFolder>::current()->choose(std::move(folder)); }
+void setHome(std::filesystem::path folder) {
+    InstalledState<HomeFolder>::current()->choose(std::move(folder));
+}
 
 }  // namespace corvalen

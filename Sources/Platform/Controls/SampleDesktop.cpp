@@ -16,14 +16,22 @@ struct SampleApp {
 std::vector<SampleApp> sampleApps() {
     WindowQuirks terminal{.minSize = CGSize{480, 300}};
     return {
-        {"Finder", "com.apple.finder", "/System/Library/CoreServices/Finder.app",
+        {"Finder",
+         "com.apple.finder",
+         "/System/Library/CoreServices/Finder.app",
          {{.frame = {60, 80, 820, 520}, .title = "Documents"}}},
-        {"Mail", "com.apple.mail", "/System/Applications/Mail.app",
+        {"Mail",
+         "com.apple.mail",
+         "/System/Applications/Mail.app",
          {{.frame = {120, 40, 1100, 760}, .title = "Inbox"},
           {.frame = {300, 160, 640, 520}, .title = "New Message"}}},
-        {"Safari", "com.apple.Safari", "/Applications/Safari.app",
+        {"Safari",
+         "com.apple.Safari",
+         "/Applications/Safari.app",
          {{.frame = {1500, 60, 1280, 900}, .title = "Start Page", .tabs = 3}}},
-        {"Terminal", "com.apple.Terminal", "/System/Applications/Utilities/Terminal.app",
+        {"Terminal",
+         "com.apple.Terminal",
+         "/System/Applications/Utilities/Terminal.app",
          {{.frame = {1700, 400, 734, 436}, .title = "zsh", .quirks = terminal}}},
     };
 }
@@ -41,9 +49,11 @@ std::vector<AppSpec> installedApps() {
         app("Preview", "com.apple.Preview", "/System/Applications/Preview.app"),
         app("Maps", "com.apple.Maps", "/System/Applications/Maps.app"),
         app("System Settings", "com.apple.systempreferences", "/System/Applications/System Settings.app"),
-        app("Affinity Designer 2", "com.seriflabs.affinitydesigner2", "/Applications/Affinity/Affinity Designer 2.app"),
+        app("Affinity Designer 2", "com.seriflabs.affinitydesigner2",
+            "/Applications/Affinity/Affinity Designer 2.app"),
         app("Xcode", "com.apple.dt.Xcode", "/Applications/Xcode.app"),
-        app("Instruments", "com.apple.dt.Instruments", "/Applications/Xcode.app/Contents/Applications/Instruments.app"),
+        app("Instruments", "com.apple.dt.Instruments",
+            "/Applications/Xcode.app/Contents/Applications/Instruments.app"),
         app("Xcode", "com.apple.dt.Xcode", "/Volumes/Backup/Applications/Xcode.app"),
     };
 }
@@ -66,7 +76,8 @@ SampleDesktop SampleDesktop::furnish(Desktop& desktop, AppSpec own) {
         // The desktop first, so that the Finder's own window has its focus.
         if (app.bundleID == std::string_view("com.apple.finder"))
             sample.desktopWindow = desktop.openWindow(pid, WindowSpec::desktop({0, 0, 1440, 900}));
-        for (const WindowSpec& window : app.windows) sample.windows[app.name].push_back(desktop.openWindow(pid, window));
+        for (const WindowSpec& window : app.windows)
+            sample.windows[app.name].push_back(desktop.openWindow(pid, window));
     }
     for (AppSpec& app : installedApps()) desktop.install(std::move(app));
     desktop.setDefaultBrowser("/Applications/Safari.app");

@@ -28,7 +28,7 @@ struct SampleDesktop {
     int32_t ownProcess = 0;
     int32_t dock = 0;
     uint32_t desktopWindow = 0;
-    std::map<std::string, int32_t> apps;               // by name
+    std::map<std::string, int32_t> apps;                   // by name
     std::map<std::string, std::vector<uint32_t>> windows;  // by application name
 
     static SampleDesktop furnish(Desktop& desktop, AppSpec own);

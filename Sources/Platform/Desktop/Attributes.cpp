@@ -57,8 +57,7 @@ std::optional<uint64_t> appChildWithRole(State& state, int32_t pid, std::string_
     return std::nullopt;
 }
 
-std::optional<uint64_t> buttonWithSubrole(State& state, const Window& window,
-                                          std::string_view subrole) {
+std::optional<uint64_t> buttonWithSubrole(State& state, const Window& window, std::string_view subrole) {
     for (uint64_t serial : window.children) {
         const Child& child = state.children.at(serial);
         if (child.role == "AXButton" && child.subrole == subrole) return serial;
@@ -86,8 +85,7 @@ AttributeAnswer applicationAttribute(State& state, App& app, std::string_view na
     }
     if (name == "AXChildren") {
         std::vector<ElementKey> children = listedWindows(state, app.pid);
-        for (ElementKey key : childKeys(state, appLevelChildren(state, app.pid)))
-            children.push_back(key);
+        for (ElementKey key : childKeys(state, appLevelChildren(state, app.pid))) children.push_back(key);
         return answer(children);
     }
     if (name == "AXMenuBar") {
@@ -110,8 +108,7 @@ AttributeAnswer windowAttribute(State& state, Window& window, std::string_view n
     if (name == "AXFullScreen") return answer(setup.fullScreen);
     if (name == "AXModal") return answer(setup.modal);
     if (name == "AXMain") return answer(isFocusedWindow(state, window));
-    if (name == "AXFocused")
-        return answer(isFocusedWindow(state, window) && state.frontmost == window.pid);
+    if (name == "AXFocused") return answer(isFocusedWindow(state, window) && state.frontmost == window.pid);
     if (name == "AXChildren") return answer(childKeys(state, window.children));
     if (name == "AXParent") return answer(ElementKey{ElementKind::application, window.pid, 0});
     for (std::string_view button :
@@ -140,8 +137,8 @@ AttributeAnswer childAttribute(State& state, Child& child, std::string_view name
     return failed(AXError::attributeUnsupported);
 }
 
-AXError setWindowAttribute(State& state, Window& window, std::string_view name,
-                           const CFTypeRef& value, double now) {
+AXError setWindowAttribute(State& state, Window& window, std::string_view name, const CFTypeRef& value,
+                           double now) {
     if (name == "AXPosition") {
         CGPoint point;
         if (!AXValueGetValue(value, point)) return AXError::illegalArgument;
@@ -172,8 +169,7 @@ AXError setWindowAttribute(State& state, Window& window, std::string_view name,
     return AXError::attributeUnsupported;
 }
 
-AXError setApplicationAttribute(State& state, App& app, std::string_view name,
-                                const CFTypeRef& value) {
+AXError setApplicationAttribute(State& state, App& app, std::string_view name, const CFTypeRef& value) {
     if (name != "AXFrontmost" && name != "AXHidden") return AXError::attributeUnsupported;
     if (!isBoolean(value)) return AXError::illegalArgument;
     bool flag = value == CFTypeRef(true);
@@ -216,7 +212,8 @@ void openWindowOf(State& state, const Child& part) {
                                 {
                                     std::lock_guard lock(later->mutex);
                                     App* app = later->app(pid);
-                                    if (app && app->running) later->open(*app, setup, later->nextWindowNumber++);
+                                    if (app && app->running)
+                                        later->open(*app, setup, later->nextWindowNumber++);
                                 }
                                 deliverOutbox(*later);
                             });
@@ -262,15 +259,13 @@ AXError reachability(State& state, const ElementKey& element) {
     return AXError::success;
 }
 
-AttributeAnswer copyAttribute(State& state, const ElementKey& element, std::string_view name,
-                              double now) {
+AttributeAnswer copyAttribute(State& state, const ElementKey& element, std::string_view name, double now) {
     if (AXError error = reachability(state, element); error != AXError::success) return failed(error);
     switch (element.kind) {
         case ElementKind::systemWide:
             if (name == "AXFocusedApplication" && state.frontmost != 0)
                 return answer(ElementKey{ElementKind::application, state.frontmost, 0});
-            return failed(name == "AXFocusedApplication" ? AXError::noValue
-                                                         : AXError::attributeUnsupported);
+            return failed(name == "AXFocusedApplication" ? AXError::noValue : AXError::attributeUnsupported);
         case ElementKind::application: return applicationAttribute(state, *state.app(element.pid), name);
         case ElementKind::window: return windowAttribute(state, *state.window(element.serial), name, now);
         case ElementKind::child: return childAttribute(state, *state.child(element.serial), name);
@@ -278,8 +273,8 @@ AttributeAnswer copyAttribute(State& state, const ElementKey& element, std::stri
     return failed(AXError::failure);
 }
 
-AXError setAttribute(State& state, const ElementKey& element, std::string_view name,
-                     const CFTypeRef& value, double now) {
+AXError setAttribute(State& state, const ElementKey& element, std::string_view name, const CFTypeRef& value,
+                     double now) {
     if (AXError error = reachability(state, element); error != AXError::success) return error;
     switch (element.kind) {
         case ElementKind::application:
@@ -292,8 +287,7 @@ AXError setAttribute(State& state, const ElementKey& element, std::string_view n
     return AXError::failure;
 }
 
-std::pair<AXError, bool> isAttributeSettable(State& state, const ElementKey& element,
-                                             std::string_view name) {
+std::pair<AXError, bool> isAttributeSettable(State& state, const ElementKey& element, std::string_view name) {
     if (AXError error = reachability(state, element); error != AXError::success) return {error, false};
     if (element.kind == ElementKind::application)
         return {AXError::success, name == "AXFrontmost" || name == "AXHidden"};
@@ -326,8 +320,7 @@ std::pair<AXError, uint32_t> windowNumber(State& state, const ElementKey& elemen
     return {AXError::success, window->setup.reportedNumber.value_or(window->number)};
 }
 
-std::pair<AXError, ElementKey> elementAtPosition(State& state, const ElementKey& within,
-                                                 CGPoint point) {
+std::pair<AXError, ElementKey> elementAtPosition(State& state, const ElementKey& within, CGPoint point) {
     if (AXError error = reachability(state, within); error != AXError::success) return {error, {}};
     bool anyApp = within.kind == ElementKind::systemWide;
     std::vector<uint64_t> parts;

@@ -56,8 +56,12 @@ double effectiveTimeout(const State& state, double own) {
 
 AXError call(State& state, const CallRequest& request,
              const std::function<AXError(State&, double now)>& body) {
-    AXCall record{.time = CACurrentMediaTime(), .queue = DispatchQueue::currentLabel(), .kind = request.kind,
-                  .pid = request.element.pid, .name = request.name, .value = request.value};
+    AXCall record{.time = CACurrentMediaTime(),
+                  .queue = DispatchQueue::currentLabel(),
+                  .kind = request.kind,
+                  .pid = request.element.pid,
+                  .name = request.name,
+                  .value = request.value};
     double latency = 0, timeout = 0;
     bool hung = false;
     std::optional<AXError> failure;

@@ -18,7 +18,7 @@ struct CallRequest {
     ElementKey element = {};
     std::string name = {};
     CFTypeRef value = nullptr;
-    double timeout = 0;  // the element's own messaging timeout; 0 for the default
+    double timeout = 0;              // the element's own messaging timeout; 0 for the default
     bool reachesApplication = true;  // false: answered in this process, without latency
 };
 

@@ -60,9 +60,9 @@ struct AXCall {
     std::string queue = {};  // the label of the queue it was made on
     AXCallKind kind = AXCallKind::copyAttribute;
     int32_t pid = 0;
-    uint32_t window = 0;  // the number of the window the element belongs to, 0 for none
-    std::string element = {};  // "app 501", "window 104", "window 104 AXCloseButton", ...
-    std::string name = {};     // attribute, action or notification
+    uint32_t window = 0;        // the number of the window the element belongs to, 0 for none
+    std::string element = {};   // "app 501", "window 104", "window 104 AXCloseButton", ...
+    std::string name = {};      // attribute, action or notification
     CFTypeRef value = nullptr;  // what was written
     AXError result = AXError::success;
 

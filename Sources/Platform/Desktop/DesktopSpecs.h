@@ -38,7 +38,6 @@ struct DisplaySpec {
     int spaces = 1;
 };
 
-
 // Buttons among a window's children, each present or not.
 struct WindowButtons {
     bool close = true;
@@ -91,8 +90,12 @@ struct WindowSpec {
     // The Finder's desktop: below every window, on every Space, never in "AXWindows";
     // the window server lists it on screen.
     static WindowSpec desktop(CGRect frame) {
-        return {.frame = frame, .title = "", .subrole = std::nullopt, .buttons = {false, false, false},
-                .layer = kCGDesktopIconWindowLevel, .spaces = std::set<uint64_t>{}};
+        return {.frame = frame,
+                .title = "",
+                .subrole = std::nullopt,
+                .buttons = {false, false, false},
+                .layer = kCGDesktopIconWindowLevel,
+                .spaces = std::set<uint64_t>{}};
     }
 };
 

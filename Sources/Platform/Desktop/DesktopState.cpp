@@ -55,8 +55,7 @@ Display* State::display(uint32_t id) {
 }
 
 CGRect State::topLeft(const CGRect& bottomLeft) const {
-    return {bottomLeft.minX(), primaryHeight() - bottomLeft.maxY(), bottomLeft.width(),
-            bottomLeft.height()};
+    return {bottomLeft.minX(), primaryHeight() - bottomLeft.maxY(), bottomLeft.width(), bottomLeft.height()};
 }
 
 const Display* State::displayAt(CGPoint point) const {
@@ -82,14 +81,14 @@ bool State::onShownSpace(const Window& window) const {
 bool State::isOnScreen(const Window& window) const {
     auto owner = apps.find(window.pid);
     bool appShown = owner != apps.end() && owner->second.running && !owner->second.hidden;
-    return window.open && window.orderedIn && appShown && !window.setup.minimized &&
-           onShownSpace(window) && !overviewShowing;
+    return window.open && window.orderedIn && appShown && !window.setup.minimized && onShownSpace(window) &&
+           !overviewShowing;
 }
 
 // The Finder's desktop is a window of the window server, never of Accessibility.
 bool State::isListed(const Window& window) const {
-    return window.open && window.listed && !isDesktop(window) && (window.setup.minimized || onShownSpace(window)) &&
-           !overviewUnlisted.contains(window.serial);
+    return window.open && window.listed && !isDesktop(window) &&
+           (window.setup.minimized || onShownSpace(window)) && !overviewUnlisted.contains(window.serial);
 }
 
 std::vector<uint64_t> State::windowsOf(int32_t pid) const {
@@ -119,9 +118,12 @@ void State::rebuildChildren(Window& window) {
     ElementKey parent{ElementKind::window, window.pid, window.serial};
     auto button = [&](bool present, const char* subrole, bool enabled) {
         if (!present) return;
-        window.children.push_back(makeChild({.pid = window.pid, .window = window.serial,
-                                             .parent = parent, .role = "AXButton",
-                                             .subrole = subrole, .enabled = enabled}));
+        window.children.push_back(makeChild({.pid = window.pid,
+                                             .window = window.serial,
+                                             .parent = parent,
+                                             .role = "AXButton",
+                                             .subrole = subrole,
+                                             .enabled = enabled}));
     };
     const WindowButtons& buttons = window.setup.buttons;
     button(buttons.close, "AXCloseButton", true);
@@ -130,13 +132,15 @@ void State::rebuildChildren(Window& window) {
     button(buttons.defaultButton, "AXDefaultButton", true);
     button(buttons.cancelButton, "AXCancelButton", true);
     if (window.setup.tabs <= 0) return;
-    uint64_t tabGroup = makeChild(
-        {.pid = window.pid, .window = window.serial, .parent = parent, .role = "AXTabGroup"});
+    uint64_t tabGroup =
+        makeChild({.pid = window.pid, .window = window.serial, .parent = parent, .role = "AXTabGroup"});
     ElementKey group{ElementKind::child, window.pid, tabGroup};
     std::vector<uint64_t> tabs;
     for (int tab = 0; tab < window.setup.tabs; ++tab)
-        tabs.push_back(makeChild({.pid = window.pid, .window = window.serial,
-                                  .parent = group, .role = "AXRadioButton",
+        tabs.push_back(makeChild({.pid = window.pid,
+                                  .window = window.serial,
+                                  .parent = group,
+                                  .role = "AXRadioButton",
                                   .subrole = "AXTabButton"}));
     children.at(tabGroup).children = std::move(tabs);
     window.children.push_back(tabGroup);
@@ -155,12 +159,13 @@ App& State::launch(AppSpec setup) {
     int32_t pid = setup.pid.value_or(nextPid);
     nextPid = std::max(nextPid, pid + 1);
     std::string label = "simulated." + setup.bundleID.value_or(setup.name) + "." + std::to_string(pid);
-    App& started = apps[pid] = App{.pid = pid,
-                                   .setup = setup,
-                                   .finishedLaunching = false,
-                                   .latency = setup.latency,
-                                   .refusesNotificationsUntil = CACurrentMediaTime() + setup.refusesNotificationsFor,
-                                   .queue = DispatchQueue(label)};
+    App& started = apps[pid] =
+        App{.pid = pid,
+            .setup = setup,
+            .finishedLaunching = false,
+            .latency = setup.latency,
+            .refusesNotificationsUntil = CACurrentMediaTime() + setup.refusesNotificationsFor,
+            .queue = DispatchQueue(label)};
     if (setup.bundlePath) files.tree.add(*setup.bundlePath, FileTree::Kind::folder);
     postListChange(NSKeyValueChange::insertion, pid);
     if (setup.finishedLaunching) finishLaunching(started);
@@ -177,16 +182,17 @@ void State::scheduleQuit(App& target, double at) {
     nextQuit = std::min(nextQuit, at);
     if (!target.queue) return;
     // Also when nobody looks: the workspace then tells of the quit at its time.
-    target.queue->asyncAfter(DispatchTime::now() + std::max(at - CACurrentMediaTime(), 0.0), [weak = weak_from_this()] {
-        auto state = weak.lock();
-        if (!state) return;
-        bool quit;
-        {
-            std::lock_guard lock(state->mutex);
-            quit = state->settleQuits(CACurrentMediaTime());
-        }
-        if (quit) deliverOutbox(*state);
-    });
+    target.queue->asyncAfter(DispatchTime::now() + std::max(at - CACurrentMediaTime(), 0.0),
+                             [weak = weak_from_this()] {
+                                 auto state = weak.lock();
+                                 if (!state) return;
+                                 bool quit;
+                                 {
+                                     std::lock_guard lock(state->mutex);
+                                     quit = state->settleQuits(CACurrentMediaTime());
+                                 }
+                                 if (quit) deliverOutbox(*state);
+                             });
 }
 
 bool State::settleQuits(double now) {
@@ -234,8 +240,9 @@ void State::setHidden(App& target, bool hidden) {
     target.hidden = hidden;
     if (hidden && frontmost == target.pid) bringNextForward(target.pid);
     post({ElementKind::application, target.pid, 0}, hidden ? "AXApplicationHidden" : "AXApplicationShown");
-    postWorkspace(hidden ? NSWorkspaceDidHideApplicationNotification : NSWorkspaceDidUnhideApplicationNotification,
-                  target.pid);
+    postWorkspace(
+        hidden ? NSWorkspaceDidHideApplicationNotification : NSWorkspaceDidUnhideApplicationNotification,
+        target.pid);
 }
 
 // The application comes to the front with all its windows, keeping their order.
@@ -289,9 +296,10 @@ void State::scheduleReopen(const App& target) {
                                  {
                                      std::lock_guard lock(state->mutex);
                                      App* owner = state->app(pid);
-                                     bool shows = owner && std::ranges::any_of(state->windowsOf(pid), [&](uint64_t w) {
-                                                      return state->isOnScreen(state->windows.at(w));
-                                                  });
+                                     bool shows =
+                                         owner && std::ranges::any_of(state->windowsOf(pid), [&](uint64_t w) {
+                                             return state->isOnScreen(state->windows.at(w));
+                                         });
                                      if (owner && owner->running && !shows)
                                          state->open(*owner, setup, state->nextWindowNumber++);
                                  }
@@ -300,7 +308,8 @@ void State::scheduleReopen(const App& target) {
 }
 
 void State::switchSpace(Display& display, uint64_t space) {
-    if (display.currentSpace == space || std::ranges::find(display.spaces, space) == display.spaces.end()) return;
+    if (display.currentSpace == space || std::ranges::find(display.spaces, space) == display.spaces.end())
+        return;
     display.currentSpace = space;
     postWorkspace(NSWorkspaceActiveSpaceDidChangeNotification, std::nullopt);
     for (uint64_t serial : zOrder) {
@@ -430,8 +439,7 @@ void State::settle(Window& target, double now) {
         if (!target.open) continue;
         const WindowQuirks& quirks = target.setup.quirks;
         CGRect old = target.setup.frame;
-        if (write.size && !quirks.keepsSize)
-            target.setup.frame.size = clampedSize(*write.size, quirks);
+        if (write.size && !quirks.keepsSize) target.setup.frame.size = clampedSize(*write.size, quirks);
         if (write.origin) target.setup.frame.origin = clampedOrigin(*write.origin, quirks.originBounds);
         postFrameChange(target, old);
     }
@@ -451,7 +459,10 @@ void State::open(App& owner, WindowSpec setup, uint32_t number) {
         const Display* under = displayAt({setup.frame.midX(), setup.frame.midY()});
         setup.spaces = under ? std::set{under->currentSpace} : std::set<uint64_t>{};
     }
-    Window window{.serial = nextSerial++, .number = number, .pid = owner.pid, .setup = setup,
+    Window window{.serial = nextSerial++,
+                  .number = number,
+                  .pid = owner.pid,
+                  .setup = setup,
                   .orderedIn = setup.appearsAfter <= 0};
     rebuildChildren(window);
     uint64_t serial = window.serial;
@@ -522,9 +533,7 @@ void State::setFullScreen(Window& target, bool fullScreen) {
     postFrameChange(target, old);
 }
 
-void State::post(ElementKey element, std::string name) {
-    outbox.push_back({element, std::move(name)});
-}
+void State::post(ElementKey element, std::string name) { outbox.push_back({element, std::move(name)}); }
 
 void State::postForWindow(const Window& target, std::string name) {
     post({ElementKind::window, target.pid, target.serial}, std::move(name));

@@ -83,7 +83,7 @@ struct Window {
     WindowSpec setup = {};  // its current state: frame, title, flags, quirks
     bool open = true;
     bool orderedIn = true;
-    bool listed = true;  // listed in its application's "AXWindows"
+    bool listed = true;                   // listed in its application's "AXWindows"
     std::vector<uint64_t> children = {};  // buttons and the tab group, in order
     std::deque<PendingWrite> pending = {};
     int staleReadsLeft = 0;
@@ -103,13 +103,13 @@ struct Window {
 struct Child {
     uint64_t serial = 0;
     int32_t pid = 0;
-    uint64_t window = 0;      // owning window serial, 0 for application-level elements
+    uint64_t window = 0;  // owning window serial, 0 for application-level elements
     ElementKey parent = {};
     std::string role = {};
     std::optional<std::string> subrole = {};
     bool enabled = true;
     std::vector<uint64_t> children = {};
-    std::optional<CGRect> frame = {};  // top-left, for hit-testing and "AXPosition"/"AXSize"
+    std::optional<CGRect> frame = {};                  // top-left, for hit-testing and "AXPosition"/"AXSize"
     std::map<std::string, CFTypeRef> attributes = {};  // answered before any built-in one
     std::optional<WindowSpec> opensWindow = {};
     double opensWindowAfter = 0;
@@ -414,8 +414,7 @@ struct State : std::enable_shared_from_this<State> {
     void setFullScreen(Window& window, bool fullScreen);
     // A write of a window's origin or size as its application takes it: clamped to its
     // limits, ignored for a size it keeps, and applied late when it applies writes late.
-    void writeFrame(Window& window, std::optional<CGPoint> origin, std::optional<CGSize> size,
-                    double now);
+    void writeFrame(Window& window, std::optional<CGPoint> origin, std::optional<CGSize> size, double now);
     // Applies the late writes that are due by `now`.
     void settle(Window& window, double now);
     // The frame one read of position or size sees: the old one for a few reads after a write.

@@ -17,8 +17,10 @@ constexpr CGFloat itemSize = 60, listDepth = 68, listMargin = 10, itemInset = 4;
 CGRect visibleFrame(const CGRect& frame, bool holdsDock, const std::string& orientation) {
     CGRect visible{frame.minX(), frame.minY(), frame.width(), frame.height() - menuBar};
     if (!holdsDock) return visible;
-    if (orientation == "left") return {visible.minX() + Dock::band, visible.minY(), visible.width() - Dock::band, visible.height()};
-    if (orientation == "right") return {visible.minX(), visible.minY(), visible.width() - Dock::band, visible.height()};
+    if (orientation == "left")
+        return {visible.minX() + Dock::band, visible.minY(), visible.width() - Dock::band, visible.height()};
+    if (orientation == "right")
+        return {visible.minX(), visible.minY(), visible.width() - Dock::band, visible.height()};
     return {visible.minX(), visible.minY() + Dock::band, visible.width(), visible.height() - Dock::band};
 }
 
@@ -26,14 +28,16 @@ CGRect visibleFrame(const CGRect& frame, bool holdsDock, const std::string& orie
 CGRect listFrame(const CGRect& display, const std::string& orientation, size_t items) {
     const CGFloat length = itemSize * static_cast<CGFloat>(items) + 2 * listMargin;
     if (orientation == "left") return {display.minX(), display.midY() - length / 2, listDepth, length};
-    if (orientation == "right") return {display.maxX() - listDepth, display.midY() - length / 2, listDepth, length};
+    if (orientation == "right")
+        return {display.maxX() - listDepth, display.midY() - length / 2, listDepth, length};
     return {display.midX() - length / 2, display.maxY() - listDepth, length, listDepth};
 }
 
 CGRect itemFrame(const CGRect& list, const std::string& orientation, size_t index) {
     const CGFloat along = listMargin + itemSize * static_cast<CGFloat>(index);
     if (orientation == "left") return {list.minX() + itemInset, list.minY() + along, itemSize, itemSize};
-    if (orientation == "right") return {list.maxX() - itemInset - itemSize, list.minY() + along, itemSize, itemSize};
+    if (orientation == "right")
+        return {list.maxX() - itemInset - itemSize, list.minY() + along, itemSize, itemSize};
     return {list.minX() + along, list.minY() + itemInset, itemSize, itemSize};
 }
 
@@ -49,7 +53,8 @@ void State::arrangeDock() {
     if (displays.empty() || !listPart) return;
     const CGRect list = listFrame(topLeft(displays.front().frame), dock.orientation, dock.parts.size());
     listPart->frame = list;
-    for (size_t i = 0; i < dock.parts.size(); ++i) children.at(dock.parts[i]).frame = itemFrame(list, dock.orientation, i);
+    for (size_t i = 0; i < dock.parts.size(); ++i)
+        children.at(dock.parts[i]).frame = itemFrame(list, dock.orientation, i);
 }
 
 uint64_t State::dockItemAt(CGPoint point) {
@@ -75,7 +80,8 @@ void State::pressDockItem(const Child& item) {
         scheduleReopen(running);
         return;
     }
-    auto installedApp = std::ranges::find_if(installed, [&](const AppSpec& spec) { return spec.bundlePath == path; });
+    auto installedApp =
+        std::ranges::find_if(installed, [&](const AppSpec& spec) { return spec.bundlePath == path; });
     if (installedApp == installed.end()) return;
     App& launched = launch(*installedApp);
     activate(launched);

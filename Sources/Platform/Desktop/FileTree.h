@@ -19,7 +19,7 @@ public:
 
     struct Entry {
         Kind kind = Kind::folder;
-        std::string target = {};               // an alias's
+        std::string target = {};              // an alias's
         std::vector<std::string> names = {};  // a folder's entries, in the order added
     };
 

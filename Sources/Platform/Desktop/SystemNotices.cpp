@@ -11,7 +11,8 @@ namespace {
 
 // A block that runs the handler only while its registration stands.
 template <class Handler, class Value>
-std::function<void()> guarded(State& state, uint64_t id, std::shared_ptr<const Handler> handler, Value value) {
+std::function<void()> guarded(State& state, uint64_t id, std::shared_ptr<const Handler> handler,
+                              Value value) {
     return [weak = state.weak_from_this(), id, handler = std::move(handler), value = std::move(value)] {
         auto alive = weak.lock();
         if (alive && isRegistered(*alive, id)) (*handler)(value);
@@ -23,7 +24,8 @@ void sendNotice(State& state, const Posted& posted, std::vector<Send>& sends) {
         if (!observer.hears(posted.center, posted.notification)) continue;
         // The system posts on the main thread: an observer without a queue hears it there.
         DispatchQueue queue = observer.queue ? observer.queue->underlyingQueue() : DispatchQueue::main();
-        sends.push_back({queue, posted.delay, guarded(state, observer.id, observer.block, posted.notification)});
+        sends.push_back(
+            {queue, posted.delay, guarded(state, observer.id, observer.block, posted.notification)});
     }
 }
 
@@ -43,7 +45,8 @@ void sendListChange(State& state, const ListChanged& changed, std::vector<Send>&
 void sendEvent(State& state, const UserEvent& input, std::vector<Send>& sends) {
     for (const Monitor& monitor : state.monitors)
         if (monitor.mask & NSEventMask::from(input.event->type()))
-            sends.push_back({DispatchQueue::main(), 0, guarded(state, monitor.id, monitor.handler, *input.event)});
+            sends.push_back(
+                {DispatchQueue::main(), 0, guarded(state, monitor.id, monitor.handler, *input.event)});
 }
 
 }  // namespace
@@ -51,13 +54,15 @@ void sendEvent(State& state, const UserEvent& input, std::vector<Send>& sends) {
 std::vector<Send> takeSends(State& state) {
     std::vector<Send> sends;
     for (const Posting& posting : state.postings) {
-        if (auto* posted = std::get_if<std::shared_ptr<const Posted>>(&posting)) sendNotice(state, **posted, sends);
+        if (auto* posted = std::get_if<std::shared_ptr<const Posted>>(&posting))
+            sendNotice(state, **posted, sends);
         if (auto* changed = std::get_if<ListChanged>(&posting)) sendListChange(state, *changed, sends);
         if (auto* input = std::get_if<UserEvent>(&posting)) sendEvent(state, *input, sends);
         if (auto* own = std::get_if<OwnEvent>(&posting))
             sends.push_back({DispatchQueue::main(), 0, [event = own->event] { appkit::receive(*event); }});
         if (auto* lost = std::get_if<KeyFocusLost>(&posting))
-            sends.push_back({DispatchQueue::main(), 0, [generation = lost->generation] { appkit::loseKeyFocus(generation); }});
+            sends.push_back({DispatchQueue::main(), 0,
+                             [generation = lost->generation] { appkit::loseKeyFocus(generation); }});
     }
     state.postings.clear();
     return sends;

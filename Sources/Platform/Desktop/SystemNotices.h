@@ -34,7 +34,7 @@ using MonitorHandler = std::function<void(const NSEvent&)>;
 struct Observer {
     uint64_t id = 0;
     Center center = Center::application;
-    std::string name = {};  // empty for every notification
+    std::string name = {};       // empty for every notification
     CFTypeRef object = nullptr;  // null for any object
     std::optional<OperationQueue> queue = std::nullopt;
     std::shared_ptr<const NotificationCenter::Block> block = nullptr;

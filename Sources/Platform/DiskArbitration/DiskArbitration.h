@@ -73,7 +73,8 @@ private:
 
 class DADisk {
 public:
-    DADisk(DASessionRef session, std::string bsdName) : session_(std::move(session)), name_(std::move(bsdName)) {}
+    DADisk(DASessionRef session, std::string bsdName)
+        : session_(std::move(session)), name_(std::move(bsdName)) {}
     const DASessionRef& session() const { return session_; }
     const std::string& bsdName() const { return name_; }
 

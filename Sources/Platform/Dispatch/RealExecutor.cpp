@@ -171,7 +171,8 @@ std::shared_ptr<RealExecutor::LoopLane> RealExecutor::loopLane(const std::shared
 // A window manager makes a queue for every window it meets, for weeks: the lists drop
 // the lanes that are gone every `sweepEvery` new lanes, at a cost of one pass over them.
 template <class Lane>
-std::shared_ptr<Lane> RealExecutor::keep(std::vector<std::weak_ptr<Lane>>& lanes, std::shared_ptr<Lane> lane) {
+std::shared_ptr<Lane> RealExecutor::keep(std::vector<std::weak_ptr<Lane>>& lanes,
+                                         std::shared_ptr<Lane> lane) {
     constexpr std::size_t sweepEvery = 64;
     std::lock_guard lock(lanesMutex);
     if (serialLanes.size() + loopLanes.size() >= lanesSweptAt + sweepEvery) {

@@ -57,7 +57,8 @@ std::filesystem::path temporaryPath(const std::filesystem::path& file) {
     return file.parent_path() / fmt::format(".{}.{}", file.filename().string(), randomUUID());
 }
 
-std::error_code writeAtomically(const std::filesystem::path& file, std::string_view bytes, mode_t permissions) {
+std::error_code writeAtomically(const std::filesystem::path& file, std::string_view bytes,
+                                mode_t permissions) {
     const std::filesystem::path temporary = temporaryPath(file);
     int descriptor =
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, permissions);

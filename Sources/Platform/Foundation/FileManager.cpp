@@ -63,7 +63,8 @@ std::optional<std::filesystem::path> underHome(const std::string& path) {
 std::vector<std::string> realEntries(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     std::error_code error;
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error))
         names.push_back(entry->path().filename().string());
     std::ranges::sort(names);
     return names;
@@ -100,7 +101,9 @@ std::filesystem::path HomeFolder::folder() {
 void HomeFolder::choose(std::filesystem::path folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) fileLog().error("cannot make the home folder %{public}s: %{public}s", folder.string(), error.message());
+    if (error)
+        fileLog().error("cannot make the home folder %{public}s: %{public}s", folder.string(),
+                        error.message());
     std::lock_guard lock(mutex);
     chosen = std::move(folder);
 }
@@ -167,10 +170,12 @@ bool FileManager::isDirectory(const std::string& path) const {
 std::optional<NSError> FileManager::moveItem(const std::string& from, const std::string& to) const {
     const std::string name = nameOf(from);
     auto refused = [&] {
-        return fileError(513, quoted(name) + " couldn\u2019t be moved because you don\u2019t have permission to access " +
-                                  quoted(parentName(to)) + ".");
+        return fileError(
+            513, quoted(name) + " couldn\u2019t be moved because you don\u2019t have permission to access " +
+                     quoted(parentName(to)) + ".");
     };
-    if (desktop::Locked()->files.refusedMoves.contains(FileTree::normalized(from).value_or(from))) return refused();
+    if (desktop::Locked()->files.refusedMoves.contains(FileTree::normalized(from).value_or(from)))
+        return refused();
     auto source = underHome(from), destination = underHome(to);
     if (!source || !destination) return refused();
     std::error_code error;

@@ -40,7 +40,8 @@ private:
 template <class State>
 class StateInstallation {
 public:
-    StateInstallation() : state_(std::make_shared<State>()), previous_(InstalledState<State>::exchange(state_)) {}
+    StateInstallation()
+        : state_(std::make_shared<State>()), previous_(InstalledState<State>::exchange(state_)) {}
     ~StateInstallation() { InstalledState<State>::exchange(std::move(previous_)); }
     StateInstallation(const StateInstallation&) = delete;
     StateInstallation& operator=(const StateInstallation&) = delete;

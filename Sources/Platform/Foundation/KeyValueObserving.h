@@ -29,7 +29,8 @@ class NSKeyValueObservation {
 public:
     explicit NSKeyValueObservation(std::function<void()> end) : end_(std::move(end)) {}
     ~NSKeyValueObservation() { invalidate(); }
-    NSKeyValueObservation(NSKeyValueObservation&& other) noexcept : end_(std::exchange(other.end_, nullptr)) {}
+    NSKeyValueObservation(NSKeyValueObservation&& other) noexcept
+        : end_(std::exchange(other.end_, nullptr)) {}
     NSKeyValueObservation& operator=(NSKeyValueObservation&& other) noexcept {
         if (this != &other) {
             invalidate();

@@ -31,8 +31,10 @@ void write(Channel& channel, const std::string& bytes, double exit) {
     if (channel.readerClosed) return;
     const std::size_t room = Pipe::capacity - std::min(Pipe::capacity, channel.unread.size());
     const std::size_t fits = std::min(room, bytes.size());
-    channel.unread.insert(channel.unread.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(fits));
-    channel.blocked.insert(channel.blocked.end(), bytes.begin() + static_cast<std::ptrdiff_t>(fits), bytes.end());
+    channel.unread.insert(channel.unread.end(), bytes.begin(),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(fits));
+    channel.blocked.insert(channel.blocked.end(), bytes.begin() + static_cast<std::ptrdiff_t>(fits),
+                           bytes.end());
 }
 
 std::shared_ptr<Channel> channelOf(const Process::Output& output) {

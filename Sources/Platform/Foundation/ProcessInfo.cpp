@@ -15,6 +15,8 @@ std::map<std::string, std::string> NSProcessInfo::environment() const {
 
 int32_t NSProcessInfo::processIdentifier() const { return desktop::Locked()->ownPid; }
 
-NSOperatingSystemVersion NSProcessInfo::operatingSystemVersion() const { return desktop::Locked()->machine.version; }
+NSOperatingSystemVersion NSProcessInfo::operatingSystemVersion() const {
+    return desktop::Locked()->machine.version;
+}
 
 }  // namespace corvalen

@@ -49,8 +49,7 @@ void NSMutableAttributedString::change(NSRange range, Change change) {
         // Split the run at the edges of the range, then change the inside part.
         const std::size_t pieces[] = {run.range.location,
                                       std::clamp(range.location, run.range.location, run.range.end()),
-                                      std::clamp(end, run.range.location, run.range.end()),
-                                      run.range.end()};
+                                      std::clamp(end, run.range.location, run.range.end()), run.range.end()};
         for (int piece = 0; piece < 3; ++piece) {
             if (pieces[piece + 1] == pieces[piece]) continue;
             Run part{{pieces[piece], pieces[piece + 1] - pieces[piece]}, run.attributes};

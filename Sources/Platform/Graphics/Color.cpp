@@ -48,9 +48,7 @@ NSColor NSColor::srgb(double red, double green, double blue, double alpha) {
 NSColor NSColor::calibratedRGB(double red, double green, double blue, double alpha) {
     return NSColor(CGColor{red, green, blue, alpha});
 }
-NSColor NSColor::calibratedWhite(double white, double alpha) {
-    return NSColor(CGColor::white(white, alpha));
-}
+NSColor NSColor::calibratedWhite(double white, double alpha) { return NSColor(CGColor::white(white, alpha)); }
 NSColor NSColor::white(double white, double alpha) { return NSColor(CGColor::white(white, alpha)); }
 
 NSColor NSColor::dynamic(std::string name, Provider provider) {
@@ -67,8 +65,7 @@ NSColor NSColor::semantic(std::string name, CGColor light, CGColor dark) {
 
 // The stand-in's values of the system colours, light and dark.
 NSColor NSColor::labelColor() {
-    static const NSColor color =
-        semantic("labelColor", CGColor::white(0, 0.85), CGColor::white(1, 0.85));
+    static const NSColor color = semantic("labelColor", CGColor::white(0, 0.85), CGColor::white(1, 0.85));
     return color;
 }
 NSColor NSColor::secondaryLabelColor() {
@@ -82,13 +79,12 @@ NSColor NSColor::tertiaryLabelColor() {
     return color;
 }
 NSColor NSColor::controlAccentColor() {
-    static const NSColor color =
-        semantic("controlAccentColor", {0.0, 0.478, 1.0, 1}, {0.039, 0.518, 1.0, 1});
+    static const NSColor color = semantic("controlAccentColor", {0.0, 0.478, 1.0, 1}, {0.039, 0.518, 1.0, 1});
     return color;
 }
 NSColor NSColor::windowBackgroundColor() {
-    static const NSColor color = semantic("windowBackgroundColor", CGColor::white(0.925),
-                                          CGColor::white(0.196));
+    static const NSColor color =
+        semantic("windowBackgroundColor", CGColor::white(0.925), CGColor::white(0.196));
     return color;
 }
 NSColor NSColor::controlBackgroundColor() {
@@ -96,33 +92,28 @@ NSColor NSColor::controlBackgroundColor() {
     return color;
 }
 NSColor NSColor::separatorColor() {
-    static const NSColor color =
-        semantic("separatorColor", CGColor::white(0, 0.1), CGColor::white(1, 0.1));
+    static const NSColor color = semantic("separatorColor", CGColor::white(0, 0.1), CGColor::white(1, 0.1));
     return color;
 }
 NSColor NSColor::systemRed() {
-    static const NSColor color = semantic("systemRedColor", {1.0, 0.231, 0.188, 1},
-                                          {1.0, 0.271, 0.227, 1});
+    static const NSColor color = semantic("systemRedColor", {1.0, 0.231, 0.188, 1}, {1.0, 0.271, 0.227, 1});
     return color;
 }
 NSColor NSColor::systemOrange() {
-    static const NSColor color = semantic("systemOrangeColor", {1.0, 0.584, 0.0, 1},
-                                          {1.0, 0.624, 0.039, 1});
+    static const NSColor color = semantic("systemOrangeColor", {1.0, 0.584, 0.0, 1}, {1.0, 0.624, 0.039, 1});
     return color;
 }
 NSColor NSColor::systemYellow() {
-    static const NSColor color = semantic("systemYellowColor", {1.0, 0.8, 0.0, 1},
-                                          {1.0, 0.839, 0.039, 1});
+    static const NSColor color = semantic("systemYellowColor", {1.0, 0.8, 0.0, 1}, {1.0, 0.839, 0.039, 1});
     return color;
 }
 NSColor NSColor::systemGreen() {
-    static const NSColor color = semantic("systemGreenColor", {0.204, 0.78, 0.349, 1},
-                                          {0.188, 0.82, 0.345, 1});
+    static const NSColor color =
+        semantic("systemGreenColor", {0.204, 0.78, 0.349, 1}, {0.188, 0.82, 0.345, 1});
     return color;
 }
 NSColor NSColor::systemBlue() {
-    static const NSColor color =
-        semantic("systemBlueColor", {0.0, 0.478, 1.0, 1}, {0.039, 0.518, 1.0, 1});
+    static const NSColor color = semantic("systemBlueColor", {0.0, 0.478, 1.0, 1}, {0.039, 0.518, 1.0, 1});
     return color;
 }
 
@@ -148,8 +139,6 @@ std::optional<std::string> NSColor::colorName() const {
     return std::get<std::shared_ptr<const Dynamic>>(value_)->name;
 }
 
-bool operator==(const NSColor& a, const NSColor& b) {
-    return a.value_ == b.value_ && a.alpha_ == b.alpha_;
-}
+bool operator==(const NSColor& a, const NSColor& b) { return a.value_ == b.value_ && a.alpha_ == b.alpha_; }
 
 }  // namespace corvalen

@@ -20,9 +20,7 @@ struct CGColor {
     double blue = 0;
     double alpha = 1;
 
-    static constexpr CGColor white(double white, double alpha = 1) {
-        return {white, white, white, alpha};
-    }
+    static constexpr CGColor white(double white, double alpha = 1) { return {white, white, white, alpha}; }
     static constexpr CGColor clear() { return {0, 0, 0, 0}; }
 
     CGColor withAlpha(double newAlpha) const { return {red, green, blue, newAlpha}; }

@@ -113,13 +113,14 @@ void NSGraphicsContext::drawLine(const std::string& text, const NSFont& font, CG
     cairo_restore(cairo_);
 }
 
-void NSGraphicsContext::drawLine(const NSAttributedString& text, const NSFont& defaultFont, CGColor defaultColor,
-                                 double x, double baselineY) {
+void NSGraphicsContext::drawLine(const NSAttributedString& text, const NSFont& defaultFont,
+                                 CGColor defaultColor, double x, double baselineY) {
     for (const auto& run : text.runs()) {
         const std::string piece = text.substring(run.range);
         const NSFont font = run.attributes.font.value_or(defaultFont);
-        const CGColor color =
-            run.attributes.foregroundColor ? run.attributes.foregroundColor->resolved(appearance_) : defaultColor;
+        const CGColor color = run.attributes.foregroundColor
+                                  ? run.attributes.foregroundColor->resolved(appearance_)
+                                  : defaultColor;
         drawLine(piece, font, color, x, baselineY);
         x += TextMetrics::width(piece, font);
     }
@@ -216,8 +217,9 @@ void drawString(const std::string& text, CGPoint point, const TextAttributes& at
     NSGraphicsContext* context = NSGraphicsContext::current();
     if (!context) return;
     const NSFont font = attributes.font.value_or(NSFont::systemFont(12));
-    const CGColor color = attributes.foregroundColor ? attributes.foregroundColor->resolved(context->appearance())
-                                                     : CGColor{0, 0, 0, 1};
+    const CGColor color = attributes.foregroundColor
+                              ? attributes.foregroundColor->resolved(context->appearance())
+                              : CGColor{0, 0, 0, 1};
     const double baseline = context->isFlipped() ? point.y + font.ascender() : point.y - font.descender();
     context->drawLine(text, font, color, point.x, baseline);
 }
@@ -229,7 +231,8 @@ CGColor nameColor(const std::string& name) {
     const double x = 1 - std::abs(std::fmod(hue, 2.0) - 1);
     const double c = 0.55;
     const double m = 0.3;
-    const double rgb[6][3] = {{c, x * c, 0}, {x * c, c, 0}, {0, c, x * c}, {0, x * c, c}, {x * c, 0, c}, {c, 0, x * c}};
+    const double rgb[6][3] = {{c, x * c, 0}, {x * c, c, 0}, {0, c, x * c},
+                              {0, x * c, c}, {x * c, 0, c}, {c, 0, x * c}};
     const auto* chosen = rgb[static_cast<int>(hue) % 6];
     return {chosen[0] + m, chosen[1] + m, chosen[2] + m, 1};
 }
@@ -240,9 +243,12 @@ std::string initial(const std::string& name) {
     if (name.empty()) return {};
     std::size_t length = 1;
     const auto lead = static_cast<unsigned char>(name[0]);
-    if (lead >= 0xF0) length = 4;
-    else if (lead >= 0xE0) length = 3;
-    else if (lead >= 0xC0) length = 2;
+    if (lead >= 0xF0)
+        length = 4;
+    else if (lead >= 0xE0)
+        length = 3;
+    else if (lead >= 0xC0)
+        length = 2;
     return name.substr(0, std::min(length, name.size()));
 }
 
@@ -252,13 +258,15 @@ void paintBitmap(cairo_t* cairo, const CGImage& image, CGRect rect, bool flipped
     if (image.width() == 0 || image.height() == 0 || rect.width() <= 0 || rect.height() <= 0) return;
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image.width());
     // Cairo wants its own stride; copy row by row when it differs from the image's.
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(stride) * static_cast<std::size_t>(image.height()));
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(stride) *
+                                     static_cast<std::size_t>(image.height()));
     for (int row = 0; row < image.height(); ++row)
         std::copy_n(reinterpret_cast<const unsigned char*>(image.pixels().data() +
                                                            static_cast<std::size_t>(row) * image.width()),
-                    static_cast<std::size_t>(image.width()) * 4, bytes.data() + static_cast<std::size_t>(row) * stride);
-    cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(bytes.data(), CAIRO_FORMAT_ARGB32, image.width(), image.height(), stride);
+                    static_cast<std::size_t>(image.width()) * 4,
+                    bytes.data() + static_cast<std::size_t>(row) * stride);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(bytes.data(), CAIRO_FORMAT_ARGB32,
+                                                                   image.width(), image.height(), stride);
     cairo_save(cairo);
     cairo_translate(cairo, rect.minX(), flipped ? rect.minY() : rect.maxY());
     cairo_scale(cairo, rect.width() / image.width(), (flipped ? 1 : -1) * rect.height() / image.height());
@@ -321,10 +329,12 @@ void drawImage(const NSImage& image, CGRect rect, std::optional<NSColor> tint) {
     addRoundedRect(cairo, rect, radius, radius);
     setSource(cairo, nameColor(image.name()));
     cairo_fill(cairo);
-    const NSFont font = NSFont::systemFont(std::min(rect.width(), rect.height()) * 0.5, NSFontWeight::semibold);
+    const NSFont font =
+        NSFont::systemFont(std::min(rect.width(), rect.height()) * 0.5, NSFontWeight::semibold);
     const std::string letter = initial(image.name());
     const double x = rect.midX() - TextMetrics::width(letter, font) / 2;
-    const double baseline = context->isFlipped() ? rect.midY() + font.capHeight() / 2 : rect.midY() - font.capHeight() / 2;
+    const double baseline =
+        context->isFlipped() ? rect.midY() + font.capHeight() / 2 : rect.midY() - font.capHeight() / 2;
     context->drawLine(letter, font, CGColor{1, 1, 1, 1}, x, baseline);
 }
 
@@ -345,8 +355,8 @@ CGImageRef NSImage::cgImage() const {
     const unsigned char* data = cairo_image_surface_get_data(surface);
     std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int row = 0; row < height; ++row)
-        std::copy_n(reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride), width,
-                    pixels.begin() + static_cast<std::ptrdiff_t>(row) * width);
+        std::copy_n(reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride),
+                    width, pixels.begin() + static_cast<std::ptrdiff_t>(row) * width);
     cairo_surface_destroy(surface);
     return std::make_shared<const CGImage>(width, height, std::move(pixels));
 }
@@ -363,5 +373,6 @@ extern "C" const char* __lsan_default_suppressions() {
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 extern "C" const char* __tsan_default_suppressions() {
     return "race:libfontconfig.so\nrace:libpango-1.0.so\nrace:libpangoft2-1.0.so\nrace:libharfbuzz.so\n"
-           "race:libglib-2.0.so\nrace:libcairo.so\nmutex:libfontconfig.so\nmutex:libpangoft2-1.0.so\nmutex:libglib-2.0.so\n";
+           "race:libglib-2.0.so\nrace:libcairo.so\nmutex:libfontconfig.so\nmutex:libpangoft2-1.0.so\nmutex:"
+           "libglib-2.0.so\n";
 }

@@ -65,9 +65,7 @@ public:
     const std::optional<std::string>& symbolName() const { return symbolName_; }
     bool isTemplate() const { return isTemplate_; }
     void setTemplate(bool isTemplate) { isTemplate_ = isTemplate; }
-    const std::optional<std::string>& accessibilityDescription() const {
-        return accessibilityDescription_;
-    }
+    const std::optional<std::string>& accessibilityDescription() const { return accessibilityDescription_; }
     void setAccessibilityDescription(std::optional<std::string> text) {
         accessibilityDescription_ = std::move(text);
     }

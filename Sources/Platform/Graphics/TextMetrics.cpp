@@ -61,12 +61,10 @@ double measure(std::u32string_view text, const NSFont& font) {
 // Whether a cut may fall right before `index`: never in front of a zero-width mark,
 // which belongs to the character before it.
 bool isCutPoint(std::u32string_view text, std::size_t index) {
-    return index == 0 || index >= text.size() || ems(text[index]) > 0 ||
-           text[index] == U' ';
+    return index == 0 || index >= text.size() || ems(text[index]) > 0 || text[index] == U' ';
 }
 
-std::u32string truncate(std::u32string_view text, const NSFont& font, double width,
-                        NSLineBreakMode mode) {
+std::u32string truncate(std::u32string_view text, const NSFont& font, double width, NSLineBreakMode mode) {
     const std::size_t count = text.size();
     // ends[i]: the width of the first i characters, so any head or tail measures at once.
     std::vector<double> ends(count + 1, 0.0);
@@ -118,8 +116,7 @@ std::string TextMetrics::truncated(std::string_view text, const NSFont& font, do
     return encodeUTF8(truncate(characters, font, width, mode));
 }
 
-std::vector<std::string> TextMetrics::wrapped(std::string_view text, const NSFont& font,
-                                              double width) {
+std::vector<std::string> TextMetrics::wrapped(std::string_view text, const NSFont& font, double width) {
     std::vector<std::string> lines;
     std::u32string characters = decodeUTF8(text);
     std::u32string_view rest = characters;
@@ -145,8 +142,7 @@ std::vector<std::string> TextMetrics::wrapped(std::string_view text, const NSFon
             // A word wider than the line is broken between characters.
             for (std::size_t index = 0; index < word.size(); ++index) {
                 std::u32string longer = line + word[index];
-                if (!line.empty() && measure(longer, font) > width && isCutPoint(word, index))
-                    breakLine();
+                if (!line.empty() && measure(longer, font) > width && isCutPoint(word, index)) breakLine();
                 line.push_back(word[index]);
             }
         }

@@ -55,8 +55,7 @@ struct TextMetrics {
                                  NSLineBreakMode mode);
 
     // `text` broken into lines no wider than `width`; explicit line breaks always break.
-    static std::vector<std::string> wrapped(std::string_view text, const NSFont& font,
-                                            double width);
+    static std::vector<std::string> wrapped(std::string_view text, const NSFont& font, double width);
 };
 
 }  // namespace corvalen

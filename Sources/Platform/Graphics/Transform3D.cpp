@@ -44,10 +44,22 @@ CATransform3D CATransform3DMakeRotation(double angle, double x, double y, double
     const double s = std::sin(angle);
     const double k = 1 - c;
     // Rodrigues' rotation, transposed for row vectors.
-    return {x * x * k + c,     x * y * k + z * s, x * z * k - y * s, 0,
-            y * x * k - z * s, y * y * k + c,     y * z * k + x * s, 0,
-            z * x * k + y * s, z * y * k - x * s, z * z * k + c,     0,
-            0,                 0,                 0,                 1};
+    return {x * x * k + c,
+            x * y * k + z * s,
+            x * z * k - y * s,
+            0,
+            y * x * k - z * s,
+            y * y * k + c,
+            y * z * k + x * s,
+            0,
+            z * x * k + y * s,
+            z * y * k - x * s,
+            z * z * k + c,
+            0,
+            0,
+            0,
+            0,
+            1};
 }
 
 CATransform3D CATransform3DTranslate(const CATransform3D& t, double tx, double ty, double tz) {
@@ -58,8 +70,7 @@ CATransform3D CATransform3DScale(const CATransform3D& t, double sx, double sy, d
     return CATransform3DConcat(CATransform3DMakeScale(sx, sy, sz), t);
 }
 
-CATransform3D CATransform3DRotate(const CATransform3D& t, double angle, double x, double y,
-                                  double z) {
+CATransform3D CATransform3DRotate(const CATransform3D& t, double angle, double x, double y, double z) {
     return CATransform3DConcat(CATransform3DMakeRotation(angle, x, y, z), t);
 }
 

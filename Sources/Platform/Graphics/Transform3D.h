@@ -40,8 +40,7 @@ CATransform3D CATransform3DMakeRotation(double angle, double x, double y, double
 // The given operation applied before `t`.
 CATransform3D CATransform3DTranslate(const CATransform3D& t, double tx, double ty, double tz);
 CATransform3D CATransform3DScale(const CATransform3D& t, double sx, double sy, double sz);
-CATransform3D CATransform3DRotate(const CATransform3D& t, double angle, double x, double y,
-                                  double z);
+CATransform3D CATransform3DRotate(const CATransform3D& t, double angle, double x, double y, double z);
 
 struct Point3D {
     double x = 0;

@@ -87,8 +87,7 @@ double CAAnimation::activeDuration(double fallback) const {
     return effectiveDuration(fallback) * (autoreverses ? 2 : 1) * passes;
 }
 
-std::optional<double> CAAnimation::progress(double time, double fallbackDuration,
-                                            CAFillMode fill) const {
+std::optional<double> CAAnimation::progress(double time, double fallbackDuration, CAFillMode fill) const {
     const double pass = effectiveDuration(fallbackDuration);
     const double cycle = autoreverses ? 2 * pass : pass;
     const double active = activeDuration(fallbackDuration);
@@ -161,15 +160,14 @@ AnimationValue CAKeyframeAnimation::valueAt(double fraction, const AnimationValu
         const double start = timeOf(index);
         const double end = timeOf(index + 1);
         if (fraction < end)
-            return end > start ? interpolate(values[index], values[index + 1], (fraction - start) / (end - start))
-                               : values[index + 1];
+            return end > start
+                       ? interpolate(values[index], values[index + 1], (fraction - start) / (end - start))
+                       : values[index + 1];
     }
     return values.back();
 }
 
-std::shared_ptr<CAAnimationGroup> CAAnimationGroup::make() {
-    return std::make_shared<CAAnimationGroup>();
-}
+std::shared_ptr<CAAnimationGroup> CAAnimationGroup::make() { return std::make_shared<CAAnimationGroup>(); }
 
 std::shared_ptr<CAAnimation> CAAnimationGroup::copy() const {
     auto group = std::make_shared<CAAnimationGroup>(*this);

@@ -92,8 +92,7 @@ public:
     std::optional<AnimationValue> value(double time, const AnimationValue& underlying) const;
     // The same for a member of a group, which lasts `fallbackDuration` unless it has a
     // duration of its own, and holds its first and last values while the group runs.
-    AnimationValue valueInGroup(double time, const AnimationValue& underlying,
-                                double fallbackDuration) const;
+    AnimationValue valueInGroup(double time, const AnimationValue& underlying, double fallbackDuration) const;
 
 protected:
     // The value when a pass is `fraction` (eased) complete.

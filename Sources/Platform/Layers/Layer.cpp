@@ -11,8 +11,8 @@ namespace corvalen {
 
 CGRect LayerProperties::frame() const {
     const CGSize size = bounds.size;
-    return {position.x - anchorPoint.x * size.width, position.y - anchorPoint.y * size.height,
-            size.width, size.height};
+    return {position.x - anchorPoint.x * size.width, position.y - anchorPoint.y * size.height, size.width,
+            size.height};
 }
 
 namespace {
@@ -95,12 +95,18 @@ bool LayerProperties::setValue(const std::string& keyPath, const AnimationValue&
     }
     const double* number = std::get_if<double>(&value);
     if (!number) return false;
-    if (keyPath == "transform.scale") scaleRows(transform, {0, 1, 2}, *number);
-    else if (keyPath == "transform.scale.x") scaleRows(transform, {0}, *number);
-    else if (keyPath == "transform.scale.y") scaleRows(transform, {1}, *number);
-    else if (keyPath == "transform.translation.x") transform.m41 = *number;
-    else if (keyPath == "transform.translation.y") transform.m42 = *number;
-    else return false;
+    if (keyPath == "transform.scale")
+        scaleRows(transform, {0, 1, 2}, *number);
+    else if (keyPath == "transform.scale.x")
+        scaleRows(transform, {0}, *number);
+    else if (keyPath == "transform.scale.y")
+        scaleRows(transform, {1}, *number);
+    else if (keyPath == "transform.translation.x")
+        transform.m41 = *number;
+    else if (keyPath == "transform.translation.y")
+        transform.m42 = *number;
+    else
+        return false;
     return true;
 }
 
@@ -126,20 +132,16 @@ void CALayer::animateChange(const char* keyPath, const AnimationValue& before) {
 }
 
 void CALayer::setBounds(CGRect bounds) { change(&LayerProperties::bounds, bounds, "bounds"); }
-void CALayer::setPosition(CGPoint position) {
-    change(&LayerProperties::position, position, "position");
-}
+void CALayer::setPosition(CGPoint position) { change(&LayerProperties::position, position, "position"); }
 void CALayer::setAnchorPoint(CGPoint anchorPoint) {
     change(&LayerProperties::anchorPoint, anchorPoint, "anchorPoint");
 }
-void CALayer::setZPosition(double zPosition) {
-    change(&LayerProperties::zPosition, zPosition, "zPosition");
-}
+void CALayer::setZPosition(double zPosition) { change(&LayerProperties::zPosition, zPosition, "zPosition"); }
 void CALayer::setFrame(CGRect frame) {
     const CGPoint anchor = model_.anchorPoint;
     setBounds({model_.bounds.origin, frame.size});
-    setPosition({frame.origin.x + anchor.x * frame.size.width,
-                 frame.origin.y + anchor.y * frame.size.height});
+    setPosition(
+        {frame.origin.x + anchor.x * frame.size.width, frame.origin.y + anchor.y * frame.size.height});
 }
 void CALayer::setTransform(const CATransform3D& transform) {
     change(&LayerProperties::transform, transform, "transform");
@@ -147,18 +149,12 @@ void CALayer::setTransform(const CATransform3D& transform) {
 void CALayer::setSublayerTransform(const CATransform3D& transform) {
     change(&LayerProperties::sublayerTransform, transform, "sublayerTransform");
 }
-void CALayer::setOpacity(double opacity) {
-    change(&LayerProperties::opacity, opacity, "opacity");
-}
+void CALayer::setOpacity(double opacity) { change(&LayerProperties::opacity, opacity, "opacity"); }
 void CALayer::setBackgroundColor(std::optional<CGColor> color) {
     change(&LayerProperties::backgroundColor, color, "backgroundColor");
 }
-void CALayer::setBorderWidth(double width) {
-    change(&LayerProperties::borderWidth, width, "borderWidth");
-}
-void CALayer::setBorderColor(CGColor color) {
-    change(&LayerProperties::borderColor, color, "borderColor");
-}
+void CALayer::setBorderWidth(double width) { change(&LayerProperties::borderWidth, width, "borderWidth"); }
+void CALayer::setBorderColor(CGColor color) { change(&LayerProperties::borderColor, color, "borderColor"); }
 void CALayer::setCornerRadius(double radius) {
     change(&LayerProperties::cornerRadius, radius, "cornerRadius");
 }
@@ -244,16 +240,14 @@ LayerProperties CALayer::presentation(double time) const {
         if (auto* property = dynamic_cast<const CAPropertyAnimation*>(animation.get())) {
             auto underlying = shown.value(property->keyPath);
             if (!underlying) continue;
-            if (auto value = property->value(time, *underlying))
-                shown.setValue(property->keyPath, *value);
+            if (auto value = property->value(time, *underlying)) shown.setValue(property->keyPath, *value);
         } else if (auto* group = dynamic_cast<const CAAnimationGroup*>(animation.get())) {
             std::set<std::string> keyPaths;
             for (const auto& member : group->animations) keyPaths.insert(member->keyPath);
             for (const auto& keyPath : keyPaths) {
                 auto underlying = shown.value(keyPath);
                 if (!underlying) continue;
-                if (auto value = group->value(keyPath, time, *underlying))
-                    shown.setValue(keyPath, *value);
+                if (auto value = group->value(keyPath, time, *underlying)) shown.setValue(keyPath, *value);
             }
         }
     }

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "Geometry/Geometry.h"
-#include "Platform/Layers/Animation.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/Graphics/Transform3D.h"
+#include "Platform/Layers/Animation.h"
 
 namespace corvalen {
 
@@ -139,9 +139,7 @@ public:
     // "transform.translation.x", "transform.translation.y", "sublayerTransform",
     // "opacity", "backgroundColor", "borderWidth", "borderColor", "cornerRadius",
     // "shadowColor", "shadowOpacity", "shadowRadius", "shadowOffset"; none for others.
-    std::optional<AnimationValue> value(const std::string& keyPath) const {
-        return model_.value(keyPath);
-    }
+    std::optional<AnimationValue> value(const std::string& keyPath) const { return model_.value(keyPath); }
     const LayerProperties& model() const { return model_; }
 
     // The tree. A layer belongs to at most one superlayer.

@@ -7,12 +7,12 @@
 #include <numbers>
 
 #include "Platform/Graphics/Drawing.h"
-#include "Platform/Rendering/MenuDrawing.h"
-#include "Platform/Rendering/Shapes.h"
+#include "Platform/Graphics/TextMetrics.h"
 #include "Platform/Layers/InterfaceClock.h"
 #include "Platform/Layers/Layer.h"
 #include "Platform/Layers/TextLayer.h"
-#include "Platform/Graphics/TextMetrics.h"
+#include "Platform/Rendering/MenuDrawing.h"
+#include "Platform/Rendering/Shapes.h"
 #include "Platform/Views/View.h"
 #include "Platform/Views/Window.h"
 
@@ -189,7 +189,8 @@ public:
                 cairo_translate(cairo, 0, frame.height());
                 cairo_scale(cairo, 1, -1);
             }
-            for (const auto& sublayer : byDepth(view.layer()->sublayers())) drawLayer(cairo, *sublayer, &*backing);
+            for (const auto& sublayer : byDepth(view.layer()->sublayers()))
+                drawLayer(cairo, *sublayer, &*backing);
             cairo_restore(cairo);
         }
         if (view.clipsToBounds) {
@@ -291,7 +292,8 @@ private:
             cairo_clip(cairo);
         }
         if (shown.backgroundColor) fillRounded(cairo, bounds, corner, *shown.backgroundColor);
-        if (auto* gradient = dynamic_cast<const CAGradientLayer*>(&layer)) drawGradient(cairo, *gradient, bounds);
+        if (auto* gradient = dynamic_cast<const CAGradientLayer*>(&layer))
+            drawGradient(cairo, *gradient, bounds);
         drawContents(cairo, shown);
         if (auto* text = dynamic_cast<const CATextLayer*>(&layer)) drawText(cairo, *text, bounds);
         for (const auto& sublayer : byDepth(layer.sublayers())) drawLayer(cairo, *sublayer, &shown);
@@ -323,10 +325,11 @@ private:
         const std::size_t count = layer.colors.size();
         for (std::size_t index = 0; index < count; ++index) {
             const double offset = layer.locations.size() == count ? layer.locations[index]
-                                  : count == 1                   ? 0
-                                                                 : static_cast<double>(index) / static_cast<double>(count - 1);
+                                  : count == 1                    ? 0
+                                               : static_cast<double>(index) / static_cast<double>(count - 1);
             const CGColor& color = layer.colors[index];
-            cairo_pattern_add_color_stop_rgba(pattern, offset, color.red, color.green, color.blue, color.alpha);
+            cairo_pattern_add_color_stop_rgba(pattern, offset, color.red, color.green, color.blue,
+                                              color.alpha);
         }
         cairo_rectangle(cairo, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());
         cairo_set_source(cairo, pattern);
@@ -342,9 +345,12 @@ private:
         for (std::size_t index = 0; index < lines.size(); ++index) {
             const double width = TextMetrics::width(lines[index], font);
             double x = bounds.minX();
-            if (layer.alignmentMode == CATextLayerAlignmentMode::center) x = bounds.midX() - width / 2;
-            else if (layer.alignmentMode == CATextLayerAlignmentMode::right) x = bounds.maxX() - width;
-            const double baseline = bounds.maxY() - font.lineHeight() * static_cast<double>(index) - font.ascender();
+            if (layer.alignmentMode == CATextLayerAlignmentMode::center)
+                x = bounds.midX() - width / 2;
+            else if (layer.alignmentMode == CATextLayerAlignmentMode::right)
+                x = bounds.maxX() - width;
+            const double baseline =
+                bounds.maxY() - font.lineHeight() * static_cast<double>(index) - font.ascender();
             if (attributed && lines.size() == 1 && lines.front() == attributed->string())
                 context.drawLine(*attributed, font, layer.foregroundColor, x, baseline);
             else
@@ -372,8 +378,8 @@ private:
         }
         NSGraphicsContext context(cairo, true, NSAppearance());
         const NSFont font = NSFont::systemFont(13, NSFontWeight::semibold);
-        const std::string shown =
-            TextMetrics::truncated(title, font, std::max(0.0, bar.width() - 150), NSLineBreakMode::byTruncatingTail);
+        const std::string shown = TextMetrics::truncated(title, font, std::max(0.0, bar.width() - 150),
+                                                         NSLineBreakMode::byTruncatingTail);
         const double x = bar.midX() - TextMetrics::width(shown, font) / 2;
         context.drawLine(shown, font, dark ? CGColor::white(0.85) : CGColor::white(0.2), x,
                          bar.midY() + font.capHeight() / 2);
@@ -386,7 +392,8 @@ private:
 void drawDisplay(cairo_t* cairo, const ScreenScene::Display& display) {
     const CGRect frame = display.frame;
     cairo_pattern_t* wallpaper = cairo_pattern_create_linear(0, frame.minY(), 0, frame.maxY());
-    cairo_pattern_add_color_stop_rgba(wallpaper, 0, wallpaperTop.red, wallpaperTop.green, wallpaperTop.blue, 1);
+    cairo_pattern_add_color_stop_rgba(wallpaper, 0, wallpaperTop.red, wallpaperTop.green, wallpaperTop.blue,
+                                      1);
     cairo_pattern_add_color_stop_rgba(wallpaper, 1, wallpaperBottom.red, wallpaperBottom.green,
                                       wallpaperBottom.blue, 1);
     cairo_rectangle(cairo, frame.minX(), frame.minY(), frame.width(), frame.height());
@@ -432,13 +439,16 @@ void drawForeignWindow(cairo_t* cairo, const ScreenScene::Window& window, bool w
     const std::string title = window.title.empty() ? window.appName : window.title;
     const std::string shown = TextMetrics::truncated(title, titleFont, std::max(0.0, rect.width() - 150),
                                                      NSLineBreakMode::byTruncatingTail);
-    context.drawLine(shown, titleFont, CGColor::white(0.25), rect.midX() - TextMetrics::width(shown, titleFont) / 2,
+    context.drawLine(shown, titleFont, CGColor::white(0.25),
+                     rect.midX() - TextMetrics::width(shown, titleFont) / 2,
                      foreignTitleBar / 2 + titleFont.capHeight() / 2);
     // The application's name, faintly, in the middle of the content.
-    const NSFont nameFont = NSFont::systemFont(std::clamp(rect.width() / 14, 11.0, 28.0), NSFontWeight::medium);
-    const std::string name = TextMetrics::truncated(window.appName, nameFont, std::max(0.0, rect.width() - 24),
-                                                    NSLineBreakMode::byTruncatingTail);
-    context.drawLine(name, nameFont, CGColor::white(0.75), rect.midX() - TextMetrics::width(name, nameFont) / 2,
+    const NSFont nameFont =
+        NSFont::systemFont(std::clamp(rect.width() / 14, 11.0, 28.0), NSFontWeight::medium);
+    const std::string name = TextMetrics::truncated(
+        window.appName, nameFont, std::max(0.0, rect.width() - 24), NSLineBreakMode::byTruncatingTail);
+    context.drawLine(name, nameFont, CGColor::white(0.75),
+                     rect.midX() - TextMetrics::width(name, nameFont) / 2,
                      (rect.height() + foreignTitleBar) / 2 + nameFont.capHeight() / 2);
     cairo_new_path(cairo);
     addRoundedRect(cairo, rect.insetBy(0.5, 0.5), foreignCorner, foreignCorner);
@@ -528,8 +538,8 @@ CGColor ScreenRenderer::windowColor(const std::string& appName) {
 bool ScreenRenderer::writePNG(const CGImage& image, const std::string& path) {
     if (image.width() == 0 || image.height() == 0) return false;
     Surface canvas(image.width(), image.height());
-    paintBitmap(canvas.cairo, image, {0, 0, static_cast<double>(image.width()), static_cast<double>(image.height())},
-                true);
+    paintBitmap(canvas.cairo, image,
+                {0, 0, static_cast<double>(image.width()), static_cast<double>(image.height())}, true);
     return cairo_surface_write_to_png(canvas.surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 

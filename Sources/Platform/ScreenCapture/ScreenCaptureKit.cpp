@@ -22,7 +22,8 @@ const DispatchQueue& contentQueue() {
 }
 
 NSError declined() {
-    return {SCStreamErrorDomain, SCStreamErrorUserDeclined, "The user declined TCCs for application, window, display capture"};
+    return {SCStreamErrorDomain, SCStreamErrorUserDeclined,
+            "The user declined TCCs for application, window, display capture"};
 }
 
 NSError failedToStart(std::string description) {
@@ -68,9 +69,11 @@ CGImageRef picture(const ScreenScene::Window& window, int width, int height) {
     CGImageRef drawn = ScreenRenderer::renderWindow(window, std::max(width / across, height / down));
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int y = 0; y < height; ++y) {
-        const int from = std::min(drawn->height() - 1, static_cast<int>(int64_t{y} * drawn->height() / height));
+        const int from =
+            std::min(drawn->height() - 1, static_cast<int>(int64_t{y} * drawn->height() / height));
         for (int x = 0; x < width; ++x) {
-            const int column = std::min(drawn->width() - 1, static_cast<int>(int64_t{x} * drawn->width() / width));
+            const int column =
+                std::min(drawn->width() - 1, static_cast<int>(int64_t{x} * drawn->width() / width));
             pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
                 drawn->pixels()[static_cast<size_t>(from) * static_cast<size_t>(drawn->width()) +
                                 static_cast<size_t>(column)];
@@ -106,8 +109,10 @@ void SCShareableContent::getShareableContent(bool excludingDesktopWindows, bool 
         std::optional<NSError> error;
         {
             std::lock_guard lock(state->mutex);
-            if (!state->allowed) error = declined();
-            else if (state->contentFailure) error = failedToStart(*state->contentFailure);
+            if (!state->allowed)
+                error = declined();
+            else if (state->contentFailure)
+                error = failedToStart(*state->contentFailure);
         }
         if (error) return completionHandler(std::nullopt, error);
         completionHandler(SCShareableContent{listedWindows(excludingDesktopWindows, onScreenWindowsOnly)},
@@ -115,7 +120,8 @@ void SCShareableContent::getShareableContent(bool excludingDesktopWindows, bool 
     });
 }
 
-void SCScreenshotManager::captureImage(const SCContentFilter& filter, const SCStreamConfiguration& configuration,
+void SCScreenshotManager::captureImage(const SCContentFilter& filter,
+                                       const SCStreamConfiguration& configuration,
                                        CompletionHandler completionHandler) {
     auto state = service();
     const SCWindow& window = filter.window();
@@ -129,7 +135,8 @@ void SCScreenshotManager::captureImage(const SCContentFilter& filter, const SCSt
                                    .height = height,
                                    .showsCursor = configuration.showsCursor,
                                    .ignoresShadow = configuration.ignoreShadowsSingleWindow});
-        if (auto found = state->delays.find(window.windowID); found != state->delays.end()) delay = found->second;
+        if (auto found = state->delays.find(window.windowID); found != state->delays.end())
+            delay = found->second;
     }
     DispatchQueue::global(DispatchQoS::userInitiated)
         .asyncAfter(DispatchTime::now() + delay, [state, id = window.windowID, width, height,

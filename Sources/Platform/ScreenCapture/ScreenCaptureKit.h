@@ -53,7 +53,8 @@ struct SCShareableContent {
 // What a capture shows: here always one window by itself, wherever it is.
 class SCContentFilter {
 public:
-    explicit SCContentFilter(SCWindow desktopIndependentWindow) : window_(std::move(desktopIndependentWindow)) {}
+    explicit SCContentFilter(SCWindow desktopIndependentWindow)
+        : window_(std::move(desktopIndependentWindow)) {}
     const SCWindow& window() const { return window_; }
 
 private:

@@ -17,7 +17,9 @@ auto withService(const std::string& name, Body body) {
 
 }  // namespace
 
-SMAppService SMAppService::agentServiceWithPlistName(std::string plistName) { return SMAppService(std::move(plistName)); }
+SMAppService SMAppService::agentServiceWithPlistName(std::string plistName) {
+    return SMAppService(std::move(plistName));
+}
 
 SMAppService SMAppService::mainAppService() { return SMAppService(""); }
 

@@ -18,7 +18,7 @@ struct Service {
     SMAppServiceStatus status = SMAppServiceStatus::notRegistered;
     std::optional<NSError> registerError = std::nullopt;
     std::optional<NSError> unregisterError = std::nullopt;
-    int registrations = 0;    // requests, refused ones included
+    int registrations = 0;  // requests, refused ones included
     int unregistrations = 0;
 };
 

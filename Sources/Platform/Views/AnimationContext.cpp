@@ -67,7 +67,8 @@ AnimationValue AnimatedProperties::presented(const std::string& key, const Anima
 
 std::shared_ptr<const CABasicAnimation> AnimatedProperties::animation(const std::string& key) const {
     auto found = animations_.find(key);
-    if (found == animations_.end() || interface::hasEnded(found->second->endTime(), interface::now())) return nullptr;
+    if (found == animations_.end() || interface::hasEnded(found->second->endTime(), interface::now()))
+        return nullptr;
     return found->second;
 }
 

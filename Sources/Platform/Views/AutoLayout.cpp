@@ -46,16 +46,13 @@ std::optional<Part> partOf(NSLayoutAttribute attribute, bool horizontal) {
     return std::nullopt;
 }
 
-bool isHorizontal(NSLayoutAttribute attribute) {
-    return partOf(attribute, true).has_value();
-}
+bool isHorizontal(NSLayoutAttribute attribute) { return partOf(attribute, true).has_value(); }
 
 // `view`'s span along one axis in `space`'s layout space.
 Span spanIn(const NSView& view, const NSView& space, bool horizontal) {
-    CGRect rect = &view == &space ? space.bounds()
-                  : view.superview() == &space
-                      ? view.frame()
-                      : view.convertRectToView(view.bounds(), &space);
+    CGRect rect = &view == &space              ? space.bounds()
+                  : view.superview() == &space ? view.frame()
+                                               : view.convertRectToView(view.bounds(), &space);
     if (horizontal) return {rect.minX(), rect.width()};
     const double top = space.isFlipped() ? rect.minY() : space.bounds().height() - rect.maxY();
     return {top, rect.height()};
@@ -84,7 +81,8 @@ std::vector<Bound> boundsOf(const NSView& view, const NSView& space, bool horizo
     for (const auto& constraint : view.constraintsAffectingLayout()) {
         if (!constraint->isActive()) continue;
         const bool viewIsFirst = constraint->firstItem() == &view;
-        const NSLayoutAttribute own = viewIsFirst ? constraint->firstAttribute() : constraint->secondAttribute();
+        const NSLayoutAttribute own =
+            viewIsFirst ? constraint->firstAttribute() : constraint->secondAttribute();
         auto part = partOf(own, horizontal);
         if (!part) continue;
         const NSView* other = viewIsFirst ? constraint->secondItem() : constraint->firstItem();
@@ -104,8 +102,8 @@ std::vector<Bound> boundsOf(const NSView& view, const NSView& space, bool horizo
             // A size compares with a size; an edge only with edges along the same axis.
             if ((*part == Part::size) != (*otherPart == Part::size)) continue;
             if (*part != Part::size && otherHorizontal != horizontal) continue;
-            otherValue = spanIn(*other, other == &view ? *view.superview() : space, otherHorizontal)
-                             .at(*otherPart);
+            otherValue =
+                spanIn(*other, other == &view ? *view.superview() : space, otherHorizontal).at(*otherPart);
         }
         const double m = constraint->multiplier();
         const double c = constraint->constant();
@@ -182,11 +180,16 @@ Span solve(const NSView& view, const std::vector<Bound>& bounds, Span current, b
     auto max = equalTo(bounds, Part::max);
     auto mid = equalTo(bounds, Part::mid);
     double size;
-    if (auto fixed = equalTo(bounds, Part::size)) size = *fixed;
-    else if (min && max) size = *max - *min;
-    else if (min && mid) size = 2 * (*mid - *min);
-    else if (max && mid) size = 2 * (*max - *mid);
-    else size = intrinsicOrFrame(view, horizontal);
+    if (auto fixed = equalTo(bounds, Part::size))
+        size = *fixed;
+    else if (min && max)
+        size = *max - *min;
+    else if (min && mid)
+        size = 2 * (*mid - *min);
+    else if (max && mid)
+        size = 2 * (*max - *mid);
+    else
+        size = intrinsicOrFrame(view, horizontal);
     for (const Bound& bound : bounds) {
         if (bound.part != Part::size) continue;
         if (bound.relation == NSLayoutRelation::lessThanOrEqual) size = std::min(size, bound.value);
@@ -198,15 +201,21 @@ Span solve(const NSView& view, const std::vector<Bound>& bounds, Span current, b
     size = std::max(size, 0.0);
 
     Span span{current.start, size};
-    if (min) span.start = *min;
-    else if (mid) span.start = *mid - size / 2;
-    else if (max) span.start = *max - size;
+    if (min)
+        span.start = *min;
+    else if (mid)
+        span.start = *mid - size / 2;
+    else if (max)
+        span.start = *max - size;
 
     // Keep minimum distances to the edges by giving up size on the free side(s).
     for (const Bound& bound : bounds) {
-        const bool atLeastStart = bound.part == Part::min && bound.relation == NSLayoutRelation::greaterThanOrEqual;
+        const bool atLeastStart =
+            bound.part == Part::min && bound.relation == NSLayoutRelation::greaterThanOrEqual;
         const bool atMostEnd = bound.part == Part::max && bound.relation == NSLayoutRelation::lessThanOrEqual;
-        double excess = atLeastStart ? bound.value - span.start : atMostEnd ? span.at(Part::max) - bound.value : 0;
+        double excess = atLeastStart ? bound.value - span.start
+                        : atMostEnd  ? span.at(Part::max) - bound.value
+                                     : 0;
         if (excess <= 0) continue;
         if (mid && !min && !max) {
             span.size = std::max(0.0, span.size - 2 * excess);
@@ -215,8 +224,10 @@ Span solve(const NSView& view, const std::vector<Bound>& bounds, Span current, b
             span.start += excess;
             if (max) span.size = std::max(0.0, span.size - excess);
         } else if (atMostEnd && !max) {
-            if (min) span.size = std::max(0.0, span.size - excess);
-            else span.start -= excess;
+            if (min)
+                span.size = std::max(0.0, span.size - excess);
+            else
+                span.start -= excess;
         }
     }
     return span;
@@ -281,9 +292,12 @@ CGSize constrainedSize(const NSView& view) {
                 value += dimension(otherSize, constraint->secondAttribute()) * constraint->multiplier();
             }
             double& target = dimension(size, attribute);
-            if (constraint->relation() == NSLayoutRelation::lessThanOrEqual) target = std::min(target, value);
-            else if (constraint->relation() == NSLayoutRelation::greaterThanOrEqual) target = std::max(target, value);
-            else target = value;
+            if (constraint->relation() == NSLayoutRelation::lessThanOrEqual)
+                target = std::min(target, value);
+            else if (constraint->relation() == NSLayoutRelation::greaterThanOrEqual)
+                target = std::max(target, value);
+            else
+                target = value;
         }
     }
     return size;

@@ -23,8 +23,7 @@ std::string_view rawValue(NSLayoutAttribute attribute) {
 
 NSLayoutConstraint::NSLayoutConstraint(NSView* firstItem, NSLayoutAttribute firstAttribute,
                                        NSLayoutRelation relation, NSView* secondItem,
-                                       NSLayoutAttribute secondAttribute, double multiplier,
-                                       double constant)
+                                       NSLayoutAttribute secondAttribute, double multiplier, double constant)
     : firstItem_(firstItem),
       firstAttribute_(firstAttribute),
       relation_(relation),
@@ -73,10 +72,10 @@ void NSLayoutConstraint::forget(const NSView* view) {
     }
 }
 
-ConstraintRef NSLayoutAnchor::make(NSLayoutRelation relation, const NSLayoutAnchor& other,
-                                   double multiplier, double constant) const {
-    return std::make_shared<NSLayoutConstraint>(view_, attribute_, relation, other.view_,
-                                                other.attribute_, multiplier, constant);
+ConstraintRef NSLayoutAnchor::make(NSLayoutRelation relation, const NSLayoutAnchor& other, double multiplier,
+                                   double constant) const {
+    return std::make_shared<NSLayoutConstraint>(view_, attribute_, relation, other.view_, other.attribute_,
+                                                multiplier, constant);
 }
 
 ConstraintRef NSLayoutAnchor::constraintEqualToConstant(double constant) const {
@@ -85,14 +84,13 @@ ConstraintRef NSLayoutAnchor::constraintEqualToConstant(double constant) const {
 }
 
 ConstraintRef NSLayoutAnchor::constraintGreaterThanOrEqualToConstant(double constant) const {
-    return std::make_shared<NSLayoutConstraint>(view_, attribute_,
-                                                NSLayoutRelation::greaterThanOrEqual, nullptr,
-                                                NSLayoutAttribute::notAnAttribute, 1, constant);
+    return std::make_shared<NSLayoutConstraint>(view_, attribute_, NSLayoutRelation::greaterThanOrEqual,
+                                                nullptr, NSLayoutAttribute::notAnAttribute, 1, constant);
 }
 
 ConstraintRef NSLayoutAnchor::constraintLessThanOrEqualToConstant(double constant) const {
-    return std::make_shared<NSLayoutConstraint>(view_, attribute_, NSLayoutRelation::lessThanOrEqual,
-                                                nullptr, NSLayoutAttribute::notAnAttribute, 1, constant);
+    return std::make_shared<NSLayoutConstraint>(view_, attribute_, NSLayoutRelation::lessThanOrEqual, nullptr,
+                                                NSLayoutAttribute::notAnAttribute, 1, constant);
 }
 
 }  // namespace corvalen

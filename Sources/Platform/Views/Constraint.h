@@ -35,9 +35,9 @@ class NSLayoutConstraint : public std::enable_shared_from_this<NSLayoutConstrain
 public:
     static constexpr float required = 1000;
 
-    NSLayoutConstraint(NSView* firstItem, NSLayoutAttribute firstAttribute,
-                       NSLayoutRelation relation, NSView* secondItem,
-                       NSLayoutAttribute secondAttribute, double multiplier, double constant);
+    NSLayoutConstraint(NSView* firstItem, NSLayoutAttribute firstAttribute, NSLayoutRelation relation,
+                       NSView* secondItem, NSLayoutAttribute secondAttribute, double multiplier,
+                       double constant);
 
     NSView* firstItem() const { return firstItem_; }
     NSLayoutAttribute firstAttribute() const { return firstAttribute_; }

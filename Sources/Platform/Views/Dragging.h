@@ -45,7 +45,8 @@ struct NSDragOperation {
 
 class NSDraggingInfo {
 public:
-    NSDraggingInfo(CGPoint location, NSWindow* window, std::vector<NSPasteboardType> types, int sequenceNumber)
+    NSDraggingInfo(CGPoint location, NSWindow* window, std::vector<NSPasteboardType> types,
+                   int sequenceNumber)
         : location_(location), window_(window), types_(std::move(types)), sequence_(sequenceNumber) {}
 
     // In the base coordinates of the destination window.

@@ -83,7 +83,7 @@ inline constexpr char32_t NSUpArrowFunctionKey = 0xF700;
 inline constexpr char32_t NSDownArrowFunctionKey = 0xF701;
 inline constexpr char32_t NSLeftArrowFunctionKey = 0xF702;
 inline constexpr char32_t NSRightArrowFunctionKey = 0xF703;
-inline constexpr char32_t NSF1FunctionKey = 0xF704;  // F2 to F20 follow in order
+inline constexpr char32_t NSF1FunctionKey = 0xF704;      // F2 to F20 follow in order
 inline constexpr char32_t NSDeleteFunctionKey = 0xF728;  // forward delete
 inline constexpr char32_t NSHomeFunctionKey = 0xF729;
 inline constexpr char32_t NSEndFunctionKey = 0xF72B;
@@ -100,7 +100,8 @@ public:
 
 private:
     friend class NSEvent;
-    EventMonitor(uint64_t serial, std::weak_ptr<desktop::State> state) : id(serial), owner(std::move(state)) {}
+    EventMonitor(uint64_t serial, std::weak_ptr<desktop::State> state)
+        : id(serial), owner(std::move(state)) {}
     uint64_t id;
     std::weak_ptr<desktop::State> owner;
 };
@@ -109,8 +110,13 @@ class NSEvent {
 public:
     NSEvent(NSEventType type, CGPoint locationInWindow, NSWindow* window, int clickCount, double timestamp,
             uint64_t modifierFlags = 0, uint16_t keyCode = 0)
-        : type_(type), location_(locationInWindow), window_(window), clickCount_(clickCount),
-          timestamp_(timestamp), modifierFlags_(modifierFlags), keyCode_(keyCode) {}
+        : type_(type),
+          location_(locationInWindow),
+          window_(window),
+          clickCount_(clickCount),
+          timestamp_(timestamp),
+          modifierFlags_(modifierFlags),
+          keyCode_(keyCode) {}
 
     NSEventType type() const { return type_; }
     // In the base coordinates of the window (its content view's); for an event without
@@ -146,7 +152,7 @@ public:
     // Runs the handler, on the main thread, for each event of the mask that the user
     // aims at other applications; none when the system refuses the monitor.
     static std::optional<EventMonitor> addGlobalMonitorForEvents(uint64_t mask,
-                                                                std::function<void(const NSEvent&)> handler);
+                                                                 std::function<void(const NSEvent&)> handler);
     // Runs the handler, on the main thread, for each event of the mask that goes to the
     // application, before its windows see it. The handler answers the event to pass on
     // (the one it was given, or another), or none to swallow it.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Platform/Views/AutoLayout.h"
 #include "Platform/Graphics/Drawing.h"
+#include "Platform/Views/AutoLayout.h"
 
 namespace corvalen {
 
@@ -16,10 +16,12 @@ std::shared_ptr<NSStackView> NSStackView::make(std::vector<ViewRef> views) {
 NSLayoutAttribute NSStackView::effectiveAlignment() const {
     if (alignment) return *alignment;
     return orientation == NSUserInterfaceLayoutOrientation::horizontal ? NSLayoutAttribute::centerY
-                                                                        : NSLayoutAttribute::centerX;
+                                                                       : NSLayoutAttribute::centerX;
 }
 
-void NSStackView::addArrangedSubview(ViewRef view) { insertArrangedSubview(std::move(view), arranged_.size()); }
+void NSStackView::addArrangedSubview(ViewRef view) {
+    insertArrangedSubview(std::move(view), arranged_.size());
+}
 
 void NSStackView::insertArrangedSubview(ViewRef view, std::size_t index) {
     if (!view) return;

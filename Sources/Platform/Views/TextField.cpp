@@ -109,18 +109,23 @@ void NSTextField::draw(CGRect) {
         NSBezierPath::rect(area.insetBy(0.5, 0.5)).stroke();
     }
     const auto shown = displayedLines();
-    const CGColor color = (showsPlaceholder() ? NSColor::tertiaryLabelColor() : textColor).resolved(context->appearance());
+    const CGColor color =
+        (showsPlaceholder() ? NSColor::tertiaryLabelColor() : textColor).resolved(context->appearance());
     // Attributed text keeps its runs only while it shows whole on one line.
     const bool drawsRuns = attributedStringValue_ && shown.size() == 1 && shown.front() == stringValue_;
     for (std::size_t index = 0; index < shown.size(); ++index) {
         const double lineWidth = TextMetrics::width(shown[index], font);
         double x = cellPadding;
-        if (alignment == NSTextAlignment::center) x = (area.width() - lineWidth) / 2;
-        else if (alignment == NSTextAlignment::right) x = area.width() - cellPadding - lineWidth;
+        if (alignment == NSTextAlignment::center)
+            x = (area.width() - lineWidth) / 2;
+        else if (alignment == NSTextAlignment::right)
+            x = area.width() - cellPadding - lineWidth;
         const double fromTop = font.lineHeight() * static_cast<double>(index) + font.ascender();
         const double baseline = context->isFlipped() ? fromTop : area.height() - fromTop;
-        if (drawsRuns) context->drawLine(*attributedStringValue_, font, color, x, baseline);
-        else context->drawLine(shown[index], font, color, x, baseline);
+        if (drawsRuns)
+            context->drawLine(*attributedStringValue_, font, color, x, baseline);
+        else
+            context->drawLine(shown[index], font, color, x, baseline);
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Platform/Views/AutoLayout.h"
 #include "Platform/Layers/InterfaceClock.h"
+#include "Platform/Views/AutoLayout.h"
 #include "Platform/Views/Window.h"
 
 namespace corvalen {

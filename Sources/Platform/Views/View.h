@@ -30,13 +30,13 @@
 #include <vector>
 
 #include "Geometry/Geometry.h"
-#include "Platform/Layers/Animation.h"
-#include "Platform/Views/AnimationContext.h"
 #include "Platform/Graphics/Color.h"
+#include "Platform/Layers/Animation.h"
+#include "Platform/Layers/Layer.h"
+#include "Platform/Views/AnimationContext.h"
 #include "Platform/Views/Constraint.h"
 #include "Platform/Views/Dragging.h"
 #include "Platform/Views/Events.h"
-#include "Platform/Layers/Layer.h"
 
 namespace corvalen {
 
@@ -57,9 +57,7 @@ inline constexpr double noIntrinsicMetric = -1;
 
 class ViewAnimator;
 
-class NSView : public NSResponder,
-               public NSDraggingDestination,
-               public std::enable_shared_from_this<NSView> {
+class NSView : public NSResponder, public NSDraggingDestination, public std::enable_shared_from_this<NSView> {
 public:
     static std::shared_ptr<NSView> make(CGRect frame = {}) { return std::make_shared<NSView>(frame); }
     explicit NSView(CGRect frame = {});

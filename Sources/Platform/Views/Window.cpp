@@ -255,7 +255,9 @@ NSTextView* NSWindow::fieldEditor(bool createFlag, const NSView*) {
 void NSWindow::sendEvent(const NSEvent& event) {
     auto keepWindow = shared_from_this();
     const bool keyDownEvent = event.type() == NSEventType::keyDown;
-    if (keyDownEvent && (event.modifierFlags() & NSEventModifierFlags::command) && performKeyEquivalent(event)) return;
+    if (keyDownEvent && (event.modifierFlags() & NSEventModifierFlags::command) &&
+        performKeyEquivalent(event))
+        return;
     auto* view = dynamic_cast<NSView*>(firstResponder());
     NSResponder* responder = view ? static_cast<NSResponder*>(view) : this;
     auto keepView = view ? view->shared_from_this() : nullptr;

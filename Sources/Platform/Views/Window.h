@@ -12,8 +12,8 @@
 
 #include "Geometry/Geometry.h"
 #include "Platform/AppKit/Screens.h"
-#include "Platform/Views/AnimationContext.h"
 #include "Platform/Graphics/Color.h"
+#include "Platform/Views/AnimationContext.h"
 #include "Platform/Views/View.h"
 
 namespace corvalen {

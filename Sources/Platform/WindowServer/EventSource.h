@@ -10,7 +10,8 @@ namespace corvalen {
 enum class CGEventSourceStateID : int32_t { privateState = -1, combinedSessionState = 0, hidSystemState = 1 };
 inline constexpr CGEventSourceStateID kCGEventSourceStateCombinedSessionState =
     CGEventSourceStateID::combinedSessionState;
-inline constexpr CGEventSourceStateID kCGEventSourceStateHIDSystemState = CGEventSourceStateID::hidSystemState;
+inline constexpr CGEventSourceStateID kCGEventSourceStateHIDSystemState =
+    CGEventSourceStateID::hidSystemState;
 
 enum class CGEventType : uint32_t {
     null = 0,

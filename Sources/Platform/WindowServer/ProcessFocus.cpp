@@ -95,9 +95,8 @@ SymbolHandle dynamicOpen(const char* path, int) {
 void* dynamicSymbol(SymbolHandle handle, const char* name) {
     if (!handle || !name || isMissing(&State::missingSymbols, name)) return nullptr;
     if (handle == defaultSymbolScope())
-        return std::strcmp(name, "GetProcessForPID") == 0
-                   ? reinterpret_cast<void*>(&getProcessForPID)
-                   : nullptr;
+        return std::strcmp(name, "GetProcessForPID") == 0 ? reinterpret_cast<void*>(&getProcessForPID)
+                                                          : nullptr;
     if (handle != &skyLight) return nullptr;
     for (size_t i = 0; i < std::size(skyLight.symbols); ++i)
         if (std::strcmp(name, skyLight.symbols[i]) == 0) return skyLight.functions[i];

@@ -29,10 +29,8 @@ struct ProcessSerialNumber {
 using GetProcessForPIDFunction = int32_t (*)(int32_t pid, ProcessSerialNumber* psn);
 using SetFrontProcessFunction = int32_t (*)(const ProcessSerialNumber* psn, uint32_t windowID,
                                             uint32_t options);
-using PostEventRecordFunction = int32_t (*)(const ProcessSerialNumber* psn,
-                                            const uint8_t* record);
+using PostEventRecordFunction = int32_t (*)(const ProcessSerialNumber* psn, const uint8_t* record);
 
-inline constexpr const char* skyLightPath =
-    "/System/Library/PrivateFrameworks/SkyLight.framework/SkyLight";
+inline constexpr const char* skyLightPath = "/System/Library/PrivateFrameworks/SkyLight.framework/SkyLight";
 
 }  // namespace corvalen

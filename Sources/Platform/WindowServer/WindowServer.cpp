@@ -86,10 +86,8 @@ CFTypeRef CGWindowListCreateDescriptionFromArray(const CFTypeRef& windowArray) {
 }
 
 CFTypeRef CGRectCreateDictionaryRepresentation(const CGRect& rect) {
-    return CFTypeRef::Dictionary{{"X", rect.origin.x},
-                                 {"Y", rect.origin.y},
-                                 {"Width", rect.size.width},
-                                 {"Height", rect.size.height}};
+    return CFTypeRef::Dictionary{
+        {"X", rect.origin.x}, {"Y", rect.origin.y}, {"Width", rect.size.width}, {"Height", rect.size.height}};
 }
 
 bool CGRectMakeWithDictionaryRepresentation(const CFTypeRef& dictionary, CGRect* rect) {
@@ -115,10 +113,9 @@ CFTypeRef CGSCopyManagedDisplaySpaces(CGSConnectionID connection) {
     for (const desktop::Display& display : s.displays) {
         CFTypeRef::Array spaces;
         for (uint64_t id : display.spaces) spaces.push_back(space(id));
-        displays.push_back(CFTypeRef::Dictionary{
-            {"Display Identifier", display.uuid.value_or("Main")},
-            {"Current Space", space(display.currentSpace)},
-            {"Spaces", std::move(spaces)}});
+        displays.push_back(CFTypeRef::Dictionary{{"Display Identifier", display.uuid.value_or("Main")},
+                                                 {"Current Space", space(display.currentSpace)},
+                                                 {"Spaces", std::move(spaces)}});
     }
     return displays;
 }
