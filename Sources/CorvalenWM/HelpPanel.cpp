@@ -25,17 +25,6 @@ constexpr double rowWidth = 560;
 constexpr double titleInset = 200;
 constexpr double groupRoom = 76;
 
-// The screen under the pointer, else the main one, else the first.
-std::optional<NSScreen> screenUnderPointer() {
-    const std::vector<NSScreen> screens = NSScreen::screens();
-    const CGPoint pointer = NSEvent::mouseLocation();
-    for (const NSScreen& screen : screens)
-        if (screen.frame().contains(pointer)) return screen;
-    if (auto main = NSScreen::main()) return main;
-    if (!screens.empty()) return screens.front();
-    return std::nullopt;
-}
-
 std::shared_ptr<NSTextField> label(std::string text, NSFont font, NSColor color) {
     auto field = NSTextField::labelWithString(std::move(text));
     field->font = font;
@@ -129,7 +118,7 @@ void HelpPanel::show(const std::string& query) {
     if (!panel) panel = makePanel();
     field->setStringValue(query);
     render();
-    if (auto screen = screenUnderPointer()) {
+    if (auto screen = LauncherPanel::screenUnderPointer()) {
         const CGRect visible = screen->visibleFrame();
         panel->setFrame({visible.midX() - width / 2, visible.midY() - height / 2, width, height}, false);
     }

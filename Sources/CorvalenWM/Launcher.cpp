@@ -16,17 +16,6 @@ constexpr uint16_t returnKey = 36, keypadEnter = 76;
 // the visible height.
 constexpr double drop = 0.22;
 
-// The screen under the pointer, else the main one, else the first.
-std::optional<NSScreen> screenUnderPointer() {
-    const std::vector<NSScreen> screens = NSScreen::screens();
-    const CGPoint pointer = NSEvent::mouseLocation();
-    for (const NSScreen& screen : screens)
-        if (screen.frame().contains(pointer)) return screen;
-    if (auto main = NSScreen::main()) return main;
-    if (!screens.empty()) return screens.front();
-    return std::nullopt;
-}
-
 bool isShiftHeld(uint64_t flags) { return (flags & NSEventModifierFlags::shift) != 0; }
 
 }  // namespace
@@ -53,7 +42,7 @@ Launcher::~Launcher() {
 void Launcher::show(const std::string& text) {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     if (!appsLoadedAt || currentDate() - *appsLoadedAt > catalogueLifetime) reloadApps();
-    const std::optional<NSScreen> screen = screenUnderPointer();
+    const std::optional<NSScreen> screen = LauncherPanel::screenUnderPointer();
     if (!screen) {
         tilerLog().log("no screen to show Summon on");
         return;

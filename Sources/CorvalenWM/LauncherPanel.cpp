@@ -1,5 +1,9 @@
 #include "CorvalenWM/LauncherPanel.h"
 
+#include <vector>
+
+#include "Platform/Views/Events.h"
+
 namespace corvalen {
 
 std::shared_ptr<LauncherPanel> LauncherPanel::makeFloating(CGSize size, double backgroundAlpha) {
@@ -28,6 +32,16 @@ std::shared_ptr<LauncherPanel> LauncherPanel::makeFloating(CGSize size, double b
         NSColor::windowBackgroundColor().withAlphaComponent(backgroundAlpha).cgColor());
     made->setContentView(content);
     return made;
+}
+
+std::optional<NSScreen> LauncherPanel::screenUnderPointer() {
+    const std::vector<NSScreen> screens = NSScreen::screens();
+    const CGPoint pointer = NSEvent::mouseLocation();
+    for (const NSScreen& screen : screens)
+        if (screen.frame().contains(pointer)) return screen;
+    if (auto main = NSScreen::main()) return main;
+    if (!screens.empty()) return screens.front();
+    return std::nullopt;
 }
 
 }  // namespace corvalen

@@ -4,7 +4,9 @@
 // still takes typing (it can become the key window) but never becomes the main window.
 
 #include <memory>
+#include <optional>
 
+#include "Platform/AppKit/Screens.h"
 #include "Platform/Views/StackView.h"
 #include "Platform/Views/Window.h"
 
@@ -22,6 +24,9 @@ public:
     // A panel of `size` over every Space and full-screen window, its content view a
     // rounded popover background of the given opacity.
     static std::shared_ptr<LauncherPanel> makeFloating(CGSize size, double backgroundAlpha);
+
+    // Where the panels show: the screen under the pointer, else the main one, else the first.
+    static std::optional<NSScreen> screenUnderPointer();
 
     bool canBecomeKeyWindow() const override { return true; }
     bool canBecomeMainWindow() const override { return false; }
