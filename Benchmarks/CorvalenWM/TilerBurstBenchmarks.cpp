@@ -61,12 +61,12 @@ struct BurstingDesktop {
 // Ten windows 30 ms apart, from the first creation until the burst's end has laid them
 // out and saved. Target: at most 40 x BM_AnimatorTick50.
 static void BM_TilerBurstOf10(benchmark::State& state) {
-    std::vector<WindowSpec> specs(10, WindowSpec{.frame = {300, 200, 800, 600}});
+    std::vector<WindowSpec> windows(10, WindowSpec{.frame = {300, 200, 800, 600}});
     for (auto _ : state) {
         state.PauseTiming();
         auto scene = std::make_unique<BurstingDesktop>();
         state.ResumeTiming();
-        scene->desktop.openWindows(scene->pid, specs, 0.03);
+        scene->desktop.openWindows(scene->pid, windows, 0.03);
         // The first window's own scan lays it out; the burst's end is the second layout.
         while (scene->changes < 2) scene->platform.dispatch.advance(0.001);
         state.PauseTiming();

@@ -74,8 +74,8 @@ struct Rules {
 
 }  // namespace
 
-std::vector<PracticeRowSpec> practiceRows(const Keymap& keymap, const std::vector<int64_t>& workspaceKeys,
-                                          int spaces) {
+std::vector<PracticeItem> practiceRows(const Keymap& keymap, const std::vector<int64_t>& workspaceKeys,
+                                       int spaces) {
     const Rules rules{keymap, workspaceKeys};
     spaces = std::clamp(spaces, 1, maxWorkspaces);
     return {

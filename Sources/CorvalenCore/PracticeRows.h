@@ -12,18 +12,18 @@
 
 namespace corvalen {
 
-struct PracticeRowSpec {
+struct PracticeItem {
     // "summon", "focus", "move", "size", "focusMode", "tidy", "space" or "help".
     std::string key;
     std::vector<std::string> keycaps;
     std::string label;
 
-    friend bool operator==(const PracticeRowSpec&, const PracticeRowSpec&) = default;
+    friend bool operator==(const PracticeItem&, const PracticeItem&) = default;
 };
 
 // The rows in order, for the key map and Workspace keys in force and `spaces`
 // Workspaces (kept within 1 to 9).
-std::vector<PracticeRowSpec> practiceRows(const Keymap& keymap, const std::vector<int64_t>& workspaceKeys,
-                                          int spaces);
+std::vector<PracticeItem> practiceRows(const Keymap& keymap, const std::vector<int64_t>& workspaceKeys,
+                                       int spaces);
 
 }  // namespace corvalen

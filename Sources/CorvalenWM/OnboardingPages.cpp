@@ -141,10 +141,10 @@ ViewRef Onboarding::practiceView() {
     const auto workspaceKeys =
         tap->state.withLock([](const HotkeyTap::State& state) { return state.workspaceKeys; });
     auto rowsColumn = stack(NSUserInterfaceLayoutOrientation::vertical, {}, 12, NSLayoutAttribute::leading);
-    for (const PracticeRowSpec& spec : corvalen::practiceRows(keymap, workspaceKeys, tiler->spaceCount)) {
-        auto row = PracticeRow::make(spec.keycaps, spec.label);
-        if (practiced.contains(spec.key)) row->markDone(false);
-        practiceRows[spec.key] = row;
+    for (const PracticeItem& item : corvalen::practiceRows(keymap, workspaceKeys, tiler->spaceCount)) {
+        auto row = PracticeRow::make(item.keycaps, item.label);
+        if (practiced.contains(item.key)) row->markDone(false);
+        practiceRows[item.key] = row;
         rowsColumn->addArrangedSubview(row);
         fixWidth(*row, textColumnWidth);
     }

@@ -13,8 +13,7 @@ using Caps = std::vector<std::string>;
 std::map<std::string, Caps> caps(const Keymap& keymap, int spaces,
                                  const std::vector<int64_t>& workspaceKeys = {}) {
     std::map<std::string, Caps> rows;
-    for (const PracticeRowSpec& row : practiceRows(keymap, workspaceKeys, spaces))
-        rows[row.key] = row.keycaps;
+    for (const PracticeItem& row : practiceRows(keymap, workspaceKeys, spaces)) rows[row.key] = row.keycaps;
     return rows;
 }
 

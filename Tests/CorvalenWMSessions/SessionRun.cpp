@@ -239,7 +239,7 @@ private:
         for (const Display& display : Display::current()) frames.push_back(display.visible);
         return frames;
     }
-    WindowSpec windowSpec(int32_t pid, uint32_t r, bool odd) {
+    WindowSpec newWindow(int32_t pid, uint32_t r, bool odd) {
         std::vector<CGRect> frames = displayFrames();
         CGRect area = frames[(r / 7) % frames.size()];
         CGFloat width = 300 + static_cast<CGFloat>(r % 600),
@@ -248,17 +248,17 @@ private:
         height = std::min(height, area.height());
         CGFloat x = area.minX() + static_cast<CGFloat>((r / 13) % 100) / 100 * (area.width() - width);
         CGFloat y = area.minY() + static_cast<CGFloat>((r / 17) % 100) / 100 * (area.height() - height);
-        WindowSpec spec{.frame = {std::round(x), std::round(y), width, height},
-                        .title = fmt::format("{} {}", appKinds()[running.at(pid).kind].name, opened.size()),
-                        .quirks = appKinds()[running.at(pid).kind].quirks};
-        if (odd && r % 10 == 0) spec.subrole = "AXDialog";
-        if (odd && r % 10 == 1) spec.subrole = "AXFloatingWindow";
-        return spec;
+        WindowSpec window{.frame = {std::round(x), std::round(y), width, height},
+                          .title = fmt::format("{} {}", appKinds()[running.at(pid).kind].name, opened.size()),
+                          .quirks = appKinds()[running.at(pid).kind].quirks};
+        if (odd && r % 10 == 0) window.subrole = "AXDialog";
+        if (odd && r % 10 == 1) window.subrole = "AXFloatingWindow";
+        return window;
     }
     void openWindow(int32_t pid, uint32_t r, bool odd = true) {
-        WindowSpec spec = windowSpec(pid, r, odd);
-        bool standard = spec.subrole == "AXStandardWindow";
-        opened[desktop.openWindow(pid, spec)] = {.pid = pid, .standard = standard};
+        WindowSpec window = newWindow(pid, r, odd);
+        bool standard = window.subrole == "AXStandardWindow";
+        opened[desktop.openWindow(pid, window)] = {.pid = pid, .standard = standard};
     }
 
     // The application ----------------------------------------------------------------------
@@ -371,10 +371,10 @@ private:
             case Step::burst: {
                 auto pid = pickApp(e.a);
                 if (!pid) break;
-                std::vector<WindowSpec> specs;
+                std::vector<WindowSpec> windows;
                 for (uint32_t i = 0; i < 3 + e.b % 4; ++i)
-                    specs.push_back(windowSpec(*pid, e.c * (i + 3), false));
-                for (uint32_t id : desktop.openWindows(*pid, specs, 0.02 + (e.b % 5) * 0.02))
+                    windows.push_back(newWindow(*pid, e.c * (i + 3), false));
+                for (uint32_t id : desktop.openWindows(*pid, windows, 0.02 + (e.b % 5) * 0.02))
                     opened[id] = {.pid = *pid};
                 break;
             }
@@ -624,10 +624,10 @@ private:
         if (overviewShown || awayOnOtherSpace) return;
         std::vector<Display> active = tiler().activeDisplays();
         for (const auto& [id, note] : opened) {
-            auto spec = desktop.window(id);
+            auto state = desktop.window(id);
             auto app = running.find(note.pid);
-            if (!spec || !note.standard || app == running.end() || app->second.hidden || spec->minimized ||
-                spec->fullScreen || !desktop.isOnScreen(id) || troubled(note.pid, quietSpell))
+            if (!state || !note.standard || app == running.end() || app->second.hidden || state->minimized ||
+                state->fullScreen || !desktop.isOnScreen(id) || troubled(note.pid, quietSpell))
                 continue;
             if (tiled.contains(id)) continue;
             auto managed = tiler().window(id);

@@ -38,11 +38,11 @@ struct SummonTest : TilerFixture {
     }
 
     void install(const std::string& name, std::optional<std::string> bundleID,
-                 const std::string& folder = "/Applications", AppSpec spec = {}) {
-        spec.bundleID = std::move(bundleID);
-        spec.name = name;
-        spec.bundlePath = folder + "/" + name + ".app";
-        desktop.install(spec);
+                 const std::string& folder = "/Applications", AppSpec app = {}) {
+        app.bundleID = std::move(bundleID);
+        app.name = name;
+        app.bundlePath = folder + "/" + name + ".app";
+        desktop.install(app);
     }
     int32_t run(const std::string& name, const std::string& bundleID) {
         return desktop.launch(

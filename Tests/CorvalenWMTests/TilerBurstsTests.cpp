@@ -21,8 +21,8 @@ struct TilerBursts : TilerFixture {
         tiler->onChange = [this] { ++relayouts; };
     }
     // A new window, which its application's observer announces when the main queue turns.
-    uint32_t create(int32_t pid, WindowSpec spec = {}, CGRect frame = {300, 200, 600, 400}) {
-        return open(pid, frame, spec);
+    uint32_t create(int32_t pid, WindowSpec window = {}, CGRect frame = {300, 200, 600, 400}) {
+        return open(pid, frame, window);
     }
     // Whether the window was written to after `since`, before its application's next scan.
     bool movedBeforeScan(int32_t pid, uint32_t id, double since) const {
@@ -289,8 +289,8 @@ TEST_F(TilerBursts, WindowsTeachTheSizesTheyTakeOnceAndOnlyFromAnUnmovedCentre) 
 
 TEST_F(TilerBursts, ANewWindowThatRefusesItsTileIsPlannedAgainWithWhatItTakes) {
     run();
-    auto arrive = [this](WindowSpec spec) {  // unlisted, so that only pre-placement moves it
-        uint32_t id = open(app, {300, 200, 600, 400}, std::move(spec));
+    auto arrive = [this](WindowSpec window) {  // unlisted, so that only pre-placement moves it
+        uint32_t id = open(app, {300, 200, 600, 400}, std::move(window));
         desktop.setListed(id, false);
         settle(1);
         return id;

@@ -81,9 +81,9 @@ struct TilerFixture : ::testing::Test {
     int32_t launch(std::string bundleID, std::string name = "App") {
         return desktop.launch({.bundleID = std::move(bundleID), .name = std::move(name)});
     }
-    uint32_t open(int32_t pid, CGRect frame, WindowSpec spec = {}) {
-        spec.frame = frame;
-        return desktop.openWindow(pid, spec);
+    uint32_t open(int32_t pid, CGRect frame, WindowSpec window = {}) {
+        window.frame = frame;
+        return desktop.openWindow(pid, window);
     }
     void store(const std::string& key, const CFTypeRef& value) { UserDefaults::standard().set(value, key); }
 

@@ -67,11 +67,11 @@ void Scenario::play() {
 int32_t Scenario::launchApp(const std::string& name, double answersAfter) {
     if (auto found = running.find(name); found != running.end()) return found->second;
     auto known = knownApps().find(name);
-    AppSpec spec{.bundleID = known != knownApps().end() ? known->second.bundleID : madeUpBundleID(name),
-                 .name = name,
-                 .refusesNotificationsFor = answersAfter};
-    if (known != knownApps().end()) spec.bundlePath = known->second.path;
-    return running[name] = desktop.launch(std::move(spec));
+    AppSpec app{.bundleID = known != knownApps().end() ? known->second.bundleID : madeUpBundleID(name),
+                .name = name,
+                .refusesNotificationsFor = answersAfter};
+    if (known != knownApps().end()) app.bundlePath = known->second.path;
+    return running[name] = desktop.launch(std::move(app));
 }
 
 void Scenario::launch(const std::string& name) {

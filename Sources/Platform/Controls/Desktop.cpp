@@ -285,20 +285,20 @@ uint32_t Desktop::openWindow(int32_t pid, WindowSpec setup) {
 }
 
 // The numbers are taken now, so a test can name the windows before they exist.
-std::vector<uint32_t> Desktop::openWindows(int32_t pid, std::vector<WindowSpec> specs, double interval) {
+std::vector<uint32_t> Desktop::openWindows(int32_t pid, std::vector<WindowSpec> windows, double interval) {
     std::vector<uint32_t> numbers;
     std::optional<DispatchQueue> queue;
     {
         std::lock_guard lock(state_->mutex);
         App* app = state_->app(pid);
         if (!app || !app->running) return {};
-        for (size_t i = 0; i < specs.size(); ++i) numbers.push_back(state_->nextWindowNumber++);
+        for (size_t i = 0; i < windows.size(); ++i) numbers.push_back(state_->nextWindowNumber++);
         queue = app->queue;
     }
     std::weak_ptr<desktop::State> weak = state_;
-    for (size_t i = 0; i < specs.size(); ++i) {
+    for (size_t i = 0; i < windows.size(); ++i) {
         queue->asyncAfter(DispatchTime::now() + interval * static_cast<double>(i),
-                          [weak, pid, setup = specs[i], number = numbers[i]] {
+                          [weak, pid, setup = windows[i], number = numbers[i]] {
                               auto state = weak.lock();
                               if (!state) return;
                               {

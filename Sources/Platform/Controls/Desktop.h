@@ -271,7 +271,7 @@ public:
     uint32_t openTab(uint32_t sibling);
     // A burst: the application opens one window every `interval` seconds, starting now,
     // on its own queue. Answers the numbers the windows will have.
-    std::vector<uint32_t> openWindows(int32_t pid, std::vector<WindowSpec> specs, double interval);
+    std::vector<uint32_t> openWindows(int32_t pid, std::vector<WindowSpec> windows, double interval);
     void closeWindow(uint32_t window, bool notify = true);
     void moveWindow(uint32_t window, CGRect frame);
     void setMinimized(uint32_t window, bool minimized);

@@ -81,7 +81,7 @@ void State::pressDockItem(const Child& item) {
         return;
     }
     auto installedApp =
-        std::ranges::find_if(installed, [&](const AppSpec& spec) { return spec.bundlePath == path; });
+        std::ranges::find_if(installed, [&](const AppSpec& app) { return app.bundlePath == path; });
     if (installedApp == installed.end()) return;
     App& launched = launch(*installedApp);
     activate(launched);
