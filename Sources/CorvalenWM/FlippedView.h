@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "Platform/Views/ScrollView.h"
+#include "Platform/Views/StackView.h"
 #include "Platform/Views/View.h"
 
 namespace corvalen {
@@ -18,6 +20,10 @@ public:
     using NSView::NSView;
 
     bool isFlipped() const override { return true; }
+
+    // A scroll view whose top-down document holds `list` as a vertical stack with the
+    // given spacing, inset 12 pt at the sides, 4 at the top and 8 at the bottom.
+    static std::shared_ptr<NSScrollView> scrolling(const std::shared_ptr<NSStackView>& list, double spacing);
 };
 
 }  // namespace corvalen

@@ -185,18 +185,7 @@ std::shared_ptr<LauncherPanel> HelpPanel::makePanel() {
     note->textColor = NSColor::secondaryLabelColor();
     note->setHidden(true);
 
-    auto scroll = NSScrollView::make();
-    scroll->drawsBackground = false;
-    scroll->hasVerticalScroller = true;
-    scroll->autohidesScrollers = true;
-    auto document = FlippedView::make();
-    document->translatesAutoresizingMaskIntoConstraints = false;
-    scroll->setDocumentView(document);
-    list->orientation = NSUserInterfaceLayoutOrientation::vertical;
-    list->alignment = NSLayoutAttribute::leading;
-    list->spacing = 2;
-    list->translatesAutoresizingMaskIntoConstraints = false;
-    document->addSubview(list);
+    auto scroll = FlippedView::scrolling(list, 2);
 
     for (const auto& view :
          std::vector<std::shared_ptr<NSView>>{heading, customize, icon, field, separator, note, scroll}) {
@@ -210,7 +199,6 @@ std::shared_ptr<LauncherPanel> HelpPanel::makePanel() {
     const double separatorTop = fieldTop + fieldHeight + 12;
     const double noteTop = separatorTop + 1 + 10;
     const double scrollTop = noteTop + heightOf(*note) + 4;
-    const auto& clip = scroll->contentView();
     NSLayoutConstraint::activate({
         heading->topAnchor().constraint(content->topAnchor(), 16),
         heading->leadingAnchor().constraint(content->leadingAnchor(), 22),
@@ -233,13 +221,6 @@ std::shared_ptr<LauncherPanel> HelpPanel::makePanel() {
         scroll->leadingAnchor().constraint(content->leadingAnchor(), 10),
         scroll->trailingAnchor().constraint(content->trailingAnchor(), -10),
         scroll->bottomAnchor().constraint(content->bottomAnchor(), -10),
-        document->leadingAnchor().constraint(clip->leadingAnchor()),
-        document->trailingAnchor().constraint(clip->trailingAnchor()),
-        document->topAnchor().constraint(clip->topAnchor()),
-        list->leadingAnchor().constraint(document->leadingAnchor(), 12),
-        list->trailingAnchor().constraint(document->trailingAnchor(), -12),
-        list->topAnchor().constraint(document->topAnchor(), 4),
-        list->bottomAnchor().constraint(document->bottomAnchor(), -8),
     });
     return made;
 }

@@ -75,15 +75,7 @@ const std::shared_ptr<NSWindow>& ShortcutsWindow::makeWindow() {
     message->font = NSFont::systemFont(12, NSFontWeight::medium);
     message->textColor = NSColor::controlAccentColor();
 
-    auto scroll = NSScrollView::make();
-    scroll->hasVerticalScroller = true;
-    scroll->drawsBackground = false;
-    auto document = FlippedView::make();
-    scroll->setDocumentView(document);
-    list->orientation = NSUserInterfaceLayoutOrientation::vertical;
-    list->alignment = NSLayoutAttribute::leading;
-    list->spacing = 6;
-    document->addSubview(list);
+    auto scroll = FlippedView::scrolling(list, 6);
 
     showDefaultsBox->target = weak_from_this();
     showDefaultsBox->action = "toggleDefaults";
@@ -95,14 +87,11 @@ const std::shared_ptr<NSWindow>& ShortcutsWindow::makeWindow() {
         view->translatesAutoresizingMaskIntoConstraints = false;
         content->addSubview(view);
     }
-    document->translatesAutoresizingMaskIntoConstraints = false;
-    list->translatesAutoresizingMaskIntoConstraints = false;
     // Everything is placed against the content view: the intro's wrapped height and the
     // message's line are known now, and a restore button is as tall as its bezel.
     const double messageTop = 18 + intro->intrinsicContentSize().height + 8;
     const double scrollTop = messageTop + message->intrinsicContentSize().height + 10;
     const double restoreHeight = restore->intrinsicContentSize().height;
-    const auto& clip = scroll->contentView();
     NSLayoutConstraint::activate({
         intro->topAnchor().constraint(content->topAnchor(), 18),
         intro->leadingAnchor().constraint(content->leadingAnchor(), 22),
@@ -114,13 +103,6 @@ const std::shared_ptr<NSWindow>& ShortcutsWindow::makeWindow() {
         scroll->leadingAnchor().constraint(content->leadingAnchor(), 12),
         scroll->trailingAnchor().constraint(content->trailingAnchor(), -12),
         scroll->bottomAnchor().constraint(content->bottomAnchor(), -(18 + restoreHeight + 14)),
-        document->leadingAnchor().constraint(clip->leadingAnchor()),
-        document->trailingAnchor().constraint(clip->trailingAnchor()),
-        document->topAnchor().constraint(clip->topAnchor()),
-        list->leadingAnchor().constraint(document->leadingAnchor(), 12),
-        list->trailingAnchor().constraint(document->trailingAnchor(), -12),
-        list->topAnchor().constraint(document->topAnchor(), 4),
-        list->bottomAnchor().constraint(document->bottomAnchor(), -8),
         showDefaultsBox->leadingAnchor().constraint(content->leadingAnchor(), 22),
         showDefaultsBox->centerYAnchor().constraint(content->bottomAnchor(), -(18 + restoreHeight / 2)),
         restore->trailingAnchor().constraint(content->trailingAnchor(), -22),
