@@ -572,7 +572,8 @@ private:
         CGRect frame = desktop.frame(*id);
         CGPoint from{frame.minX() + std::min<CGFloat>(60, frame.width() / 2), frame.minY() + 10};
         // The pointer never leaves the displays: a parked window's title bar is out of reach.
-        if (std::ranges::none_of(Display::current(), [&](const Display& d) { return d.frame.contains(from); }))
+        if (std::ranges::none_of(Display::current(),
+                                 [&](const Display& d) { return d.frame.contains(from); }))
             return;
         std::vector<CGRect> frames = displayFrames();
         CGRect area = frames[e.b % frames.size()];

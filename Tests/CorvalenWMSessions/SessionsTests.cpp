@@ -31,8 +31,8 @@ constexpr uint64_t ciFirstSeed = 1;
 // Seeds whose findings are not mended yet (see the closing note of the sessions): each
 // is taken off this list with its mend and a regression test of its own.
 const std::set<uint64_t> openFindings{1,   15,  27,  28,  29,  31,  38,  42,  43,  46,  51,  53,
-                                      55,  63,  71,  78,  87,  93,  95,  101, 110, 112, 115, 122,
-                                      124, 129, 135, 144, 146, 149, 163, 164, 175, 182, 196};
+                                      55,  63,  71,  78,  93,  95,  101, 110, 112, 115, 122, 124,
+                                      129, 135, 144, 146, 149, 163, 164, 175, 182, 196};
 
 std::optional<uint64_t> number(const char* variable) {
     const char* text = std::getenv(variable);
