@@ -95,6 +95,10 @@ TEST(Sessions, FramesAreJudgedOnceTheAnimatorIsIdle) { EXPECT_TRUE(passes(50, 3)
 // own reveal as the windows' moves, it parked them again, out of the next run's sight.
 TEST(Sessions, AnApplicationThatQuitLeavesTheWindowsItRevealedAlone) { EXPECT_TRUE(passes(51, 69)); }
 
+// A slow application's new tab was read only after its sibling's tile had moved: taking
+// over the sibling's target, the tab counted as in its tile and was never sent there.
+TEST(Sessions, ATabHeardOfLateIsSentToItsSiblingsTile) { EXPECT_TRUE(passes(93, 147)); }
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
