@@ -30,8 +30,7 @@ constexpr uint64_t ciFirstSeed = 1;
 
 // Seeds whose findings are not mended yet (see the closing note of the sessions): each
 // is taken off this list with its mend and a regression test of its own.
-const std::set<uint64_t> openFindings{27, 28, 31, 38,  42,  43,  46,  53,  55,  71,
-                                      78, 93, 95, 115, 122, 124, 144, 149, 163, 182};
+const std::set<uint64_t> openFindings{28, 31, 38, 42, 43, 46, 53, 55, 71, 78, 95, 115, 124, 149};
 
 std::optional<uint64_t> number(const char* variable) {
     const char* text = std::getenv(variable);
@@ -98,6 +97,13 @@ TEST(Sessions, AnApplicationThatQuitLeavesTheWindowsItRevealedAlone) { EXPECT_TR
 // A slow application's new tab was read only after its sibling's tile had moved: taking
 // over the sibling's target, the tab counted as in its tile and was never sent there.
 TEST(Sessions, ATabHeardOfLateIsSentToItsSiblingsTile) { EXPECT_TRUE(passes(93, 147)); }
+
+// A slow application's windows were judged lost, or gone but still tiled, while its
+// reads had not yet reached them: the tiler knows a window only from reading it.
+TEST(Sessions, ASlowApplicationsWindowsWaitForItsReads) {
+    EXPECT_TRUE(passes(144, 41));
+    EXPECT_TRUE(passes(163, 93));
+}
 
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
