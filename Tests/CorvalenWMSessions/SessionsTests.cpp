@@ -30,8 +30,8 @@ constexpr uint64_t ciFirstSeed = 1;
 
 // Seeds whose findings are not mended yet (see the closing note of the sessions): each
 // is taken off this list with its mend and a regression test of its own.
-const std::set<uint64_t> openFindings{27,  28,  31,  38,  42,  43,  46,  50,  53,  55,  71,  78,  87,  93, 95,
-                                      101, 115, 122, 125, 140, 144, 148, 149, 163, 164, 165, 175, 182, 187};
+const std::set<uint64_t> openFindings{27, 28,  38,  43,  46,  50,  53,  55,  71,  78,  87, 93,
+                                      95, 115, 122, 125, 140, 144, 148, 163, 165, 182, 187};
 
 std::optional<uint64_t> number(const char* variable) {
     const char* text = std::getenv(variable);
