@@ -30,7 +30,7 @@ constexpr uint64_t ciFirstSeed = 1;
 
 // Seeds whose findings are not mended yet (see the closing note of the sessions): each
 // is taken off this list with its mend and a regression test of its own.
-const std::set<uint64_t> openFindings{28, 31, 38, 42, 43, 46, 53, 55, 71, 78, 95, 115, 124, 149};
+const std::set<uint64_t> openFindings{28, 38, 43, 46, 53, 55, 71, 78, 95, 115};
 
 std::optional<uint64_t> number(const char* variable) {
     const char* text = std::getenv(variable);
@@ -104,6 +104,10 @@ TEST(Sessions, ASlowApplicationsWindowsWaitForItsReads) {
     EXPECT_TRUE(passes(144, 41));
     EXPECT_TRUE(passes(163, 93));
 }
+
+// A full-screen window the user hid and brought back was moved while full screen, and taken
+// for lost although it gets its own frame back when it leaves full screen.
+TEST(Sessions, AFullScreenWindowIsJudgedByTheFrameItLeavesFullScreenTo) { EXPECT_TRUE(passes(124, 52)); }
 
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
