@@ -11,7 +11,6 @@
 #include <fmt/format.h>
 
 #include "CorvalenCore/Placeholder.h"
-#include "CorvalenWM/Animator.h"
 #include "CorvalenWM/AppDelegate.h"
 #include "CorvalenWM/TimeBackLedger.h"
 #include "Platform/AppKit/RunningApplications.h"
@@ -24,17 +23,6 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Views/AccessibilityDisplay.h"
 #include "Shared/TableSizes.h"
-
-namespace corvalen {
-
-// Reads whether the animator still has a move that can run.
-struct TableSizes {
-    static bool idle(const Animator& animator) {
-        return animator.latest.withLock([](const auto& tokens) { return tokens.empty(); });
-    }
-};
-
-}  // namespace corvalen
 
 namespace corvalen::sessions {
 

@@ -15,6 +15,8 @@ struct TableSizes {
     static std::size_t tokens(const Animator& animator) {
         return animator.latest.withLock([](const auto& tokens) { return tokens.size(); });
     }
+    // Whether the animator still has a move that can run.
+    static bool idle(const Animator& animator) { return tokens(animator) == 0; }
 };
 
 }  // namespace corvalen
