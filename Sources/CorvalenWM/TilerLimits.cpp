@@ -146,8 +146,7 @@ void Tiler::learnFromRead(uint32_t id, CGRect askedFor, CGRect read) {
 }
 
 bool Tiler::tookSizeButNotPlace(uint32_t id, CGRect askedFor, CGRect read) const {
-    const bool elsewhere = std::abs(read.midX() - askedFor.midX()) > centreTolerance ||
-                           std::abs(read.midY() - askedFor.midY()) > centreTolerance;
+    const bool elsewhere = !isClose(read, askedFor, learningTolerance);
     const bool sized = std::abs(read.width() - askedFor.width()) <= learningTolerance &&
                        std::abs(read.height() - askedFor.height()) <= learningTolerance;
     // Whatever the user holds or drags is theirs to place.

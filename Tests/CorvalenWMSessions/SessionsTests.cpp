@@ -85,9 +85,12 @@ TEST(Sessions, ADragIsADropEvenWhenThePointerMovedBeforeThePressWasHeard) { EXPE
 TEST(Sessions, FramesAreJudgedOnceTheAnimatorIsIdle) { EXPECT_TRUE(passes(50, 3)); }
 
 // An application that applies its writes late was read back, at the end of an arrangement
-// drag, at a size it had not applied yet; the window was centred for that old size and
+// drag or of a glide, at a size it had not applied yet; the window was centred for that old size and
 // left beside its tile with the size it was asked for.
-TEST(Sessions, AWindowCentredForASizeItHadNotAppliedYetGoesBackToItsTile) { EXPECT_TRUE(passes(114, 197)); }
+TEST(Sessions, AWindowCentredForASizeItHadNotAppliedYetGoesBackToItsTile) {
+    EXPECT_TRUE(passes(114, 197));
+    EXPECT_TRUE(passes(5145, 200));
+}
 
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
