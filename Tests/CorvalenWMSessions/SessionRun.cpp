@@ -764,6 +764,9 @@ private:
                         continue;
                     CGRect frame = desktop.frame(id);
                     if (!shown) {
+                        // What the window server doesn't show (its application hidden) is out
+                        // of sight wherever it stands; it is parked again once it shows.
+                        if (!desktop.isOnScreen(id)) continue;
                         if (frame.origin != hidingSpot && !outOfSight(frame))
                             fail(fmt::format("window {} of Workspace {} is at {}, not parked", id, space + 1,
                                              show(frame)));

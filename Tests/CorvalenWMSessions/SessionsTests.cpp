@@ -92,6 +92,10 @@ TEST(Sessions, AWindowCentredForASizeItHadNotAppliedYetGoesBackToItsTile) {
     EXPECT_TRUE(passes(5145, 200));
 }
 
+// A parked window of a hidden application, moved by the application into view of a corner,
+// was judged not parked, though nothing of it showed until the application did.
+TEST(Sessions, WindowsThatDoNotShowAreNotJudgedByWhereTheyStand) { EXPECT_TRUE(passes(5073, 200)); }
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
