@@ -608,7 +608,8 @@ private:
         CGRect frame = desktop.frame(*id);
         CGPoint from{frame.minX() + std::min<CGFloat>(60, frame.width() / 2), frame.minY() + 10};
         // The pointer never leaves the displays: a title bar beyond them can't be grabbed.
-        if (std::ranges::none_of(Display::current(), [&](const Display& d) { return d.frame.contains(from); }))
+        if (std::ranges::none_of(Display::current(),
+                                 [&](const Display& d) { return d.frame.contains(from); }))
             return;
         std::vector<CGRect> frames = displayFrames();
         CGRect area = frames[e.b % frames.size()];
@@ -626,7 +627,8 @@ private:
         }
     }
     CGPoint offset(CGPoint point, uint32_t r) const {
-        return {point.x + static_cast<CGFloat>(r % 300) - 150, point.y + static_cast<CGFloat>((r / 300) % 200) - 100};
+        return {point.x + static_cast<CGFloat>(r % 300) - 150,
+                point.y + static_cast<CGFloat>((r / 300) % 200) - 100};
     }
     void arrangementDrag(const Event& e, bool windowCloses) {
         std::vector<ArrangedWindow> arranged = tiler().arrangedWindows();
@@ -709,9 +711,8 @@ private:
     // next sweep (after 64 queues made or let go) is due to drop.
     void checkTablesBounded() {
         constexpr std::size_t slack = 64 + 16;
-        std::size_t alive = std::ranges::count_if(opened, [&](const auto& entry) {
-            return desktop.window(entry.first).has_value();
-        });
+        std::size_t alive = std::ranges::count_if(
+            opened, [&](const auto& entry) { return desktop.window(entry.first).has_value(); });
         std::size_t queues = TableSizes::windowQueues(), tokens = TableSizes::tokens(*tiler().animator);
         if (queues > alive + slack || tokens > alive + slack)
             fail(fmt::format("{} windows are open, but {} window queues and {} move tokens are kept", alive,
