@@ -31,8 +31,8 @@ constexpr uint64_t ciFirstSeed = 1;
 // Seeds whose findings are not mended yet (see the closing note of the sessions): each
 // is taken off this list with its mend and a regression test of its own.
 const std::set<uint64_t> openFindings{1,   15,  28,  29,  31,  38,  42,  43,  46,  50,  51,  53,
-                                      55,  63,  71,  78,  87,  95,  101, 110, 112, 115, 124, 125,
-                                      129, 135, 140, 146, 148, 149, 164, 165, 175, 187, 196};
+                                      55,  63,  71,  78,  87,  101, 110, 112, 115, 124, 125, 129,
+                                      135, 140, 146, 148, 149, 164, 165, 175, 187, 196};
 
 std::optional<uint64_t> number(const char* variable) {
     const char* text = std::getenv(variable);
@@ -81,10 +81,12 @@ TEST(Sessions, WindowsFoundWhileTheirApplicationRefusedNoticesAreHeardOnceItAnsw
 TEST(Sessions, ADragIsADropEvenWhenThePointerMovedBeforeThePressWasHeard) { EXPECT_TRUE(passes(8, 15)); }
 
 // A slow application's windows were judged lost, or gone but still tiled, while its
-// reads had not yet reached them: the tiler knows a window only from reading it.
+// reads had not yet reached them: the tiler knows a window only from reading it, and at
+// start it tiles nothing before the slowest application has been read.
 TEST(Sessions, ASlowApplicationsWindowsWaitForItsReads) {
     EXPECT_TRUE(passes(144, 41));
     EXPECT_TRUE(passes(163, 93));
+    EXPECT_TRUE(passes(95, 168));
 }
 
 // Long local runs and replays, from the environment; nothing without it.
