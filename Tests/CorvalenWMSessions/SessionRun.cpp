@@ -692,9 +692,12 @@ private:
     // The tiler knows a window only from reading its application, one attribute at a
     // time, and a slow application takes its time over every read: its windows wait, in
     // or out of a layout, while it still answers the calls made of it.
+    // At start, no window tiles before the slowest application has been read.
     bool stillBeingRead(int32_t pid) {
+        auto busy = [this](const auto& app) { return platform.dispatch.freeAt(app.second->queue) > now(); };
+        if (!tiler().initialScanDone) return std::ranges::any_of(tiler().apps, busy);
         auto app = tiler().apps.find(pid);
-        return app != tiler().apps.end() && platform.dispatch.freeAt(app->second->queue) > now();
+        return app != tiler().apps.end() && busy(*app);
     }
 
     // After a quiet spell: no window lost, none held that is gone, and every window where

@@ -30,7 +30,7 @@ constexpr uint64_t ciFirstSeed = 1;
 
 // Seeds whose findings are not mended yet (see the closing note of the sessions): each
 // is taken off this list with its mend and a regression test of its own.
-const std::set<uint64_t> openFindings{28, 38, 43, 46, 53, 55, 71, 78, 95, 115};
+const std::set<uint64_t> openFindings{28, 38, 43, 46, 53, 55, 71, 78, 115};
 
 std::optional<uint64_t> number(const char* variable) {
     const char* text = std::getenv(variable);
@@ -116,10 +116,12 @@ TEST(Sessions, AnApplicationThatQuitLeavesTheWindowsItRevealedAlone) {
 TEST(Sessions, ATabHeardOfLateIsSentToItsSiblingsTile) { EXPECT_TRUE(passes(93, 147, Gestures::basic)); }
 
 // A slow application's windows were judged lost, or gone but still tiled, while its
-// reads had not yet reached them: the tiler knows a window only from reading it.
+// reads had not yet reached them: the tiler knows a window only from reading it, and at
+// start it tiles nothing before the slowest application has been read.
 TEST(Sessions, ASlowApplicationsWindowsWaitForItsReads) {
     EXPECT_TRUE(passes(144, 41, Gestures::basic));
     EXPECT_TRUE(passes(163, 93, Gestures::basic));
+    EXPECT_TRUE(passes(95, 168, Gestures::basic));
 }
 
 // A full-screen window the user hid and brought back was moved while full screen, and taken
