@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "CorvalenCore/Placeholder.h"
+#include "CorvalenWM/Animator.h"
 #include "CorvalenWM/AppDelegate.h"
 #include "CorvalenWM/TimeBackLedger.h"
 #include "Platform/AppKit/RunningApplications.h"
@@ -21,6 +22,17 @@
 #include "Platform/Controls/TestPlatform.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Views/AccessibilityDisplay.h"
+
+namespace corvalen {
+
+// Reads whether the animator still has a move that can run.
+struct TableSizes {
+    static bool idle(const Animator& animator) {
+        return animator.latest.withLock([](const auto& tokens) { return tokens.empty(); });
+    }
+};
+
+}  // namespace corvalen
 
 namespace corvalen::sessions {
 
@@ -48,11 +60,13 @@ const std::vector<AppKind>& appKinds() {
 
 constexpr uint64_t leftCommand = 0x100000 | 0x8, shift = 0x20000;
 constexpr CGFloat tolerance = 2.0;
-// Longer than every grace period and wait of the tiler, so that a quiet spell ends with
-// everything decided.
+// Longer than the tiler's grace periods, so that a quiet spell ends with nearly everything
+// decided; what a longer wait decides late is waited out with the animator.
 constexpr double quietSpell = 7.0;
 // Longer than the longest the tiler lets tiles that vanished together keep their place.
 constexpr double coverSpell = 21.0;
+// The longest the animator may take over a move: a glide and every retry of its placing.
+constexpr double animatorWait = 2.0;
 // How far the main queue may fall behind: the longest wait the tiler allows itself
 // there (Summon's titles), with room for the work of one event.
 constexpr double mainQueueLag = 0.3;
@@ -618,7 +632,15 @@ private:
                         fail(fmt::format("window {} is gone but still tiled in Workspace {}", id, space + 1));
                 }
         checkNoneLost(tiled);
+        awaitAnimator();
         checkFrames();
+    }
+    // Frames are judged once the animator is idle: a wait of the tiler that ended late in
+    // the quiet spell (a tile held 8 s for a window that never came) may have started a
+    // relayout whose windows are still on their way.
+    void awaitAnimator() {
+        for (double waited = 0; waited < animatorWait && !TableSizes::idle(*tiler().animator); waited += 0.05)
+            advance(0.05);
     }
     void checkNoneLost(const std::set<uint32_t>& tiled) {
         if (overviewShown || awayOnOtherSpace) return;
