@@ -30,8 +30,8 @@ constexpr uint64_t ciFirstSeed = 1;
 
 // Seeds whose findings are not mended yet (see the closing note of the sessions): each
 // is taken off this list with its mend and a regression test of its own.
-const std::set<uint64_t> openFindings{1,   15,  27,  28,  29,  31,  38,  42,  43,  46,  51,  53,  55,  63,
-                                      71,  78,  87,  93,  95,  101, 110, 112, 115, 122, 124, 125, 129, 135,
+const std::set<uint64_t> openFindings{1,   15,  27,  28,  29,  31,  38,  42,  46,  51,  53,  55,  63,
+                                      71,  87,  93,  95,  101, 110, 112, 115, 122, 124, 125, 129, 135,
                                       140, 144, 146, 148, 149, 163, 164, 165, 175, 182, 187, 196};
 
 std::optional<uint64_t> number(const char* variable) {
@@ -83,6 +83,11 @@ TEST(Sessions, ADragIsADropEvenWhenThePointerMovedBeforeThePressWasHeard) { EXPE
 // A tile held for a window that never came was let go after its 8 s wait, just before
 // the frames were judged: the windows closing the gap were judged while still gliding.
 TEST(Sessions, FramesAreJudgedOnceTheAnimatorIsIdle) { EXPECT_TRUE(passes(50, 3)); }
+
+// An application moved its window a moment after the tiler had placed it, while its
+// notices still counted as echoes of that placement: the move stands until the next
+// relayout, and was taken for a window left off its tile.
+TEST(Sessions, AMoveMadeWhileTheWindowSettlesStandsUntilTheNextRelayout) { EXPECT_TRUE(passes(43, 23)); }
 
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
