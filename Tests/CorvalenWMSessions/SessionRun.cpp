@@ -575,6 +575,9 @@ private:
         if (!id || !desktop.isOnScreen(*id)) return;
         CGRect frame = desktop.frame(*id);
         CGPoint from{frame.minX() + std::min<CGFloat>(60, frame.width() / 2), frame.minY() + 10};
+        // The pointer never leaves the displays: a parked window's title bar is out of reach.
+        if (std::ranges::none_of(Display::current(), [&](const Display& d) { return d.frame.contains(from); }))
+            return;
         std::vector<CGRect> frames = displayFrames();
         CGRect area = frames[e.b % frames.size()];
         CGPoint to{area.minX() + static_cast<CGFloat>(e.c % 1000) / 1000 * area.width(),

@@ -30,9 +30,9 @@ constexpr uint64_t ciFirstSeed = 1;
 
 // Seeds whose findings are not mended yet (see the closing note of the sessions): each
 // is taken off this list with its mend and a regression test of its own.
-const std::set<uint64_t> openFindings{1,   15,  27,  28,  29,  31,  38,  42,  46,  51,  53,  55,
-                                      63,  71,  87,  93,  95,  101, 110, 112, 115, 122, 124, 129,
-                                      135, 140, 144, 146, 149, 163, 164, 165, 175, 182, 196};
+const std::set<uint64_t> openFindings{1,   15,  27,  28,  29,  31,  38,  42,  46,  51,  53,
+                                      55,  63,  71,  87,  93,  95,  101, 110, 112, 115, 122,
+                                      124, 129, 135, 144, 146, 149, 163, 164, 175, 182, 196};
 
 std::optional<uint64_t> number(const char* variable) {
     const char* text = std::getenv(variable);
@@ -92,6 +92,10 @@ TEST(Sessions, AMoveMadeWhileTheWindowSettlesStandsUntilTheNextRelayout) { EXPEC
 // A window let go of over the welcome window: the desktop sent the release to that
 // window, as if the press had been on it, and the tiler never heard of the drop.
 TEST(Sessions, ADropOverOneOfOurOwnWindowsIsStillADrop) { EXPECT_TRUE(passes(187, 40)); }
+
+// The player pressed a parked window's title bar off every display, where no pointer
+// goes, and dragged it back into sight past the tiler.
+TEST(Sessions, OnlyWhatIsInSightIsDragged) { EXPECT_TRUE(passes(165, 37)); }
 
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
