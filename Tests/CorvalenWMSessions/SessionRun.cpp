@@ -319,6 +319,12 @@ private:
         if (NSApplication::shared().isRunning()) fail("SIGTERM did not end the run");
         if (outOfSight && !outOfSight->empty()) fail("after quitting, " + *outOfSight);
 
+        // A process that ended runs nothing more, but here the quit application's tiler
+        // outlives its run, held by scans in flight and heard from by work queued while
+        // the quit waited: left with its windows, it would put back into their tiles, or
+        // park again, what it revealed, under the next run's feet.
+        tiler().enabled = false;
+        tiler().windows.clear();
         delegate.reset();
         desktop.restartOwnProcess();
         TimeBackLedger::resetShared();

@@ -30,9 +30,8 @@ constexpr uint64_t ciFirstSeed = 1;
 
 // Seeds whose findings are not mended yet (see the closing note of the sessions): each
 // is taken off this list with its mend and a regression test of its own.
-const std::set<uint64_t> openFindings{1,   15,  27,  28,  29,  31,  38,  42,  46,  51,  53,
-                                      55,  63,  71,  87,  93,  95,  101, 110, 112, 115, 122,
-                                      124, 129, 135, 144, 146, 149, 163, 164, 175, 182, 196};
+const std::set<uint64_t> openFindings{27, 28,  31,  38,  42,  46,  53,  55,  71,  87,  93,
+                                      95, 101, 115, 122, 124, 144, 149, 163, 164, 175, 182};
 
 std::optional<uint64_t> number(const char* variable) {
     const char* text = std::getenv(variable);
@@ -96,6 +95,10 @@ TEST(Sessions, ADropOverOneOfOurOwnWindowsIsStillADrop) { EXPECT_TRUE(passes(187
 // The player pressed a parked window's title bar off every display, where no pointer
 // goes, and dragged it back into sight past the tiler.
 TEST(Sessions, OnlyWhatIsInSightIsDragged) { EXPECT_TRUE(passes(165, 37)); }
+
+// The application that quit went on working beside the one started after it: hearing its
+// own reveal as the windows' moves, it parked them again, out of the next run's sight.
+TEST(Sessions, AnApplicationThatQuitLeavesTheWindowsItRevealedAlone) { EXPECT_TRUE(passes(51, 69)); }
 
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
