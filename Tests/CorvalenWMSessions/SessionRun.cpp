@@ -722,6 +722,9 @@ private:
             if (!desktop.window(id) || app == running.end() || app->second.hungUntil ||
                 app->second.latency >= slowForQuit)
                 continue;
+            // A full-screen window shows on a Space of its own, wherever it was moved
+            // meanwhile: what counts is the frame it gets back when it leaves full screen.
+            if (auto back = desktop.frameAfterFullScreen(id); back && !outOfSight(*back)) continue;
             if (outOfSight(desktop.frame(id)) && movedOutOfSightByUs(id) && !headedIntoSight(id))
                 return fmt::format("window {} of {} is still out of sight, at {}{}{}{}{}", id,
                                    appKinds()[app->second.kind].name, show(desktop.frame(id)),

@@ -30,8 +30,8 @@ constexpr uint64_t ciFirstSeed = 1;
 
 // Seeds whose findings are not mended yet (see the closing note of the sessions): each
 // is taken off this list with its mend and a regression test of its own.
-const std::set<uint64_t> openFindings{27, 28,  31,  38,  42,  46,  53,  55,  71,  87,  93,
-                                      95, 101, 115, 122, 124, 144, 149, 163, 164, 175, 182};
+const std::set<uint64_t> openFindings{27, 28,  31,  38,  42,  46,  53,  55,  71,  87, 93,
+                                      95, 101, 115, 122, 144, 149, 163, 164, 175, 182};
 
 std::optional<uint64_t> number(const char* variable) {
     const char* text = std::getenv(variable);
@@ -99,6 +99,10 @@ TEST(Sessions, OnlyWhatIsInSightIsDragged) { EXPECT_TRUE(passes(165, 37)); }
 // The application that quit went on working beside the one started after it: hearing its
 // own reveal as the windows' moves, it parked them again, out of the next run's sight.
 TEST(Sessions, AnApplicationThatQuitLeavesTheWindowsItRevealedAlone) { EXPECT_TRUE(passes(51, 69)); }
+
+// A full-screen window the user hid and brought back was moved while full screen, and taken
+// for lost although it gets its own frame back when it leaves full screen.
+TEST(Sessions, AFullScreenWindowIsJudgedByTheFrameItLeavesFullScreenTo) { EXPECT_TRUE(passes(124, 52)); }
 
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
