@@ -104,6 +104,11 @@ TEST(Sessions, AnApplicationThatQuitLeavesTheWindowsItRevealedAlone) { EXPECT_TR
 // for lost although it gets its own frame back when it leaves full screen.
 TEST(Sessions, AFullScreenWindowIsJudgedByTheFrameItLeavesFullScreenTo) { EXPECT_TRUE(passes(124, 52)); }
 
+// An application that applies its writes late was read back, at the end of an arrangement
+// drag, at a size it had not applied yet; the window was centred for that old size and
+// left beside its tile with the size it was asked for.
+TEST(Sessions, AWindowCentredForASizeItHadNotAppliedYetGoesBackToItsTile) { EXPECT_TRUE(passes(114, 197)); }
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
