@@ -108,6 +108,10 @@ TEST(Sessions, AFullScreenWindowIsJudgedByTheFrameItLeavesFullScreenTo) { EXPECT
 // left beside its tile with the size it was asked for.
 TEST(Sessions, AWindowCentredForASizeItHadNotAppliedYetGoesBackToItsTile) { EXPECT_TRUE(passes(114, 197)); }
 
+// A slow application's new tab was read only after its sibling's tile had moved: taking
+// over the sibling's target, the tab counted as in its tile and was never sent there.
+TEST(Sessions, ATabHeardOfLateIsSentToItsSiblingsTile) { EXPECT_TRUE(passes(93, 147)); }
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
