@@ -30,7 +30,7 @@ constexpr uint64_t ciFirstSeed = 1;
 
 // Seeds whose findings are not mended yet (see the closing note of the sessions): each
 // is taken off this list with its mend and a regression test of its own.
-const std::set<uint64_t> openFindings{27, 53, 55, 87, 93, 95, 115, 122, 144, 163, 182};
+const std::set<uint64_t> openFindings{27, 53, 55, 93, 95, 115, 122, 144, 163, 182};
 
 std::optional<uint64_t> number(const char* variable) {
     const char* text = std::getenv(variable);
