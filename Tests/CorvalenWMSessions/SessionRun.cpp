@@ -582,7 +582,8 @@ private:
         CGRect frame = desktop.frame(*id);
         CGPoint from{frame.minX() + std::min<CGFloat>(60, frame.width() / 2), frame.minY() + 10};
         // The pointer never leaves the displays: a parked window's title bar is out of reach.
-        if (std::ranges::none_of(Display::current(), [&](const Display& d) { return d.frame.contains(from); }))
+        if (std::ranges::none_of(Display::current(),
+                                 [&](const Display& d) { return d.frame.contains(from); }))
             return;
         std::vector<CGRect> frames = displayFrames();
         CGRect area = frames[e.b % frames.size()];
@@ -624,6 +625,14 @@ private:
                                           now() - found->second.lastTrouble < within);
     }
 
+    // The tiler knows a window only from reading its application, one attribute at a
+    // time, and a slow application takes its time over every read: its windows wait, in
+    // or out of a layout, while it still answers the calls made of it.
+    bool stillBeingRead(int32_t pid) {
+        auto app = tiler().apps.find(pid);
+        return app != tiler().apps.end() && platform.dispatch.freeAt(app->second->queue) > now();
+    }
+
     // After a quiet spell: no window lost, none held that is gone, and every window where
     // the tiler last asked it to be.
     void checkSettled() {
@@ -641,7 +650,9 @@ private:
                     // A Workspace out of sight learns of a window closed without its notice
                     // only when its application is scanned again or the Workspace shows.
                     bool shown = static_cast<int>(space) == tiler().currentSpace;
-                    if (!desktop.window(id) && (shown || !closedSilently.contains(id)))
+                    auto window = tiler().window(id);
+                    if (!desktop.window(id) && (shown || !closedSilently.contains(id)) &&
+                        !(window && stillBeingRead(window->app()->pid)))
                         fail(fmt::format("window {} is gone but still tiled in Workspace {}", id, space + 1));
                 }
         checkNoneLost(tiled);
@@ -662,7 +673,8 @@ private:
             auto state = desktop.window(id);
             auto app = running.find(note.pid);
             if (!state || !note.standard || app == running.end() || app->second.hidden || state->minimized ||
-                state->fullScreen || !desktop.isOnScreen(id) || troubled(note.pid, quietSpell))
+                state->fullScreen || !desktop.isOnScreen(id) || troubled(note.pid, quietSpell) ||
+                stillBeingRead(note.pid))
                 continue;
             if (tiled.contains(id)) continue;
             auto managed = tiler().window(id);
@@ -691,7 +703,9 @@ private:
                              std::ranges::any_of(active, [&](const Display& d) { return d.uuid == uuid; });
                 for (uint32_t id : layout.windows()) {
                     auto window = tiler().window(id);
-                    if (Placeholder::isPlaceholder(id) || !window || troubled(window->app()->pid, quietSpell))
+                    // A window gone is judged above, by whether it may still be tiled.
+                    if (Placeholder::isPlaceholder(id) || !window || !desktop.window(id) ||
+                        troubled(window->app()->pid, quietSpell))
                         continue;
                     CGRect frame = desktop.frame(id);
                     if (!shown) {

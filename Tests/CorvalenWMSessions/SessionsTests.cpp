@@ -30,7 +30,7 @@ constexpr uint64_t ciFirstSeed = 1;
 
 // Seeds whose findings are not mended yet (see the closing note of the sessions): each
 // is taken off this list with its mend and a regression test of its own.
-const std::set<uint64_t> openFindings{27, 53, 55, 93, 95, 115, 122, 144, 163, 182};
+const std::set<uint64_t> openFindings{53, 55, 95, 115};
 
 std::optional<uint64_t> number(const char* variable) {
     const char* text = std::getenv(variable);
@@ -99,6 +99,17 @@ TEST(Sessions, OnlyWhatIsInSightIsDragged) { EXPECT_TRUE(passes(165, 37)); }
 // own reveal as the windows' moves, it parked them again, out of the next run's sight.
 TEST(Sessions, AnApplicationThatQuitLeavesTheWindowsItRevealedAlone) { EXPECT_TRUE(passes(51, 69)); }
 
+// A slow application's new tab was read only after its sibling's tile had moved: taking
+// over the sibling's target, the tab counted as in its tile and was never sent there.
+TEST(Sessions, ATabHeardOfLateIsSentToItsSiblingsTile) { EXPECT_TRUE(passes(93, 147)); }
+
+// A slow application's windows were judged lost, or gone but still tiled, while its
+// reads had not yet reached them: the tiler knows a window only from reading it.
+TEST(Sessions, ASlowApplicationsWindowsWaitForItsReads) {
+    EXPECT_TRUE(passes(144, 41));
+    EXPECT_TRUE(passes(163, 93));
+}
+
 // A full-screen window the user hid and brought back was moved while full screen, and taken
 // for lost although it gets its own frame back when it leaves full screen.
 TEST(Sessions, AFullScreenWindowIsJudgedByTheFrameItLeavesFullScreenTo) { EXPECT_TRUE(passes(124, 52)); }
@@ -107,10 +118,6 @@ TEST(Sessions, AFullScreenWindowIsJudgedByTheFrameItLeavesFullScreenTo) { EXPECT
 // drag, at a size it had not applied yet; the window was centred for that old size and
 // left beside its tile with the size it was asked for.
 TEST(Sessions, AWindowCentredForASizeItHadNotAppliedYetGoesBackToItsTile) { EXPECT_TRUE(passes(114, 197)); }
-
-// A slow application's new tab was read only after its sibling's tile had moved: taking
-// over the sibling's target, the tab counted as in its tile and was never sent there.
-TEST(Sessions, ATabHeardOfLateIsSentToItsSiblingsTile) { EXPECT_TRUE(passes(93, 147)); }
 
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
