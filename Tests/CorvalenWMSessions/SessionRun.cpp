@@ -342,13 +342,17 @@ private:
     }
 
     // A change the tiler lets stand until its next relayout of the window: made while
-    // Mission Control shows, or again within 2 s of the tiler's last answer (the answer
-    // comes 0.25 s after the change).
+    // Mission Control shows, again within 2 s of the tiler's last answer (the answer
+    // comes 0.25 s after the change), or while the window still settles from the tiler's
+    // own last move, when its notices count as echoes of that move (unless the user just
+    // dropped it).
     void noteOwnMove(uint32_t id) {
         auto window = tiler().window(id);
         if (!window || !window->target) return;
         double answered = tiler().lastReassert.contains(id) ? tiler().lastReassert.at(id) : -100;
-        if (overviewShown || now() + 0.25 - answered < 2.0) ownFrames[id] = *window->target;
+        double dropped = tiler().droppedAt.contains(id) ? tiler().droppedAt.at(id) : -100;
+        bool echo = tiler().isSettling(id, now()) && now() - dropped >= 1.5;
+        if (overviewShown || echo || now() + 0.25 - answered < 2.0) ownFrames[id] = *window->target;
     }
 
     // Events ------------------------------------------------------------------------------

@@ -30,7 +30,7 @@ constexpr uint64_t ciFirstSeed = 1;
 
 // Seeds whose findings are not mended yet (see the closing note of the sessions): each
 // is taken off this list with its mend and a regression test of its own.
-const std::set<uint64_t> openFindings{28, 38, 43, 46, 53, 55, 71, 78, 115};
+const std::set<uint64_t> openFindings{53, 55, 115};
 
 std::optional<uint64_t> number(const char* variable) {
     const char* text = std::getenv(variable);
@@ -79,6 +79,13 @@ TEST(Sessions, WindowsFoundWhileTheirApplicationRefusedNoticesAreHeardOnceItAnsw
 // the window stayed where the user let go of it, over another tile.
 TEST(Sessions, ADragIsADropEvenWhenThePointerMovedBeforeThePressWasHeard) {
     EXPECT_TRUE(passes(8, 15, Gestures::basic));
+}
+
+// An application moved its window a moment after the tiler had placed it, while its
+// notices still counted as echoes of that placement: the move stands until the next
+// relayout, and was taken for a window left off its tile.
+TEST(Sessions, AMoveMadeWhileTheWindowSettlesStandsUntilTheNextRelayout) {
+    EXPECT_TRUE(passes(43, 23, Gestures::basic));
 }
 
 // A window let go of over the welcome window: the desktop sent the release to that
