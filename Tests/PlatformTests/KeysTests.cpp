@@ -9,6 +9,7 @@
 #include "Platform/Views/TextView.h"
 
 using namespace corvalen;
+using corvalen::platform_testing::KeyPanel;
 using corvalen::platform_testing::Strings;
 
 namespace {
@@ -17,13 +18,6 @@ constexpr uint16_t returnKey = 36, deleteKey = 51, escapeKey = 53, keypadEnter =
                    downArrow = 125, f1Key = 122;
 constexpr uint64_t shift = NSEventModifierFlags::shift, option = NSEventModifierFlags::option,
                    control = NSEventModifierFlags::control, command = NSEventModifierFlags::command;
-
-// A floating panel that takes keys without making its application active, as Summon's does.
-class KeyPanel : public NSPanel {
-public:
-    using NSPanel::NSPanel;
-    bool canBecomeKeyWindow() const override { return true; }
-};
 
 // Writes down what the field tells its delegate; takes the commands it is told to.
 struct FieldListener : NSTextFieldDelegate {
