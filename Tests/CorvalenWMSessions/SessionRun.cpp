@@ -305,6 +305,12 @@ private:
         if (NSApplication::shared().isRunning()) fail("SIGTERM did not end the run");
         if (outOfSight && !outOfSight->empty()) fail("after quitting, " + *outOfSight);
 
+        // A process that ended runs nothing more, but here the quit application's tiler
+        // outlives its run, held by scans in flight and heard from by work queued while
+        // the quit waited: left with its windows, it would put back into their tiles, or
+        // park again, what it revealed, under the next run's feet.
+        tiler().enabled = false;
+        tiler().windows.clear();
         delegate.reset();
         desktop.restartOwnProcess();
         TimeBackLedger::resetShared();
@@ -687,6 +693,9 @@ private:
             if (!desktop.window(id) || app == running.end() || app->second.hungUntil ||
                 app->second.latency >= slowForQuit)
                 continue;
+            // A full-screen window shows on a Space of its own, wherever it was moved
+            // meanwhile: what counts is the frame it gets back when it leaves full screen.
+            if (auto back = desktop.frameAfterFullScreen(id); back && !outOfSight(*back)) continue;
             if (outOfSight(desktop.frame(id)) && movedOutOfSightByUs(id) && !headedIntoSight(id))
                 return fmt::format("window {} of {} is still out of sight, at {}{}{}{}{}", id,
                                    appKinds()[app->second.kind].name, show(desktop.frame(id)),

@@ -339,6 +339,9 @@ public:
     // Reading back.
     std::optional<WindowSpec> window(uint32_t window) const;
     CGRect frame(uint32_t window) const;
+    // Where a full-screen window goes back to when it leaves full screen; none for a
+    // window that is not full screen.
+    std::optional<CGRect> frameAfterFullScreen(uint32_t window) const;
     bool isOnScreen(uint32_t window) const;
     std::vector<uint32_t> windowNumbers(int32_t pid) const;
     std::optional<uint32_t> focusedWindow(int32_t pid) const;
