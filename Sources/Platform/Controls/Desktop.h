@@ -95,7 +95,8 @@
 //     non-activating panel: on the main queue to its local monitors, then its key
 //     window's first responder (Views/Events.h); else to the global monitors;
 //   - the mouse goes to the global monitors unless it is aimed at the system's own
-//     windows (decided as the user acts: Controls/Pointer.h clicks those).
+//     windows (decided as the user acts: Controls/Pointer.h clicks those); drags and
+//     the release of a held button go where its press went.
 // A left press on another application's window activates the application and focuses the
 // window; pressed on the title bar (its top 28 pt) and dragged, the window moves with
 // the pointer; pressed within 4 pt of an edge or corner of a resizable window, the drag
