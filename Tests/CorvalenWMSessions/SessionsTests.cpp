@@ -138,6 +138,14 @@ TEST(Sessions, AFullScreenWindowIsJudgedByTheFrameItLeavesFullScreenTo) {
 }
 
 // Long local runs and replays, from the environment; nothing without it.
+// A window grabbed while it still glided into its tile was dragged unheard (its changes
+// taken for the glide's echoes), so its drop was never handled and it stayed where it
+// was let go.
+TEST(Sessions, AWindowGrabbedOnItsWayToItsTileIsDropped) {
+    EXPECT_TRUE(passes(10000482, 4));
+    EXPECT_TRUE(passes(10001722, 3));
+}
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     if (auto seed = number("CORVALEN_SESSION_SEED")) {
