@@ -146,6 +146,13 @@ TEST(Sessions, AWindowGrabbedOnItsWayToItsTileIsDropped) {
     EXPECT_TRUE(passes(10001722, 3));
 }
 
+// A window that went full screen or moved while it settled, of an application still
+// working through the reads asked of it, was judged before those reads reached it.
+TEST(Sessions, AWindowIsJudgedOnceItsApplicationsReadsReachIt) {
+    EXPECT_TRUE(passes(10000760, 21));
+    EXPECT_TRUE(passes(10001139, 58));
+}
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     if (auto seed = number("CORVALEN_SESSION_SEED")) {
