@@ -149,8 +149,8 @@ TEST(Sessions, AWindowGrabbedOnItsWayToItsTileIsDropped) {
 // A window that went full screen or moved while it settled, of an application still
 // working through the reads asked of it, was judged before those reads reached it.
 TEST(Sessions, AWindowIsJudgedOnceItsApplicationsReadsReachIt) {
-    EXPECT_TRUE(passes(10000760, 21));
-    EXPECT_TRUE(passes(10001139, 58));
+    EXPECT_TRUE(passes(10000760, 26));
+    EXPECT_TRUE(passes(10001139, 61));
 }
 
 TEST(Sessions, Many) {
