@@ -154,7 +154,10 @@ bool Tiler::takeOverTab(ManagedWindow& window, const WindowInfo& info, const std
     auto where = place(sibling.id());
     Layout* layout = where ? layoutAt(where->space, where->display) : nullptr;
     if (!layout || !layout->replace(sibling.id(), info.id)) return false;
-    window.target = sibling.target;
+    // The tab opened on its sibling's frame of the time; when the tile has moved since,
+    // the tab has to be sent there, so it takes over the target only where it stands.
+    const bool there = sibling.target && isClose(*sibling.target, info.frame, tabFrameTolerance);
+    window.target = there ? sibling.target : std::nullopt;
     sibling.target.reset();
     offScreenSince.erase(sibling.id());
     tilerLog().log("window %u is a tab of %u: took over its tile", info.id, sibling.id());

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "CorvalenCore/Placeholder.h"
+#include "CorvalenWM/Animator.h"
 #include "CorvalenWM/AppDelegate.h"
 #include "CorvalenWM/TimeBackLedger.h"
 #include "Platform/AppKit/RunningApplications.h"
@@ -21,6 +22,17 @@
 #include "Platform/Controls/TestPlatform.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Views/AccessibilityDisplay.h"
+
+namespace corvalen {
+
+// Reads whether the animator still has a move that can run.
+struct TableSizes {
+    static bool idle(const Animator& animator) {
+        return animator.latest.withLock([](const auto& tokens) { return tokens.empty(); });
+    }
+};
+
+}  // namespace corvalen
 
 namespace corvalen::sessions {
 
@@ -48,11 +60,13 @@ const std::vector<AppKind>& appKinds() {
 
 constexpr uint64_t leftCommand = 0x100000 | 0x8, shift = 0x20000;
 constexpr CGFloat tolerance = 2.0;
-// Longer than every grace period and wait of the tiler, so that a quiet spell ends with
-// everything decided.
+// Longer than the tiler's grace periods, so that a quiet spell ends with nearly everything
+// decided; what a longer wait decides late is waited out with the animator.
 constexpr double quietSpell = 7.0;
 // Longer than the longest the tiler lets tiles that vanished together keep their place.
 constexpr double coverSpell = 21.0;
+// The longest the animator may take over a move: a glide and every retry of its placing.
+constexpr double animatorWait = 2.0;
 // How far the main queue may fall behind: the longest wait the tiler allows itself
 // there (Summon's titles), with room for the work of one event.
 constexpr double mainQueueLag = 0.3;
@@ -305,6 +319,12 @@ private:
         if (NSApplication::shared().isRunning()) fail("SIGTERM did not end the run");
         if (outOfSight && !outOfSight->empty()) fail("after quitting, " + *outOfSight);
 
+        // A process that ended runs nothing more, but here the quit application's tiler
+        // outlives its run, held by scans in flight and heard from by work queued while
+        // the quit waited: left with its windows, it would put back into their tiles, or
+        // park again, what it revealed, under the next run's feet.
+        tiler().enabled = false;
+        tiler().windows.clear();
         delegate.reset();
         desktop.restartOwnProcess();
         TimeBackLedger::resetShared();
@@ -557,6 +577,10 @@ private:
         if (!id || !desktop.isOnScreen(*id)) return;
         CGRect frame = desktop.frame(*id);
         CGPoint from{frame.minX() + std::min<CGFloat>(60, frame.width() / 2), frame.minY() + 10};
+        // The pointer never leaves the displays: a parked window's title bar is out of reach.
+        if (std::ranges::none_of(Display::current(),
+                                 [&](const Display& d) { return d.frame.contains(from); }))
+            return;
         std::vector<CGRect> frames = displayFrames();
         CGRect area = frames[e.b % frames.size()];
         CGPoint to{area.minX() + static_cast<CGFloat>(e.c % 1000) / 1000 * area.width(),
@@ -597,6 +621,14 @@ private:
                                           now() - found->second.lastTrouble < within);
     }
 
+    // The tiler knows a window only from reading its application, one attribute at a
+    // time, and a slow application takes its time over every read: its windows wait, in
+    // or out of a layout, while it still answers the calls made of it.
+    bool stillBeingRead(int32_t pid) {
+        auto app = tiler().apps.find(pid);
+        return app != tiler().apps.end() && platform.dispatch.freeAt(app->second->queue) > now();
+    }
+
     // After a quiet spell: no window lost, none held that is gone, and every window where
     // the tiler last asked it to be.
     void checkSettled() {
@@ -614,11 +646,21 @@ private:
                     // A Workspace out of sight learns of a window closed without its notice
                     // only when its application is scanned again or the Workspace shows.
                     bool shown = static_cast<int>(space) == tiler().currentSpace;
-                    if (!desktop.window(id) && (shown || !closedSilently.contains(id)))
+                    auto window = tiler().window(id);
+                    if (!desktop.window(id) && (shown || !closedSilently.contains(id)) &&
+                        !(window && stillBeingRead(window->app()->pid)))
                         fail(fmt::format("window {} is gone but still tiled in Workspace {}", id, space + 1));
                 }
         checkNoneLost(tiled);
+        awaitAnimator();
         checkFrames();
+    }
+    // Frames are judged once the animator is idle: a wait of the tiler that ended late in
+    // the quiet spell (a tile held 8 s for a window that never came) may have started a
+    // relayout whose windows are still on their way.
+    void awaitAnimator() {
+        for (double waited = 0; waited < animatorWait && !TableSizes::idle(*tiler().animator); waited += 0.05)
+            advance(0.05);
     }
     void checkNoneLost(const std::set<uint32_t>& tiled) {
         if (overviewShown || awayOnOtherSpace) return;
@@ -627,7 +669,8 @@ private:
             auto state = desktop.window(id);
             auto app = running.find(note.pid);
             if (!state || !note.standard || app == running.end() || app->second.hidden || state->minimized ||
-                state->fullScreen || !desktop.isOnScreen(id) || troubled(note.pid, quietSpell))
+                state->fullScreen || !desktop.isOnScreen(id) || troubled(note.pid, quietSpell) ||
+                stillBeingRead(note.pid))
                 continue;
             if (tiled.contains(id)) continue;
             auto managed = tiler().window(id);
@@ -656,7 +699,9 @@ private:
                              std::ranges::any_of(active, [&](const Display& d) { return d.uuid == uuid; });
                 for (uint32_t id : layout.windows()) {
                     auto window = tiler().window(id);
-                    if (Placeholder::isPlaceholder(id) || !window || troubled(window->app()->pid, quietSpell))
+                    // A window gone is judged above, by whether it may still be tiled.
+                    if (Placeholder::isPlaceholder(id) || !window || !desktop.window(id) ||
+                        troubled(window->app()->pid, quietSpell))
                         continue;
                     CGRect frame = desktop.frame(id);
                     if (!shown) {
@@ -687,6 +732,9 @@ private:
             if (!desktop.window(id) || app == running.end() || app->second.hungUntil ||
                 app->second.latency >= slowForQuit)
                 continue;
+            // A full-screen window shows on a Space of its own, wherever it was moved
+            // meanwhile: what counts is the frame it gets back when it leaves full screen.
+            if (auto back = desktop.frameAfterFullScreen(id); back && !outOfSight(*back)) continue;
             if (outOfSight(desktop.frame(id)) && movedOutOfSightByUs(id) && !headedIntoSight(id))
                 return fmt::format("window {} of {} is still out of sight, at {}{}{}{}{}", id,
                                    appKinds()[app->second.kind].name, show(desktop.frame(id)),

@@ -30,9 +30,7 @@ constexpr uint64_t ciFirstSeed = 1;
 
 // Seeds whose findings are not mended yet (see the closing note of the sessions): each
 // is taken off this list with its mend and a regression test of its own.
-const std::set<uint64_t> openFindings{1,   15,  27,  28,  29,  31,  38,  42,  43,  46,  50,  51,  53,  55,
-                                      63,  71,  78,  87,  93,  95,  101, 110, 112, 115, 122, 124, 125, 129,
-                                      135, 140, 144, 146, 148, 149, 163, 164, 165, 175, 182, 187, 196};
+const std::set<uint64_t> openFindings{28, 38, 43, 46, 53, 55, 71, 78, 95, 115};
 
 std::optional<uint64_t> number(const char* variable) {
     const char* text = std::getenv(variable);
@@ -79,6 +77,37 @@ TEST(Sessions, WindowsFoundWhileTheirApplicationRefusedNoticesAreHeardOnceItAnsw
 // A drag that began before the main queue heard of the press was not taken for a drop:
 // the window stayed where the user let go of it, over another tile.
 TEST(Sessions, ADragIsADropEvenWhenThePointerMovedBeforeThePressWasHeard) { EXPECT_TRUE(passes(8, 15)); }
+
+// A window let go of over the welcome window: the desktop sent the release to that
+// window, as if the press had been on it, and the tiler never heard of the drop.
+TEST(Sessions, ADropOverOneOfOurOwnWindowsIsStillADrop) { EXPECT_TRUE(passes(187, 40)); }
+
+// The player pressed a parked window's title bar off every display, where no pointer
+// goes, and dragged it back into sight past the tiler.
+TEST(Sessions, OnlyWhatIsInSightIsDragged) { EXPECT_TRUE(passes(165, 37)); }
+
+// A tile held for a window that never came was let go after its 8 s wait, just before
+// the frames were judged: the windows closing the gap were judged while still gliding.
+TEST(Sessions, FramesAreJudgedOnceTheAnimatorIsIdle) { EXPECT_TRUE(passes(50, 3)); }
+
+// The application that quit went on working beside the one started after it: hearing its
+// own reveal as the windows' moves, it parked them again, out of the next run's sight.
+TEST(Sessions, AnApplicationThatQuitLeavesTheWindowsItRevealedAlone) { EXPECT_TRUE(passes(51, 69)); }
+
+// A slow application's new tab was read only after its sibling's tile had moved: taking
+// over the sibling's target, the tab counted as in its tile and was never sent there.
+TEST(Sessions, ATabHeardOfLateIsSentToItsSiblingsTile) { EXPECT_TRUE(passes(93, 147)); }
+
+// A slow application's windows were judged lost, or gone but still tiled, while its
+// reads had not yet reached them: the tiler knows a window only from reading it.
+TEST(Sessions, ASlowApplicationsWindowsWaitForItsReads) {
+    EXPECT_TRUE(passes(144, 41));
+    EXPECT_TRUE(passes(163, 93));
+}
+
+// A full-screen window the user hid and brought back was moved while full screen, and taken
+// for lost although it gets its own frame back when it leaves full screen.
+TEST(Sessions, AFullScreenWindowIsJudgedByTheFrameItLeavesFullScreenTo) { EXPECT_TRUE(passes(124, 52)); }
 
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {

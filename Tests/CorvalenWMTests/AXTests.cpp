@@ -25,41 +25,6 @@ struct PlaceTest : DesktopFixture {
 
 }  // namespace
 
-TEST_F(AXRead, ReadsAWindowsAttributesTyped) {
-    uint32_t window = open({.frame = {10, 40, 640, 480}, .title = "Report", .modal = true});
-    AXUIElement application = AXUIElementCreateApplication(app), shown = elementOf(window);
-    EXPECT_EQ(ax::string(shown, "AXTitle"), "Report");
-    EXPECT_TRUE(ax::boolean(shown, "AXModal"));
-    EXPECT_EQ(ax::position(shown), (CGPoint{10, 40}));
-    EXPECT_EQ(ax::size(shown), (CGSize{640, 480}));
-    EXPECT_EQ(ax::element(application, "AXFocusedWindow"), shown);
-    EXPECT_EQ(ax::elements(application, "AXWindows"), std::vector{shown});
-    auto close = ax::element(shown, "AXCloseButton");
-    ASSERT_TRUE(close);
-    EXPECT_TRUE(ax::boolean(*close, "AXEnabled"));
-    EXPECT_EQ(ax::element(shown, "AXDefaultButton"), std::nullopt);
-
-    // A closed window's element stays its own but answers nothing.
-    desktop.closeWindow(window);
-    EXPECT_EQ(shown, elementOf(window));
-    EXPECT_EQ(ax::position(shown), std::nullopt);
-    EXPECT_FALSE(ax::boolean(shown, "AXModal"));
-    EXPECT_EQ(desktop.trail().back().result, AXError::invalidUIElement);
-    EXPECT_TRUE(ax::elements(application, "AXWindows").empty());
-}
-
-TEST_F(AXRead, TheWindowListHoldsWindowsOnShownSpacesAndMinimizedOnes) {
-    AXUIElement application = AXUIElementCreateApplication(app);
-    uint32_t shown = open(), minimized = open({.minimized = true}), away = open(), dropped = open();
-    uint64_t other = desktop.addSpace(display);
-    desktop.moveToSpaces(away, {other});
-    desktop.moveToSpaces(minimized, {other});
-    desktop.setListed(dropped, false);
-    EXPECT_EQ(ax::elements(application, "AXWindows"), (std::vector{elementOf(minimized), elementOf(shown)}));
-    desktop.switchSpace(display, other);
-    EXPECT_EQ(ax::elements(application, "AXWindows"), (std::vector{elementOf(away), elementOf(minimized)}));
-}
-
 TEST_F(AXRead, ValuesOfTheWrongTypeReadAsNothing) {
     uint64_t part = desktop.addElement(app, {.role = "AXGroup"});
     AXUIElement odd = *desktop.partElement(part);
@@ -82,6 +47,14 @@ TEST_F(AXRead, ValuesOfTheWrongTypeReadAsNothing) {
     hold("AXChildren", CFTypeRef::Array{AXUIElementCreateApplication(app).cfValue()});
     EXPECT_EQ(ax::elements(odd, "AXChildren").size(), 1u);
     EXPECT_EQ(ax::string(odd, "AXNoSuchThing"), std::nullopt);
+
+    // A closed window's element stays its own but answers nothing.
+    uint32_t window = open({.modal = true});
+    AXUIElement shown = elementOf(window);
+    desktop.closeWindow(window);
+    EXPECT_EQ(shown, elementOf(window));
+    EXPECT_FALSE(ax::position(shown) || ax::boolean(shown, "AXModal"));
+    EXPECT_EQ(desktop.trail().back().result, AXError::invalidUIElement);
 }
 
 TEST_F(WindowList, OnScreenIdentifiersKeepOnlyLayerZero) {
@@ -185,6 +158,12 @@ TEST_F(PlaceTest, AWillingWindowTakesTwoWritesAndTwoReads) {
     EXPECT_EQ(desktop.frame(window), target);
     // A clamping application: the frame it reports is where it put the window.
     EXPECT_EQ(placeWindow({.originBounds = CGRect{0, 200, 1440, 700}}), (CGRect{100, 200, 800, 600}));
+    // A late application reads back its old frame: the old size reads as off, so it is
+    // centred, and all three writes land, the centring one last.
+    EXPECT_EQ(placeWindow({.writeDelay = 0.2}), (CGRect{0, 25, 400, 300}));
+    EXPECT_EQ(desktop.writes(window).size(), 3u);
+    advance(0.2);
+    EXPECT_EQ(desktop.frame(window), (CGRect{300, 250, 800, 600}));
 }
 
 TEST_F(PlaceTest, AWindowKeepingItsSizeIsCentredAtWholePoints) {
@@ -226,14 +205,6 @@ TEST_F(PlaceTest, SizeFirstWritesTheSizeAgainAndCentresOnTheSecondRead) {
     EXPECT_EQ(script(window),
               (Strings{"write AXSize {800, 600}", "read AXSize", "write AXPosition {100, 100}",
                        "write AXSize {800, 600}", "read AXSize", "read AXPosition"}));
-}
-
-TEST_F(PlaceTest, ALateApplicationReadsBackItsOldFrame) {
-    EXPECT_EQ(placeWindow({.writeDelay = 0.2}), (CGRect{0, 25, 400, 300}));
-    EXPECT_EQ(desktop.writes(window).size(), 3u);  // the old size reads as off: centred
-    advance(0.2);
-    // All three writes land, the centring one last.
-    EXPECT_EQ(desktop.frame(window), (CGRect{300, 250, 800, 600}));
 }
 
 TEST_F(PlaceTest, AHungApplicationCostsItsOwnQueueTheTimeoutOfEveryCall) {

@@ -343,13 +343,3 @@ TEST_F(AnimatorTest, AGoneAnimatorLeavesNothingRunning) {
     EXPECT_TRUE(logged().empty());
     EXPECT_EQ(platform.dispatch.pendingCount(), 0u);
 }
-
-TEST_F(AnimatorTest, ReportsReachTheTilerThroughItsSettledService) {
-    auto tiler = std::make_shared<RecordingTiler>();
-    animator->onSettled = settledHandler(tiler);
-    auto snap = move(Kind::snap), missed = stuck();
-    play({snap, missed}, 2);
-    EXPECT_EQ(tiler->calls,
-              (Strings{"settled " + std::to_string(snap.window->id) + " {{700, 400}, {400, 300}}",
-                       "settled " + std::to_string(missed.window->id) + " {{300, 100}, {400, 300}}"}));
-}

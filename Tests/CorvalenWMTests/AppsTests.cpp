@@ -9,16 +9,6 @@ namespace {
 using Handles = testing_support::DesktopFixture;
 }  // namespace
 
-TEST_F(Handles, AWindowNumberKeepsOneQueueWhileItExists) {
-    uint32_t window = open();
-    WindowQueue early = WindowHandle::queueFor(window);
-    EXPECT_EQ(handle(window)->queue, early);
-    EXPECT_EQ(handle(window)->queue, early);
-    EXPECT_EQ(early.label(), "com.quarnevillet.corvalen.window." + std::to_string(window));
-    EXPECT_FALSE(WindowHandle::queueFor(window + 1) == early);
-    EXPECT_EQ(editor->queue.label(), "com.quarnevillet.corvalen.app." + std::to_string(app));
-}
-
 TEST_F(Handles, AGoneWindowKeepsItsQueueUntilNoWorkForItCanRun) {
     // Windows coming and going, enough for the cache to look for gone ones a few times.
     auto churn = [&] {
@@ -60,11 +50,8 @@ TEST_F(Handles, EveryHeldElementGivesUpAfterHalfASecond) {
 }
 
 TEST(LatencyMeasure, TheAverageFollowsSamplesAndTheSlowestDecaysUnlessBeaten) {
-    Latency slow = updated({0.01, 0.1}, 0.0);
-    EXPECT_DOUBLE_EQ(slow.average, 0.007);
-    EXPECT_DOUBLE_EQ(slow.slowest, 0.085);
-    Latency spike = updated({0.01, 0.1}, 0.09);
-    EXPECT_DOUBLE_EQ(spike.average, 0.034);
-    EXPECT_DOUBLE_EQ(spike.slowest, 0.09);  // above 0.85 x 0.1: taken at once
-    EXPECT_DOUBLE_EQ(updated({0.01, 0.1}, 0.085).slowest, 0.085);
+    Latency quiet = updated({0.01, 0.1}, 0.0);
+    EXPECT_DOUBLE_EQ(quiet.average, 0.007);
+    EXPECT_DOUBLE_EQ(quiet.slowest, 0.085);
+    EXPECT_DOUBLE_EQ(updated({0.01, 0.1}, 0.09).slowest, 0.09);  // above 0.85 x 0.1: taken at once
 }

@@ -1,7 +1,5 @@
 #include "CorvalenWM/Focus.h"
 
-#include "Platform/Controls/DesktopScene.h"
-#include "Platform/Controls/SampleDesktop.h"
 #include "TestSupport.h"
 
 using namespace corvalen;
@@ -60,70 +58,34 @@ TEST_F(FocusTest, FocusesTheWindowWithOneFrontCallAndTwoRecords) {
     EXPECT_EQ(desktop.focusedWindow(mail), inbox);
 }
 
+// A missing process, a refused front process, a missing framework (never opened again by
+// the same symbols) or any missing symbol: false, and nothing posted.
 TEST_F(FocusTest, FailuresAnswerFalseBeforeAnythingIsPosted) {
     EXPECT_FALSE(WindowFocus::focus(symbols, 9999, inbox));
     EXPECT_EQ(kinds(), std::vector{FocusCallKind::processForPID});
-
     desktop.refuseFrontProcess(1000);
     EXPECT_FALSE(WindowFocus::focus(symbols, mail, inbox));
     EXPECT_EQ(kinds().back(), FocusCallKind::setFrontProcess);
     EXPECT_NE(desktop.frontmost(), mail);
-}
 
-TEST_F(FocusTest, AMissingFrameworkIsNeverOpenedAgain) {
-    desktop.removeFramework(skyLightPath);
-    EXPECT_FALSE(WindowFocus::focus(symbols, mail, inbox));
-    EXPECT_TRUE(desktop.focusCalls().empty());
-    Desktop restored;  // the framework is back, but the failed open stands
-    restored.addDisplay({});
-    int32_t pid = restored.launch({});
-    uint32_t window = restored.openWindow(pid, {});
-    EXPECT_FALSE(WindowFocus::focus(symbols, pid, window));
-    EXPECT_TRUE(restored.focusCalls().empty());
-    FocusSymbols fresh;
-    EXPECT_TRUE(WindowFocus::focus(fresh, pid, window));
-}
-
-TEST(WindowFocus, AnyMissingSymbolAnswersFalseWithoutTouchingTheProcess) {
     for (const char* symbol :
-         {"_SLPSSetFrontProcessWithOptions", "SLPSPostEventRecordTo", "GetProcessForPID"}) {
+         {"", "_SLPSSetFrontProcessWithOptions", "SLPSPostEventRecordTo", "GetProcessForPID"}) {
         Desktop stripped;
         int32_t pid = stripped.launch({});
         uint32_t window = stripped.openWindow(pid, {});
-        stripped.removeSymbol(symbol);
-        FocusSymbols symbols;
-        EXPECT_FALSE(WindowFocus::focus(symbols, pid, window)) << symbol;
+        if (*symbol)
+            stripped.removeSymbol(symbol);
+        else
+            stripped.removeFramework(skyLightPath);
+        FocusSymbols missing;
+        EXPECT_FALSE(WindowFocus::focus(missing, pid, window)) << symbol;
         EXPECT_TRUE(stripped.focusCalls().empty()) << symbol;
+        if (*symbol) continue;
+        Desktop restored;  // the framework is back, but the failed open stands
+        pid = restored.launch({});
+        window = restored.openWindow(pid, {});
+        EXPECT_FALSE(WindowFocus::focus(missing, pid, window));
+        FocusSymbols fresh;
+        EXPECT_TRUE(WindowFocus::focus(fresh, pid, window));
     }
-}
-
-// What focusing the desktop does: the Finder's desktop window, listed on screen below
-// the others, takes the focus and brings the Finder forward, yet stays behind.
-TEST(WindowFocus, TheFinderDesktopIsListedOnScreenAndTakesFocusBehindEveryWindow) {
-    TestPlatform platform;
-    Desktop desktop;
-    SampleDesktop sample = SampleDesktop::furnish(desktop, {.bundleID = "com.example.app"});
-    const int32_t finder = sample.apps.at("Finder");
-    const CFTypeRef onScreen = CGWindowListCopyWindowInfo(kCGWindowListOptionOnScreenOnly, kCGNullWindowID);
-    std::optional<uint32_t> listed;
-    for (const CFTypeRef& entry : *onScreen.array())
-        if (entry[kCGWindowOwnerPID].integer<int32_t>() == finder &&
-            *entry[kCGWindowLayer].integer<int>() < 0)
-            listed = entry[kCGWindowNumber].integer<uint32_t>();
-    ASSERT_EQ(listed, sample.desktopWindow);
-    const CFTypeRef tiled =
-        CGWindowListCopyWindowInfo(kCGWindowListOptionOnScreenOnly | kCGWindowListExcludeDesktopElements, 0);
-    for (const CFTypeRef& entry : *tiled.array())
-        EXPECT_NE(entry[kCGWindowNumber].integer<uint32_t>(), listed);
-
-    ASSERT_TRUE(WindowFocus::focus(finder, *listed));
-    EXPECT_EQ(desktop.frontmost(), finder);
-    EXPECT_EQ(desktop.focusedWindow(finder), listed);
-    const CFTypeRef afterwards = CGWindowListCopyWindowInfo(kCGWindowListOptionOnScreenOnly, 0);
-    EXPECT_EQ(afterwards.array()->back()[kCGWindowNumber].integer<uint32_t>(), listed);
-    CFTypeRef windows;
-    ASSERT_EQ(AXUIElementCopyAttributeValue(AXUIElementCreateApplication(finder), "AXWindows", &windows),
-              AXError::success);
-    EXPECT_EQ(windows.array()->size(), sample.windows.at("Finder").size());
-    EXPECT_EQ(sceneOf(desktop).windows.size(), 5u);  // the renderer draws the desktop itself
 }

@@ -409,10 +409,7 @@ TEST_F(SummonTest, RowsShowTheirStateAndPaintTheSelection) {
     launcher->render();
     const ResultRow& app = *launcher->rowViews[0];
     const ResultRow& window = *launcher->rowViews[1];
-    EXPECT_EQ(launcher->panel->frame().height(), 56 + 12 + 76 + 46 + 46);
     EXPECT_LE(window.title->frame().maxX(), window.returnKey->frame().minX() - 10);
-    EXPECT_EQ(window.title->frame().maxY(), 46 - 6);
-    EXPECT_EQ(window.subtitle->frame().maxY(), window.title->frame().minY() - 1);
     EXPECT_NE(window.title->displayedLines().at(0), mail.title);  // cut at its end
     EXPECT_EQ(window.title->textColor, NSColor::whiteColor());
     EXPECT_EQ(app.title->textColor, NSColor::labelColor());

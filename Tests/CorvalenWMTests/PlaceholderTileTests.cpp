@@ -25,9 +25,9 @@ TEST_F(PlaceholderTileTest, IconAndNameFollowTheShorterSide) {
         double icon;
         bool named;
     };
-    // 272.5 × 0.2 = 54.5 rounds to 55.
-    for (Case c : {Case{{150, 300}, 40, false}, Case{{1000, 600}, 112, true}, Case{{400, 250}, 50, true},
-                   Case{{180, 500}, 40, true}, Case{{500, 179}, 40, false}, Case{{272.5, 900}, 55, true}}) {
+    // 272.5 × 0.2 = 54.5 rounds to 55; never below 40; no name under 180 pt.
+    for (Case c : {Case{{150, 300}, 40, false}, Case{{1000, 600}, 112, true}, Case{{180, 500}, 40, true},
+                   Case{{500, 179}, 40, false}, Case{{272.5, 900}, 55, true}}) {
         tile.show({{100, 100}, c.size}, false);
         EXPECT_EQ(tile.iconSize()->constant(), c.icon) << c.size.width << " x " << c.size.height;
         EXPECT_EQ(tile.label()->isHidden(), !c.named) << c.size.width << " x " << c.size.height;

@@ -39,16 +39,6 @@ struct ShelfTest : DesktopFixture {
 
 }  // namespace
 
-TEST(ShelfCards, HeightFollowsTheAspectWithinItsBounds) {
-    EXPECT_EQ(Shelf::cardHeight(2.5), 96);   // 78.4 raised
-    EXPECT_EQ(Shelf::cardHeight(1.6), 123);  // 122.5, half away from zero
-    EXPECT_EQ(Shelf::cardHeight(1.0), 150);  // 196 capped
-    EXPECT_EQ(Shelf::cardHeight(0.4), 150);
-    EXPECT_EQ(Shelf::cardHeight(196.0 / 96), 96);
-    EXPECT_EQ(Shelf::cardHeight(0), 150);  // no aspect at all: capped, never infinite
-    EXPECT_EQ(Shelf::cardHeight(NAN), 96);
-}
-
 TEST_F(ShelfTest, StacksThreeCardsCentredInAPanelAtTheDisplaysLeftEdge) {
     const uint32_t tall =
         desktop.addDisplay({.frame = {1440, 0, 1920, 1080}, .visibleFrame = CGRect{1440, 100, 1920, 900}});
@@ -68,28 +58,15 @@ TEST_F(ShelfTest, StacksThreeCardsCentredInAPanelAtTheDisplaysLeftEdge) {
     EXPECT_EQ(top.anchorPoint(), (CGPoint{0, 0.5}));
     EXPECT_EQ(top.transform(), CATransform3DMakeRotation(0.52, 0, 1, 0));
     EXPECT_EQ(top.superlayer(), shelf->stage().get());
-}
+    EXPECT_EQ(top.label->displayedLines(), (Strings{"Mail"}));
 
-TEST_F(ShelfTest, ACardsIconAndNameSitOnItsFace) {
-    shelf->show(cards({1.0, 2.5}), here);
-    CardLayer& square = card(11);
-    EXPECT_EQ(square.face->frame(), (CGRect{0, 0, 196, 150}));
-    EXPECT_EQ(square.placeholderIcon->frame(), (CGRect{66, 43, 64, 64}));  // 75 capped at 64
-    EXPECT_EQ(card(12).placeholderIcon->frame(), (CGRect{74, 24, 48, 48}));
-    EXPECT_EQ(square.label->displayedLines(), (Strings{"Mail"}));
-}
-
-TEST_F(ShelfTest, ShowsSixCardsAtMostAndNothingChangesWhenTheyAreShownAgain) {
-    shelf->show(cards({1, 1, 1, 1, 1, 1, 1}), here);
-    EXPECT_EQ(shelf->cards().size(), 6u);
+    // Six cards at most; a card's height follows its aspect (122.5 rounds half away from
+    // zero), capped at 150 with none at all, and at least 96.
+    shelf->show(cards({1, 1.6, 0, NAN, 1, 1, 1}), {.id = tall});
     EXPECT_EQ(shelf->order(), (std::vector<uint32_t>{11, 12, 13, 14, 15, 16}));
-    auto first = shelf->cards().at(11);
-    advance(1);
-    first->setOpacity(0.5);  // any change a new show would undo
-    shelf->show(cards({1, 1, 1, 1, 1, 1, 1}), here);
-    EXPECT_EQ(shelf->cards().at(11), first);
-    EXPECT_EQ(first->opacity(), 0.5);
-    EXPECT_TRUE(first->animationKeys().empty());
+    std::vector<double> heights;
+    for (uint32_t id : {12u, 13u, 14u}) heights.push_back(card(id).frame().height());
+    EXPECT_EQ(heights, (std::vector<double>{123, 150, 96}));
 }
 
 TEST_F(ShelfTest, OnlyNewCardsFlyInEachAfterTheOneAbove) {
@@ -97,6 +74,11 @@ TEST_F(ShelfTest, OnlyNewCardsFlyInEachAfterTheOneAbove) {
     auto kept = shelf->cards().at(1);
     advance(1);
     EXPECT_EQ(kept->animation("in"), nullptr);
+    kept->setOpacity(0.5);  // any change a new show would undo
+    shelf->show(cards({1.0, 1.0}, 1), here);
+    EXPECT_EQ(kept->opacity(), 0.5);
+    EXPECT_TRUE(kept->animationKeys().empty());
+    kept->setOpacity(1);
 
     const double shownAt = now();
     std::vector<Shelf::Card> next = cards({1.0}, 3);

@@ -500,6 +500,13 @@ CGRect Desktop::frame(uint32_t number) const {
     return window ? window->setup.frame : CGRect::null();
 }
 
+std::optional<CGRect> Desktop::frameAfterFullScreen(uint32_t number) const {
+    std::lock_guard lock(state_->mutex);
+    Window* window = state_->windowNumbered(number);
+    if (!window || !window->setup.fullScreen) return std::nullopt;
+    return window->frameBeforeFullScreen;
+}
+
 bool Desktop::isOnScreen(uint32_t number) const {
     std::lock_guard lock(state_->mutex);
     Window* window = state_->windowNumbered(number);

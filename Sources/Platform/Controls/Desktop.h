@@ -95,7 +95,8 @@
 //     non-activating panel: on the main queue to its local monitors, then its key
 //     window's first responder (Views/Events.h); else to the global monitors;
 //   - the mouse goes to the global monitors unless it is aimed at the system's own
-//     windows (decided as the user acts: Controls/Pointer.h clicks those).
+//     windows (decided as the user acts: Controls/Pointer.h clicks those); drags and
+//     the release of a held button go where its press went.
 // A left press on another application's window activates the application and focuses the
 // window; pressed on the title bar (its top 28 pt) and dragged, the window moves with
 // the pointer; pressed within 4 pt of an edge or corner of a resizable window, the drag
@@ -339,6 +340,9 @@ public:
     // Reading back.
     std::optional<WindowSpec> window(uint32_t window) const;
     CGRect frame(uint32_t window) const;
+    // Where a full-screen window goes back to when it leaves full screen; none for a
+    // window that is not full screen.
+    std::optional<CGRect> frameAfterFullScreen(uint32_t window) const;
     bool isOnScreen(uint32_t window) const;
     std::vector<uint32_t> windowNumbers(int32_t pid) const;
     std::optional<uint32_t> focusedWindow(int32_t pid) const;

@@ -66,6 +66,7 @@ void Desktop::mouseDown(CGPoint point, MouseButton button, uint64_t flags) {
         auto& s = *state_;
         s.input.location = point;
         s.input.buttons |= bit(button);
+        s.input.ownPresses = own ? s.input.ownPresses | bit(button) : s.input.ownPresses & ~bit(button);
         input =
             made(s, button == MouseButton::left ? kCGEventLeftMouseDown : kCGEventRightMouseDown, flags, own);
     }
@@ -73,13 +74,15 @@ void Desktop::mouseDown(CGPoint point, MouseButton button, uint64_t flags) {
 }
 
 void Desktop::mouseDragged(CGPoint point) {
-    const bool own = aimedAtOwnWindow(point);
+    const bool over = aimedAtOwnWindow(point);
     desktop::InputEvent input;
     {
         std::lock_guard lock(state_->mutex);
         auto& s = *state_;
         s.input.location = point;
         const unsigned buttons = s.input.buttons;
+        const unsigned held = buttons & 1 ? 1 : buttons & 2;
+        const bool own = held ? (s.input.ownPresses & held) != 0 : over;
         input = made(s,
                      buttons & 1   ? kCGEventLeftMouseDragged
                      : buttons & 2 ? kCGEventRightMouseDragged
@@ -90,12 +93,13 @@ void Desktop::mouseDragged(CGPoint point) {
 }
 
 void Desktop::mouseUp(CGPoint point, MouseButton button, uint64_t flags) {
-    const bool own = aimedAtOwnWindow(point);
+    const bool over = aimedAtOwnWindow(point);
     desktop::InputEvent input;
     {
         std::lock_guard lock(state_->mutex);
         auto& s = *state_;
         s.input.location = point;
+        const bool own = s.input.buttons & bit(button) ? (s.input.ownPresses & bit(button)) != 0 : over;
         s.input.buttons &= ~bit(button);
         input = made(s, button == MouseButton::left ? kCGEventLeftMouseUp : kCGEventRightMouseUp, flags, own);
     }

@@ -177,6 +177,10 @@ struct WindowDrag {
 struct UserInput {
     CGPoint location = {};  // global top-left coordinates
     unsigned buttons = 0;   // bit 0 the left button, bit 1 the right
+    // The held buttons that were pressed over one of the system's own windows: as the
+    // window server does, their drags and release go where the press went, wherever the
+    // pointer is by then.
+    unsigned ownPresses = 0;
     uint64_t modifiers = 0;
     std::map<CGEventType, double> lastEvent = {};  // media time of the latest of each type
     std::optional<WindowDrag> drag = std::nullopt;
