@@ -368,6 +368,9 @@ private:
     // The window's limits once it was asked for `asked` and took `got`; none when that
     // teaches nothing new, or when its centre moved, so that its size tells nothing.
     std::optional<SizeLimits> learnedLimits(uint32_t id, CGRect asked, CGRect got) const;
+    // Whether a window read back after its placing has the size it was asked for but sits
+    // away from its tile, with nobody dragging it.
+    bool tookSizeButNotPlace(uint32_t id, CGRect askedFor, CGRect read) const;
     void logCantFill(uint32_t id, const AppHandle& app, const SizeLimits& learned) const;
 
 public:

@@ -120,6 +120,17 @@ void Tiler::learnLimits(uint32_t id, CGRect askedFor) {
 void Tiler::learnFromRead(uint32_t id, CGRect askedFor, CGRect read) {
     auto managed = window(id);
     if (!managed || managed->hidden || managed->target != askedFor) return;
+    if (tookSizeButNotPlace(id, askedFor, read)) {
+        // Placing read the size back before the application had applied it, took the old
+        // size for one the window keeps and centred that: the window ended up beside its
+        // tile with the size it was asked for, and nothing else would bring it back.
+        tilerLog().log("window %u (%{public}s) took its size but not its place; putting it back", id,
+                       managed->app()->bundleID.value_or("?"));
+        managed->frame = read;
+        managed->target.reset();
+        relayout(true);
+        return;
+    }
     std::optional<SizeLimits> learned = learnedLimits(id, askedFor, read);
     if (!learned) return;
     if (learned->isEmpty())
@@ -132,6 +143,16 @@ void Tiler::learnFromRead(uint32_t id, CGRect askedFor, CGRect read) {
     managed->frame = read;
     relayout(true);
     persist();
+}
+
+bool Tiler::tookSizeButNotPlace(uint32_t id, CGRect askedFor, CGRect read) const {
+    const bool elsewhere = !isClose(read, askedFor, learningTolerance);
+    const bool sized = std::abs(read.width() - askedFor.width()) <= learningTolerance &&
+                       std::abs(read.height() - askedFor.height()) <= learningTolerance;
+    // Whatever the user holds or drags is theirs to place.
+    const bool handled = (NSEvent::pressedMouseButtons() & 1) != 0 || draggedByUser.contains(id) ||
+                         arrangementDragState.has_value();
+    return elsewhere && sized && !handled;
 }
 
 void Tiler::reconsiderColumn(uint32_t id) {

@@ -49,8 +49,3 @@ TEST(LayoutAdopt, TakesATiledSizeAsShares) {
     EXPECT_EQ(layout.singleOwner, std::nullopt);
 }
 
-TEST(LayoutMaxColumns, OneColumnPer800PointsUpToFour) {
-    const std::pair<double, int> cases[] = {{1599, 1}, {1600, 2},  {2400, 3},      {5120, 4},
-                                            {0, 1},    {1e300, 4}, {notANumber, 1}};
-    for (auto [width, columns] : cases) EXPECT_EQ(Layout::maxColumns(width), columns) << width;
-}

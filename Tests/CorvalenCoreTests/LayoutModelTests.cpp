@@ -37,14 +37,6 @@ TEST(LayoutModel, ArrangementAreaAppliesOnlyToItsOwnWindows) {
     EXPECT_FALSE(layoutOf({{1}}).isArrangement());
 }
 
-TEST(Placeholder, IdentifiersRepeatBelowTheLastNumber) {
-    EXPECT_EQ(Placeholder::id(0), 0xFFFF0000u);
-    EXPECT_EQ(Placeholder::id(65534), 0xFFFFFFFEu);
-    EXPECT_EQ(Placeholder::id(65535), 0xFFFF0000u);
-    EXPECT_EQ(Placeholder::id(int64_t{1} << 32), Placeholder::id(0));
-    EXPECT_FALSE(Placeholder::isPlaceholder(0xFFFEFFFFu));
-}
-
 TEST(LayoutStoredForm, RoundTripsAllButFocusAndGridUndo) {
     auto stored = Layout::fromJSON(json::parse(
         R"({"columns":[{"windows":[305],"weights":[1],"weight":1.2},

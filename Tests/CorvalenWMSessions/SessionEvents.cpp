@@ -19,11 +19,11 @@ constexpr std::array<std::pair<Step, int>, 22> weights{{
 
 }  // namespace
 
-Session generate(uint64_t seed, std::size_t count) {
+Session generate(uint64_t seed, std::size_t count, Gestures gestures) {
     std::mt19937_64 random(seed);
     int total = 0;
     for (const auto& [step, weight] : weights) total += weight;
-    Session session{.seed = seed, .twoDisplays = random() % 2 == 0};
+    Session session{.seed = seed, .twoDisplays = random() % 2 == 0, .gestures = gestures};
     session.events.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         int pick = static_cast<int>(random() % static_cast<uint64_t>(total));

@@ -20,17 +20,18 @@ enum class Step : uint8_t {
     minimize,    // minimized, or back
     fullScreen,  // into full screen, or out
     hide,        // the application hides, or shows again
-    activate,    // the application comes forward
+    activate,    // the application comes forward, or its Dock menu opens
     hang,        // the application stops answering for a while, or answers slowly
     selfMove,    // the application moves or resizes its window itself
     tab,         // a new tab of a window
-    key,         // a key command through the event tap
+    key,         // a key command through the event tap, a Shelf card or the Cheat Sheet
     channel,     // "pause", "resume", "retile" or "balance" from another process
-    display,     // the second display plugged, unplugged, moved or its Dock band changed
+    display,     // the second display plugged, unplugged, moved, resized or its Dock band changed
     space,       // the Mac's Space switched, or Mission Control shown or ended
     settings,    // the Workspace count or the all-displays setting changed
     summon,      // Summon opened, typed into, and something chosen or cancelled
-    drag,        // the user drags a window by its title bar and drops it
+    drag,        // a window dragged by its title bar, an arrangement by a corner, a centred
+                 // window stretched
     dock,        // the user clicks an application in the Dock
     quiet,       // nothing happens for a while: every invariant is checked after it
     restart,     // the application quits (SIGTERM or its menu) and the user starts it again
@@ -45,13 +46,20 @@ struct Event {
     double gap = 0;
 };
 
+// What the user does besides key commands, Summon, title-bar drags and Dock clicks: with
+// `all`, also drags arrangements by their corners, stretches centred windows, drags with
+// Command held, opens Dock menus, picks Shelf cards and the Cheat Sheet, and resizes the
+// second display. A session recorded with `basic` replays as it was found.
+enum class Gestures : uint8_t { basic, all };
+
 struct Session {
     uint64_t seed = 0;
     bool twoDisplays = false;
     std::vector<Event> events = {};
+    Gestures gestures = Gestures::all;
 };
 
-Session generate(uint64_t seed, std::size_t count);
+Session generate(uint64_t seed, std::size_t count, Gestures gestures = Gestures::all);
 std::string name(Step step);
 
 }  // namespace corvalen::sessions

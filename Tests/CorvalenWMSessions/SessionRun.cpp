@@ -18,21 +18,12 @@
 #include "Platform/Clock.h"
 #include "Platform/Controls/Desktop.h"
 #include "Platform/Controls/MenuBar.h"
+#include "Platform/Controls/Pointer.h"
 #include "Platform/Controls/Signals.h"
 #include "Platform/Controls/TestPlatform.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Views/AccessibilityDisplay.h"
-
-namespace corvalen {
-
-// Reads whether the animator still has a move that can run.
-struct TableSizes {
-    static bool idle(const Animator& animator) {
-        return animator.latest.withLock([](const auto& tokens) { return tokens.empty(); });
-    }
-};
-
-}  // namespace corvalen
+#include "Shared/TableSizes.h"
 
 namespace corvalen::sessions {
 
@@ -179,6 +170,7 @@ private:
         return fmt::format("/Applications/{}.app", kind.name);
     }
     Tiler& tiler() { return *delegate->tiler; }
+    bool allGestures() const { return session.gestures == Gestures::all; }
     double now() const { return CACurrentMediaTime(); }
 
     // With CORVALEN_SESSION_LOG set, the finding carries the application's last log lines.
@@ -350,13 +342,17 @@ private:
     }
 
     // A change the tiler lets stand until its next relayout of the window: made while
-    // Mission Control shows, or again within 2 s of the tiler's last answer (the answer
-    // comes 0.25 s after the change).
+    // Mission Control shows, again within 2 s of the tiler's last answer (the answer
+    // comes 0.25 s after the change), or while the window still settles from the tiler's
+    // own last move, when its notices count as echoes of that move (unless the user just
+    // dropped it).
     void noteOwnMove(uint32_t id) {
         auto window = tiler().window(id);
         if (!window || !window->target) return;
         double answered = tiler().lastReassert.contains(id) ? tiler().lastReassert.at(id) : -100;
-        if (overviewShown || now() + 0.25 - answered < 2.0) ownFrames[id] = *window->target;
+        double dropped = tiler().droppedAt.contains(id) ? tiler().droppedAt.at(id) : -100;
+        bool echo = tiler().isSettling(id, now()) && now() - dropped >= 1.5;
+        if (overviewShown || echo || now() + 0.25 - answered < 2.0) ownFrames[id] = *window->target;
     }
 
     // Events ------------------------------------------------------------------------------
@@ -418,7 +414,10 @@ private:
                 }
                 break;
             case Step::activate:
-                if (auto pid = pickApp(e.a)) desktop.activate(*pid);
+                if (allGestures() && e.b % 5 == 0)
+                    openDockMenu(e);
+                else if (auto pid = pickApp(e.a))
+                    desktop.activate(*pid);
                 break;
             case Step::hang:
                 if (auto pid = pickApp(e.a)) {
@@ -525,14 +524,26 @@ private:
             case 0:
             case 1: press(arrows[e.b % 4], leftCommand); break;
             case 2: press(arrows[e.b % 4], leftCommand | shift); break;
-            case 3: press(e.b % 2 ? 24 : 27, leftCommand | shift); break;
+            case 3:
+                if (allGestures() && e.c % 5 == 0) {
+                    // The Cheat Sheet, opened and closed again.
+                    press(49, leftCommand | shift);
+                    advance(0.1);
+                    press(53, 0);
+                } else {
+                    press(e.b % 2 ? 24 : 27, leftCommand | shift);
+                }
+                break;
             case 4:
                 // Resize mode, a few arrows, and sometimes Escape.
                 press(15, leftCommand | shift);
                 for (uint32_t i = 0; i < e.c % 4; ++i) press(arrows[(e.b + i) % 4], 0);
                 if (e.c % 2) press(53, 0);
                 break;
-            case 5: press(e.b % 3 == 0 ? 29 : 3, leftCommand | shift); break;
+            case 5:
+                press(e.b % 3 == 0 ? 29 : 3, leftCommand | shift);
+                if (allGestures() && e.c % 3 == 0) pickFromShelf(e.c / 3);
+                break;
             case 6: press(e.b % 4 == 0 ? 51 : 4, leftCommand | shift); break;
             case 7:
             case 8: press(numbers[e.b % 4], leftCommand); break;
@@ -542,8 +553,9 @@ private:
     }
     void changeDisplays(const Event& e) {
         if (e.a % 3 == 0 && second) {
-            desktop.moveDisplay(*second,
-                                e.b % 2 ? CGRect{1440, 0, 1920, 1080} : CGRect{-1920, 0, 1920, 1080});
+            // Moved to either side, sometimes at another resolution.
+            CGSize size = allGestures() && e.c % 3 == 0 ? CGSize{2560, 1440} : CGSize{1920, 1080};
+            desktop.moveDisplay(*second, {e.b % 2 ? 1440 : -size.width, 0, size.width, size.height});
         } else if (e.a % 3 == 1) {
             desktop.setDockOrientation(e.b % 2 ? "left" : "bottom");
         } else if (second) {
@@ -552,6 +564,24 @@ private:
         } else {
             plugSecond();
         }
+    }
+    // A right click on an application in the Dock: its menu, and no activation.
+    void openDockMenu(const Event& e) {
+        const AppKind& kind = appKinds()[e.a % appKinds().size()];
+        if (auto frame = desktop.dockItemFrame(kind.name)) {
+            CGPoint at{frame->midX(), frame->midY()};
+            desktop.mouseDown(at, MouseButton::right);
+            desktop.mouseUp(at, MouseButton::right);
+        }
+    }
+    // Once Focus mode has put its Shelf up, a click on one of its cards.
+    void pickFromShelf(uint32_t r) {
+        advance(0.4);
+        const Shelf& shelf = *tiler().shelf;
+        if (!shelf.panel() || shelf.hitRects().empty()) return;
+        CGRect card = shelf.hitRects()[r % shelf.hitRects().size()].rect;
+        CGRect panel = shelf.panel()->frame();
+        Pointer::click({panel.minX() + card.midX(), panel.minY() + card.midY()});
     }
     void summon(const Event& e) {
         static constexpr std::array<const char*, 6> queries{"no",   "mail 1",      "pai",
@@ -572,7 +602,19 @@ private:
         advance(0.3);
         noteLaunches();
     }
+    // Most drags move a window by its title bar; the bits of `c` above a million pick the
+    // other gestures: an arrangement resized by a corner (kept, or given up because one of
+    // its windows closed meanwhile), a centred window stretched, a drag with Command held.
     void drag(const Event& e) {
+        switch (allGestures() ? (e.c / 1'000'000) % 8 : 0) {
+            case 4: return arrangementDrag(e, false);
+            case 5: return arrangementDrag(e, true);
+            case 6: return stretch(e);
+            case 7: return titleBarDrag(e, leftCommand);
+            default: return titleBarDrag(e, 0);
+        }
+    }
+    void titleBarDrag(const Event& e, uint64_t flags) {
         auto id = pickWindow(e.a);
         if (!id || !desktop.isOnScreen(*id)) return;
         CGRect frame = desktop.frame(*id);
@@ -585,12 +627,42 @@ private:
         CGRect area = frames[e.b % frames.size()];
         CGPoint to{area.minX() + static_cast<CGFloat>(e.c % 1000) / 1000 * area.width(),
                    area.minY() + static_cast<CGFloat>((e.c / 1000) % 1000) / 1000 * area.height()};
-        desktop.mouseDown(from);
+        desktop.mouseDown(from, MouseButton::left, flags);
+        dragTo(from, to);
+        desktop.mouseUp(to, MouseButton::left, flags);
+        lastDrag = now();
+    }
+    void dragTo(CGPoint from, CGPoint to) {
         for (int i = 1; i <= 4; ++i) {
             desktop.mouseDragged({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
             advance(0.02);
         }
+    }
+    CGPoint offset(CGPoint point, uint32_t r) const {
+        return {point.x + static_cast<CGFloat>(r % 300) - 150,
+                point.y + static_cast<CGFloat>((r / 300) % 200) - 100};
+    }
+    void arrangementDrag(const Event& e, bool windowCloses) {
+        std::vector<ArrangedWindow> arranged = tiler().arrangedWindows();
+        if (arranged.empty()) return;
+        const ArrangedWindow& grabbed = arranged[e.a % arranged.size()];
+        CGPoint from{grabbed.frame.maxX(), grabbed.frame.maxY()};
+        CGPoint to = offset(from, e.b);
+        desktop.mouseDown(from);
+        dragTo(from, to);
+        if (windowCloses)
+            if (auto other = pickWindow(e.b); other && *other != grabbed.id) desktop.closeWindow(*other);
         desktop.mouseUp(to);
+        lastDrag = now();
+    }
+    void stretch(const Event& e) {
+        std::vector<CenteredWindow> centred = tiler().centeredWindows();
+        if (centred.empty()) return;
+        CGRect frame = centred[e.a % centred.size()].frame;
+        CGPoint from{frame.maxX() + 3, frame.midY()};
+        desktop.mouseDown(from);
+        dragTo(from, {from.x + static_cast<CGFloat>(e.b % 200) - 100, from.y});
+        desktop.mouseUp({from.x + static_cast<CGFloat>(e.b % 200) - 100, from.y});
         lastDrag = now();
     }
 
@@ -624,9 +696,12 @@ private:
     // The tiler knows a window only from reading its application, one attribute at a
     // time, and a slow application takes its time over every read: its windows wait, in
     // or out of a layout, while it still answers the calls made of it.
+    // At start, no window tiles before the slowest application has been read.
     bool stillBeingRead(int32_t pid) {
+        auto busy = [this](const auto& app) { return platform.dispatch.freeAt(app.second->queue) > now(); };
+        if (!tiler().initialScanDone) return std::ranges::any_of(tiler().apps, busy);
         auto app = tiler().apps.find(pid);
-        return app != tiler().apps.end() && platform.dispatch.freeAt(app->second->queue) > now();
+        return app != tiler().apps.end() && busy(*app);
     }
 
     // After a quiet spell: no window lost, none held that is gone, and every window where
@@ -654,6 +729,19 @@ private:
         checkNoneLost(tiled);
         awaitAnimator();
         checkFrames();
+        checkTablesBounded();
+    }
+    // The tables kept per window shrink as windows go: after a quiet spell they hold
+    // little more than the windows that still exist, and the window queues that the
+    // next sweep (after 64 queues made or let go) is due to drop.
+    void checkTablesBounded() {
+        constexpr std::size_t slack = 64 + 16;
+        std::size_t alive = std::ranges::count_if(
+            opened, [&](const auto& entry) { return desktop.window(entry.first).has_value(); });
+        std::size_t queues = TableSizes::windowQueues(), tokens = TableSizes::tokens(*tiler().animator);
+        if (queues > alive + slack || tokens > alive + slack)
+            fail(fmt::format("{} windows are open, but {} window queues and {} move tokens are kept", alive,
+                             queues, tokens));
     }
     // Frames are judged once the animator is idle: a wait of the tiler that ended late in
     // the quiet spell (a tile held 8 s for a window that never came) may have started a
@@ -705,6 +793,9 @@ private:
                         continue;
                     CGRect frame = desktop.frame(id);
                     if (!shown) {
+                        // What the window server doesn't show (its application hidden) is out
+                        // of sight wherever it stands; it is parked again once it shows.
+                        if (!desktop.isOnScreen(id)) continue;
                         if (frame.origin != hidingSpot && !outOfSight(frame))
                             fail(fmt::format("window {} of Workspace {} is at {}, not parked", id, space + 1,
                                              show(frame)));
@@ -806,8 +897,9 @@ std::optional<Shrunk> shrink(const Session& session) {
 
 std::string describe(const Session& session) {
     std::ostringstream text;
-    text << "seed " << session.seed << (session.twoDisplays ? ", two displays" : ", one display") << ", "
-         << session.events.size() << " events\n";
+    text << "seed " << session.seed << (session.twoDisplays ? ", two displays" : ", one display")
+         << (session.gestures == Gestures::basic ? ", basic gestures" : "") << ", " << session.events.size()
+         << " events\n";
     for (std::size_t i = 0; i < session.events.size(); ++i) {
         const Event& e = session.events[i];
         text << fmt::format("  {:3} {:10} a={} b={} c={} then {:.3f} s\n", i, name(e.step), e.a, e.b, e.c,

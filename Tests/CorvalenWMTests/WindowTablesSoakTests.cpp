@@ -7,20 +7,8 @@
 #include <map>
 #include <random>
 
-#include "CorvalenWM/Animator.h"
+#include "Shared/TableSizes.h"
 #include "TestSupport.h"
-
-namespace corvalen {
-
-// Reads the private tables' sizes.
-struct TableSizes {
-    static std::size_t windowQueues() { return WindowHandle::cachedQueueCount(); }
-    static std::size_t tokens(const Animator& animator) {
-        return animator.latest.withLock([](const auto& tokens) { return tokens.size(); });
-    }
-};
-
-}  // namespace corvalen
 
 using namespace corvalen;
 using namespace corvalen::testing_support;

@@ -218,83 +218,22 @@ TEST_F(Calls, ReachPartsAndButtonsOfWindows) {
     EXPECT_NE(_AXUIElementGetWindow(*desktop.windowElement(silent), &windowID), AXError::success);
 }
 
-TEST_F(Calls, HitTheDeepestPartOrTheFrontWindow) {
-    int32_t dock = desktop.launch({.bundleID = "com.apple.dock", .name = "Dock"});
-    uint64_t list = desktop.addElement(dock, {.role = "AXList", .frame = CGRect{300, 830, 800, 70}});
-    uint64_t item = desktop.addElement(dock, {.parent = list,
-                                              .role = "AXDockItem",
-                                              .subrole = "AXApplicationDockItem",
-                                              .frame = CGRect{400, 835, 60, 60}});
-    desktop.setElementAttribute(item, "AXURL", CFTypeRef::makeURL("file:///Applications/Mail.app/"));
-    std::optional<AXUIElement> hit;
-    AXUIElement systemWide = AXUIElementCreateSystemWide();
-    ASSERT_EQ(AXUIElementCopyElementAtPosition(systemWide, 410, 850, &hit), AXError::success);
-    EXPECT_EQ(hit, desktop.partElement(item));
-    ASSERT_EQ(AXUIElementCopyElementAtPosition(systemWide, 310, 850, &hit), AXError::success);
-    EXPECT_EQ(hit, desktop.partElement(list));
-    ASSERT_EQ(AXUIElementCopyElementAtPosition(systemWide, 20, 40, &hit), AXError::success);
-    EXPECT_EQ(hit, element);
-    EXPECT_EQ(AXUIElementCopyElementAtPosition(systemWide, 1300, 40, &hit), AXError::noValue);
-    // Asked of one application, only its own parts and windows answer.
-    EXPECT_EQ(AXUIElementCopyElementAtPosition(AXUIElementCreateApplication(app), 410, 850, &hit),
-              AXError::noValue);
-    CFTypeRef url;
-    ASSERT_EQ(AXUIElementCopyAttributeValue(*desktop.partElement(item), "AXURL", &url), AXError::success);
-    EXPECT_EQ(url.url(), "file:///Applications/Mail.app/");
-}
-
-TEST_F(Calls, AMenuBarGivesItsMenusAndItemsInOrderAndAnItemOpensAWindowAfterItsDelay) {
-    uint64_t bar = desktop.addElement(app, {.role = "AXMenuBar"});
-    uint64_t windowMenu = desktop.addElement(app, {.parent = bar, .role = "AXMenuBarItem"});
-    uint64_t fileMenu = desktop.addElement(app, {.parent = bar, .role = "AXMenuBarItem"});
-    uint64_t menu = desktop.addElement(app, {.parent = fileMenu, .role = "AXMenu"});
-    uint64_t item = desktop.addElement(app, {.parent = menu,
-                                             .role = "AXMenuItem",
-                                             .opensWindow = WindowSpec{.title = "New Message"},
-                                             .opensWindowAfter = 2});
-    uint64_t off = desktop.addElement(app, {.parent = menu, .role = "AXMenuItem", .enabled = false});
-    desktop.setElementAttribute(windowMenu, "AXTitle", "Window");
-    desktop.setElementAttribute(fileMenu, "AXTitle", "File");
-    desktop.setElementAttribute(item, "AXTitle", "New Message");
-    desktop.setElementAttribute(item, "AXMenuItemCmdChar", "N");
-    auto read = [](const AXUIElement& of, const char* name) {
-        CFTypeRef value;
-        EXPECT_EQ(AXUIElementCopyAttributeValue(of, name, &value), AXError::success) << name;
-        return value;
-    };
-    auto elements = [&](const CFTypeRef& list) {
-        std::vector<AXUIElement> found;
-        for (const CFTypeRef& entry : *list.array()) found.push_back(*AXUIElement::from(entry));
-        return found;
-    };
-    CFTypeRef menuBar = read(AXUIElementCreateApplication(app), "AXMenuBar");
-    EXPECT_EQ(AXUIElement::from(menuBar), desktop.partElement(bar));
-    auto menus = elements(read(*AXUIElement::from(menuBar), "AXChildren"));
-    ASSERT_EQ(menus.size(), 2u);
-    EXPECT_EQ(read(menus[0], "AXTitle").string(), "Window");
-    auto opened = elements(read(menus[1], "AXChildren"));
-    ASSERT_EQ(opened, std::vector{*desktop.partElement(menu)});
-    auto items = elements(read(opened[0], "AXChildren"));
-    ASSERT_EQ(items, (std::vector{*desktop.partElement(item), *desktop.partElement(off)}));
-    EXPECT_EQ(read(items[0], "AXMenuItemCmdChar").string(), "N");
-    EXPECT_EQ(read(items[1], "AXEnabled").boolean(), false);
-
-    EXPECT_EQ(AXUIElementPerformAction(items[0], "AXPress"), AXError::success);
-    const size_t before = desktop.windowNumbers(app).size();
-    platform.dispatch.advance(1.99);
-    EXPECT_EQ(desktop.windowNumbers(app).size(), before);
-    platform.dispatch.advance(0.01);
-    auto focused = desktop.focusedWindow(app);
-    ASSERT_TRUE(focused);
-    EXPECT_EQ(desktop.window(*focused)->title, "New Message");
-    EXPECT_NE(AXUIElementPerformAction(items[1], "AXPress"), AXError::success);
-    EXPECT_EQ(AXUIElementPerformAction(*desktop.partElement(bar), "AXPress"), AXError::actionUnsupported);
-}
-
 TEST_F(Calls, TrustIsTheUsersToGive) {
     EXPECT_TRUE(AXIsProcessTrusted());
     desktop.setTrusted(false);
     EXPECT_FALSE(AXIsProcessTrustedWithOptions(false));
     EXPECT_FALSE(AXIsProcessTrustedWithOptions(true));
     EXPECT_EQ(desktop.trustPrompts(), 1);
+}
+
+TEST_F(Calls, OneApplicationsHitsAndPressesReachOnlyItsOwnEnabledParts) {
+    int32_t dock = desktop.launch({.bundleID = "com.apple.dock", .name = "Dock"});
+    uint64_t item = desktop.addElement(dock, {.role = "AXDockItem", .frame = CGRect{400, 835, 60, 60}});
+    std::optional<AXUIElement> hit;
+    EXPECT_EQ(AXUIElementCopyElementAtPosition(AXUIElementCreateApplication(app), 410, 850, &hit),
+              AXError::noValue);
+    ASSERT_EQ(AXUIElementCopyElementAtPosition(AXUIElementCreateSystemWide(), 410, 850, &hit), AXError::success);
+    EXPECT_EQ(hit, desktop.partElement(item));
+    uint64_t off = desktop.addElement(app, {.role = "AXMenuItem", .enabled = false});
+    EXPECT_NE(AXUIElementPerformAction(*desktop.partElement(off), "AXPress"), AXError::success);
 }

@@ -23,12 +23,6 @@ public:
     }
 };
 
-class FlippedView : public NSView {
-public:
-    using NSView::NSView;
-    bool isFlipped() const override { return true; }
-};
-
 class AppearanceWatcher : public NSView {
 public:
     using NSView::NSView;

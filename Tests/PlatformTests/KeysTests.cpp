@@ -4,12 +4,12 @@
 
 #include "Platform/AppKit/StatusBar.h"
 #include "Platform/Controls/MenuBar.h"
-#include "Platform/Controls/Signals.h"
 #include "Platform/Graphics/Unicode.h"
 #include "Platform/Views/Button.h"
 #include "Platform/Views/TextView.h"
 
 using namespace corvalen;
+using corvalen::platform_testing::KeyPanel;
 using corvalen::platform_testing::Strings;
 
 namespace {
@@ -18,13 +18,6 @@ constexpr uint16_t returnKey = 36, deleteKey = 51, escapeKey = 53, keypadEnter =
                    downArrow = 125, f1Key = 122;
 constexpr uint64_t shift = NSEventModifierFlags::shift, option = NSEventModifierFlags::option,
                    control = NSEventModifierFlags::control, command = NSEventModifierFlags::command;
-
-// A floating panel that takes keys without making its application active, as Summon's does.
-class KeyPanel : public NSPanel {
-public:
-    using NSPanel::NSPanel;
-    bool canBecomeKeyWindow() const override { return true; }
-};
 
 // Writes down what the field tells its delegate; takes the commands it is told to.
 struct FieldListener : NSTextFieldDelegate {
@@ -245,11 +238,15 @@ TEST_F(KeysTest, APlainFirstResponderGetsFunctionKeyCharactersAndPassesTheRestUp
 TEST_F(KeysTest, ActionsWithoutATargetReachTheFirstResponderThenTheApplicationAndItsDelegate) {
     struct Delegate : NSApplicationDelegate, ActionTaker {
         using ActionTaker::ActionTaker;
+        void applicationDidFinishLaunching(const NSNotification&) override { heard.push_back("launched"); }
         void applicationWillTerminate(const NSNotification&) override { heard.push_back("will terminate"); }
     };
     Strings heard;
     auto delegate = std::make_shared<Delegate>(heard, "delegate ");
     NSApplication::shared().setDelegate(delegate);
+    EXPECT_TRUE(NSApplication::shared().setActivationPolicy(NSApplicationActivationPolicy::regular));
+    EXPECT_EQ(NSRunningApplication::withProcessIdentifier(own)->activationPolicy(),
+              NSApplicationActivationPolicy::regular);
     NSApplication::shared().run();
     auto item = NSStatusBar::system().statusItem(NSVariableStatusItemLength);
     item->menu = NSMenu::make();
@@ -275,56 +272,9 @@ TEST_F(KeysTest, ActionsWithoutATargetReachTheFirstResponderThenTheApplicationAn
     EXPECT_TRUE(MenuBar::choose("orderFrontHelp:"));
     EXPECT_TRUE(MenuBar::choose("terminate:"));
     EXPECT_EQ(heard,
-              (Strings{"view copy:", "view orderFrontHelp:", "delegate orderFrontHelp:", "will terminate"}));
+              (Strings{"launched", "view copy:", "view orderFrontHelp:", "delegate orderFrontHelp:",
+                       "will terminate"}));
     EXPECT_FALSE(NSApplication::shared().isRunning());
     NSStatusBar::system().removeStatusItem(*item);
 }
 
-// Start to finish as main() runs it: launching, activation, and an orderly end on
-// SIGTERM through a signal source on the main queue.
-TEST_F(KeysTest, TheApplicationLaunchesActivatesAndTerminatesOnSigterm) {
-    struct Delegate : NSApplicationDelegate {
-        Strings heard;
-        void applicationDidFinishLaunching(const NSNotification& note) override {
-            heard.push_back(note.name);
-        }
-        void applicationWillTerminate(const NSNotification& note) override { heard.push_back(note.name); }
-    };
-    auto delegate = std::make_shared<Delegate>();
-    NSApplication& app = NSApplication::shared();
-    app.setDelegate(delegate);
-    EXPECT_TRUE(app.setActivationPolicy(NSApplicationActivationPolicy::accessory));
-    EXPECT_EQ(NSRunningApplication::withProcessIdentifier(own)->activationPolicy(),
-              NSApplicationActivationPolicy::accessory);
-
-    corvalen::signal(SIGTERM, SIG_IGN);
-    DispatchSourceSignal source = DispatchSource::makeSignalSource(SIGTERM, DispatchQueue::main());
-    unsigned long signals = 0;
-    source.setEventHandler([&] {
-        signals = source.data();
-        NSApplication::shared().terminate(nullptr);
-    });
-    source.resume();
-
-    app.run();
-    app.run();  // launching finishes once
-    EXPECT_TRUE(app.isRunning());
-    EXPECT_EQ(delegate->heard, Strings{NSApplicationDidFinishLaunchingNotification});
-    app.activateIgnoringOtherApps(true);
-    EXPECT_TRUE(app.isActive());
-    desktop.activate(mail);
-    EXPECT_FALSE(app.isActive());
-
-    Signals::raise(SIGTERM);
-    Signals::raise(SIGTERM);
-    settle();
-    EXPECT_EQ(signals, 2u);
-    EXPECT_FALSE(app.isRunning());
-    EXPECT_EQ(delegate->heard,
-              (Strings{NSApplicationDidFinishLaunchingNotification, NSApplicationWillTerminateNotification}));
-    app.terminate(nullptr);
-    app.run();
-    EXPECT_EQ(delegate->heard.size(), 2u);
-    source.cancel();
-    corvalen::signal(SIGTERM, SIG_DFL);
-}

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 using namespace corvalen;
+using platform_testing::FlippedView;
 
 namespace {
 
@@ -15,12 +16,6 @@ void centre(NSView& view, NSView& in) {
     NSLayoutConstraint::activate({view.centerXAnchor().constraint(in.centerXAnchor()),
                                   view.centerYAnchor().constraint(in.centerYAnchor())});
 }
-
-class FlippedView : public NSView {
-public:
-    using NSView::NSView;
-    bool isFlipped() const override { return true; }
-};
 
 }  // namespace
 

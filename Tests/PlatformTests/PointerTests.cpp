@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 using namespace corvalen;
+using corvalen::platform_testing::KeyPanel;
 
 namespace {
 
@@ -39,13 +40,6 @@ private:
     std::string name;
     std::vector<std::string>& heard;
     bool firstMouse;
-};
-
-// A non-activating panel that takes keys, as Summon's does.
-class KeyPanel : public NSPanel {
-public:
-    using NSPanel::NSPanel;
-    bool canBecomeKeyWindow() const override { return true; }
 };
 
 struct PointerTest : ::testing::Test {

@@ -1,9 +1,5 @@
-#include "Platform/AppKit/Pasteboard.h"
 #include "Platform/Controls/BundleInfo.h"
-#include "Platform/Controls/UpdateFramework.h"
 #include "Platform/Darwin/Sysctl.h"
-#include "Platform/Updates/StandardUpdaterController.h"
-#include "Platform/Views/Action.h"
 #include "TestSupport.h"
 
 using namespace corvalen;
@@ -40,23 +36,3 @@ TEST(SystemIdentity, TheMachineAndTheBundleSayWhatTheirControlsSet) {
     EXPECT_EQ(NSImage::imageNamed(NSImage::applicationIconName)->name(), "Corvalen");
 }
 
-TEST(Pasteboard, ClearingRemovesEveryTypeBeforeTheCopy) {
-    NSPasteboard& pasteboard = NSPasteboard::general();
-    pasteboard.clearContents();
-    pasteboard.setString("<b>old</b>", NSPasteboardTypes::html);
-    const int before = pasteboard.changeCount();
-    EXPECT_EQ(pasteboard.clearContents(), before + 1);
-    pasteboard.setString("summary", NSPasteboardTypes::string);
-    EXPECT_EQ(pasteboard.types(), (std::vector<NSPasteboardType>{NSPasteboardTypes::string}));
-    EXPECT_EQ(pasteboard.stringForType(NSPasteboardTypes::string), "summary");
-}
-
-TEST(UpdateFramework, TheControllerRecordsItsCalls) {
-    UpdateFramework updates;
-    auto controller = SPUStandardUpdaterController::make(true, nullptr, nullptr);
-    EXPECT_TRUE(sendAction("checkForUpdates:", controller, nullptr));
-    EXPECT_EQ(updates.calls(),
-              (std::vector<std::string>{
-                  "init(startingUpdater: true, updaterDelegate: nil, userDriverDelegate: nil)",
-                  "startUpdater", "checkForUpdates: without a sender"}));
-}

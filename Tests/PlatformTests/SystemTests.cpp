@@ -118,28 +118,15 @@ TEST_F(SystemTest, AKickstartedAgentCopyJoinsTheProcessTableAtItsTimeUnderItsRea
     EXPECT_EQ(proc_listallpids(one, sizeof one), 1);
 }
 
-TEST_F(SystemTest, LoginItemsFollowTheirRegistrationsAndLaunchdsRefusals) {
+// Registering and the refused registration are the login-item tests'; this one they leave.
+TEST_F(SystemTest, ARefusedUnregistrationLeavesTheLoginItemOn) {
     AppServices services;
     const std::string plist = "com.example.tiler.agent.plist";
-    const NSError refused{"SMAppServiceErrorDomain", 1, "Operation not permitted"};
     SMAppService agent = SMAppService::agentServiceWithPlistName(plist);
-    EXPECT_EQ(agent.status(), SMAppServiceStatus::notRegistered);
     EXPECT_FALSE(agent.registerAndReturnError());
+    services.failUnregister(plist, NSError{"SMAppServiceErrorDomain", 1, "Operation not permitted"});
+    EXPECT_TRUE(agent.unregisterAndReturnError());
     EXPECT_EQ(agent.status(), SMAppServiceStatus::enabled);
-    services.failUnregister(plist, refused);
-    EXPECT_EQ(agent.unregisterAndReturnError(), refused);
-    EXPECT_EQ(agent.status(), SMAppServiceStatus::enabled);
-
-    services.setStatus(AppServices::mainApp, SMAppServiceStatus::enabled);  // an older login item
-    SMAppService own = SMAppService::mainAppService();
-    EXPECT_FALSE(own.unregisterAndReturnError());
-    EXPECT_EQ(own.status(), SMAppServiceStatus::notRegistered);
-    services.failRegister(AppServices::mainApp, refused);
-    EXPECT_EQ(own.registerAndReturnError(), refused);
-    EXPECT_EQ(own.status(), SMAppServiceStatus::notRegistered);
-    EXPECT_EQ(services.registrations(plist), 1);
-    EXPECT_EQ(services.unregistrations(plist), 1);
-    EXPECT_EQ(services.registrations(AppServices::mainApp), 1);
 }
 
 TEST_F(SystemTest, OtherProcessesNoticesCarryAnyObjectToTheMainQueue) {

@@ -49,6 +49,19 @@ using Strings = std::vector<std::string>;
 
 inline const CAMediaTimingFunction easeOut(0.215, 0.61, 0.355, 1.0);
 
+// A non-activating panel that takes keys, as Summon's does.
+class KeyPanel : public NSPanel {
+public:
+    using NSPanel::NSPanel;
+    bool canBecomeKeyWindow() const override { return true; }
+};
+
+class FlippedView : public NSView {
+public:
+    using NSView::NSView;
+    bool isFlipped() const override { return true; }
+};
+
 // One display and one application on deterministic dispatch.
 struct DesktopFixture : ::testing::Test {
     TestPlatform platform;

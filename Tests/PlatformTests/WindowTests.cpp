@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 using namespace corvalen;
+using platform_testing::KeyPanel;
 using platform_testing::easeOut;
 
 namespace {
@@ -8,12 +9,6 @@ namespace {
 struct KeyWatcher : NSWindowDelegate {
     int resigned = 0;
     void windowDidResignKey(NSWindow&) override { ++resigned; }
-};
-
-class KeyPanel : public NSPanel {
-public:
-    using NSPanel::NSPanel;
-    bool canBecomeKeyWindow() const override { return true; }
 };
 
 std::shared_ptr<NSPanel> panel(int level) {

@@ -1,0 +1,22 @@
+#pragma once
+
+// The sizes of the tables the window-system layer keeps per window, which tests read to
+// see that they follow the windows that exist.
+
+#include <cstddef>
+
+#include "CorvalenWM/Animator.h"
+#include "CorvalenWM/Apps.h"
+
+namespace corvalen {
+
+struct TableSizes {
+    static std::size_t windowQueues() { return WindowHandle::cachedQueueCount(); }
+    static std::size_t tokens(const Animator& animator) {
+        return animator.latest.withLock([](const auto& tokens) { return tokens.size(); });
+    }
+    // Whether the animator still has a move that can run.
+    static bool idle(const Animator& animator) { return tokens(animator) == 0; }
+};
+
+}  // namespace corvalen
