@@ -808,6 +808,10 @@ private:
                     if (Placeholder::isPlaceholder(id) || !window || !desktop.window(id) ||
                         troubled(window->app()->pid, quietSpell) || stillBeingRead(window->app()->pid))
                         continue;
+                    // A full-screen window shows on a Space of its own, at the display's
+                    // frame, and leaves the tiling once a scan lists it as full screen;
+                    // while its Space is not the one shown, no scan lists it.
+                    if (desktop.window(id)->fullScreen) continue;
                     CGRect frame = desktop.frame(id);
                     if (!shown) {
                         // What the window server doesn't show (its application hidden) is out

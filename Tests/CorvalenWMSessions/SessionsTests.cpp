@@ -153,6 +153,10 @@ TEST(Sessions, AWindowIsJudgedOnceItsApplicationsReadsReachIt) {
     EXPECT_TRUE(passes(10001139, 61));
 }
 
+// A window gone full screen while another window's full-screen Space was shown is on a
+// Space no scan lists, and was judged by the display-sized frame the system gave it.
+TEST(Sessions, AFullScreenWindowIsNotJudgedByItsTile) { EXPECT_TRUE(passes(10000879, 40)); }
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     if (auto seed = number("CORVALEN_SESSION_SEED")) {
