@@ -62,9 +62,13 @@ void Tiler::windowChangedOnItsOwn(uint32_t id) {
         });
         return;
     }
-    if (followsOwnMove(id, now)) return;
+    // The user may grab a window still gliding into place: with the button held (and no
+    // arrangement being resized), its changes are the user's drag, not the glide's echoes,
+    // or the drop would go unheard and the window stay wherever it was let go.
+    const bool grabbed = leftButtonDown() && !arrangementDragState;
+    if (!grabbed && followsOwnMove(id, now)) return;
     if (!managed || managed->hidden || !managed->target) return;
-    if (leftButtonDown()) {
+    if (grabbed) {
         draggedByUser.insert(id);
         return;
     }

@@ -138,6 +138,25 @@ TEST(Sessions, AFullScreenWindowIsJudgedByTheFrameItLeavesFullScreenTo) {
 }
 
 // Long local runs and replays, from the environment; nothing without it.
+// A window grabbed while it still glided into its tile was dragged unheard (its changes
+// taken for the glide's echoes), so its drop was never handled and it stayed where it
+// was let go.
+TEST(Sessions, AWindowGrabbedOnItsWayToItsTileIsDropped) {
+    EXPECT_TRUE(passes(10000482, 4));
+    EXPECT_TRUE(passes(10001722, 3));
+}
+
+// A window that went full screen or moved while it settled, of an application still
+// working through the reads asked of it, was judged before those reads reached it.
+TEST(Sessions, AWindowIsJudgedOnceItsApplicationsReadsReachIt) {
+    EXPECT_TRUE(passes(10000760, 26));
+    EXPECT_TRUE(passes(10001139, 61));
+}
+
+// A window gone full screen while another window's full-screen Space was shown is on a
+// Space no scan lists, and was judged by the display-sized frame the system gave it.
+TEST(Sessions, AFullScreenWindowIsNotJudgedByItsTile) { EXPECT_TRUE(passes(10000879, 40)); }
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     if (auto seed = number("CORVALEN_SESSION_SEED")) {
