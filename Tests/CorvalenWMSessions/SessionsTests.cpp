@@ -137,6 +137,19 @@ TEST(Sessions, AFullScreenWindowIsJudgedByTheFrameItLeavesFullScreenTo) {
     EXPECT_TRUE(passes(124, 52, Gestures::basic));
 }
 
+// A display moved or unplugged just before a pause or a quit: the reveal put windows back
+// where that display had been, before the tiler's debounced refresh had heard of it.
+TEST(Sessions, WindowsComeBackOnTheDisplaysThereWhenTheyAreRevealed) {
+    EXPECT_TRUE(passes(10000423, 41));
+    EXPECT_TRUE(passes(10001931, 40));
+}
+
+// A window full screen while its display was unplugged left full screen for the frame it
+// had on the display that was gone.
+TEST(Sessions, AWindowLeavingFullScreenAfterItsDisplayWentStaysInSight) {
+    EXPECT_TRUE(passes(10000686, 9));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
