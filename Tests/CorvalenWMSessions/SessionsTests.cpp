@@ -150,6 +150,11 @@ TEST(Sessions, AWindowLeavingFullScreenAfterItsDisplayWentStaysInSight) {
     EXPECT_TRUE(passes(10000686, 9));
 }
 
+// A parked window whose application stopped listing it for a while was forgotten and read
+// again as a new window standing at the hiding spot; not known as parked, it stayed there
+// when tiling stopped.
+TEST(Sessions, AParkedWindowReadAgainIsKnownAsParked) { EXPECT_TRUE(passes(10002020, 84)); }
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
