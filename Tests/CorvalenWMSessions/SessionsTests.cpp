@@ -137,6 +137,24 @@ TEST(Sessions, AFullScreenWindowIsJudgedByTheFrameItLeavesFullScreenTo) {
     EXPECT_TRUE(passes(124, 52, Gestures::basic));
 }
 
+// A display moved or unplugged just before a pause or a quit: the reveal put windows back
+// where that display had been, before the tiler's debounced refresh had heard of it.
+TEST(Sessions, WindowsComeBackOnTheDisplaysThereWhenTheyAreRevealed) {
+    EXPECT_TRUE(passes(10000423, 41));
+    EXPECT_TRUE(passes(10001931, 40));
+}
+
+// A window full screen while its display was unplugged left full screen for the frame it
+// had on the display that was gone.
+TEST(Sessions, AWindowLeavingFullScreenAfterItsDisplayWentStaysInSight) {
+    EXPECT_TRUE(passes(10000686, 9));
+}
+
+// A parked window whose application stopped listing it for a while was forgotten and read
+// again as a new window standing at the hiding spot; not known as parked, it stayed there
+// when tiling stopped.
+TEST(Sessions, AParkedWindowReadAgainIsKnownAsParked) { EXPECT_TRUE(passes(10002020, 84)); }
+
 // Long local runs and replays, from the environment; nothing without it.
 // A window grabbed while it still glided into its tile was dragged unheard (its changes
 // taken for the glide's echoes), so its drop was never handled and it stayed where it
