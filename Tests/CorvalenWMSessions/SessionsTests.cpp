@@ -118,7 +118,7 @@ TEST(Sessions, WindowsThatDoNotShowAreNotJudgedByWhereTheyStand) { EXPECT_TRUE(p
 // (even while that run was paused), or moved them off the tiles that run gave them.
 TEST(Sessions, AnApplicationThatQuitLeavesTheWindowsItRevealedAlone) {
     EXPECT_TRUE(passes(51, 69, Gestures::basic));
-    EXPECT_TRUE(passes(55, 149, Gestures::basic));
+    EXPECT_TRUE(passes(55, 200, Gestures::basic));
     EXPECT_TRUE(passes(115, 193, Gestures::basic));
 }
 
