@@ -122,6 +122,10 @@ TEST(Sessions, AnApplicationThatQuitLeavesTheWindowsItRevealedAlone) {
     EXPECT_TRUE(passes(115, 193, Gestures::basic));
 }
 
+// The user grabbed a window while it still glided into its tile: its moves were taken for
+// the glide's, the drop went unheard, and the window stayed where it was let go of.
+TEST(Sessions, AWindowGrabbedWhileItGlidesIsDropped) { EXPECT_TRUE(passes(55, 48, Gestures::basic)); }
+
 // A slow application's new tab was read only after its sibling's tile had moved: taking
 // over the sibling's target, the tab counted as in its tile and was never sent there.
 TEST(Sessions, ATabHeardOfLateIsSentToItsSiblingsTile) { EXPECT_TRUE(passes(93, 147, Gestures::basic)); }
