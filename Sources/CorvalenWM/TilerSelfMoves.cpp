@@ -62,13 +62,12 @@ void Tiler::windowChangedOnItsOwn(uint32_t id) {
         });
         return;
     }
-    // The user may grab a window still gliding into place: with the button held (and no
-    // arrangement being resized), its changes are the user's drag, not the glide's echoes,
-    // or the drop would go unheard and the window stay wherever it was let go.
-    const bool grabbed = leftButtonDown() && !arrangementDragState;
-    if (!grabbed && followsOwnMove(id, now)) return;
+    // A window grabbed while it still glides into its tile is the user's: taking its
+    // changes for echoes of the glide would lose the drop, and leave the window wherever
+    // it was let go of, off the tile the tiler believes it in.
+    if (followsOwnMove(id, now) && !grabbedByUser(id)) return;
     if (!managed || managed->hidden || !managed->target) return;
-    if (grabbed) {
+    if (leftButtonDown()) {
         draggedByUser.insert(id);
         return;
     }
