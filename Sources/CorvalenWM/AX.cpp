@@ -1,6 +1,8 @@
 #include "CorvalenWM/AX.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "Platform/AX/AXValue.h"
 #include "Platform/WindowServer/WindowServer.h"
@@ -161,23 +163,29 @@ OnScreenList::OnScreenList() : list_(CGWindowListCopyWindowInfo(onScreenOptions,
     if (!entries) return;
     numbered_.reserve(entries->size());
     for (const CFTypeRef& entry : *entries)
-        if (auto number = entry[kCGWindowNumber].integer<uint32_t>()) numbered_.emplace_back(*number, &entry);
+        if (auto number = entry[kCGWindowNumber].integer<uint32_t>())
+            numbered_.push_back({*number, entry[kCGWindowLayer].integer<int64_t>() == 0, &entry});
+    // The entries lie in one array, so their addresses keep the list's order.
+    std::sort(numbered_.begin(), numbered_.end(), [](const Numbered& a, const Numbered& b) {
+        return a.number != b.number ? a.number < b.number : a.entry < b.entry;
+    });
 }
 
 std::set<uint32_t> OnScreenList::ids() const {
     std::set<uint32_t> ids;
-    for (const auto& [number, entry] : numbered_)
-        if ((*entry)[kCGWindowLayer].integer<int64_t>() == 0) ids.insert(number);
+    for (const Numbered& listed : numbered_)
+        if (listed.normalLayer) ids.insert(ids.end(), listed.number);
     return ids;
 }
 
-std::map<uint32_t, CGRect> OnScreenList::bounds(const std::set<uint32_t>& only) const {
-    std::map<uint32_t, CGRect> result;
-    for (const auto& [number, entry] : numbered_) {
-        if (!only.contains(number)) continue;
-        if (auto rect = corvalen::bounds(*entry)) result[number] = *rect;
-    }
-    return result;
+std::optional<CGRect> OnScreenList::bounds(uint32_t id) const {
+    auto [first, last] = std::equal_range(
+        numbered_.begin(), numbered_.end(), Numbered{id, false, nullptr},
+        [](const Numbered& a, const Numbered& b) { return a.number < b.number; });
+    // As in a map filled in the list's order: the last readable entry counts.
+    for (auto listed = last; listed != first; --listed)
+        if (auto rect = corvalen::bounds(*std::prev(listed)->entry)) return rect;
+    return std::nullopt;
 }
 
 std::set<uint32_t> onScreenWindowIDs() { return OnScreenList().ids(); }
