@@ -46,6 +46,20 @@ std::optional<CGRect> bounds(const CFTypeRef& entry) {
     return rect;
 }
 
+// An entry's layer and number with one search: the layer's key sorts just before the
+// number's, so the number is found by walking on from the layer (this runs for every
+// window of the list before every key command).
+std::pair<std::optional<int64_t>, std::optional<uint32_t>> layerAndNumber(const CFTypeRef::Dictionary& entry) {
+    constexpr std::string_view layerKey = kCGWindowLayer, numberKey = kCGWindowNumber;
+    static_assert(layerKey < numberKey);
+    std::pair<std::optional<int64_t>, std::optional<uint32_t>> read;
+    auto member = entry.lower_bound(layerKey);
+    if (member != entry.end() && member->first == layerKey) read.first = (member++)->second.integer<int64_t>();
+    while (member != entry.end() && member->first < numberKey) ++member;
+    if (member != entry.end() && member->first == numberKey) read.second = member->second.integer<uint32_t>();
+    return read;
+}
+
 bool coversAsDialog(const CGRect& bounds, const CGRect& frame) {
     CGFloat grownWidth = bounds.width() - frame.width(), grownHeight = bounds.height() - frame.height();
     return std::abs(bounds.midX() - frame.midX()) < 2.0 && std::abs(bounds.midY() - frame.midY()) < 2.0 &&
@@ -162,9 +176,10 @@ OnScreenList::OnScreenList() : list_(CGWindowListCopyWindowInfo(onScreenOptions,
     const CFTypeRef::Array* entries = dictionaries(list_);
     if (!entries) return;
     numbered_.reserve(entries->size());
-    for (const CFTypeRef& entry : *entries)
-        if (auto number = entry[kCGWindowNumber].integer<uint32_t>())
-            numbered_.push_back({*number, entry[kCGWindowLayer].integer<int64_t>() == 0, &entry});
+    for (const CFTypeRef& entry : *entries) {
+        auto [layer, number] = layerAndNumber(*entry.dictionary());
+        if (number) numbered_.push_back({*number, layer == 0, &entry});
+    }
     // The entries lie in one array, so their addresses keep the list's order.
     std::sort(numbered_.begin(), numbered_.end(), [](const Numbered& a, const Numbered& b) {
         return a.number != b.number ? a.number < b.number : a.entry < b.entry;
