@@ -705,6 +705,16 @@ private:
                                    [this](const auto& app) { return readUnderWay(*app.second); });
     }
 
+    // A tiled window missing from its application's list keeps its tile for a grace
+    // (longer with a spot to go back to), and is let go by the read asked for 0.1 s after
+    // it: an application that answered late misses it only late.
+    bool missedWithinGrace(uint32_t id) {
+        auto since = tiler().unlistedSince.find(id);
+        if (since == tiler().unlistedSince.end()) return false;
+        const double grace = tiler().away[id] ? 6.0 : 1.5;
+        return now() - since->second < grace + 0.1;
+    }
+
     // After a quiet spell: no window lost, none held that is gone, and every window where
     // the tiler last asked it to be.
     void checkSettled() {
@@ -724,7 +734,7 @@ private:
                     bool shown = static_cast<int>(space) == tiler().currentSpace;
                     auto window = tiler().window(id);
                     if (!desktop.window(id) && (shown || !closedSilently.contains(id)) &&
-                        !(window && stillBeingRead(window->app()->pid)))
+                        !(window && stillBeingRead(window->app()->pid)) && !missedWithinGrace(id))
                         fail(fmt::format("window {} is gone but still tiled in Workspace {}", id, space + 1));
                 }
         checkNoneLost(tiled);

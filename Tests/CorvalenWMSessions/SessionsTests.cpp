@@ -171,6 +171,13 @@ TEST(Sessions, AWindowOnScreenThatNoReadListedIsReadOnceItShows) {
     EXPECT_TRUE(passes(20003868, 52));
 }
 
+// A window closed while its application answered slowly was first missed late, and
+// judged gone before the grace a missing tile keeps had run out.
+TEST(Sessions, AMissingWindowKeepsItsTileForItsGrace) {
+    EXPECT_TRUE(passes(20003185, 7));
+    EXPECT_TRUE(passes(20001518, 14));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 // A window grabbed while it still glided into its tile was dragged unheard (its changes
 // taken for the glide's echoes), so its drop was never handled and it stayed where it
