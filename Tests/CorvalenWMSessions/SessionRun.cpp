@@ -730,9 +730,11 @@ private:
                     if (Placeholder::isPlaceholder(id)) continue;
                     tiled.insert(id);
                     // A Workspace out of sight learns of a window closed without its notice
-                    // only when its application is scanned again or the Workspace shows.
-                    bool shown = static_cast<int>(space) == tiler().currentSpace;
+                    // only when its application is scanned again or the Workspace shows; so
+                    // does a window parked in the one shown (on the Shelf, say), which the
+                    // ghost check passes over.
                     auto window = tiler().window(id);
+                    bool shown = static_cast<int>(space) == tiler().currentSpace && !(window && window->hidden);
                     if (!desktop.window(id) && (shown || !closedSilently.contains(id)) &&
                         !(window && stillBeingRead(window->app()->pid)) && !missedWithinGrace(id))
                         fail(fmt::format("window {} is gone but still tiled in Workspace {}", id, space + 1));

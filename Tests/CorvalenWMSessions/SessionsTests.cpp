@@ -178,6 +178,10 @@ TEST(Sessions, AMissingWindowKeepsItsTileForItsGrace) {
     EXPECT_TRUE(passes(20001518, 14));
 }
 
+// A window on the Shelf closed without its notice: parked, it is never taken for a
+// ghost, and the tiler learns of it only when its application is read again.
+TEST(Sessions, AParkedWindowClosedSilentlyWaitsForTheNextRead) { EXPECT_TRUE(passes(20004024, 83)); }
+
 // Long local runs and replays, from the environment; nothing without it.
 // A window grabbed while it still glided into its tile was dragged unheard (its changes
 // taken for the glide's echoes), so its drop was never handled and it stayed where it
