@@ -293,10 +293,14 @@ private:
     // Quits and starts again, as a user restarts the application: what
     // was tiled goes back to its Workspace, and what was counted is still there.
     void restart(bool byMenu = false) {
+        // A burst's windows are saved with their places once it ends, and a quit saves
+        // nothing: one still held is new to the next run.
         std::map<uint32_t, int> workspaces;
+        std::set<uint32_t> held;
+        for (const auto& [pid, ids] : tiler().heldArrivals) held.insert(ids.begin(), ids.end());
         if (tiler().enabled)
             for (const auto& [id, window] : tiler().windows)
-                if (auto placed = tiler().place(id)) workspaces[id] = placed->space;
+                if (auto placed = tiler().place(id); placed && !held.contains(id)) workspaces[id] = placed->space;
         TimeBack::Tally counted = TimeBackLedger::shared().week();
 
         std::optional<std::string> outOfSight;

@@ -182,6 +182,13 @@ TEST(Sessions, AMissingWindowKeepsItsTileForItsGrace) {
 // ghost, and the tiler learns of it only when its application is read again.
 TEST(Sessions, AParkedWindowClosedSilentlyWaitsForTheNextRead) { EXPECT_TRUE(passes(20004024, 83)); }
 
+// The application quit while a burst's windows were still held: their places are saved
+// only at the burst's end, so the next run took them for new windows.
+TEST(Sessions, AWindowHeldForItsBurstAtAQuitIsNewToTheNextRun) {
+    EXPECT_TRUE(passes(20001542, 25));
+    EXPECT_TRUE(passes(20000341, 123));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 // A window grabbed while it still glided into its tile was dragged unheard (its changes
 // taken for the glide's echoes), so its drop was never handled and it stayed where it
