@@ -190,6 +190,13 @@ TEST(Sessions, AWindowMovedByAnApplicationThatStoppedAnsweringGoesBackOnceItAnsw
     EXPECT_TRUE(passes(20004028, 14));
 }
 
+// A parked window (on the Shelf, or of another Workspace) moved by its application so that
+// no more than a 40 pt sliver of it showed was taken for one left in view.
+TEST(Sessions, AParkedWindowMovedOnItsOwnStaysWhileOnlyASliverShows) {
+    EXPECT_TRUE(passes(20000881, 15));
+    EXPECT_TRUE(passes(20004930, 33));
+}
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
