@@ -435,9 +435,10 @@ private:
     // unless the application opened a window meanwhile.
     void followDockMenu(uint32_t id, int32_t pid, const std::set<uint32_t>& existing);
     // The check 0.25 s after the last change a window made on its own, and its verdict
-    // once the window's frame is read.
-    void reassert(uint32_t id);
-    void judgeOwnChange(uint32_t id, std::optional<CGRect> frame, bool fullScreen);
+    // once the window's frame is read; `unanswered` counts the checks before it whose
+    // reads failed.
+    void reassert(uint32_t id, int unanswered = 0);
+    void judgeOwnChange(uint32_t id, std::optional<CGRect> frame, bool fullScreen, int unanswered);
     // Whether the window's changes now are the tail of the tiler's own move: it is
     // settling, and the user did not just drop it.
     bool followsOwnMove(uint32_t id, double now) const;

@@ -67,14 +67,14 @@ constexpr double mainQueueLag = 0.3;
 // for them ends.
 constexpr double slowForQuit = 0.2;
 
-// Out of sight: no display shows more of it than a sliver along an edge, as a parked
-// window, or one its application moved further off, is.
+// Out of sight: no display shows more of it than a sliver along an edge (40 pt or less
+// across), as a parked window, or one its application moved further off, is.
 bool outOfSight(CGRect frame) {
     constexpr CGFloat sliver = 40;
     return std::ranges::none_of(Display::current(), [&](const Display& display) {
         CGRect seen = display.frame.intersection(frame);
-        return !seen.isNull() && seen.width() >= std::min(sliver, frame.width()) &&
-               seen.height() >= std::min(sliver, frame.height());
+        return !seen.isNull() && (seen.width() > sliver || seen.width() >= frame.width()) &&
+               (seen.height() > sliver || seen.height() >= frame.height());
     });
 }
 
@@ -806,7 +806,9 @@ private:
                     // while its Space is not the one shown, no scan lists it.
                     if (desktop.window(id)->fullScreen) continue;
                     CGRect frame = desktop.frame(id);
-                    if (!shown) {
+                    // A parked window (another Workspace's, or one on the Shelf) that its
+                    // application moved is left wherever no more than a sliver of it shows.
+                    if (!shown || window->hidden) {
                         // What the window server doesn't show (its application hidden) is out
                         // of sight wherever it stands; it is parked again once it shows.
                         if (!desktop.isOnScreen(id)) continue;

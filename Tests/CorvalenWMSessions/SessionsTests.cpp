@@ -183,6 +183,20 @@ TEST(Sessions, AWindowIsJudgedOnceItsApplicationsReadsReachIt) {
 // Space no scan lists, and was judged by the display-sized frame the system gave it.
 TEST(Sessions, AFullScreenWindowIsNotJudgedByItsTile) { EXPECT_TRUE(passes(10000879, 40)); }
 
+// An application moved its window just before or while it stopped answering: the check of
+// the move could not read the window, and the move stood for good, off the window's tile.
+TEST(Sessions, AWindowMovedByAnApplicationThatStoppedAnsweringGoesBackOnceItAnswers) {
+    EXPECT_TRUE(passes(20004428, 3));
+    EXPECT_TRUE(passes(20004028, 14));
+}
+
+// A parked window (on the Shelf, or of another Workspace) moved by its application so that
+// no more than a 40 pt sliver of it showed was taken for one left in view.
+TEST(Sessions, AParkedWindowMovedOnItsOwnStaysWhileOnlyASliverShows) {
+    EXPECT_TRUE(passes(20000881, 15));
+    EXPECT_TRUE(passes(20004930, 33));
+}
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
