@@ -163,6 +163,14 @@ TEST(Sessions, AWindowLeavingFullScreenAfterItsDisplayWentStaysInSight) {
 // when tiling stopped.
 TEST(Sessions, AParkedWindowReadAgainIsKnownAsParked) { EXPECT_TRUE(passes(10002020, 84)); }
 
+// A display unplugged while windows were still on their way to it, or just before the tiler
+// put back the windows the system had gathered from it: they stood where it had been when
+// tiling stopped, tiled or minimized meanwhile.
+TEST(Sessions, WindowsSentWhereADisplayWasComeBackWhenTilingStops) {
+    EXPECT_TRUE(passes(20000258, 6));
+    EXPECT_TRUE(passes(20002907, 4));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 // A window grabbed while it still glided into its tile was dragged unheard (its changes
 // taken for the glide's echoes), so its drop was never handled and it stayed where it
