@@ -163,6 +163,14 @@ TEST(Sessions, AWindowLeavingFullScreenAfterItsDisplayWentStaysInSight) {
 // when tiling stopped.
 TEST(Sessions, AParkedWindowReadAgainIsKnownAsParked) { EXPECT_TRUE(passes(10002020, 84)); }
 
+// A parked window (on another Workspace, or hidden by the user) missing from a reading of
+// its application, which did not answer for a while, was forgotten: nothing brought it
+// back when tiling stopped.
+TEST(Sessions, AParkedWindowIsKeptWhileItsApplicationDoesNotListIt) {
+    EXPECT_TRUE(passes(20001295, 22));
+    EXPECT_TRUE(passes(10001923, 9));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 // A window grabbed while it still glided into its tile was dragged unheard (its changes
 // taken for the glide's echoes), so its drop was never handled and it stayed where it
