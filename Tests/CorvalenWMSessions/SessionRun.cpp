@@ -302,7 +302,10 @@ private:
         std::optional<std::string> outOfSight;
         NotificationToken ending = NotificationCenter::default_().addObserver(
             NSApplicationWillTerminateNotification, nullptr, std::nullopt,
-            [&](const NSNotification&) { outOfSight = leftOutOfSight(); });
+            [&](const NSNotification&) {
+                outOfSight = leftOutOfSight();
+                endProcess();
+            });
         // As `kill` or a restart script ends it, or as the user quits it from its menu.
         if (byMenu) {
             if (!MenuBar::choose("Quit Corvalen")) fail("the status menu has no \"Quit Corvalen\"");
@@ -314,12 +317,6 @@ private:
         if (NSApplication::shared().isRunning()) fail("SIGTERM did not end the run");
         if (outOfSight && !outOfSight->empty()) fail("after quitting, " + *outOfSight);
 
-        // A process that ended runs nothing more, but here the quit application's tiler
-        // outlives its run, held by scans in flight and heard from by work queued while
-        // the quit waited: left with its windows, it would put back into their tiles, or
-        // park again, what it revealed, under the next run's feet.
-        tiler().enabled = false;
-        tiler().windows.clear();
         delegate.reset();
         desktop.restartOwnProcess();
         TimeBackLedger::resetShared();
@@ -342,6 +339,16 @@ private:
             if (now[action] < count)
                 fail(fmt::format("the time-back count {} fell from {} to {} over a restart",
                                  static_cast<int>(action), count, now[action]));
+    }
+
+    // A process that ended runs nothing more, but here the quit application's tiler
+    // outlives its run, held by scans in flight and heard from by work queued while
+    // the quit waited, or due in the rest of the step that quit: left with its windows,
+    // it would put back into their tiles, or park again, what it revealed, under the
+    // next run's feet.
+    void endProcess() {
+        tiler().enabled = false;
+        tiler().windows.clear();
     }
 
     // A change the tiler lets stand until its next relayout of the window: made while

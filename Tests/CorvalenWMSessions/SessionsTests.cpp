@@ -114,10 +114,12 @@ TEST(Sessions, AWindowCentredForASizeItHadNotAppliedYetGoesBackToItsTile) {
 TEST(Sessions, WindowsThatDoNotShowAreNotJudgedByWhereTheyStand) { EXPECT_TRUE(passes(5073, 200)); }
 
 // The application that quit went on working beside the one started after it: hearing its
-// own reveal as the windows' moves, it parked them again, out of the next run's sight
-// (even while that run was paused), or moved them off the tiles that run gave them.
+// own reveal as the windows' moves, or ending a burst due a moment after the quit, it
+// parked them again, out of the next run's sight (even while that run was paused), or
+// moved them off the tiles that run gave them.
 TEST(Sessions, AnApplicationThatQuitLeavesTheWindowsItRevealedAlone) {
     EXPECT_TRUE(passes(51, 69, Gestures::basic));
+    EXPECT_TRUE(passes(10001627, 36));
     EXPECT_TRUE(passes(55, 200, Gestures::basic));
     EXPECT_TRUE(passes(115, 193, Gestures::basic));
 }
@@ -171,7 +173,14 @@ TEST(Sessions, WindowsSentWhereADisplayWasComeBackWhenTilingStops) {
     EXPECT_TRUE(passes(20002907, 4));
 }
 
-// Long local runs and replays, from the environment; nothing without it.
+// A parked window (on another Workspace, or hidden by the user) missing from a reading of
+// its application, which did not answer for a while, was forgotten: nothing brought it
+// back when tiling stopped.
+TEST(Sessions, AParkedWindowIsKeptWhileItsApplicationDoesNotListIt) {
+    EXPECT_TRUE(passes(20001295, 22));
+    EXPECT_TRUE(passes(10001923, 9));
+}
+
 // A window grabbed while it still glided into its tile was dragged unheard (its changes
 // taken for the glide's echoes), so its drop was never handled and it stayed where it
 // was let go.
@@ -205,6 +214,7 @@ TEST(Sessions, AParkedWindowMovedOnItsOwnStaysWhileOnlyASliverShows) {
     EXPECT_TRUE(passes(20004930, 33));
 }
 
+// Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
