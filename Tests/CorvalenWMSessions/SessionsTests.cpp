@@ -214,6 +214,12 @@ TEST(Sessions, AParkedWindowMovedOnItsOwnStaysWhileOnlyASliverShows) {
     EXPECT_TRUE(passes(20004930, 33));
 }
 
+// A slow application's queue held up a new window's notices for seconds; the window moved
+// itself meanwhile, unheard, and stayed off its tile once the notices were in place.
+TEST(Sessions, AWindowThatMovedBeforeItsNoticesWereInPlaceGoesBackToItsTile) {
+    EXPECT_TRUE(passes(20001769, 181));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
