@@ -20,6 +20,13 @@
 
 namespace corvalen {
 
+// The reads of an application's window list: when the last one ended, and when the
+// last one it answered began.
+struct ListReads {
+    double ended = -1;
+    double answeredBegan = -1;
+};
+
 // How fast an application answers Accessibility, in seconds per call.
 struct Latency {
     double average = 0.008;
@@ -46,6 +53,8 @@ public:
     int observerAttempts = 0;
 
     OSAllocatedUnfairLock<Latency> latencyLock{Latency{}};
+    // Written by the reads on the application's queue, looked at on the main queue.
+    OSAllocatedUnfairLock<ListReads> listReads{ListReads{}};
 
     // Folds one per-call sample (seconds) into the measure, in one hold of the lock.
     void recordLatency(double sample);

@@ -237,7 +237,7 @@ public:
     // None when the window has no number or no readable position or size.
     static std::optional<WindowInfo> readWindow(const AXUIElement& element, const AppHandle& app);
     // The readable windows of "AXWindows", in its order.
-    static std::vector<WindowInfo> readWindows(const AppHandle& app);
+    static std::vector<WindowInfo> readWindows(AppHandle& app);
 
     // TilerArrival.cpp: deciding a window's fate ---------------------------------------
 
@@ -408,6 +408,8 @@ public:
     void rescanUntiled(const std::set<uint32_t>& onScreen);
     // Whether a rescan for the window may go ahead now, at most one a second; notes it.
     bool recheck(uint32_t id);
+    // Reads the applications of windows on screen that no read has listed.
+    void readUnlistedWindows(const OnScreenList& listed);
 
     // TilerAutomatic.cpp: automatic actions and floating -----------------------------------
 
@@ -704,6 +706,13 @@ public:
     bool wasCovered = false;
     std::map<uint32_t, uint32_t> headedBack = {};
     std::map<uint32_t, double> rechecked = {};
+    // Windows on screen the tiler does not know: when each was first seen so, and when
+    // its application was last asked to be read for it.
+    struct UnlistedSighting {
+        double since = 0;
+        double asked = -1;
+    };
+    std::map<uint32_t, UnlistedSighting> unlistedOnScreen = {};
     std::set<uint32_t> centeredDialogs = {};
     std::set<uint32_t> dialogsAwaitingScreen = {};
     std::set<uint32_t> preCentered = {};

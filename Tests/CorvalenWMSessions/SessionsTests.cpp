@@ -181,6 +181,15 @@ TEST(Sessions, AParkedWindowIsKeptWhileItsApplicationDoesNotListIt) {
     EXPECT_TRUE(passes(10001923, 9));
 }
 
+// A window no read had listed came into view with no notice naming it, and stayed on
+// screen outside every layout: one let go while its application did not answer, one full
+// screen on its own Space when the tiler started, out of it once its display went.
+TEST(Sessions, AWindowOnScreenThatNoReadListedIsReadOnceItShows) {
+    EXPECT_TRUE(passes(20000156, 5));
+    EXPECT_TRUE(passes(20003868, 52));
+}
+
+// Long local runs and replays, from the environment; nothing without it.
 // A window grabbed while it still glided into its tile was dragged unheard (its changes
 // taken for the glide's echoes), so its drop was never handled and it stayed where it
 // was let go.
