@@ -143,7 +143,10 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
     // The displays as they are now: a display moved or unplugged moments ago, before its
     // debounced refresh, must not receive windows where it no longer is.
     const std::vector<Display> shown = Display::current();
-    auto reveal = [&moves](const std::shared_ptr<WindowHandle>& handle, CGRect from, CGPoint origin) {
+    std::set<uint32_t> revealed;
+    auto reveal = [&moves, &revealed](const std::shared_ptr<WindowHandle>& handle, CGRect from,
+                                      CGPoint origin) {
+        revealed.insert(handle->id);
         CGRect to{origin, from.size};
         moves.push_back({handle, from, to, Animator::Kind::positionOnly});
     };
@@ -173,8 +176,7 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
 
     // Parked or stashed windows that no layout holds, and windows parked as they arrived,
     // come back in the middle of their display.
-    auto mainDisplay =
-        std::find_if(shown.begin(), shown.end(), [](const Display& d) { return d.isMain; });
+    auto mainDisplay = std::find_if(shown.begin(), shown.end(), [](const Display& d) { return d.isMain; });
     const Display* fallback = mainDisplay != shown.end() ? &*mainDisplay
                               : shown.empty()            ? nullptr
                                                          : &shown.front();
@@ -198,10 +200,16 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
             if (parked.window)
                 centreOn(*fallback, parked.window, {Display::hidingSpot(displays), parked.frame.size});
     parkedOnArrival.clear();
+    // Windows sent to a tile as they arrived, where no display is now.
+    if (fallback)
+        for (const auto& [id, sent] : sentOnArrival)
+            if (!revealed.contains(id) && outOfSight(sent.to, shown))
+                centreOn(*fallback, std::make_shared<WindowHandle>(id, sent.element, sent.app), sent.to);
+    sentOnArrival.clear();
 
-    DispatchSemaphore revealed;
-    animator->run(std::move(moves), [revealed] { revealed.signal(); });
-    return revealed;
+    DispatchSemaphore done;
+    animator->run(std::move(moves), [done] { done.signal(); });
+    return done;
 }
 
 void Tiler::retile() {

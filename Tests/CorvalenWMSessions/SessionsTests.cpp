@@ -189,6 +189,12 @@ TEST(Sessions, AWindowOnScreenThatNoReadListedIsReadOnceItShows) {
     EXPECT_TRUE(passes(20003868, 52));
 }
 
+// A slow application's new window was sent to the tile planned for it on a display that
+// went before the move reached it; the tiler had not read it yet when tiling stopped.
+TEST(Sessions, AWindowSentToItsTileAsItArrivedComesBackWhenTilingStops) {
+    EXPECT_TRUE(passes(20004123, 76));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 // A window grabbed while it still glided into its tile was dragged unheard (its changes
 // taken for the glide's echoes), so its drop was never handled and it stayed where it
