@@ -167,6 +167,13 @@ private:
     bool overviewShown = false;
     bool awayOnOtherSpace = false;
     bool paused = false;
+    // Windows that went full screen while parked and left it for that parked frame: the
+    // frame, and whether they came back while tiling was paused.
+    struct BackParked {
+        CGRect frame;
+        bool unseen;
+    };
+    std::map<uint32_t, BackParked> backParked;
     double lastDrag = -100;
 
     static std::string bundlePath(const AppKind& kind) {
@@ -276,7 +283,7 @@ private:
         delegate = AppDelegate::make();
         NSApplication::shared().setDelegate(delegate);
         NSApplication::shared().run();
-        paused = false;
+        tilingRuns();
     }
     void command(const std::string& text) {
         desktop.postDistributedNotification(AppDelegate::commandChannel, text);
@@ -286,8 +293,14 @@ private:
             advance(1.5);
             checkNothingLeftOutOfSight("after pausing");
         } else if (text == "resume") {
-            paused = false;
+            tilingRuns();
         }
+    }
+
+    // Tiling starts or resumes: from now on it sees what comes back from full screen.
+    void tilingRuns() {
+        paused = false;
+        for (auto& [id, back] : backParked) back.unseen = false;
     }
 
     // Quits and starts again, as a user restarts the application: what
@@ -414,7 +427,12 @@ private:
                 if (auto id = pickWindow(e.a)) desktop.setMinimized(*id, !desktop.window(*id)->minimized);
                 break;
             case Step::fullScreen:
-                if (auto id = pickWindow(e.a)) desktop.setFullScreen(*id, !desktop.window(*id)->fullScreen);
+                if (auto id = pickWindow(e.a)) {
+                    bool leaving = desktop.window(*id)->fullScreen;
+                    desktop.setFullScreen(*id, !leaving);
+                    if (leaving && outOfSight(desktop.frame(*id)))
+                        backParked[*id] = {desktop.frame(*id), paused};
+                }
                 break;
             case Step::hide:
                 if (auto pid = pickApp(e.a)) {
@@ -849,6 +867,14 @@ private:
             // A full-screen window shows on a Space of its own, wherever it was moved
             // meanwhile: what counts is the frame it gets back when it leaves full screen.
             if (auto back = desktop.frameAfterFullScreen(id); back && !outOfSight(*back)) continue;
+            // One that went full screen while parked gets its parked frame back when it
+            // leaves full screen, whatever the reveal wrote meanwhile (positions, which a
+            // full-screen window does not keep): no tiler brings it back unless one runs
+            // and sees it come back.
+            if (auto back = backParked.find(id); back != backParked.end() &&
+                                                 back->second.frame == desktop.frame(id) &&
+                                                 (back->second.unseen || !desktop.isOnScreen(id)))
+                continue;
             if (outOfSight(desktop.frame(id)) && movedOutOfSightByUs(id) && !headedIntoSight(id))
                 return fmt::format("window {} of {} is still out of sight, at {}{}{}{}{}", id,
                                    appKinds()[app->second.kind].name, show(desktop.frame(id)),

@@ -195,6 +195,14 @@ TEST(Sessions, AWindowSentToItsTileAsItArrivedComesBackWhenTilingStops) {
     EXPECT_TRUE(passes(20004123, 76));
 }
 
+// A window that went full screen while parked left it, while tiling was paused or on a
+// Space not shown, for its parked frame: the reveal had written positions, which a
+// full-screen window does not keep, and no running tiler saw it come back.
+TEST(Sessions, AWindowBackFromFullScreenWhereItWasParkedIsLeftToATilerThatSeesIt) {
+    EXPECT_TRUE(passes(20002921, 48));
+    EXPECT_TRUE(passes(20001347, 137));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 // A window grabbed while it still glided into its tile was dragged unheard (its changes
 // taken for the glide's echoes), so its drop was never handled and it stayed where it
