@@ -335,6 +335,7 @@ public:
     // Moves a new window to its planned tile, or out of sight while its application
     // bursts, before any scan decides it; silently nothing when it must not be moved.
     void prePlace(const WindowInfo& info, const std::shared_ptr<AppHandle>& app, bool park);
+    void noteSentOnArrival(uint32_t id, SentArrival sent);
     // The frame the new window will get, none without a plan. Plans on a copy of one
     // layout, and records a window it plans there in `prePlaced`.
     std::optional<CGRect> plannedFrame(const WindowInfo& info, const std::shared_ptr<AppHandle>& app);
@@ -437,9 +438,10 @@ private:
     // unless the application opened a window meanwhile.
     void followDockMenu(uint32_t id, int32_t pid, const std::set<uint32_t>& existing);
     // The check 0.25 s after the last change a window made on its own, and its verdict
-    // once the window's frame is read.
-    void reassert(uint32_t id);
-    void judgeOwnChange(uint32_t id, std::optional<CGRect> frame, bool fullScreen);
+    // once the window's frame is read; `unanswered` counts the checks before it whose
+    // reads failed.
+    void reassert(uint32_t id, int unanswered = 0);
+    void judgeOwnChange(uint32_t id, std::optional<CGRect> frame, bool fullScreen, int unanswered);
     // Whether the window's changes now are the tail of the tiler's own move: it is
     // settling, and the user did not just drop it.
     bool followsOwnMove(uint32_t id, double now) const;
@@ -684,6 +686,8 @@ public:
     std::map<uint32_t, PrePlacement> prePlaced = {};
     // Windows parked as they arrived while their application bursts, until relayout gives them a target.
     std::map<uint32_t, ParkedArrival> parkedOnArrival = {};
+    // Windows sent to their planned tiles as they arrived, until relayout gives them a target.
+    std::map<uint32_t, SentArrival> sentOnArrival = {};
     std::optional<ActivationNote> summonActivation = std::nullopt;
     std::optional<ActivationNote> dockClick = std::nullopt;
     std::optional<double> dockMenuOpenedAt = std::nullopt;

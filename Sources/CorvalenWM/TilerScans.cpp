@@ -136,8 +136,8 @@ void Tiler::apply(const std::vector<WindowInfo>& readings, const std::shared_ptr
 }
 
 // A window the scan did not list is forgotten only once it is plainly gone: not on a
-// Space that is not shown, not hidden by Mission Control, and, when it is tiled or
-// remembered, after its grace.
+// Space that is not shown, not hidden by Mission Control, not parked by us while it
+// still exists, and, when it is tiled or remembered, after its grace.
 bool Tiler::forgetMissing(const std::set<uint32_t>& listed, const std::shared_ptr<AppHandle>& app,
                           const std::set<int64_t>& shown, double now) {
     std::vector<uint32_t> missing;
@@ -150,6 +150,10 @@ bool Tiler::forgetMissing(const std::set<uint32_t>& listed, const std::shared_pt
                                               [&shown](int64_t space) { return shown.contains(space); }))
             continue;
         if (overview->isShowing()) continue;
+        // A window we parked is out of sight until we bring it back, and nothing else
+        // will: while the window server still has it, a reading that leaves it out (its
+        // application not answering, say) must not make us forget it.
+        if (window(id)->hidden && !spacesOf.empty()) continue;
         const bool remembered = away[id].has_value();
         if (!place(id) && !remembered) {
             forget(id, false);
