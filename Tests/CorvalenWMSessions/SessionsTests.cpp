@@ -189,6 +189,24 @@ TEST(Sessions, AWindowOnScreenThatNoReadListedIsReadOnceItShows) {
     EXPECT_TRUE(passes(20003868, 52));
 }
 
+// A window closed while its application answered slowly was first missed late, and
+// judged gone before the grace a missing tile keeps had run out.
+TEST(Sessions, AMissingWindowKeepsItsTileForItsGrace) {
+    EXPECT_TRUE(passes(20003185, 7));
+    EXPECT_TRUE(passes(20001518, 14));
+}
+
+// A window on the Shelf closed without its notice: parked, it is never taken for a
+// ghost, and the tiler learns of it only when its application is read again.
+TEST(Sessions, AParkedWindowClosedSilentlyWaitsForTheNextRead) { EXPECT_TRUE(passes(20004024, 83)); }
+
+// The application quit while a burst's windows were still held: their places are saved
+// only at the burst's end, so the next run took them for new windows.
+TEST(Sessions, AWindowHeldForItsBurstAtAQuitIsNewToTheNextRun) {
+    EXPECT_TRUE(passes(20001542, 25));
+    EXPECT_TRUE(passes(20000341, 123));
+}
+
 // A slow application's new window was sent to the tile planned for it on a display that
 // went before the move reached it; the tiler had not read it yet when tiling stopped.
 TEST(Sessions, AWindowSentToItsTileAsItArrivedComesBackWhenTilingStops) {
