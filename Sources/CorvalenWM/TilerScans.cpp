@@ -36,11 +36,27 @@ void Tiler::scheduleScan(const std::shared_ptr<AppHandle>& app, const std::vecto
         });
 }
 
+// A read still waiting for the application's queue will see all a new one would: a run
+// of requests shares it, each still applying its result in turn, so that a slow
+// application's queue never falls further and further behind its windows (and the
+// notices and reads queued after them).
 void Tiler::scanOnce(const std::shared_ptr<AppHandle>& app) {
-    app->queue.async([tiler = shared_from_this(), app] {
-        std::vector<WindowInfo> readings = readWindows(*app);
-        DispatchQueue::main().async(
-            [tiler, app, readings = std::move(readings)] { tiler->apply(readings, app); });
+    if (app->windowRead && app->windowRead->withLock([](WaitingRead& read) {
+            if (read.begun) return false;
+            ++read.scans;
+            return true;
+        }))
+        return;
+    auto read = std::make_shared<OSAllocatedUnfairLock<WaitingRead>>();
+    app->windowRead = read;
+    app->queue.async([tiler = shared_from_this(), app, read] {
+        const int scans = read->withLock([](WaitingRead& waiting) {
+            waiting.begun = true;
+            return waiting.scans;
+        });
+        auto readings = std::make_shared<const std::vector<WindowInfo>>(readWindows(*app));
+        for (int scan = 0; scan < scans; ++scan)
+            DispatchQueue::main().async([tiler, app, readings] { tiler->apply(*readings, app); });
     });
 }
 

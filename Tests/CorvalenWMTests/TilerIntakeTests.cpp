@@ -234,7 +234,8 @@ TEST_F(TilerIntake, ForgetsMissingTilesAfterTheirGraceAndMissingFloatersAtOnce) 
     EXPECT_EQ(tiled(), (Ids{a, b}));
     settle(0.02);
     EXPECT_EQ(tiled(), Ids{b});
-    EXPECT_EQ(scans(app, at).size(), 2u);
+    // The first read, then one for the four requests and the new window's own two.
+    expectNear(scans(app, at), {0, 0.85, 3.7});
 
     tiler->away.left(b, 0, uuid(), Layout({Column({b})}), AwayMemory::Why::fullScreen, now());
     desktop.setListed(b, false);
@@ -309,4 +310,20 @@ TEST_F(TilerIntake, RescansAGhostsApplicationOnceUnlessItIsParkedSettlingElsewhe
                     desktop.showOverview(OverviewKind::allWindows);
                     settle(0.01);
                 }).empty());
+}
+
+// Requests that come while a slow application's read still waits for its queue share that
+// read: the queue never falls behind the requests, and a window opened meanwhile is seen.
+TEST_F(TilerIntake, RequestsWaitingForASlowApplicationShareOneRead) {
+    desktop.setLatency(app, 0.05);
+    settle(5);
+    const double at = now();
+    tiler->scheduleScan(tiler->apps.at(app), {0, 0.01, 0.02, 0.03});
+    settle(0.05);
+    uint32_t c = open(app, {200, 200, 500, 300});
+    settle(5);
+    // The first read, then one for the four requests and the new window's own two.
+    expectNear(scans(app, at), {0, 0.85, 3.7});
+    Ids windows = tiled();
+    EXPECT_TRUE(std::ranges::find(windows, c) != windows.end());
 }
