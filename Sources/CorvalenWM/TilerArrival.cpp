@@ -228,11 +228,23 @@ std::shared_ptr<ManagedWindow> Tiler::registerWindow(const WindowInfo& info,
 void Tiler::registerWindowNotices(const std::shared_ptr<AppHandle>& app, std::vector<AXUIElement> elements) {
     // A hung application answers each registration only after the messaging time-out:
     // never on the main queue. The handle is the callback's unretained reference.
+    // A window that closed before its notices were in place never says so: the
+    // application is read again, so that it does not keep its tile for good.
     if (!app->observer || elements.empty()) return;
-    app->queue.async([observer = *app->observer, elements = std::move(elements), refcon = app.get()] {
+    app->queue.async([weakTiler = weak_from_this(), weakApp = std::weak_ptr<AppHandle>(app),
+                      observer = *app->observer, elements = std::move(elements), refcon = app.get()] {
+        bool gone = false;
         for (const AXUIElement& element : elements)
             for (std::string_view notification : windowNotifications)
-                AXObserverAddNotification(observer, element, notification, refcon);
+                gone = AXObserverAddNotification(observer, element, notification, refcon) ==
+                           AXError::invalidUIElement ||
+                       gone;
+        if (!gone) return;
+        DispatchQueue::main().async([weakTiler, weakApp] {
+            auto tiler = weakTiler.lock();
+            auto handle = weakApp.lock();
+            if (tiler && handle) tiler->scheduleScan(handle, {0.0});
+        });
     });
 }
 

@@ -136,6 +136,10 @@ TEST(Sessions, ASlowApplicationsWindowsWaitForItsReads) {
 // too late to hear one of them move off its tile.
 TEST(Sessions, ASlowApplicationsQueueKeepsUpWithItsScans) { EXPECT_TRUE(passes(53, 36)); }
 
+// A slow application's window closed after its read but before its notices were in place:
+// it never said so, and kept its tile in another Workspace for good.
+TEST(Sessions, AWindowClosedBeforeItsNoticesWereInPlaceLeavesItsTile) { EXPECT_TRUE(passes(164, 175)); }
+
 // A full-screen window the user hid and brought back was moved while full screen, and taken
 // for lost although it gets its own frame back when it leaves full screen.
 TEST(Sessions, AFullScreenWindowIsJudgedByTheFrameItLeavesFullScreenTo) {

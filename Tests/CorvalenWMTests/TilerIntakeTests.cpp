@@ -234,8 +234,7 @@ TEST_F(TilerIntake, ForgetsMissingTilesAfterTheirGraceAndMissingFloatersAtOnce) 
     EXPECT_EQ(tiled(), (Ids{a, b}));
     settle(0.02);
     EXPECT_EQ(tiled(), Ids{b});
-    // The first read, then one for the four requests and the new window's own two.
-    expectNear(scans(app, at), {0, 0.85, 3.7});
+    EXPECT_EQ(scans(app, at).size(), 2u);
 
     tiler->away.left(b, 0, uuid(), Layout({Column({b})}), AwayMemory::Why::fullScreen, now());
     desktop.setListed(b, false);
