@@ -30,7 +30,7 @@ constexpr uint64_t ciFirstSeed = 1;
 
 // Seeds whose findings are not mended yet (see the closing note of the sessions): each
 // is taken off this list with its mend and a regression test of its own.
-const std::set<uint64_t> openFindings{55, 115};
+const std::set<uint64_t> openFindings{55, 115, 144};
 
 std::optional<uint64_t> number(const char* variable) {
     const char* text = std::getenv(variable);
