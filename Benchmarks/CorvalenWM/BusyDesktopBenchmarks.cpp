@@ -5,11 +5,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <deque>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CorvalenWM/AppDelegate.h"
@@ -22,6 +26,14 @@ using namespace corvalen;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The CPU time of this thread, in seconds. The virtual executor runs every queue on it,
+// so a key command's cost is measured apart from the other loads of a shared machine.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 constexpr int appCount = 30;
 constexpr int windowsPerApp = 5;
@@ -42,7 +54,7 @@ struct BusyDesktop {
     std::vector<int32_t> pids;
     // The windows opened so far, oldest first.
     std::deque<uint32_t> opened;
-    Clock::time_point handedOver;
+    std::optional<double> handedOver;  // thread time
     int64_t step = 0;
 
     BusyDesktop() {
@@ -64,7 +76,7 @@ struct BusyDesktop {
         // Relayout reports its change as it hands its batch to the animator.
         auto shellChanged = tiler().onChange;
         tiler().onChange = [this, shellChanged] {
-            handedOver = Clock::now();
+            handedOver = threadSeconds();
             if (shellChanged) shellChanged();
         };
     }
@@ -115,26 +127,34 @@ struct BusyDesktop {
 }  // namespace
 
 // Target: under 100 µs, at most 100 × BM_BusyDesktopFramesOf16. One key command of the
-// hour, from `perform` until relayout hands its batch to the animator; everything else
-// of the hour runs between them, untimed. Resident memory is read before and after.
+// hour, from `perform` until relayout hands its batch to the animator, in CPU time;
+// everything else of the hour runs between them, untimed. Resident memory is read
+// before and after.
 static void BM_BusyDesktopKeyCommand(benchmark::State& state) {
     BusyDesktop busy;
     double before = residentMegabytes();
     int64_t presses = 0;
+    // Focus commands and moves apart: a focus change runs the ghost check a second time.
+    double focusSeconds = 0, moveSeconds = 0;
     for (auto _ : state) {
         static constexpr std::array<Direction, 4> directions{Direction::left, Direction::right, Direction::up,
                                                              Direction::down};
         Direction direction = directions[static_cast<size_t>(presses) % 4];
-        KeyAction action = presses % 3 == 0 ? KeyAction::focus(direction) : KeyAction::move(direction);
-        busy.handedOver = {};
-        Clock::time_point pressed = Clock::now();
+        const bool focus = presses % 3 == 0;
+        KeyAction action = focus ? KeyAction::focus(direction) : KeyAction::move(direction);
+        busy.handedOver.reset();
+        double pressed = threadSeconds();
         busy.tiler().perform(action);
         busy.platform.dispatch.advance(0);
-        Clock::time_point reached = busy.handedOver == Clock::time_point{} ? Clock::now() : busy.handedOver;
-        state.SetIterationTime(std::chrono::duration<double>(reached - pressed).count());
+        double spent = busy.handedOver.value_or(threadSeconds()) - pressed;
+        state.SetIterationTime(spent);
+        (focus ? focusSeconds : moveSeconds) += spent;
         ++presses;
         busy.between();
     }
+    const double focusPresses = static_cast<double>((presses + 2) / 3);
+    state.counters["focus_us"] = focusSeconds * 1e6 / std::max(focusPresses, 1.0);
+    state.counters["move_us"] = moveSeconds * 1e6 / std::max(static_cast<double>(presses) - focusPresses, 1.0);
     state.counters["managed"] = static_cast<double>(busy.tiler().windows.size());
     size_t open = 0;
     for (int32_t pid : busy.pids) open += busy.desktop.windowNumbers(pid).size();

@@ -83,7 +83,7 @@ static void BM_TilerStraysAndUntiled200(benchmark::State& state) {
     scene.spread(4);
     const std::set<uint32_t> onScreen = onScreenWindowIDs();
     for (auto _ : state) {
-        scene.tiler->reparkStrays();
+        scene.tiler->reparkStrays(OnScreenList());
         scene.tiler->rescanUntiled(onScreen);
     }
 }

@@ -13,17 +13,27 @@ constexpr uint32_t onScreenOptions = kCGWindowListOptionOnScreenOnly | kCGWindow
 constexpr int allSpaces = 7;
 
 // The entries of a window list; none unless it is an array of dictionaries.
-std::optional<std::vector<CFTypeRef>> dictionaries(const CFTypeRef& list) {
+const CFTypeRef::Array* dictionaries(const CFTypeRef& list) {
     const CFTypeRef::Array* array = list.array();
-    if (!array) return std::nullopt;
+    if (!array) return nullptr;
     for (const CFTypeRef& entry : *array)
-        if (!entry.dictionary()) return std::nullopt;
-    return *array;
+        if (!entry.dictionary()) return nullptr;
+    return array;
 }
 
-std::vector<CFTypeRef> windowList(uint32_t option) {
-    return dictionaries(CGWindowListCopyWindowInfo(option, kCGNullWindowID))
-        .value_or(std::vector<CFTypeRef>{});
+// A window list held while its entries are read, without copying them.
+struct WindowList {
+    CFTypeRef list;
+    const CFTypeRef::Array* entries;
+
+    const CFTypeRef* begin() const { return entries ? entries->data() : nullptr; }
+    const CFTypeRef* end() const { return entries ? entries->data() + entries->size() : nullptr; }
+};
+
+WindowList windowList(uint32_t option) {
+    CFTypeRef list = CGWindowListCopyWindowInfo(option, kCGNullWindowID);
+    const CFTypeRef::Array* entries = dictionaries(list);
+    return {std::move(list), entries};
 }
 
 std::optional<CGRect> bounds(const CFTypeRef& entry) {
@@ -146,15 +156,31 @@ std::optional<CGRect> place(const AXUIElement& element, CGRect frame, bool sizeF
 
 }  // namespace ax
 
-std::set<uint32_t> onScreenWindowIDs() {
+OnScreenList::OnScreenList() : list_(CGWindowListCopyWindowInfo(onScreenOptions, kCGNullWindowID)) {
+    const CFTypeRef::Array* entries = dictionaries(list_);
+    if (!entries) return;
+    numbered_.reserve(entries->size());
+    for (const CFTypeRef& entry : *entries)
+        if (auto number = entry[kCGWindowNumber].integer<uint32_t>()) numbered_.emplace_back(*number, &entry);
+}
+
+std::set<uint32_t> OnScreenList::ids() const {
     std::set<uint32_t> ids;
-    for (const CFTypeRef& entry : windowList(onScreenOptions)) {
-        auto layer = entry[kCGWindowLayer].integer<int64_t>();
-        auto number = entry[kCGWindowNumber].integer<uint32_t>();
-        if (layer == 0 && number) ids.insert(*number);
-    }
+    for (const auto& [number, entry] : numbered_)
+        if ((*entry)[kCGWindowLayer].integer<int64_t>() == 0) ids.insert(number);
     return ids;
 }
+
+std::map<uint32_t, CGRect> OnScreenList::bounds(const std::set<uint32_t>& only) const {
+    std::map<uint32_t, CGRect> result;
+    for (const auto& [number, entry] : numbered_) {
+        if (!only.contains(number)) continue;
+        if (auto rect = corvalen::bounds(*entry)) result[number] = *rect;
+    }
+    return result;
+}
+
+std::set<uint32_t> onScreenWindowIDs() { return OnScreenList().ids(); }
 
 std::map<uint32_t, CGRect> onScreenWindowBounds() {
     std::map<uint32_t, CGRect> result;
@@ -162,16 +188,6 @@ std::map<uint32_t, CGRect> onScreenWindowBounds() {
         auto number = entry[kCGWindowNumber].integer<uint32_t>();
         auto rect = bounds(entry);
         if (number && rect) result[*number] = *rect;
-    }
-    return result;
-}
-
-std::map<uint32_t, CGRect> onScreenWindowBounds(const std::set<uint32_t>& only) {
-    std::map<uint32_t, CGRect> result;
-    for (const CFTypeRef& entry : windowList(onScreenOptions)) {
-        auto number = entry[kCGWindowNumber].integer<uint32_t>();
-        if (!number || !only.contains(*number)) continue;
-        if (auto rect = bounds(entry)) result[*number] = *rect;
     }
     return result;
 }
@@ -202,7 +218,8 @@ bool isDialogShowing(uint32_t id, int32_t pid, CGRect frame) {
 }
 
 std::set<int64_t> shownSpaces() {
-    auto displays = dictionaries(CGSCopyManagedDisplaySpaces(CGSMainConnectionID()));
+    const CFTypeRef answer = CGSCopyManagedDisplaySpaces(CGSMainConnectionID());
+    const CFTypeRef::Array* displays = dictionaries(answer);
     if (!displays) return {};
     std::set<int64_t> shown;
     for (const CFTypeRef& display : *displays) {

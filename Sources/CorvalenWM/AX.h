@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Geometry/Geometry.h"
@@ -46,8 +47,20 @@ std::optional<CGRect> place(const AXUIElement& element, CGRect frame, bool sizeF
 // The window server's window list.
 std::set<uint32_t> onScreenWindowIDs();
 std::map<uint32_t, CGRect> onScreenWindowBounds();
-// The same for the windows of `only` alone, the bounds of no other window read.
-std::map<uint32_t, CGRect> onScreenWindowBounds(const std::set<uint32_t>& only);
+// One reading of the on-screen list, for several questions about the same moment.
+class OnScreenList {
+public:
+    OnScreenList();
+    // As onScreenWindowIDs.
+    std::set<uint32_t> ids() const;
+    // As onScreenWindowBounds, for the windows of `only` alone.
+    std::map<uint32_t, CGRect> bounds(const std::set<uint32_t>& only) const;
+
+private:
+    CFTypeRef list_;
+    // The numbered entries of the list, in its order.
+    std::vector<std::pair<uint32_t, const CFTypeRef*>> numbered_;
+};
 std::set<uint32_t> allWindowIDs();
 bool isOnScreen(uint32_t id);
 // Whether the window, or a window of its process a little larger than `frame` and

@@ -60,6 +60,8 @@
 
 namespace corvalen {
 
+class OnScreenList;
+
 class Tiler final : public TilerServices, public std::enable_shared_from_this<Tiler> {
 public:
     using Expected = ExpectedWindow;
@@ -250,6 +252,9 @@ public:
     // Whether tiles that vanished from the screen are only covered; `shown` is read
     // when first needed if not given.
     bool screenCovered(const std::set<uint32_t>& onScreen, std::optional<std::set<int64_t>> shown);
+    // The same over the frames `visibleFrames()` gave a moment ago.
+    bool screenCovered(const std::set<uint32_t>& onScreen, std::optional<std::set<int64_t>> shown,
+                       const WindowFrames& visible);
 
     // TilerDialogs.cpp: centring dialogs -------------------------------------------------
 
@@ -396,8 +401,9 @@ public:
 
     // TilerStrays.cpp: strays and rechecks -------------------------------------------------
 
-    // Parks again the parked windows their applications brought back into view.
-    void reparkStrays();
+    // Parks again the parked windows their applications brought back into view, as the
+    // on-screen list shows them.
+    void reparkStrays(const OnScreenList& listed);
     // Rescans the applications of windows on screen that should tile and do not.
     void rescanUntiled(const std::set<uint32_t>& onScreen);
     // Whether a rescan for the window may go ahead now, at most one a second; notes it.

@@ -264,9 +264,15 @@ void Tiler::removeFromLayouts(uint32_t id) {
 }
 
 bool Tiler::screenCovered(const std::set<uint32_t>& onScreen, std::optional<std::set<int64_t>> shown) {
+    if (overview->isShowing()) return true;
+    return screenCovered(onScreen, std::move(shown), visibleFrames());
+}
+
+bool Tiler::screenCovered(const std::set<uint32_t>& onScreen, std::optional<std::set<int64_t>> shown,
+                          const WindowFrames& visible) {
     if (overview->isShowing()) return true;  // Mission Control: wasCovered stays as it was
     int64_t gone = 0;
-    for (const auto& [id, frame] : visibleFrames()) {
+    for (const auto& [id, frame] : visible) {
         if (onScreen.contains(id)) continue;
         auto managed = window(id);
         if (!managed || managed->hidden || managed->minimized || appIsHidden(managed->app()->pid)) continue;

@@ -18,12 +18,15 @@ constexpr double ghostRescanDelay = 0.03;
 // Space that is not shown. The cheap tests come first, since this runs every 2 s.
 void Tiler::checkForGhosts() {
     if (!enabled) return;
-    const std::set<uint32_t> onScreen = onScreenWindowIDs();
-    if (screenCovered(onScreen, std::nullopt)) return;
+    // One reading of the window list serves the check and both repairs after it.
+    const OnScreenList listed;
+    const std::set<uint32_t> onScreen = listed.ids();
+    const WindowFrames visible = visibleFrames();
+    if (screenCovered(onScreen, std::nullopt, visible)) return;
     const double now = CACurrentMediaTime();
     std::map<int32_t, std::shared_ptr<AppHandle>> toScan;
     std::optional<std::set<int64_t>> shown;
-    for (const auto& [id, frame] : visibleFrames()) {
+    for (const auto& [id, frame] : visible) {
         if (onScreen.contains(id)) continue;
         auto managed = window(id);
         if (!managed || managed->hidden || isSettling(id, now)) continue;
@@ -35,7 +38,7 @@ void Tiler::checkForGhosts() {
         if (ghost) toScan.emplace(managed->app()->pid, managed->app());
     }
     for (const auto& [pid, app] : toScan) scheduleScan(app, {ghostRescanDelay});
-    reparkStrays();
+    reparkStrays(listed);
     rescanUntiled(onScreen);
 }
 

@@ -249,8 +249,9 @@ WindowFrames Tiler::visibleFrames() const {
     for (const Display& display : activeDisplays()) {
         const Layout* layout = layoutAt(currentSpace, display.uuid);
         if (!layout) continue;
-        for (const auto& [id, frame] : layout->frames(display.visible, gap, limits))
-            if (!Placeholder::isPlaceholder(id)) frames.emplace(id, frame);
+        WindowFrames shown = layout->frames(display.visible, gap, limits);
+        std::erase_if(shown, [](const auto& entry) { return Placeholder::isPlaceholder(entry.first); });
+        frames.merge(shown);
     }
     return frames;
 }

@@ -30,7 +30,7 @@ const std::vector<double> rescanSoon{0.03};
 
 }  // namespace
 
-void Tiler::reparkStrays() {
+void Tiler::reparkStrays(const OnScreenList& listed) {
     std::vector<std::shared_ptr<ManagedWindow>> parked;
     std::set<uint32_t> ids;
     for (const auto& [id, managed] : windows)
@@ -39,7 +39,7 @@ void Tiler::reparkStrays() {
             ids.insert(id);
         }
     if (parked.empty()) return;
-    const std::map<uint32_t, CGRect> bounds = onScreenWindowBounds(ids);
+    const std::map<uint32_t, CGRect> bounds = listed.bounds(ids);
     const CGPoint spot = Display::hidingSpot(displays);
     const double now = CACurrentMediaTime();
     for (const auto& managed : parked) {

@@ -340,7 +340,7 @@ TEST_F(TilerUpkeep, StraysAreParkedAgainAndUntiledWindowsRescannedSparingly) {
     show(1, {{edge, corner}});
     desktop.moveWindow(edge, {1410, 100, 400, 300});    // 30 pt show
     desktop.moveWindow(corner, {1390, 850, 400, 300});  // 50 x 50 pt show
-    tiler->reparkStrays();
+    tiler->reparkStrays(OnScreenList());
     settle(0);
     EXPECT_TRUE(frameOf(edge).origin == (CGPoint{1410, 100}) && isParked(corner));
     EXPECT_EQ(logged().back(),

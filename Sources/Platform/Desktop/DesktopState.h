@@ -94,6 +94,17 @@ struct Window {
     uint64_t fullScreenSpace = 0;
     // Keys of its window-list description replaced, or removed where null.
     std::map<std::string, CFTypeRef> entryPatches = {};
+    // Its last window-list description and what it was made of: the window server is
+    // asked for its list many times a second, mostly about windows that did not change.
+    struct ListEntry {
+        CGRect frame = {};
+        int layer = 0;
+        bool onScreen = false;
+        std::string ownerName = {};
+        std::map<std::string, CFTypeRef> patches = {};
+        CFTypeRef description = nullptr;
+    };
+    std::optional<ListEntry> listEntry = std::nullopt;
     // The windows of one tab group share this number; 0 for a window without tabs.
     uint64_t tabGroup = 0;
 };
@@ -212,7 +223,7 @@ struct InputPipeline {
     uint64_t nextTap = 1;
     bool refused = false;  // tap creations the desktop refuses
     // The newest events a tap saw; older ones drop out so that a long demo stays small.
-    static constexpr std::size_t tappedCapacity = 100'000;
+    static constexpr std::size_t tappedCapacity = 20'000;
     std::deque<TappedEvent> tapped = {};
 
     void noteTapped(TappedEvent event);
@@ -321,7 +332,7 @@ struct State : std::enable_shared_from_this<State> {
     std::vector<FocusCall> focusCalls = {};
 
     // The newest calls; older ones drop out so that a long demo stays small.
-    static constexpr size_t trailCapacity = 100'000;
+    static constexpr size_t trailCapacity = 20'000;
     std::deque<AXCall> trail = {};
     std::vector<AXFailure> failures = {};
     double systemWideTimeout = 0;

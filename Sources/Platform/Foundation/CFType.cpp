@@ -141,7 +141,7 @@ std::optional<std::string> CFTypeRef::url() const {
 
 const std::shared_ptr<const CFObject>* CFTypeRef::object() const { return std::get_if<ObjectPtr>(&value); }
 
-const CFTypeRef& CFTypeRef::operator[](const std::string& key) const {
+const CFTypeRef& CFTypeRef::operator[](std::string_view key) const {
     static const CFTypeRef null;
     const Dictionary* members = dictionary();
     if (!members) return null;

@@ -53,7 +53,8 @@ CFTypeID CFRegisterTypeID();
 class CFTypeRef {
 public:
     using Array = std::vector<CFTypeRef>;
-    using Dictionary = std::map<std::string, CFTypeRef>;
+    // Looked up by any kind of text, so that a key needs no string of its own.
+    using Dictionary = std::map<std::string, CFTypeRef, std::less<>>;
     using Data = std::vector<uint8_t>;
 
     CFTypeRef() = default;
@@ -103,7 +104,7 @@ public:
     }
 
     // The member of a dictionary; null when absent or when this is no dictionary.
-    const CFTypeRef& operator[](const std::string& key) const;
+    const CFTypeRef& operator[](std::string_view key) const;
 
     // Whether the value is made only of the kinds user defaults can store: strings,
     // Booleans, finite numbers, data, dates, and arrays and dictionaries of those.

@@ -34,24 +34,35 @@ const CFTypeRef* arranged(State& state, const char* call) {
     return found == state.windowServerAnswers.end() ? nullptr : &found->second;
 }
 
-CFTypeRef describe(const State& state, const Window& window) {
-    const desktop::App* app = &state.apps.at(window.pid);
+CFTypeRef describe(const State& state, Window& window) {
+    const std::string& ownerName = state.apps.at(window.pid).setup.name;
+    const bool onScreen = state.isOnScreen(window);
+    Window::ListEntry* last = window.listEntry ? &*window.listEntry : nullptr;
+    if (last && last->frame == window.setup.frame && last->layer == window.setup.layer &&
+        last->onScreen == onScreen && last->ownerName == ownerName && last->patches == window.entryPatches)
+        return last->description;
     CFTypeRef::Dictionary entry{
         {kCGWindowNumber, window.number},
         {kCGWindowLayer, window.setup.layer},
         {kCGWindowBounds, CGRectCreateDictionaryRepresentation(window.setup.frame)},
         {kCGWindowOwnerPID, window.pid},
-        {kCGWindowOwnerName, app->setup.name},
+        {kCGWindowOwnerName, ownerName},
         {kCGWindowAlpha, 1.0},
     };
-    if (state.isOnScreen(window)) entry[kCGWindowIsOnscreen] = true;
+    if (onScreen) entry[kCGWindowIsOnscreen] = true;
     for (const auto& [key, value] : window.entryPatches) {
         if (value)
             entry[key] = value;
         else
             entry.erase(key);
     }
-    return entry;
+    window.listEntry = Window::ListEntry{.frame = window.setup.frame,
+                                         .layer = window.setup.layer,
+                                         .onScreen = onScreen,
+                                         .ownerName = ownerName,
+                                         .patches = window.entryPatches,
+                                         .description = std::move(entry)};
+    return window.listEntry->description;
 }
 
 }  // namespace
@@ -61,8 +72,9 @@ CFTypeRef CGWindowListCopyWindowInfo(uint32_t option, uint32_t) {
     State& s = *locked;
     if (auto answer = arranged(s, "CGWindowListCopyWindowInfo")) return *answer;
     CFTypeRef::Array list;
+    list.reserve(s.zOrder.size());
     for (uint64_t serial : s.zOrder) {
-        const Window& window = s.windows.at(serial);
+        Window& window = s.windows.at(serial);
         if ((option & kCGWindowListOptionOnScreenOnly) && !s.isOnScreen(window)) continue;
         if ((option & kCGWindowListExcludeDesktopElements) && window.setup.layer < 0) continue;
         list.push_back(describe(s, window));
@@ -77,6 +89,7 @@ CFTypeRef CGWindowListCreateDescriptionFromArray(const CFTypeRef& windowArray) {
     State& s = *locked;
     if (auto answer = arranged(s, "CGWindowListCreateDescriptionFromArray")) return *answer;
     CFTypeRef::Array list;
+    list.reserve(numbers->size());
     for (const CFTypeRef& number : *numbers) {
         auto id = number.integer<uint32_t>();
         Window* window = id ? s.windowNumbered(*id) : nullptr;
