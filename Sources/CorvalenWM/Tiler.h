@@ -441,6 +441,9 @@ private:
     // Whether the window's changes now are the tail of the tiler's own move: it is
     // settling, and the user did not just drop it.
     bool followsOwnMove(uint32_t id, double now) const;
+    // Whether the held button was pressed on the window's tile (or just beside it): its
+    // changes then are the user's drag, even while the tiler's own move still settles.
+    bool grabbedByUser(uint32_t id) const;
     // The window the user gets to on a Workspace: the tile furthest right, the top one
     // among equals.
     std::optional<uint32_t> rightmostShown() const;

@@ -20,6 +20,8 @@ constexpr std::array<std::string_view, 5> windowNotifications = {"AXUIElementDes
 
 // A saved limits entry and a window of that size are the same window within this.
 constexpr CGFloat savedSizeTolerance = 2.0;
+// A window this close to the hiding spot stands where windows are parked.
+constexpr CGFloat parkedTolerance = 2.0;
 // A tab's frame and its sibling's agree within this.
 constexpr CGFloat tabFrameTolerance = 2.0;
 // A window seen this recently is still arriving when it tiles.
@@ -57,9 +59,16 @@ bool Tiler::consider(const WindowInfo& info, const std::shared_ptr<AppHandle>& a
             center(info.element, info.frame, app);
         }
     }
-    if (isNew && stashed.contains(id)) {
+    // A window new to the records that stands where windows are parked was parked here
+    // before its application stopped listing it for a while (it hung, say): it is known as
+    // parked again, so that it comes back when it tiles or when tiling stops. A window
+    // parked as it arrived is looked after by its burst.
+    const CGPoint spot = Display::hidingSpot(displays);
+    const bool standsParked = std::abs(info.frame.minX() - spot.x) <= parkedTolerance &&
+                              std::abs(info.frame.minY() - spot.y) <= parkedTolerance;
+    if (isNew && (stashed.contains(id) || (standsParked && !parkedOnArrival.contains(id)))) {
         managed->hidden = true;
-        managed->target = CGRect{Display::hidingSpot(displays), info.frame.size};
+        managed->target = CGRect{spot, info.frame.size};
     }
     if (!managed->hidden) managed->frame = info.frame;
     if (isNew) {

@@ -277,6 +277,12 @@ bool Tiler::isDockClick(CGPoint point) const {
     return point.y > frame.maxY() - dockBand;
 }
 
+bool Tiler::grabbedByUser(uint32_t id) const {
+    auto managed = window(id);
+    return (NSEvent::pressedMouseButtons() & 1) != 0 && mouseDown && managed && managed->target &&
+           managed->target->insetBy(-dragGrip, -dragGrip).contains(*mouseDown);
+}
+
 void Tiler::mouseUp() {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     later(ghostCheckAfterRelease, [](Tiler& tiler) { tiler.checkForGhosts(); });

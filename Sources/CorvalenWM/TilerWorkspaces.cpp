@@ -127,15 +127,18 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
     // overtaken rather than raced, and an application that does not answer holds up
     // only its own windows' queues.
     std::vector<Animator::Move> moves;
+    // The displays as they are now: a display moved or unplugged moments ago, before its
+    // debounced refresh, must not receive windows where it no longer is.
+    const std::vector<Display> shown = Display::current();
     auto reveal = [&moves](const std::shared_ptr<WindowHandle>& handle, CGRect from, CGPoint origin) {
         CGRect to{origin, from.size};
         moves.push_back({handle, from, to, Animator::Kind::positionOnly});
     };
     for (const auto& layouts : spaces)
         for (const auto& [uuid, layout] : layouts) {
-            const Display* display = displayNamed(displays, uuid);
-            if (!display && displays.empty()) continue;
-            CGRect visible = (display ? *display : displays.front()).visible;
+            const Display* display = displayNamed(shown, uuid);
+            if (!display && shown.empty()) continue;
+            CGRect visible = (display ? *display : shown.front()).visible;
             for (const auto& [id, tile] : layout.frames(visible, gap, limits)) {
                 auto managed = window(id);
                 if (!managed || !managed->hidden) continue;
@@ -149,10 +152,10 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
     // Parked or stashed windows that no layout holds, and windows parked as they arrived,
     // come back in the middle of their display.
     auto mainDisplay =
-        std::find_if(displays.begin(), displays.end(), [](const Display& d) { return d.isMain; });
-    const Display* fallback = mainDisplay != displays.end() ? &*mainDisplay
-                              : displays.empty()            ? nullptr
-                                                            : &displays.front();
+        std::find_if(shown.begin(), shown.end(), [](const Display& d) { return d.isMain; });
+    const Display* fallback = mainDisplay != shown.end() ? &*mainDisplay
+                              : shown.empty()            ? nullptr
+                                                         : &shown.front();
     auto centreOn = [&reveal](const Display& display, const std::shared_ptr<WindowHandle>& handle,
                               CGRect from) {
         CGPoint middle{display.visible.midX(), display.visible.midY()};
@@ -161,7 +164,7 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
     for (const auto& [id, managed] : windows) {
         if (!managed->hidden) continue;
         auto spot = away[id];
-        const Display* display = spot ? displayNamed(displays, spot->display) : nullptr;
+        const Display* display = spot ? displayNamed(shown, spot->display) : nullptr;
         if (!display) display = fallback;
         if (!display) continue;
         centreOn(*display, managed->handle, managed->frame);

@@ -58,6 +58,8 @@ constexpr double quietSpell = 7.0;
 constexpr double coverSpell = 21.0;
 // The longest the animator may take over a move: a glide and every retry of its placing.
 constexpr double animatorWait = 2.0;
+// The longest a slow application's backlog of reads takes to drain at the end.
+constexpr double readsWait = 90.0;
 // How far the main queue may fall behind: the longest wait the tiler allows itself
 // there (Summon's titles), with room for the work of one event.
 constexpr double mainQueueLag = 0.3;
@@ -128,6 +130,7 @@ public:
         if (awayOnOtherSpace) desktop.switchSpace(main, desktop.spaces(main)[0]);
         overviewShown = awayOnOtherSpace = false;
         advance(coverSpell);
+        awaitReads();
         checkSettled();
         command("pause");
         command("resume");
@@ -750,6 +753,17 @@ private:
         for (double waited = 0; waited < animatorWait && !TableSizes::idle(*tiler().animator); waited += 0.05)
             advance(0.05);
     }
+    // At the end, every application has answered what was asked of it, so that no window
+    // is spared the checks for its reads being under way.
+    void awaitReads() {
+        if (!delegate || !tiler().enabled) return;
+        auto busy = [this] {
+            return std::ranges::any_of(tiler().apps, [this](const auto& app) {
+                return platform.dispatch.freeAt(app.second->queue) > now();
+            });
+        };
+        for (double waited = 0; waited < readsWait && busy(); waited += 0.25) advance(0.25);
+    }
     void checkNoneLost(const std::set<uint32_t>& tiled) {
         if (overviewShown || awayOnOtherSpace) return;
         std::vector<Display> active = tiler().activeDisplays();
@@ -787,10 +801,17 @@ private:
                              std::ranges::any_of(active, [&](const Display& d) { return d.uuid == uuid; });
                 for (uint32_t id : layout.windows()) {
                     auto window = tiler().window(id);
-                    // A window gone is judged above, by whether it may still be tiled.
+                    // A window gone is judged above, by whether it may still be tiled. What
+                    // a window did while its glide settled (went full screen, moved) the
+                    // tiler learns only from reading it, after every call its application
+                    // still owes: until then it stands where it went.
                     if (Placeholder::isPlaceholder(id) || !window || !desktop.window(id) ||
-                        troubled(window->app()->pid, quietSpell))
+                        troubled(window->app()->pid, quietSpell) || stillBeingRead(window->app()->pid))
                         continue;
+                    // A full-screen window shows on a Space of its own, at the display's
+                    // frame, and leaves the tiling once a scan lists it as full screen;
+                    // while its Space is not the one shown, no scan lists it.
+                    if (desktop.window(id)->fullScreen) continue;
                     CGRect frame = desktop.frame(id);
                     if (!shown) {
                         // What the window server doesn't show (its application hidden) is out

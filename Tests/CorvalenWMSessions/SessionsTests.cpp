@@ -5,8 +5,9 @@
 //         --gtest_filter='Sessions.Many'
 //     CORVALEN_SESSION_SEED=1234 build/test/Tests/CorvalenWMSessionTests --gtest_filter='Sessions.Many'
 //
-// CORVALEN_SESSION_EVENTS sets the events per session (300 unless set). A failure prints
-// its seed and the shortest prefix of its events that still fails.
+// CORVALEN_SESSION_EVENTS sets the events per session (200 unless set), and
+// CORVALEN_SESSION_GESTURES=basic replays a session recorded before the newer gestures. A
+// failure prints its seed and the shortest prefix of its events that still fails.
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ constexpr uint64_t ciFirstSeed = 1;
 
 // Seeds whose findings are not mended yet (see the closing note of the sessions): each
 // is taken off this list with its mend and a regression test of its own.
-const std::set<uint64_t> openFindings{55, 115, 144};
+const std::set<uint64_t> openFindings{144};
 
 std::optional<uint64_t> number(const char* variable) {
     const char* text = std::getenv(variable);
@@ -113,10 +114,17 @@ TEST(Sessions, AWindowCentredForASizeItHadNotAppliedYetGoesBackToItsTile) {
 TEST(Sessions, WindowsThatDoNotShowAreNotJudgedByWhereTheyStand) { EXPECT_TRUE(passes(5073, 200)); }
 
 // The application that quit went on working beside the one started after it: hearing its
-// own reveal as the windows' moves, it parked them again, out of the next run's sight.
+// own reveal as the windows' moves, it parked them again, out of the next run's sight
+// (even while that run was paused), or moved them off the tiles that run gave them.
 TEST(Sessions, AnApplicationThatQuitLeavesTheWindowsItRevealedAlone) {
     EXPECT_TRUE(passes(51, 69, Gestures::basic));
+    EXPECT_TRUE(passes(55, 200, Gestures::basic));
+    EXPECT_TRUE(passes(115, 193, Gestures::basic));
 }
+
+// The user grabbed a window while it still glided into its tile: its moves were taken for
+// the glide's, the drop went unheard, and the window stayed where it was let go of.
+TEST(Sessions, AWindowGrabbedWhileItGlidesIsDropped) { EXPECT_TRUE(passes(55, 48, Gestures::basic)); }
 
 // A slow application's new tab was read only after its sibling's tile had moved: taking
 // over the sibling's target, the tab counted as in its tile and was never sent there.
@@ -146,11 +154,50 @@ TEST(Sessions, AFullScreenWindowIsJudgedByTheFrameItLeavesFullScreenTo) {
     EXPECT_TRUE(passes(124, 52, Gestures::basic));
 }
 
+// A display moved or unplugged just before a pause or a quit: the reveal put windows back
+// where that display had been, before the tiler's debounced refresh had heard of it.
+TEST(Sessions, WindowsComeBackOnTheDisplaysThereWhenTheyAreRevealed) {
+    EXPECT_TRUE(passes(10000423, 41));
+    EXPECT_TRUE(passes(10001931, 40));
+}
+
+// A window full screen while its display was unplugged left full screen for the frame it
+// had on the display that was gone.
+TEST(Sessions, AWindowLeavingFullScreenAfterItsDisplayWentStaysInSight) {
+    EXPECT_TRUE(passes(10000686, 9));
+}
+
+// A parked window whose application stopped listing it for a while was forgotten and read
+// again as a new window standing at the hiding spot; not known as parked, it stayed there
+// when tiling stopped.
+TEST(Sessions, AParkedWindowReadAgainIsKnownAsParked) { EXPECT_TRUE(passes(10002020, 84)); }
+
 // Long local runs and replays, from the environment; nothing without it.
+// A window grabbed while it still glided into its tile was dragged unheard (its changes
+// taken for the glide's echoes), so its drop was never handled and it stayed where it
+// was let go.
+TEST(Sessions, AWindowGrabbedOnItsWayToItsTileIsDropped) {
+    EXPECT_TRUE(passes(10000482, 4));
+    EXPECT_TRUE(passes(10001722, 3));
+}
+
+// A window that went full screen or moved while it settled, of an application still
+// working through the reads asked of it, was judged before those reads reached it.
+TEST(Sessions, AWindowIsJudgedOnceItsApplicationsReadsReachIt) {
+    EXPECT_TRUE(passes(10000760, 26));
+    EXPECT_TRUE(passes(10001139, 61));
+}
+
+// A window gone full screen while another window's full-screen Space was shown is on a
+// Space no scan lists, and was judged by the display-sized frame the system gave it.
+TEST(Sessions, AFullScreenWindowIsNotJudgedByItsTile) { EXPECT_TRUE(passes(10000879, 40)); }
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
+    const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
+    Gestures gestures = played && std::string(played) == "basic" ? Gestures::basic : Gestures::all;
     if (auto seed = number("CORVALEN_SESSION_SEED")) {
-        ASSERT_TRUE(passes(*seed, events));
+        ASSERT_TRUE(passes(*seed, events, gestures));
         return;
     }
     auto count = number("CORVALEN_SESSIONS");
@@ -159,7 +206,7 @@ TEST(Sessions, Many) {
     // Every session is played; the seeds that find something are listed for replay.
     std::vector<uint64_t> found;
     for (uint64_t seed = first; seed < first + *count; ++seed) {
-        if (auto finding = play(generate(seed, events))) {
+        if (auto finding = play(generate(seed, events, gestures))) {
             found.push_back(seed);
             std::cerr << "seed " << seed << ": after event " << finding->event << ", " << finding->what
                       << "\n";

@@ -91,6 +91,10 @@ void Desktop::removeDisplay(uint32_t id) {
             bool onGoneSpace =
                 std::erase_if(spaces, [&](uint64_t space) { return goneSpaces.contains(space); }) > 0;
             if (onGoneSpace && spaces.empty()) spaces.insert(homeSpace);
+            // A full-screen window comes back out of full screen on a display that is there.
+            CGRect& windowed = window.frameBeforeFullScreen;
+            if (window.setup.fullScreen && goneFrame.contains({windowed.midX(), windowed.midY()}))
+                windowed.origin = {home.minX(), home.minY()};
             CGPoint centre{window.setup.frame.midX(), window.setup.frame.midY()};
             if (!window.open || !goneFrame.contains(centre)) continue;
             CGRect old = window.setup.frame;

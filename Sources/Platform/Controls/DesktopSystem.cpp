@@ -142,6 +142,10 @@ void Desktop::moveDisplay(uint32_t id, CGRect frame) {
         display->frame = frame;
         const CGRect after = s.topLeft(frame);
         for (auto& [serial, window] : s.windows) {
+            CGRect& windowed = window.frameBeforeFullScreen;
+            if (window.setup.fullScreen && before.contains({windowed.midX(), windowed.midY()}))
+                windowed.origin = {windowed.minX() + after.minX() - before.minX(),
+                                   windowed.minY() + after.minY() - before.minY()};
             const CGRect old = window.setup.frame;
             if (!window.open || !before.contains({old.midX(), old.midY()})) continue;
             window.setup.frame.origin = {old.minX() + after.minX() - before.minX(),
