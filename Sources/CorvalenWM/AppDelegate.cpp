@@ -20,6 +20,16 @@ namespace corvalen {
 
 namespace {
 
+// Shows the panel of a Summon-like owner, or puts it away when it shows: its key opens
+// and closes it.
+template <class Owner>
+void toggle(Owner& owner) {
+    if (owner.panel && owner.panel->isVisible())
+        owner.panel->orderOut();
+    else
+        owner.show("");
+}
+
 // The stored Workspace keys: none unless "spaceKeys" is an array of integers.
 std::vector<int64_t> storedWorkspaceKeys() {
     std::vector<int64_t> keys;
@@ -245,22 +255,8 @@ void AppDelegate::route(const KeyAction& action) {
         if (guide.playground) guide.playground->perform(action);
         return;
     }
-    if (action.kind() == KeyAction::Kind::help) {
-        HelpPanel& sheet = help();
-        if (sheet.panel && sheet.panel->isVisible())
-            sheet.panel->orderOut();
-        else
-            sheet.show("");
-        return;
-    }
-    if (action.kind() == KeyAction::Kind::launcher) {
-        Launcher& summon = launcher();
-        if (summon.panel && summon.panel->isVisible())
-            summon.panel->orderOut();
-        else
-            summon.show("");
-        return;
-    }
+    if (action.kind() == KeyAction::Kind::help) return toggle(help());
+    if (action.kind() == KeyAction::Kind::launcher) return toggle(launcher());
     tiler->perform(action);
 }
 

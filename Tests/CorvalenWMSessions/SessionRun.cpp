@@ -418,7 +418,7 @@ private:
                 break;
             case Step::activate:
                 if (allGestures() && e.b % 5 == 0)
-                    openDockMenu(e);
+                    clickDock(e.a, MouseButton::right);  // its menu: nothing comes forward
                 else if (auto pid = pickApp(e.a))
                     desktop.activate(*pid);
                 break;
@@ -481,16 +481,9 @@ private:
                 break;
             case Step::summon: summon(e); break;
             case Step::drag: drag(e); break;
-            case Step::dock: {
-                const AppKind& kind = appKinds()[e.a % appKinds().size()];
-                if (auto frame = desktop.dockItemFrame(kind.name)) {
-                    CGPoint at{frame->midX(), frame->midY()};
-                    desktop.mouseDown(at);
-                    desktop.mouseUp(at);
-                    noteLaunches();
-                }
+            case Step::dock:
+                if (clickDock(e.a, MouseButton::left)) noteLaunches();
                 break;
-            }
             case Step::quiet:
                 for (auto& [pid, app] : running) setHung(pid, false);
                 if (overviewShown) desktop.endOverview();
@@ -568,14 +561,14 @@ private:
             plugSecond();
         }
     }
-    // A right click on an application in the Dock: its menu, and no activation.
-    void openDockMenu(const Event& e) {
-        const AppKind& kind = appKinds()[e.a % appKinds().size()];
-        if (auto frame = desktop.dockItemFrame(kind.name)) {
-            CGPoint at{frame->midX(), frame->midY()};
-            desktop.mouseDown(at, MouseButton::right);
-            desktop.mouseUp(at, MouseButton::right);
-        }
+    // A click on an application's item in the Dock, if it has one there.
+    bool clickDock(uint32_t r, MouseButton button) {
+        auto frame = desktop.dockItemFrame(appKinds()[r % appKinds().size()].name);
+        if (!frame) return false;
+        CGPoint at{frame->midX(), frame->midY()};
+        desktop.mouseDown(at, button);
+        desktop.mouseUp(at, button);
+        return true;
     }
     // Once Focus mode has put its Shelf up, a click on one of its cards.
     void pickFromShelf(uint32_t r) {
@@ -662,10 +655,11 @@ private:
         std::vector<CenteredWindow> centred = tiler().centeredWindows();
         if (centred.empty()) return;
         CGRect frame = centred[e.a % centred.size()].frame;
-        CGPoint from{frame.maxX() + 3, frame.midY()};
+        CGPoint from{frame.maxX() + 3, frame.midY()},
+            to{from.x + static_cast<CGFloat>(e.b % 200) - 100, from.y};
         desktop.mouseDown(from);
-        dragTo(from, {from.x + static_cast<CGFloat>(e.b % 200) - 100, from.y});
-        desktop.mouseUp({from.x + static_cast<CGFloat>(e.b % 200) - 100, from.y});
+        dragTo(from, to);
+        desktop.mouseUp(to);
         lastDrag = now();
     }
 
@@ -701,10 +695,14 @@ private:
     // or out of a layout, while it still answers the calls made of it.
     // At start, no window tiles before the slowest application has been read.
     bool stillBeingRead(int32_t pid) {
-        auto busy = [this](const auto& app) { return platform.dispatch.freeAt(app.second->queue) > now(); };
-        if (!tiler().initialScanDone) return std::ranges::any_of(tiler().apps, busy);
+        if (!tiler().initialScanDone) return anyReadUnderWay();
         auto app = tiler().apps.find(pid);
-        return app != tiler().apps.end() && busy(*app);
+        return app != tiler().apps.end() && readUnderWay(*app->second);
+    }
+    bool readUnderWay(const AppHandle& app) { return platform.dispatch.freeAt(app.queue) > now(); }
+    bool anyReadUnderWay() {
+        return std::ranges::any_of(tiler().apps,
+                                   [this](const auto& app) { return readUnderWay(*app.second); });
     }
 
     // After a quiet spell: no window lost, none held that is gone, and every window where
@@ -757,12 +755,7 @@ private:
     // is spared the checks for its reads being under way.
     void awaitReads() {
         if (!delegate || !tiler().enabled) return;
-        auto busy = [this] {
-            return std::ranges::any_of(tiler().apps, [this](const auto& app) {
-                return platform.dispatch.freeAt(app.second->queue) > now();
-            });
-        };
-        for (double waited = 0; waited < readsWait && busy(); waited += 0.25) advance(0.25);
+        for (double waited = 0; waited < readsWait && anyReadUnderWay(); waited += 0.25) advance(0.25);
     }
     void checkNoneLost(const std::set<uint32_t>& tiled) {
         if (overviewShown || awayOnOtherSpace) return;
