@@ -40,23 +40,31 @@ void Tiler::scheduleScan(const std::shared_ptr<AppHandle>& app, const std::vecto
 // of requests shares it, each still applying its result in turn, so that a slow
 // application's queue never falls further and further behind its windows (and the
 // notices and reads queued after them).
-void Tiler::scanOnce(const std::shared_ptr<AppHandle>& app) {
-    if (app->windowRead && app->windowRead->withLock([](WaitingRead& read) {
+// An empty reading is no one else's: the application may not have answered, and each
+// later request tries again with a read of its own, as it would have alone.
+void Tiler::scanOnce(const std::shared_ptr<AppHandle>& app, int scans) {
+    if (app->windowRead && app->windowRead->withLock([scans](WaitingRead& read) {
             if (read.begun) return false;
-            ++read.scans;
+            read.scans += scans;
             return true;
         }))
         return;
-    auto read = std::make_shared<OSAllocatedUnfairLock<WaitingRead>>();
+    auto read = std::make_shared<OSAllocatedUnfairLock<WaitingRead>>(WaitingRead{.scans = scans});
     app->windowRead = read;
     app->queue.async([tiler = shared_from_this(), app, read] {
-        const int scans = read->withLock([](WaitingRead& waiting) {
-            waiting.begun = true;
-            return waiting.scans;
+        const int waiting = read->withLock([](WaitingRead& asked) {
+            asked.begun = true;
+            return asked.scans;
         });
         auto readings = std::make_shared<const std::vector<WindowInfo>>(readWindows(*app));
-        for (int scan = 0; scan < scans; ++scan)
+        const int served = readings->empty() ? 1 : waiting;
+        for (int scan = 0; scan < served; ++scan)
             DispatchQueue::main().async([tiler, app, readings] { tiler->apply(*readings, app); });
+        if (served < waiting)
+            DispatchQueue::main().async([tiler, app, left = waiting - served] {
+                auto tracked = tiler->apps.find(app->pid);
+                if (tracked != tiler->apps.end() && tracked->second == app) tiler->scanOnce(app, left);
+            });
     });
 }
 
