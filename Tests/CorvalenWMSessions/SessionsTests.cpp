@@ -31,7 +31,7 @@ constexpr uint64_t ciFirstSeed = 1;
 
 // Seeds whose findings are not mended yet (see the closing note of the sessions): each
 // is taken off this list with its mend and a regression test of its own.
-const std::set<uint64_t> openFindings{53};
+const std::set<uint64_t> openFindings{};
 
 std::optional<uint64_t> number(const char* variable) {
     const char* text = std::getenv(variable);
@@ -140,6 +140,10 @@ TEST(Sessions, ASlowApplicationsWindowsWaitForItsReads) {
     EXPECT_TRUE(passes(163, 93, Gestures::basic));
     EXPECT_TRUE(passes(95, 168, Gestures::basic));
 }
+
+// A slow application's window closed after its read but before its notices were in place:
+// it never said so, and kept its tile in another Workspace for good.
+TEST(Sessions, AWindowClosedBeforeItsNoticesWereInPlaceLeavesItsTile) { EXPECT_TRUE(passes(164, 175)); }
 
 // A full-screen window the user hid and brought back was moved while full screen, and taken
 // for lost although it gets its own frame back when it leaves full screen.
