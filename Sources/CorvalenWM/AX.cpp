@@ -46,18 +46,29 @@ std::optional<CGRect> bounds(const CFTypeRef& entry) {
     return rect;
 }
 
-// An entry's layer and number with one search: the layer's key sorts just before the
-// number's, so the number is found by walking on from the layer (this runs for every
-// window of the list before every key command).
-std::pair<std::optional<int64_t>, std::optional<uint32_t>> layerAndNumber(const CFTypeRef::Dictionary& entry) {
-    constexpr std::string_view layerKey = kCGWindowLayer, numberKey = kCGWindowNumber;
-    static_assert(layerKey < numberKey);
-    std::pair<std::optional<int64_t>, std::optional<uint32_t>> read;
+// What the tiler reads of every entry before every key command (its layer, number and
+// owner) with one search: their keys sort in that order, so each is found by walking on
+// from the one before.
+struct EntryFacts {
+    std::optional<int64_t> layer;
+    std::optional<uint32_t> number;
+    std::optional<int32_t> owner;
+};
+
+EntryFacts entryFacts(const CFTypeRef::Dictionary& entry) {
+    constexpr std::string_view layerKey = kCGWindowLayer, numberKey = kCGWindowNumber,
+                               ownerKey = kCGWindowOwnerPID;
+    static_assert(layerKey < numberKey && numberKey < ownerKey);
+    EntryFacts facts;
     auto member = entry.lower_bound(layerKey);
-    if (member != entry.end() && member->first == layerKey) read.first = (member++)->second.integer<int64_t>();
-    while (member != entry.end() && member->first < numberKey) ++member;
-    if (member != entry.end() && member->first == numberKey) read.second = member->second.integer<uint32_t>();
-    return read;
+    auto reach = [&](std::string_view key) -> const CFTypeRef* {
+        while (member != entry.end() && member->first < key) ++member;
+        return member != entry.end() && member->first == key ? &member->second : nullptr;
+    };
+    if (auto value = reach(layerKey)) facts.layer = value->integer<int64_t>();
+    if (auto value = reach(numberKey)) facts.number = value->integer<uint32_t>();
+    if (auto value = reach(ownerKey)) facts.owner = value->integer<int32_t>();
+    return facts;
 }
 
 bool coversAsDialog(const CGRect& bounds, const CGRect& frame) {
@@ -121,13 +132,17 @@ std::optional<AXUIElement> element(const AXUIElement& element, std::string_view 
 }
 
 std::vector<AXUIElement> elements(const AXUIElement& element, std::string_view attribute) {
+    return answeredElements(element, attribute).value_or(std::vector<AXUIElement>{});
+}
+
+std::optional<std::vector<AXUIElement>> answeredElements(const AXUIElement& element, std::string_view attribute) {
     auto value = copy(element, attribute);
     const CFTypeRef::Array* array = value ? value->array() : nullptr;
-    if (!array) return {};
+    if (!array) return std::nullopt;
     std::vector<AXUIElement> result;
     for (const CFTypeRef& item : *array) {
         auto child = AXUIElement::from(item);
-        if (!child) return {};
+        if (!child) return std::vector<AXUIElement>{};
         result.push_back(*child);
     }
     return result;
@@ -177,8 +192,8 @@ OnScreenList::OnScreenList() : list_(CGWindowListCopyWindowInfo(onScreenOptions,
     if (!entries) return;
     numbered_.reserve(entries->size());
     for (const CFTypeRef& entry : *entries) {
-        auto [layer, number] = layerAndNumber(*entry.dictionary());
-        if (number) numbered_.push_back({*number, layer == 0, &entry});
+        const EntryFacts facts = entryFacts(*entry.dictionary());
+        if (facts.number) numbered_.push_back({*facts.number, facts.layer == 0, facts.owner, &entry});
     }
     // The entries lie in one array, so their addresses keep the list's order.
     std::sort(numbered_.begin(), numbered_.end(), [](const Numbered& a, const Numbered& b) {
@@ -195,12 +210,21 @@ std::set<uint32_t> OnScreenList::ids() const {
 
 std::optional<CGRect> OnScreenList::bounds(uint32_t id) const {
     auto [first, last] = std::equal_range(
-        numbered_.begin(), numbered_.end(), Numbered{id, false, nullptr},
+        numbered_.begin(), numbered_.end(), Numbered{id, false, std::nullopt, nullptr},
         [](const Numbered& a, const Numbered& b) { return a.number < b.number; });
     // As in a map filled in the list's order: the last readable entry counts.
     for (auto listed = last; listed != first; --listed)
         if (auto rect = corvalen::bounds(*std::prev(listed)->entry)) return rect;
     return std::nullopt;
+}
+
+std::map<uint32_t, int32_t> OnScreenList::owners() const {
+    std::map<uint32_t, int32_t> result;
+    // In number order; of one number's entries the last listed counts.
+    for (const Numbered& listed : numbered_)
+        if (listed.normalLayer && listed.owner)
+            result.insert_or_assign(result.end(), listed.number, *listed.owner);
+    return result;
 }
 
 std::set<uint32_t> onScreenWindowIDs() { return OnScreenList().ids(); }

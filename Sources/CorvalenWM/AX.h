@@ -29,6 +29,8 @@ std::optional<std::string> string(const AXUIElement& element, std::string_view a
 bool boolean(const AXUIElement& element, std::string_view attribute);
 std::optional<AXUIElement> element(const AXUIElement& element, std::string_view attribute);
 std::vector<AXUIElement> elements(const AXUIElement& element, std::string_view attribute);
+// The same, with no list at all when the application did not answer.
+std::optional<std::vector<AXUIElement>> answeredElements(const AXUIElement& element, std::string_view attribute);
 std::optional<CGPoint> position(const AXUIElement& element);
 std::optional<CGSize> size(const AXUIElement& element);
 
@@ -55,11 +57,14 @@ public:
     std::set<uint32_t> ids() const;
     // As onScreenWindowBounds for one window: none when it is not listed.
     std::optional<CGRect> bounds(uint32_t id) const;
+    // The owning process of each window of `ids()`.
+    std::map<uint32_t, int32_t> owners() const;
 
 private:
     struct Numbered {
         uint32_t number;
         bool normalLayer;
+        std::optional<int32_t> owner;
         const CFTypeRef* entry;
     };
     CFTypeRef list_;

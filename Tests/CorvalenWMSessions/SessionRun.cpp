@@ -67,14 +67,14 @@ constexpr double mainQueueLag = 0.3;
 // for them ends.
 constexpr double slowForQuit = 0.2;
 
-// Out of sight: no display shows more of it than a sliver along an edge, as a parked
-// window, or one its application moved further off, is.
+// Out of sight: no display shows more of it than a sliver along an edge (40 pt or less
+// across), as a parked window, or one its application moved further off, is.
 bool outOfSight(CGRect frame) {
     constexpr CGFloat sliver = 40;
     return std::ranges::none_of(Display::current(), [&](const Display& display) {
         CGRect seen = display.frame.intersection(frame);
-        return !seen.isNull() && seen.width() >= std::min(sliver, frame.width()) &&
-               seen.height() >= std::min(sliver, frame.height());
+        return !seen.isNull() && (seen.width() > sliver || seen.width() >= frame.width()) &&
+               (seen.height() > sliver || seen.height() >= frame.height());
     });
 }
 
@@ -167,6 +167,13 @@ private:
     bool overviewShown = false;
     bool awayOnOtherSpace = false;
     bool paused = false;
+    // Windows that went full screen while parked and left it for that parked frame: the
+    // frame, and whether they came back while tiling was paused.
+    struct BackParked {
+        CGRect frame;
+        bool unseen;
+    };
+    std::map<uint32_t, BackParked> backParked;
     double lastDrag = -100;
 
     static std::string bundlePath(const AppKind& kind) {
@@ -276,7 +283,7 @@ private:
         delegate = AppDelegate::make();
         NSApplication::shared().setDelegate(delegate);
         NSApplication::shared().run();
-        paused = false;
+        tilingRuns();
     }
     void command(const std::string& text) {
         desktop.postDistributedNotification(AppDelegate::commandChannel, text);
@@ -286,23 +293,36 @@ private:
             advance(1.5);
             checkNothingLeftOutOfSight("after pausing");
         } else if (text == "resume") {
-            paused = false;
+            tilingRuns();
         }
+    }
+
+    // Tiling starts or resumes: from now on it sees what comes back from full screen.
+    void tilingRuns() {
+        paused = false;
+        for (auto& [id, back] : backParked) back.unseen = false;
     }
 
     // Quits and starts again, as a user restarts the application: what
     // was tiled goes back to its Workspace, and what was counted is still there.
     void restart(bool byMenu = false) {
+        // A burst's windows are saved with their places once it ends, and a quit saves
+        // nothing: one still held is new to the next run.
         std::map<uint32_t, int> workspaces;
+        std::set<uint32_t> held;
+        for (const auto& [pid, ids] : tiler().heldArrivals) held.insert(ids.begin(), ids.end());
         if (tiler().enabled)
             for (const auto& [id, window] : tiler().windows)
-                if (auto placed = tiler().place(id)) workspaces[id] = placed->space;
+                if (auto placed = tiler().place(id); placed && !held.contains(id)) workspaces[id] = placed->space;
         TimeBack::Tally counted = TimeBackLedger::shared().week();
 
         std::optional<std::string> outOfSight;
         NotificationToken ending = NotificationCenter::default_().addObserver(
             NSApplicationWillTerminateNotification, nullptr, std::nullopt,
-            [&](const NSNotification&) { outOfSight = leftOutOfSight(); });
+            [&](const NSNotification&) {
+                outOfSight = leftOutOfSight();
+                endProcess();
+            });
         // As `kill` or a restart script ends it, or as the user quits it from its menu.
         if (byMenu) {
             if (!MenuBar::choose("Quit Corvalen")) fail("the status menu has no \"Quit Corvalen\"");
@@ -314,12 +334,6 @@ private:
         if (NSApplication::shared().isRunning()) fail("SIGTERM did not end the run");
         if (outOfSight && !outOfSight->empty()) fail("after quitting, " + *outOfSight);
 
-        // A process that ended runs nothing more, but here the quit application's tiler
-        // outlives its run, held by scans in flight and heard from by work queued while
-        // the quit waited: left with its windows, it would put back into their tiles, or
-        // park again, what it revealed, under the next run's feet.
-        tiler().enabled = false;
-        tiler().windows.clear();
         delegate.reset();
         desktop.restartOwnProcess();
         TimeBackLedger::resetShared();
@@ -342,6 +356,16 @@ private:
             if (now[action] < count)
                 fail(fmt::format("the time-back count {} fell from {} to {} over a restart",
                                  static_cast<int>(action), count, now[action]));
+    }
+
+    // A process that ended runs nothing more, but here the quit application's tiler
+    // outlives its run, held by scans in flight and heard from by work queued while
+    // the quit waited, or due in the rest of the step that quit: left with its windows,
+    // it would put back into their tiles, or park again, what it revealed, under the
+    // next run's feet.
+    void endProcess() {
+        tiler().enabled = false;
+        tiler().windows.clear();
     }
 
     // A change the tiler lets stand until its next relayout of the window: made while
@@ -407,7 +431,12 @@ private:
                 if (auto id = pickWindow(e.a)) desktop.setMinimized(*id, !desktop.window(*id)->minimized);
                 break;
             case Step::fullScreen:
-                if (auto id = pickWindow(e.a)) desktop.setFullScreen(*id, !desktop.window(*id)->fullScreen);
+                if (auto id = pickWindow(e.a)) {
+                    bool leaving = desktop.window(*id)->fullScreen;
+                    desktop.setFullScreen(*id, !leaving);
+                    if (leaving && outOfSight(desktop.frame(*id)))
+                        backParked[*id] = {desktop.frame(*id), paused};
+                }
                 break;
             case Step::hide:
                 if (auto pid = pickApp(e.a)) {
@@ -705,6 +734,16 @@ private:
                                    [this](const auto& app) { return readUnderWay(*app.second); });
     }
 
+    // A tiled window missing from its application's list keeps its tile for a grace
+    // (longer with a spot to go back to), and is let go by the read asked for 0.1 s after
+    // it: an application that answered late misses it only late.
+    bool missedWithinGrace(uint32_t id) {
+        auto since = tiler().unlistedSince.find(id);
+        if (since == tiler().unlistedSince.end()) return false;
+        const double grace = tiler().away[id] ? 6.0 : 1.5;
+        return now() - since->second < grace + 0.1;
+    }
+
     // After a quiet spell: no window lost, none held that is gone, and every window where
     // the tiler last asked it to be.
     void checkSettled() {
@@ -720,11 +759,13 @@ private:
                     if (Placeholder::isPlaceholder(id)) continue;
                     tiled.insert(id);
                     // A Workspace out of sight learns of a window closed without its notice
-                    // only when its application is scanned again or the Workspace shows.
-                    bool shown = static_cast<int>(space) == tiler().currentSpace;
+                    // only when its application is scanned again or the Workspace shows; so
+                    // does a window parked in the one shown (on the Shelf, say), which the
+                    // ghost check passes over.
                     auto window = tiler().window(id);
+                    bool shown = static_cast<int>(space) == tiler().currentSpace && !(window && window->hidden);
                     if (!desktop.window(id) && (shown || !closedSilently.contains(id)) &&
-                        !(window && stillBeingRead(window->app()->pid)))
+                        !(window && stillBeingRead(window->app()->pid)) && !missedWithinGrace(id))
                         fail(fmt::format("window {} is gone but still tiled in Workspace {}", id, space + 1));
                 }
         checkNoneLost(tiled);
@@ -806,7 +847,9 @@ private:
                     // while its Space is not the one shown, no scan lists it.
                     if (desktop.window(id)->fullScreen) continue;
                     CGRect frame = desktop.frame(id);
-                    if (!shown) {
+                    // A parked window (another Workspace's, or one on the Shelf) that its
+                    // application moved is left wherever no more than a sliver of it shows.
+                    if (!shown || window->hidden) {
                         // What the window server doesn't show (its application hidden) is out
                         // of sight wherever it stands; it is parked again once it shows.
                         if (!desktop.isOnScreen(id)) continue;
@@ -840,6 +883,14 @@ private:
             // A full-screen window shows on a Space of its own, wherever it was moved
             // meanwhile: what counts is the frame it gets back when it leaves full screen.
             if (auto back = desktop.frameAfterFullScreen(id); back && !outOfSight(*back)) continue;
+            // One that went full screen while parked gets its parked frame back when it
+            // leaves full screen, whatever the reveal wrote meanwhile (positions, which a
+            // full-screen window does not keep): no tiler brings it back unless one runs
+            // and sees it come back.
+            if (auto back = backParked.find(id); back != backParked.end() &&
+                                                 back->second.frame == desktop.frame(id) &&
+                                                 (back->second.unseen || !desktop.isOnScreen(id)))
+                continue;
             if (outOfSight(desktop.frame(id)) && movedOutOfSightByUs(id) && !headedIntoSight(id))
                 return fmt::format("window {} of {} is still out of sight, at {}{}{}{}{}", id,
                                    appKinds()[app->second.kind].name, show(desktop.frame(id)),
