@@ -179,10 +179,12 @@ TEST(Sessions, WindowsSentWhereADisplayWasComeBackWhenTilingStops) {
 
 // A parked window (on another Workspace, or hidden by the user) missing from a reading of
 // its application, which did not answer for a while, was forgotten: nothing brought it
-// back when tiling stopped.
+// back when tiling stopped. Kept, it still asks for the reading after its grace that
+// finds again the windows of that application forgotten meanwhile.
 TEST(Sessions, AParkedWindowIsKeptWhileItsApplicationDoesNotListIt) {
     EXPECT_TRUE(passes(20001295, 22));
     EXPECT_TRUE(passes(10001923, 9));
+    EXPECT_TRUE(passes(10002069, 31));
 }
 
 // A window no read had listed came into view with no notice naming it, and stayed on
