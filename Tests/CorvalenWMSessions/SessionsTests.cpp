@@ -213,6 +213,12 @@ TEST(Sessions, AWindowHeldForItsBurstAtAQuitIsNewToTheNextRun) {
     EXPECT_TRUE(passes(20000341, 123));
 }
 
+// While tiling was paused, a display shrank and went, and the system left a window the
+// reveal had brought into sight hanging where it had been: not the tiler's doing.
+TEST(Sessions, AWindowADisplayLeftOutOfSightWhileTilingWasPausedIsNotTheTilers) {
+    EXPECT_TRUE(passes(20002593, 118));
+}
+
 // A slow application's new window was sent to the tile planned for it on a display that
 // went before the move reached it; the tiler had not read it yet when tiling stopped.
 TEST(Sessions, AWindowSentToItsTileAsItArrivedComesBackWhenTilingStops) {
