@@ -274,6 +274,10 @@ TEST(Sessions, AWindowThatMovedBeforeItsNoticesWereInPlaceGoesBackToItsTile) {
 }
 
 // Long local runs and replays, from the environment; nothing without it.
+// A relayout late in a quiet spell: the animator was done with a window whose application
+// applies its writes late, and the frame was judged before the last write had landed.
+TEST(Sessions, FramesAreJudgedOnceLateWritesHaveLanded) { EXPECT_TRUE(passes(20005979, 165)); }
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
