@@ -1,5 +1,6 @@
 #include "SessionRun.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <map>
@@ -69,14 +70,21 @@ constexpr double slowForQuit = 0.2;
 
 // Out of sight: no display shows more of it than a sliver along an edge (40 pt or less
 // across), as a parked window, or one its application moved further off, is.
-bool outOfSight(CGRect frame) {
+// Of the displays whose frames are given, or of those attached now.
+bool outOfSight(CGRect frame, const std::vector<CGRect>& displays) {
     constexpr CGFloat sliver = 40;
-    return std::ranges::none_of(Display::current(), [&](const Display& display) {
-        CGRect seen = display.frame.intersection(frame);
+    return std::ranges::none_of(displays, [&](const CGRect& display) {
+        CGRect seen = display.intersection(frame);
         return !seen.isNull() && (seen.width() > sliver || seen.width() >= frame.width()) &&
                (seen.height() > sliver || seen.height() >= frame.height());
     });
 }
+std::vector<CGRect> attachedFrames() {
+    std::vector<CGRect> frames;
+    for (const Display& display : Display::current()) frames.push_back(display.frame);
+    return frames;
+}
+bool outOfSight(CGRect frame) { return outOfSight(frame, attachedFrames()); }
 
 std::string show(CGRect r) {
     return fmt::format("({}, {}, {} x {})", r.minX(), r.minY(), r.width(), r.height());
@@ -94,6 +102,7 @@ public:
         desktop.setScreenNoticeRepeats(1, 0);
         main = desktop.addDisplay({.name = "Studio", .frame = {0, 0, 1440, 900}, .spaces = 2});
         if (played.twoDisplays) plugSecond();
+        arrangements.emplace_back(now(), attachedFrames());
         for (const AppKind& kind : appKinds())
             desktop.install({.bundleID = kind.bundleID, .name = kind.name, .bundlePath = bundlePath(kind)});
         std::vector<DockItemSpec> items;
@@ -175,6 +184,8 @@ private:
     };
     std::map<uint32_t, BackParked> backParked;
     double lastDrag = -100;
+    // The frames of the displays from each time on, as they were arranged.
+    std::vector<std::pair<double, std::vector<CGRect>>> arrangements;
 
     static std::string bundlePath(const AppKind& kind) {
         return fmt::format("/Applications/{}.app", kind.name);
@@ -306,10 +317,14 @@ private:
     // Quits and starts again, as a user restarts the application: what
     // was tiled goes back to its Workspace, and what was counted is still there.
     void restart(bool byMenu = false) {
+        // A burst's windows are saved with their places once it ends, and a quit saves
+        // nothing: one still held is new to the next run.
         std::map<uint32_t, int> workspaces;
+        std::set<uint32_t> held;
+        for (const auto& [pid, ids] : tiler().heldArrivals) held.insert(ids.begin(), ids.end());
         if (tiler().enabled)
             for (const auto& [id, window] : tiler().windows)
-                if (auto placed = tiler().place(id)) workspaces[id] = placed->space;
+                if (auto placed = tiler().place(id); placed && !held.contains(id)) workspaces[id] = placed->space;
         TimeBack::Tally counted = TimeBackLedger::shared().week();
 
         std::optional<std::string> outOfSight;
@@ -585,6 +600,7 @@ private:
         } else {
             plugSecond();
         }
+        arrangements.emplace_back(now(), attachedFrames());
     }
     // A click on an application's item in the Dock, if it has one there.
     bool clickDock(uint32_t r, MouseButton button) {
@@ -730,6 +746,16 @@ private:
                                    [this](const auto& app) { return readUnderWay(*app.second); });
     }
 
+    // A tiled window missing from its application's list keeps its tile for a grace
+    // (longer with a spot to go back to), and is let go by the read asked for 0.1 s after
+    // it: an application that answered late misses it only late.
+    bool missedWithinGrace(uint32_t id) {
+        auto since = tiler().unlistedSince.find(id);
+        if (since == tiler().unlistedSince.end()) return false;
+        const double grace = tiler().away[id] ? 6.0 : 1.5;
+        return now() - since->second < grace + 0.1;
+    }
+
     // After a quiet spell: no window lost, none held that is gone, and every window where
     // the tiler last asked it to be.
     void checkSettled() {
@@ -745,11 +771,13 @@ private:
                     if (Placeholder::isPlaceholder(id)) continue;
                     tiled.insert(id);
                     // A Workspace out of sight learns of a window closed without its notice
-                    // only when its application is scanned again or the Workspace shows.
-                    bool shown = static_cast<int>(space) == tiler().currentSpace;
+                    // only when its application is scanned again or the Workspace shows; so
+                    // does a window parked in the one shown (on the Shelf, say), which the
+                    // ghost check passes over.
                     auto window = tiler().window(id);
+                    bool shown = static_cast<int>(space) == tiler().currentSpace && !(window && window->hidden);
                     if (!desktop.window(id) && (shown || !closedSilently.contains(id)) &&
-                        !(window && stillBeingRead(window->app()->pid)))
+                        !(window && stillBeingRead(window->app()->pid)) && !missedWithinGrace(id))
                         fail(fmt::format("window {} is gone but still tiled in Workspace {}", id, space + 1));
                 }
         checkNoneLost(tiled);
@@ -906,15 +934,20 @@ private:
         }
         return {};
     }
-    // Whether the last position the application wrote to the window put it out of sight:
-    // windows left off screen by a display unplugged or by their own application are not
-    // the tiler's to bring back.
+    // Whether the last position the application wrote to the window put it out of sight
+    // of the displays there at the time: windows left off screen by a display moved or
+    // unplugged later, or by their own application, are not the tiler's to bring back.
     bool movedOutOfSightByUs(uint32_t id) const {
         std::vector<AXCall> writes = desktop.writes(id);
         for (auto write = writes.rbegin(); write != writes.rend(); ++write)
             if (write->name == "AXPosition" && write->point())
-                return outOfSight({*write->point(), desktop.frame(id).size});
+                return outOfSight({*write->point(), desktop.frame(id).size}, displaysAt(write->time));
         return false;
+    }
+    const std::vector<CGRect>& displaysAt(double time) const {
+        auto after =
+            std::ranges::upper_bound(arrangements, time, {}, &decltype(arrangements)::value_type::first);
+        return after == arrangements.begin() ? after->second : std::prev(after)->second;
     }
     // An application that applies writes late still applies those it answered: a window
     // whose last position written brings it into sight will be there.
