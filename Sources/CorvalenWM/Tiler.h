@@ -777,9 +777,9 @@ private:
         };
     }
 
-    // One scan of the application now: its windows read on its queue, applied on the
-    // main queue.
-    void scanOnce(const std::shared_ptr<AppHandle>& app);
+    // One scan of the application now (or several asked at once): its windows read on its
+    // queue, applied on the main queue once for each.
+    void scanOnce(const std::shared_ptr<AppHandle>& app, int scans = 1);
     // What every application's reads of the first scan gave, in the order they finished.
     using ScanResults = std::vector<std::pair<std::shared_ptr<AppHandle>, std::vector<WindowInfo>>>;
     void finishInitialScan(const ScanResults& results);

@@ -239,20 +239,27 @@ std::shared_ptr<ManagedWindow> Tiler::registerWindow(const WindowInfo& info,
 void Tiler::registerWindowNotices(const std::shared_ptr<AppHandle>& app, std::vector<AXUIElement> elements) {
     // A hung application answers each registration only after the messaging time-out:
     // never on the main queue. The handle is the callback's unretained reference.
+    // A window that closed before its notices were in place never says so: the
+    // application is read again, so that it does not keep its tile for good.
     if (!app->observer || elements.empty()) return;
     app->queue.async([weak = weak_from_this(), weakApp = std::weak_ptr(app), observer = *app->observer,
                       elements = std::move(elements), refcon = app.get(), asked = CACurrentMediaTime()] {
         const bool late = CACurrentMediaTime() - asked > lateNotices;
+        bool gone = false;
         for (const AXUIElement& element : elements)
             for (std::string_view notification : windowNotifications)
-                AXObserverAddNotification(observer, element, notification, refcon);
-        if (!late) return;
+                gone = AXObserverAddNotification(observer, element, notification, refcon) ==
+                           AXError::invalidUIElement ||
+                       gone;
+        if (!late && !gone) return;
         // Behind a busy queue, the windows may have moved with no one to hear it: each
         // is looked at once, as if it had said so.
-        DispatchQueue::main().async([weak, weakApp, elements] {
+        DispatchQueue::main().async([weak, weakApp, elements, gone, late] {
             auto tiler = weak.lock();
             auto handle = weakApp.lock();
             if (!tiler || !handle) return;
+            if (gone) tiler->scheduleScan(handle, {0.0});
+            if (!late) return;
             for (const AXUIElement& element : elements)
                 if (auto id = handle->windowIDs.find(element); id != handle->windowIDs.end())
                     tiler->windowChangedOnItsOwn(id->second);

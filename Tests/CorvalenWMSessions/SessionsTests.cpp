@@ -31,7 +31,7 @@ constexpr uint64_t ciFirstSeed = 1;
 
 // Seeds whose findings are not mended yet (see the closing note of the sessions): each
 // is taken off this list with its mend and a regression test of its own.
-const std::set<uint64_t> openFindings{53};
+const std::set<uint64_t> openFindings{};
 
 std::optional<uint64_t> number(const char* variable) {
     const char* text = std::getenv(variable);
@@ -141,6 +141,10 @@ TEST(Sessions, ASlowApplicationsWindowsWaitForItsReads) {
     EXPECT_TRUE(passes(95, 168, Gestures::basic));
 }
 
+// A slow application's window closed after its read but before its notices were in place:
+// it never said so, and kept its tile in another Workspace for good.
+TEST(Sessions, AWindowClosedBeforeItsNoticesWereInPlaceLeavesItsTile) { EXPECT_TRUE(passes(164, 175)); }
+
 // A full-screen window the user hid and brought back was moved while full screen, and taken
 // for lost although it gets its own frame back when it leaves full screen.
 TEST(Sessions, AFullScreenWindowIsJudgedByTheFrameItLeavesFullScreenTo) {
@@ -193,6 +197,24 @@ TEST(Sessions, AWindowOnScreenThatNoReadListedIsReadOnceItShows) {
 // reveal had brought into sight hanging where it had been: not the tiler's doing.
 TEST(Sessions, AWindowADisplayLeftOutOfSightWhileTilingWasPausedIsNotTheTilers) {
     EXPECT_TRUE(passes(20002593, 118));
+}
+
+// A window closed while its application answered slowly was first missed late, and
+// judged gone before the grace a missing tile keeps had run out.
+TEST(Sessions, AMissingWindowKeepsItsTileForItsGrace) {
+    EXPECT_TRUE(passes(20003185, 7));
+    EXPECT_TRUE(passes(20001518, 14));
+}
+
+// A window on the Shelf closed without its notice: parked, it is never taken for a
+// ghost, and the tiler learns of it only when its application is read again.
+TEST(Sessions, AParkedWindowClosedSilentlyWaitsForTheNextRead) { EXPECT_TRUE(passes(20004024, 83)); }
+
+// The application quit while a burst's windows were still held: their places are saved
+// only at the burst's end, so the next run took them for new windows.
+TEST(Sessions, AWindowHeldForItsBurstAtAQuitIsNewToTheNextRun) {
+    EXPECT_TRUE(passes(20001542, 25));
+    EXPECT_TRUE(passes(20000341, 123));
 }
 
 // A slow application's new window was sent to the tile planned for it on a display that
