@@ -176,21 +176,22 @@ bool Tiler::forgetMissing(const std::set<uint32_t>& listed, const std::shared_pt
         if (overview->isShowing()) continue;
         // A window we parked is out of sight until we bring it back, and nothing else
         // will: while the window server still has it, a reading that leaves it out (its
-        // application not answering, say) must not make us forget it.
-        if (window(id)->hidden && !spacesOf.empty()) continue;
+        // application not answering, say) must not make us forget it. It is read again
+        // when its grace ends, as a tiled one is.
+        const bool kept = window(id)->hidden && !spacesOf.empty();
         const bool remembered = away[id].has_value();
-        if (!place(id) && !remembered) {
+        if (!kept && !place(id) && !remembered) {
             forget(id, false);
             changed = true;
             continue;
         }
         const double since = unlistedSince.try_emplace(id, now).first->second;
         const double grace = remembered ? awayGrace : unlistedGrace;
-        if (now - since >= grace) {
+        if (now - since < grace) {
+            scheduleScan(app, {since + grace + graceMargin - now});
+        } else if (!kept) {
             forget(id, false);
             changed = true;
-        } else {
-            scheduleScan(app, {since + grace + graceMargin - now});
         }
     }
     return changed;

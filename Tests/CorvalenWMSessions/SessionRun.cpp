@@ -782,6 +782,7 @@ private:
                 }
         checkNoneLost(tiled);
         awaitAnimator();
+        awaitLateWrites();
         checkFrames();
         checkTablesBounded();
     }
@@ -803,6 +804,19 @@ private:
     void awaitAnimator() {
         for (double waited = 0; waited < animatorWait && !TableSizes::idle(*tiler().animator); waited += 0.05)
             advance(0.05);
+    }
+    // An application that applies its writes late still applies those it answered, after
+    // the animator took the move for done: frames are judged once the last has landed.
+    void awaitLateWrites() {
+        double last = 0;
+        for (const auto& [id, note] : opened) {
+            auto app = running.find(note.pid);
+            if (app == running.end() || !desktop.window(id)) continue;
+            double delay = appKinds()[app->second.kind].quirks.writeDelay;
+            std::vector<AXCall> writes = desktop.writes(id);
+            if (delay > 0 && !writes.empty()) last = std::max(last, writes.back().time + delay);
+        }
+        if (last > now()) advance(last - now() + 0.05);
     }
     // At the end, every application has answered what was asked of it, so that no window
     // is spared the checks for its reads being under way.

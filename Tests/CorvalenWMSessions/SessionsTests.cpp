@@ -179,10 +179,12 @@ TEST(Sessions, WindowsSentWhereADisplayWasComeBackWhenTilingStops) {
 
 // A parked window (on another Workspace, or hidden by the user) missing from a reading of
 // its application, which did not answer for a while, was forgotten: nothing brought it
-// back when tiling stopped.
+// back when tiling stopped. Kept, it still asks for the reading after its grace that
+// finds again the windows of that application forgotten meanwhile.
 TEST(Sessions, AParkedWindowIsKeptWhileItsApplicationDoesNotListIt) {
     EXPECT_TRUE(passes(20001295, 22));
     EXPECT_TRUE(passes(10001923, 9));
+    EXPECT_TRUE(passes(10002069, 31));
 }
 
 // A window no read had listed came into view with no notice naming it, and stayed on
@@ -191,12 +193,6 @@ TEST(Sessions, AParkedWindowIsKeptWhileItsApplicationDoesNotListIt) {
 TEST(Sessions, AWindowOnScreenThatNoReadListedIsReadOnceItShows) {
     EXPECT_TRUE(passes(20000156, 5));
     EXPECT_TRUE(passes(20003868, 52));
-}
-
-// While tiling was paused, a display shrank and went, and the system left a window the
-// reveal had brought into sight hanging where it had been: not the tiler's doing.
-TEST(Sessions, AWindowADisplayLeftOutOfSightWhileTilingWasPausedIsNotTheTilers) {
-    EXPECT_TRUE(passes(20002593, 118));
 }
 
 // A window closed while its application answered slowly was first missed late, and
@@ -215,6 +211,12 @@ TEST(Sessions, AParkedWindowClosedSilentlyWaitsForTheNextRead) { EXPECT_TRUE(pas
 TEST(Sessions, AWindowHeldForItsBurstAtAQuitIsNewToTheNextRun) {
     EXPECT_TRUE(passes(20001542, 25));
     EXPECT_TRUE(passes(20000341, 123));
+}
+
+// While tiling was paused, a display shrank and went, and the system left a window the
+// reveal had brought into sight hanging where it had been: not the tiler's doing.
+TEST(Sessions, AWindowADisplayLeftOutOfSightWhileTilingWasPausedIsNotTheTilers) {
+    EXPECT_TRUE(passes(20002593, 118));
 }
 
 // A slow application's new window was sent to the tile planned for it on a display that
@@ -272,6 +274,10 @@ TEST(Sessions, AWindowThatMovedBeforeItsNoticesWereInPlaceGoesBackToItsTile) {
 }
 
 // Long local runs and replays, from the environment; nothing without it.
+// A relayout late in a quiet spell: the animator was done with a window whose application
+// applies its writes late, and the frame was judged before the last write had landed.
+TEST(Sessions, FramesAreJudgedOnceLateWritesHaveLanded) { EXPECT_TRUE(passes(20005979, 165)); }
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
