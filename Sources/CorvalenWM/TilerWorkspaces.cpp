@@ -152,11 +152,12 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
         moves.push_back({handle, from, to, Animator::Kind::positionOnly});
     };
     // Besides parked windows, those sent where no display is now: a display moved or
-    // unplugged while they were on their way, or before its refresh relaid them out.
+    // unplugged while they were on their way, or before its refresh relaid them out; and
+    // those last seen out of sight though their target is not, a move to it having failed.
     // Windows held out of sight as they arrived come back with their own note, below.
     auto stranded = [this, &shown](const ManagedWindow& managed) {
         return !managed.hidden && !managed.fullScreen && !parkedOnArrival.contains(managed.id()) &&
-               outOfSight(managed.targetOrFrame(), shown);
+               (outOfSight(managed.targetOrFrame(), shown) || outOfSight(managed.frame, shown));
     };
     std::set<uint32_t> tiled;
     const double now = CACurrentMediaTime();
