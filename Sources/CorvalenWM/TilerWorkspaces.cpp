@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Platform/Clock.h"
 #include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Foundation/UserDefaults.h"
 
@@ -151,13 +152,15 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
         moves.push_back({handle, from, to, Animator::Kind::positionOnly});
     };
     // Besides parked windows, those sent where no display is now: a display moved or
-    // unplugged while they were on their way, or before its refresh relaid them out.
+    // unplugged while they were on their way, or before its refresh relaid them out; and
+    // those last seen out of sight though their target is not, a move to it having failed.
     // Windows held out of sight as they arrived come back with their own note, below.
     auto stranded = [this, &shown](const ManagedWindow& managed) {
         return !managed.hidden && !managed.fullScreen && !parkedOnArrival.contains(managed.id()) &&
-               outOfSight(managed.targetOrFrame(), shown);
+               (outOfSight(managed.targetOrFrame(), shown) || outOfSight(managed.frame, shown));
     };
     std::set<uint32_t> tiled;
+    const double now = CACurrentMediaTime();
     for (const auto& layouts : spaces)
         for (const auto& [uuid, layout] : layouts) {
             const Display* display = displayNamed(shown, uuid);
@@ -166,6 +169,16 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
             for (const auto& [id, tile] : layout.frames(visible, gap, limits)) {
                 auto managed = window(id);
                 tiled.insert(id);
+                if (managed && !managed->hidden && !managed->fullScreen && managed->target &&
+                    isSettling(id, now) && !stranded(*managed)) {
+                    // Its move may still be retrying a placing that centred a size read back
+                    // before the application applied it, above or beside the tile: it is
+                    // finished now, as the tiler will not be there to retry.
+                    revealed.insert(id);
+                    moves.push_back(
+                        {managed->handle, managed->frame, *managed->target, Animator::Kind::reveal});
+                    continue;
+                }
                 if (!managed || !(managed->hidden || stranded(*managed))) continue;
                 CGRect from = managed->targetOrFrame();
                 reveal(managed->handle, from, centredOrigin({tile.midX(), tile.midY()}, from.size, visible));

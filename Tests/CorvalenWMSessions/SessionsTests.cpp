@@ -233,6 +233,17 @@ TEST(Sessions, AWindowBackFromFullScreenWhereItWasParkedIsLeftToATilerThatSeesIt
     EXPECT_TRUE(passes(20001347, 137));
 }
 
+// Tiling stopped while a window's placing was still being retried: it had centred a size
+// read back before the application applied the one asked, and the window stood above its tile.
+TEST(Sessions, AWindowStillBeingPlacedWhenTilingStopsEndsInItsTile) {
+    EXPECT_TRUE(passes(20001707, 83));
+    EXPECT_TRUE(passes(20011364, 93));
+}
+
+// A window last seen at the hiding spot, believed at its tile (the move there never took
+// place), stayed out of sight after the quit.
+TEST(Sessions, AWindowLastSeenOutOfSightComesBackWhenTilingStops) { EXPECT_TRUE(passes(20010348, 156)); }
+
 // Long local runs and replays, from the environment; nothing without it.
 // A window grabbed while it still glided into its tile was dragged unheard (its changes
 // taken for the glide's echoes), so its drop was never handled and it stayed where it
