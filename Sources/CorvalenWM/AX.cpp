@@ -105,13 +105,17 @@ std::optional<AXUIElement> element(const AXUIElement& element, std::string_view 
 }
 
 std::vector<AXUIElement> elements(const AXUIElement& element, std::string_view attribute) {
+    return answeredElements(element, attribute).value_or(std::vector<AXUIElement>{});
+}
+
+std::optional<std::vector<AXUIElement>> answeredElements(const AXUIElement& element, std::string_view attribute) {
     auto value = copy(element, attribute);
     const CFTypeRef::Array* array = value ? value->array() : nullptr;
-    if (!array) return {};
+    if (!array) return std::nullopt;
     std::vector<AXUIElement> result;
     for (const CFTypeRef& item : *array) {
         auto child = AXUIElement::from(item);
-        if (!child) return {};
+        if (!child) return std::vector<AXUIElement>{};
         result.push_back(*child);
     }
     return result;
@@ -177,6 +181,14 @@ std::map<uint32_t, CGRect> OnScreenList::bounds(const std::set<uint32_t>& only) 
         if (!only.contains(number)) continue;
         if (auto rect = corvalen::bounds(*entry)) result[number] = *rect;
     }
+    return result;
+}
+
+std::map<uint32_t, int32_t> OnScreenList::owners() const {
+    std::map<uint32_t, int32_t> result;
+    for (const auto& [number, entry] : numbered_)
+        if ((*entry)[kCGWindowLayer].integer<int64_t>() == 0)
+            if (auto owner = (*entry)[kCGWindowOwnerPID].integer<int32_t>()) result[number] = *owner;
     return result;
 }
 

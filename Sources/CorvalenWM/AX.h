@@ -29,6 +29,8 @@ std::optional<std::string> string(const AXUIElement& element, std::string_view a
 bool boolean(const AXUIElement& element, std::string_view attribute);
 std::optional<AXUIElement> element(const AXUIElement& element, std::string_view attribute);
 std::vector<AXUIElement> elements(const AXUIElement& element, std::string_view attribute);
+// The same, with no list at all when the application did not answer.
+std::optional<std::vector<AXUIElement>> answeredElements(const AXUIElement& element, std::string_view attribute);
 std::optional<CGPoint> position(const AXUIElement& element);
 std::optional<CGSize> size(const AXUIElement& element);
 
@@ -55,6 +57,8 @@ public:
     std::set<uint32_t> ids() const;
     // As onScreenWindowBounds, for the windows of `only` alone.
     std::map<uint32_t, CGRect> bounds(const std::set<uint32_t>& only) const;
+    // The owning process of each window of `ids()`.
+    std::map<uint32_t, int32_t> owners() const;
 
 private:
     CFTypeRef list_;

@@ -20,6 +20,20 @@
 
 namespace corvalen {
 
+// The reads of an application's window list: when the last one ended, and when the
+// last one it answered began.
+struct ListReads {
+    double ended = -1;
+    double answeredBegan = -1;
+};
+
+// A read of an application's window list queued on its queue, and how many scans will
+// apply its result; once it has begun, later scans queue a read of their own.
+struct WaitingRead {
+    int scans = 1;
+    bool begun = false;
+};
+
 // How fast an application answers Accessibility, in seconds per call.
 struct Latency {
     double average = 0.008;
@@ -44,8 +58,13 @@ public:
     std::unordered_map<AXUIElement, uint32_t> windowIDs = {};
     std::optional<DispatchWorkItem> pendingScan = std::nullopt;
     int observerAttempts = 0;
+    // The last window-list read queued; the pointer is the main queue's, its state shared
+    // with the application's queue.
+    std::shared_ptr<OSAllocatedUnfairLock<WaitingRead>> windowRead = nullptr;
 
     OSAllocatedUnfairLock<Latency> latencyLock{Latency{}};
+    // Written by the reads on the application's queue, looked at on the main queue.
+    OSAllocatedUnfairLock<ListReads> listReads{ListReads{}};
 
     // Folds one per-call sample (seconds) into the measure, in one hold of the lock.
     void recordLatency(double sample);

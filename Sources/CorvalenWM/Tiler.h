@@ -237,7 +237,7 @@ public:
     // None when the window has no number or no readable position or size.
     static std::optional<WindowInfo> readWindow(const AXUIElement& element, const AppHandle& app);
     // The readable windows of "AXWindows", in its order.
-    static std::vector<WindowInfo> readWindows(const AppHandle& app);
+    static std::vector<WindowInfo> readWindows(AppHandle& app);
 
     // TilerArrival.cpp: deciding a window's fate ---------------------------------------
 
@@ -335,6 +335,7 @@ public:
     // Moves a new window to its planned tile, or out of sight while its application
     // bursts, before any scan decides it; silently nothing when it must not be moved.
     void prePlace(const WindowInfo& info, const std::shared_ptr<AppHandle>& app, bool park);
+    void noteSentOnArrival(uint32_t id, SentArrival sent);
     // The frame the new window will get, none without a plan. Plans on a copy of one
     // layout, and records a window it plans there in `prePlaced`.
     std::optional<CGRect> plannedFrame(const WindowInfo& info, const std::shared_ptr<AppHandle>& app);
@@ -408,6 +409,8 @@ public:
     void rescanUntiled(const std::set<uint32_t>& onScreen);
     // Whether a rescan for the window may go ahead now, at most one a second; notes it.
     bool recheck(uint32_t id);
+    // Reads the applications of windows on screen that no read has listed.
+    void readUnlistedWindows(const OnScreenList& listed);
 
     // TilerAutomatic.cpp: automatic actions and floating -----------------------------------
 
@@ -435,9 +438,10 @@ private:
     // unless the application opened a window meanwhile.
     void followDockMenu(uint32_t id, int32_t pid, const std::set<uint32_t>& existing);
     // The check 0.25 s after the last change a window made on its own, and its verdict
-    // once the window's frame is read.
-    void reassert(uint32_t id);
-    void judgeOwnChange(uint32_t id, std::optional<CGRect> frame, bool fullScreen);
+    // once the window's frame is read; `unanswered` counts the checks before it whose
+    // reads failed.
+    void reassert(uint32_t id, int unanswered = 0);
+    void judgeOwnChange(uint32_t id, std::optional<CGRect> frame, bool fullScreen, int unanswered);
     // Whether the window's changes now are the tail of the tiler's own move: it is
     // settling, and the user did not just drop it.
     bool followsOwnMove(uint32_t id, double now) const;
@@ -682,6 +686,8 @@ public:
     std::map<uint32_t, PrePlacement> prePlaced = {};
     // Windows parked as they arrived while their application bursts, until relayout gives them a target.
     std::map<uint32_t, ParkedArrival> parkedOnArrival = {};
+    // Windows sent to their planned tiles as they arrived, until relayout gives them a target.
+    std::map<uint32_t, SentArrival> sentOnArrival = {};
     std::optional<ActivationNote> summonActivation = std::nullopt;
     std::optional<ActivationNote> dockClick = std::nullopt;
     std::optional<double> dockMenuOpenedAt = std::nullopt;
@@ -703,6 +709,13 @@ public:
     bool wasCovered = false;
     std::map<uint32_t, uint32_t> headedBack = {};
     std::map<uint32_t, double> rechecked = {};
+    // Windows on screen the tiler does not know: when each was first seen so, and when
+    // its application was last asked to be read for it.
+    struct UnlistedSighting {
+        double since = 0;
+        double asked = -1;
+    };
+    std::map<uint32_t, UnlistedSighting> unlistedOnScreen = {};
     std::set<uint32_t> centeredDialogs = {};
     std::set<uint32_t> dialogsAwaitingScreen = {};
     std::set<uint32_t> preCentered = {};
@@ -764,9 +777,9 @@ private:
         };
     }
 
-    // One scan of the application now: its windows read on its queue, applied on the
-    // main queue.
-    void scanOnce(const std::shared_ptr<AppHandle>& app);
+    // One scan of the application now (or several asked at once): its windows read on its
+    // queue, applied on the main queue once for each.
+    void scanOnce(const std::shared_ptr<AppHandle>& app, int scans = 1);
     // What every application's reads of the first scan gave, in the order they finished.
     using ScanResults = std::vector<std::pair<std::shared_ptr<AppHandle>, std::vector<WindowInfo>>>;
     void finishInitialScan(const ScanResults& results);

@@ -18,6 +18,8 @@ constexpr std::array<std::string_view, 5> windowNotifications = {"AXUIElementDes
                                                                  "AXWindowResized", "AXWindowMiniaturized",
                                                                  "AXWindowDeminiaturized"};
 
+// Notices put in place this long after they were asked for may have missed a move.
+constexpr double lateNotices = 0.5;
 // A saved limits entry and a window of that size are the same window within this.
 constexpr CGFloat savedSizeTolerance = 2.0;
 // A window this close to the hiding spot stands where windows are parked.
@@ -237,11 +239,31 @@ std::shared_ptr<ManagedWindow> Tiler::registerWindow(const WindowInfo& info,
 void Tiler::registerWindowNotices(const std::shared_ptr<AppHandle>& app, std::vector<AXUIElement> elements) {
     // A hung application answers each registration only after the messaging time-out:
     // never on the main queue. The handle is the callback's unretained reference.
+    // A window that closed before its notices were in place never says so: the
+    // application is read again, so that it does not keep its tile for good.
     if (!app->observer || elements.empty()) return;
-    app->queue.async([observer = *app->observer, elements = std::move(elements), refcon = app.get()] {
+    app->queue.async([weak = weak_from_this(), weakApp = std::weak_ptr(app), observer = *app->observer,
+                      elements = std::move(elements), refcon = app.get(), asked = CACurrentMediaTime()] {
+        const bool late = CACurrentMediaTime() - asked > lateNotices;
+        bool gone = false;
         for (const AXUIElement& element : elements)
             for (std::string_view notification : windowNotifications)
-                AXObserverAddNotification(observer, element, notification, refcon);
+                gone = AXObserverAddNotification(observer, element, notification, refcon) ==
+                           AXError::invalidUIElement ||
+                       gone;
+        if (!late && !gone) return;
+        // Behind a busy queue, the windows may have moved with no one to hear it: each
+        // is looked at once, as if it had said so.
+        DispatchQueue::main().async([weak, weakApp, elements, gone, late] {
+            auto tiler = weak.lock();
+            auto handle = weakApp.lock();
+            if (!tiler || !handle) return;
+            if (gone) tiler->scheduleScan(handle, {0.0});
+            if (!late) return;
+            for (const AXUIElement& element : elements)
+                if (auto id = handle->windowIDs.find(element); id != handle->windowIDs.end())
+                    tiler->windowChangedOnItsOwn(id->second);
+        });
     });
 }
 

@@ -185,6 +185,19 @@ bool Tiler::isOnUnmanagedDisplay(CGRect frame) const {
     });
 }
 
+// A display may move or go before the window is read and tiled, leaving it where no
+// display is: the note lets the reveal bring it back. Notes of windows that closed before
+// they were read go with the next note.
+void Tiler::noteSentOnArrival(uint32_t id, SentArrival sent) {
+    if (!sentOnArrival.empty()) {
+        const std::set<uint32_t> alive = allWindowIDs();
+        if (!alive.empty())
+            std::erase_if(sentOnArrival,
+                          [&alive](const auto& entry) { return !alive.contains(entry.first); });
+    }
+    sentOnArrival.insert_or_assign(id, std::move(sent));
+}
+
 void Tiler::prePlace(const WindowInfo& info, const std::shared_ptr<AppHandle>& app, bool park) {
     const uint32_t id = info.id;
     const std::string bundleID = app->bundleID.value_or("");
@@ -214,6 +227,8 @@ void Tiler::prePlace(const WindowInfo& info, const std::shared_ptr<AppHandle>& a
     // Until relayout gives it a target, only this note brings it back should tiling stop.
     if (target->origin == hidingSpot)
         parkedOnArrival[id] = {std::make_shared<WindowHandle>(id, info.element, app), info.frame};
+    else
+        noteSentOnArrival(id, {info.element, app, *target});
 
     WindowHandle::queueFor(id).async([weak = weak_from_this(), info, app, asked = *target] {
         std::optional<CGRect> got = ax::place(info.element, asked, false);
@@ -308,6 +323,7 @@ void Tiler::fittedOnArrival(const WindowInfo& info, const std::shared_ptr<AppHan
     prePlaced.erase(id);
     std::optional<CGRect> plan = plannedFrame(info, app);
     if (!plan || isClose(got, *plan, fittedTolerance)) return;
+    if (auto sent = sentOnArrival.find(id); sent != sentOnArrival.end()) sent->second.to = *plan;
     WindowHandle::queueFor(id).async(
         [element = info.element, plan = *plan] { ax::place(element, plan, false); });
 }

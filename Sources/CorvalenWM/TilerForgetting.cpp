@@ -47,6 +47,7 @@ void Tiler::forget(uint32_t id, bool) {
     limits.erase(id);
     prePlaced.erase(id);
     parkedOnArrival.erase(id);
+    sentOnArrival.erase(id);
     headedBack.erase(id);
     stashed.erase(id);
 }

@@ -40,6 +40,7 @@ void Tiler::checkForGhosts() {
     for (const auto& [pid, app] : toScan) scheduleScan(app, {ghostRescanDelay});
     reparkStrays(listed);
     rescanUntiled(onScreen);
+    readUnlistedWindows(listed);
 }
 
 // The layouts of displays no longer in use go into the main display's, one window after

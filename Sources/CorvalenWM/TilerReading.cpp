@@ -6,6 +6,7 @@
 #include "CorvalenCore/Dialogs.h"
 #include "CorvalenWM/AX.h"
 #include "CorvalenWM/DiskImages.h"
+#include "Platform/Clock.h"
 #include "Platform/Dispatch/DispatchPrecondition.h"
 
 // Every attribute read is a request to another process that may take up to the
@@ -94,11 +95,17 @@ std::optional<WindowInfo> Tiler::readWindow(const AXUIElement& element, const Ap
                       .tabs = tabCount(element)};
 }
 
-std::vector<WindowInfo> Tiler::readWindows(const AppHandle& app) {
+std::vector<WindowInfo> Tiler::readWindows(AppHandle& app) {
     dispatchPrecondition(DispatchPredicate::notOnQueue(DispatchQueue::main()));
+    const double began = CACurrentMediaTime();
+    std::optional<std::vector<AXUIElement>> list = ax::answeredElements(app.element, "AXWindows");
     std::vector<WindowInfo> readings;
-    for (const AXUIElement& element : ax::elements(app.element, "AXWindows"))
+    for (const AXUIElement& element : list.value_or(std::vector<AXUIElement>{}))
         if (auto info = readWindow(element, app)) readings.push_back(std::move(*info));
+    app.listReads.withLock([&](ListReads& reads) {
+        reads.ended = CACurrentMediaTime();
+        if (list) reads.answeredBegan = began;
+    });
     return readings;
 }
 

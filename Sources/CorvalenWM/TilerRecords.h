@@ -73,6 +73,13 @@ struct ParkedArrival {
     CGRect frame = {};
 };
 
+// A window sent to its planned tile as it arrived: how to reach it, and where it went.
+struct SentArrival {
+    AXUIElement element;
+    std::shared_ptr<AppHandle> app = nullptr;
+    CGRect to = {};
+};
+
 // A press of the left mouse button, global top-left coordinates.
 struct Click {
     double at = 0;

@@ -91,6 +91,7 @@ void Tiler::relayout(bool animated) {
         CGRect parked{pass.parkingSpot, managed->targetOrFrame().size};
         managed->target = parked;
         parkedOnArrival.erase(id);  // a target of its own now
+        sentOnArrival.erase(id);
         managed->hidden = true;
         settlingUntil[id] = pass.now + parkSettle;
         pass.moves.push_back({managed->handle, parked, parked, Animator::Kind::positionOnly});
@@ -124,6 +125,7 @@ void Tiler::relayout(bool animated) {
             managed->target = tile;
             managed->hidden = false;
             parkedOnArrival.erase(id);  // a target of its own now
+            sentOnArrival.erase(id);
             settlingUntil[id] = pass.now + choice.settle;
             pass.moves.push_back({managed->handle, from, tile, choice.kind});
         }

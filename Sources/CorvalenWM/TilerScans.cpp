@@ -36,11 +36,35 @@ void Tiler::scheduleScan(const std::shared_ptr<AppHandle>& app, const std::vecto
         });
 }
 
-void Tiler::scanOnce(const std::shared_ptr<AppHandle>& app) {
-    app->queue.async([tiler = shared_from_this(), app] {
-        std::vector<WindowInfo> readings = readWindows(*app);
-        DispatchQueue::main().async(
-            [tiler, app, readings = std::move(readings)] { tiler->apply(readings, app); });
+// A read still waiting for the application's queue will see all a new one would: a run
+// of requests shares it, each still applying its result in turn, so that a slow
+// application's queue never falls further and further behind its windows (and the
+// notices and reads queued after them).
+// An empty reading is no one else's: the application may not have answered, and each
+// later request tries again with a read of its own, as it would have alone.
+void Tiler::scanOnce(const std::shared_ptr<AppHandle>& app, int scans) {
+    if (app->windowRead && app->windowRead->withLock([scans](WaitingRead& read) {
+            if (read.begun) return false;
+            read.scans += scans;
+            return true;
+        }))
+        return;
+    auto read = std::make_shared<OSAllocatedUnfairLock<WaitingRead>>(WaitingRead{.scans = scans});
+    app->windowRead = read;
+    app->queue.async([tiler = shared_from_this(), app, read] {
+        const int waiting = read->withLock([](WaitingRead& asked) {
+            asked.begun = true;
+            return asked.scans;
+        });
+        auto readings = std::make_shared<const std::vector<WindowInfo>>(readWindows(*app));
+        const int served = readings->empty() ? 1 : waiting;
+        for (int scan = 0; scan < served; ++scan)
+            DispatchQueue::main().async([tiler, app, readings] { tiler->apply(*readings, app); });
+        if (served < waiting)
+            DispatchQueue::main().async([tiler, app, left = waiting - served] {
+                auto tracked = tiler->apps.find(app->pid);
+                if (tracked != tiler->apps.end() && tracked->second == app) tiler->scanOnce(app, left);
+            });
     });
 }
 

@@ -28,6 +28,9 @@ constexpr CGFloat atTargetTolerance = 2.0;
 constexpr CGFloat centreTolerance = 3.0;
 // A window this far off the size it settled at has outgrown its learned limits.
 constexpr CGFloat outgrownTolerance = 8.0;
+// How often a check whose reads went unanswered is made again, at the pace of the
+// answers, before the window's change is let stand: half a minute of silence.
+constexpr int unansweredChecks = 15;
 const std::vector<double> awayRescan{0.15, 0.7};
 const std::vector<double> rescanSoon{0.03};
 
@@ -74,23 +77,23 @@ void Tiler::windowChangedOnItsOwn(uint32_t id) {
     pendingReassert[id].schedule(reassertDelay, weakly([id](Tiler& tiler) { tiler.reassert(id); }));
 }
 
-void Tiler::reassert(uint32_t id) {
+void Tiler::reassert(uint32_t id, int unanswered) {
     pendingReassert.erase(id);
     auto managed = window(id);
     if (!managed || managed->hidden) return;
-    managed->app()->queue.async([weak = weak_from_this(), element = managed->handle->element, id] {
+    managed->app()->queue.async([weak = weak_from_this(), element = managed->handle->element, id, unanswered] {
         auto origin = ax::position(element);
         auto extent = ax::size(element);
         std::optional<CGRect> frame;
         if (origin && extent) frame = CGRect{*origin, *extent};
         bool fullScreen = ax::boolean(element, "AXFullScreen");
-        DispatchQueue::main().async([weak, id, frame, fullScreen] {
-            if (auto tiler = weak.lock()) tiler->judgeOwnChange(id, frame, fullScreen);
+        DispatchQueue::main().async([weak, id, frame, fullScreen, unanswered] {
+            if (auto tiler = weak.lock()) tiler->judgeOwnChange(id, frame, fullScreen, unanswered);
         });
     });
 }
 
-void Tiler::judgeOwnChange(uint32_t id, std::optional<CGRect> frame, bool fullScreen) {
+void Tiler::judgeOwnChange(uint32_t id, std::optional<CGRect> frame, bool fullScreen, int unanswered) {
     auto managed = window(id);
     if (fullScreen && managed) {
         scheduleScan(managed->app(), rescanSoon);
@@ -99,7 +102,16 @@ void Tiler::judgeOwnChange(uint32_t id, std::optional<CGRect> frame, bool fullSc
     const double now = CACurrentMediaTime();
     // The tiler moved the window since the change: the frame read is one on its way to
     // the new tile, and tells nothing of the application.
-    if (!frame || !managed || !managed->target || managed->hidden || followsOwnMove(id, now)) return;
+    if (!managed || !managed->target || managed->hidden || followsOwnMove(id, now)) return;
+    if (!frame) {
+        // An application that stops answering right after moving its window would
+        // otherwise leave it off its tile for good, while the tiler believes it there.
+        if (unanswered < unansweredChecks)
+            pendingReassert[id].schedule(reassertPause, weakly([id, unanswered](Tiler& tiler) {
+                                             tiler.reassert(id, unanswered + 1);
+                                         }));
+        return;
+    }
     const CGRect target = *managed->target;
     if (isClose(*frame, target, atTargetTolerance)) return;
     const bool unmanaged = isOnUnmanagedDisplay(*frame);

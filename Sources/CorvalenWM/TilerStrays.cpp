@@ -77,6 +77,34 @@ void Tiler::rescanUntiled(const std::set<uint32_t>& onScreen) {
     for (const auto& [pid, app] : toScan) scheduleScan(app, rescanSoon);
 }
 
+// A window no read has listed (it sat on a Space that was not shown when the tiler
+// started, or its application did not answer while it came into view, or the tiler let
+// it go then) is named by no notice once it shows: left alone, it would stay on screen
+// outside every layout for good. Its application is read again, no more than every 2 s,
+// never while the read asked for has not ended, and only until the application has
+// answered a read begun after the window was seen: a window it answered without is one
+// it does not list.
+void Tiler::readUnlistedWindows(const OnScreenList& listed) {
+    if (!initialScanDone) return;
+    const double now = CACurrentMediaTime();
+    std::map<uint32_t, UnlistedSighting> sightings;
+    std::map<int32_t, std::shared_ptr<AppHandle>> toScan;
+    for (const auto& [id, pid] : listed.owners()) {
+        auto app = apps.find(pid);
+        if (windows.contains(id) || app == apps.end()) continue;
+        UnlistedSighting sighting = entryOf(unlistedOnScreen, id).value_or(UnlistedSighting{.since = now});
+        const ListReads reads = app->second->listReads.withLock([](const ListReads& all) { return all; });
+        if (reads.answeredBegan < sighting.since && sighting.asked <= reads.ended &&
+            now - sighting.asked >= ghostRecheckPause) {
+            sighting.asked = now;
+            toScan.emplace(pid, app->second);
+        }
+        sightings.emplace(id, sighting);
+    }
+    unlistedOnScreen = std::move(sightings);
+    for (const auto& [pid, app] : toScan) scheduleScan(app, rescanSoon);
+}
+
 bool Tiler::recheck(uint32_t id) {
     if (!windows.contains(id) || userFloating.contains(id) || centeredDialogs.contains(id)) return false;
     const double now = CACurrentMediaTime();

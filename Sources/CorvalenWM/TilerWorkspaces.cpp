@@ -1,6 +1,7 @@
 #include "CorvalenWM/Tiler.h"
 
 #include <algorithm>
+#include <set>
 
 #include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Foundation/UserDefaults.h"
@@ -14,12 +15,24 @@ constexpr int mostSpaces = 9;
 // The width a layout's display is taken to have when it is not attached.
 constexpr CGFloat detachedWidth = 1600;
 constexpr double rescanDelay = 0.03;
+// How much of a window a display must show, each way, for the window to be in sight.
+constexpr CGFloat sliver = 40;
 
 // A rectangle of `size` centred on `centre`, pushed right and down where it would stick
 // out left of or above `visible`.
 CGPoint centredOrigin(CGPoint centre, CGSize size, CGRect visible) {
     return {std::max(centre.x - size.width / 2, visible.minX()),
             std::max(centre.y - size.height / 2, visible.minY())};
+}
+
+// Whether no display shows more of the rectangle than a sliver along an edge: where
+// parked windows stand, and where a display was before it moved or went.
+bool outOfSight(CGRect frame, const std::vector<Display>& displays) {
+    return std::none_of(displays.begin(), displays.end(), [&frame](const Display& display) {
+        CGRect seen = display.frame.intersection(frame);
+        return !seen.isNull() && seen.width() >= std::min(sliver, frame.width()) &&
+               seen.height() >= std::min(sliver, frame.height());
+    });
 }
 
 const Display* displayNamed(const std::vector<Display>& displays, const std::string& uuid) {
@@ -130,10 +143,21 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
     // The displays as they are now: a display moved or unplugged moments ago, before its
     // debounced refresh, must not receive windows where it no longer is.
     const std::vector<Display> shown = Display::current();
-    auto reveal = [&moves](const std::shared_ptr<WindowHandle>& handle, CGRect from, CGPoint origin) {
+    std::set<uint32_t> revealed;
+    auto reveal = [&moves, &revealed](const std::shared_ptr<WindowHandle>& handle, CGRect from,
+                                      CGPoint origin) {
+        revealed.insert(handle->id);
         CGRect to{origin, from.size};
         moves.push_back({handle, from, to, Animator::Kind::positionOnly});
     };
+    // Besides parked windows, those sent where no display is now: a display moved or
+    // unplugged while they were on their way, or before its refresh relaid them out.
+    // Windows held out of sight as they arrived come back with their own note, below.
+    auto stranded = [this, &shown](const ManagedWindow& managed) {
+        return !managed.hidden && !managed.fullScreen && !parkedOnArrival.contains(managed.id()) &&
+               outOfSight(managed.targetOrFrame(), shown);
+    };
+    std::set<uint32_t> tiled;
     for (const auto& layouts : spaces)
         for (const auto& [uuid, layout] : layouts) {
             const Display* display = displayNamed(shown, uuid);
@@ -141,7 +165,8 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
             CGRect visible = (display ? *display : shown.front()).visible;
             for (const auto& [id, tile] : layout.frames(visible, gap, limits)) {
                 auto managed = window(id);
-                if (!managed || !managed->hidden) continue;
+                tiled.insert(id);
+                if (!managed || !(managed->hidden || stranded(*managed))) continue;
                 CGRect from = managed->targetOrFrame();
                 reveal(managed->handle, from, centredOrigin({tile.midX(), tile.midY()}, from.size, visible));
                 managed->hidden = false;
@@ -151,8 +176,7 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
 
     // Parked or stashed windows that no layout holds, and windows parked as they arrived,
     // come back in the middle of their display.
-    auto mainDisplay =
-        std::find_if(shown.begin(), shown.end(), [](const Display& d) { return d.isMain; });
+    auto mainDisplay = std::find_if(shown.begin(), shown.end(), [](const Display& d) { return d.isMain; });
     const Display* fallback = mainDisplay != shown.end() ? &*mainDisplay
                               : shown.empty()            ? nullptr
                                                          : &shown.front();
@@ -162,7 +186,7 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
         reveal(handle, from, centredOrigin(middle, from.size, display.visible));
     };
     for (const auto& [id, managed] : windows) {
-        if (!managed->hidden) continue;
+        if (!managed->hidden && (tiled.contains(id) || !stranded(*managed))) continue;
         auto spot = away[id];
         const Display* display = spot ? displayNamed(shown, spot->display) : nullptr;
         if (!display) display = fallback;
@@ -176,10 +200,16 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
             if (parked.window)
                 centreOn(*fallback, parked.window, {Display::hidingSpot(displays), parked.frame.size});
     parkedOnArrival.clear();
+    // Windows sent to a tile as they arrived, where no display is now.
+    if (fallback)
+        for (const auto& [id, sent] : sentOnArrival)
+            if (!revealed.contains(id) && outOfSight(sent.to, shown))
+                centreOn(*fallback, std::make_shared<WindowHandle>(id, sent.element, sent.app), sent.to);
+    sentOnArrival.clear();
 
-    DispatchSemaphore revealed;
-    animator->run(std::move(moves), [revealed] { revealed.signal(); });
-    return revealed;
+    DispatchSemaphore done;
+    animator->run(std::move(moves), [done] { done.signal(); });
+    return done;
 }
 
 void Tiler::retile() {

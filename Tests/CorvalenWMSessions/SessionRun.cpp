@@ -67,14 +67,14 @@ constexpr double mainQueueLag = 0.3;
 // for them ends.
 constexpr double slowForQuit = 0.2;
 
-// Out of sight: no display shows more of it than a sliver along an edge, as a parked
-// window, or one its application moved further off, is.
+// Out of sight: no display shows more of it than a sliver along an edge (40 pt or less
+// across), as a parked window, or one its application moved further off, is.
 bool outOfSight(CGRect frame) {
     constexpr CGFloat sliver = 40;
     return std::ranges::none_of(Display::current(), [&](const Display& display) {
         CGRect seen = display.frame.intersection(frame);
-        return !seen.isNull() && seen.width() >= std::min(sliver, frame.width()) &&
-               seen.height() >= std::min(sliver, frame.height());
+        return !seen.isNull() && (seen.width() > sliver || seen.width() >= frame.width()) &&
+               (seen.height() > sliver || seen.height() >= frame.height());
     });
 }
 
@@ -306,10 +306,14 @@ private:
     // Quits and starts again, as a user restarts the application: what
     // was tiled goes back to its Workspace, and what was counted is still there.
     void restart(bool byMenu = false) {
+        // A burst's windows are saved with their places once it ends, and a quit saves
+        // nothing: one still held is new to the next run.
         std::map<uint32_t, int> workspaces;
+        std::set<uint32_t> held;
+        for (const auto& [pid, ids] : tiler().heldArrivals) held.insert(ids.begin(), ids.end());
         if (tiler().enabled)
             for (const auto& [id, window] : tiler().windows)
-                if (auto placed = tiler().place(id)) workspaces[id] = placed->space;
+                if (auto placed = tiler().place(id); placed && !held.contains(id)) workspaces[id] = placed->space;
         TimeBack::Tally counted = TimeBackLedger::shared().week();
 
         std::optional<std::string> outOfSight;
@@ -730,6 +734,16 @@ private:
                                    [this](const auto& app) { return readUnderWay(*app.second); });
     }
 
+    // A tiled window missing from its application's list keeps its tile for a grace
+    // (longer with a spot to go back to), and is let go by the read asked for 0.1 s after
+    // it: an application that answered late misses it only late.
+    bool missedWithinGrace(uint32_t id) {
+        auto since = tiler().unlistedSince.find(id);
+        if (since == tiler().unlistedSince.end()) return false;
+        const double grace = tiler().away[id] ? 6.0 : 1.5;
+        return now() - since->second < grace + 0.1;
+    }
+
     // After a quiet spell: no window lost, none held that is gone, and every window where
     // the tiler last asked it to be.
     void checkSettled() {
@@ -745,11 +759,13 @@ private:
                     if (Placeholder::isPlaceholder(id)) continue;
                     tiled.insert(id);
                     // A Workspace out of sight learns of a window closed without its notice
-                    // only when its application is scanned again or the Workspace shows.
-                    bool shown = static_cast<int>(space) == tiler().currentSpace;
+                    // only when its application is scanned again or the Workspace shows; so
+                    // does a window parked in the one shown (on the Shelf, say), which the
+                    // ghost check passes over.
                     auto window = tiler().window(id);
+                    bool shown = static_cast<int>(space) == tiler().currentSpace && !(window && window->hidden);
                     if (!desktop.window(id) && (shown || !closedSilently.contains(id)) &&
-                        !(window && stillBeingRead(window->app()->pid)))
+                        !(window && stillBeingRead(window->app()->pid)) && !missedWithinGrace(id))
                         fail(fmt::format("window {} is gone but still tiled in Workspace {}", id, space + 1));
                 }
         checkNoneLost(tiled);
@@ -831,7 +847,9 @@ private:
                     // while its Space is not the one shown, no scan lists it.
                     if (desktop.window(id)->fullScreen) continue;
                     CGRect frame = desktop.frame(id);
-                    if (!shown) {
+                    // A parked window (another Workspace's, or one on the Shelf) that its
+                    // application moved is left wherever no more than a sliver of it shows.
+                    if (!shown || window->hidden) {
                         // What the window server doesn't show (its application hidden) is out
                         // of sight wherever it stands; it is parked again once it shows.
                         if (!desktop.isOnScreen(id)) continue;

@@ -31,7 +31,7 @@ constexpr uint64_t ciFirstSeed = 1;
 
 // Seeds whose findings are not mended yet (see the closing note of the sessions): each
 // is taken off this list with its mend and a regression test of its own.
-const std::set<uint64_t> openFindings{53};
+const std::set<uint64_t> openFindings{};
 
 std::optional<uint64_t> number(const char* variable) {
     const char* text = std::getenv(variable);
@@ -141,6 +141,10 @@ TEST(Sessions, ASlowApplicationsWindowsWaitForItsReads) {
     EXPECT_TRUE(passes(95, 168, Gestures::basic));
 }
 
+// A slow application's window closed after its read but before its notices were in place:
+// it never said so, and kept its tile in another Workspace for good.
+TEST(Sessions, AWindowClosedBeforeItsNoticesWereInPlaceLeavesItsTile) { EXPECT_TRUE(passes(164, 175)); }
+
 // A full-screen window the user hid and brought back was moved while full screen, and taken
 // for lost although it gets its own frame back when it leaves full screen.
 TEST(Sessions, AFullScreenWindowIsJudgedByTheFrameItLeavesFullScreenTo) {
@@ -165,6 +169,14 @@ TEST(Sessions, AWindowLeavingFullScreenAfterItsDisplayWentStaysInSight) {
 // when tiling stopped.
 TEST(Sessions, AParkedWindowReadAgainIsKnownAsParked) { EXPECT_TRUE(passes(10002020, 84)); }
 
+// A display unplugged while windows were still on their way to it, or just before the tiler
+// put back the windows the system had gathered from it: they stood where it had been when
+// tiling stopped, tiled or minimized meanwhile.
+TEST(Sessions, WindowsSentWhereADisplayWasComeBackWhenTilingStops) {
+    EXPECT_TRUE(passes(20000258, 6));
+    EXPECT_TRUE(passes(20002907, 4));
+}
+
 // A parked window (on another Workspace, or hidden by the user) missing from a reading of
 // its application, which did not answer for a while, was forgotten: nothing brought it
 // back when tiling stopped. Kept, it still asks for the reading after its grace that
@@ -173,6 +185,38 @@ TEST(Sessions, AParkedWindowIsKeptWhileItsApplicationDoesNotListIt) {
     EXPECT_TRUE(passes(20001295, 22));
     EXPECT_TRUE(passes(10001923, 9));
     EXPECT_TRUE(passes(10002069, 31));
+}
+
+// A window no read had listed came into view with no notice naming it, and stayed on
+// screen outside every layout: one let go while its application did not answer, one full
+// screen on its own Space when the tiler started, out of it once its display went.
+TEST(Sessions, AWindowOnScreenThatNoReadListedIsReadOnceItShows) {
+    EXPECT_TRUE(passes(20000156, 5));
+    EXPECT_TRUE(passes(20003868, 52));
+}
+
+// A window closed while its application answered slowly was first missed late, and
+// judged gone before the grace a missing tile keeps had run out.
+TEST(Sessions, AMissingWindowKeepsItsTileForItsGrace) {
+    EXPECT_TRUE(passes(20003185, 7));
+    EXPECT_TRUE(passes(20001518, 14));
+}
+
+// A window on the Shelf closed without its notice: parked, it is never taken for a
+// ghost, and the tiler learns of it only when its application is read again.
+TEST(Sessions, AParkedWindowClosedSilentlyWaitsForTheNextRead) { EXPECT_TRUE(passes(20004024, 83)); }
+
+// The application quit while a burst's windows were still held: their places are saved
+// only at the burst's end, so the next run took them for new windows.
+TEST(Sessions, AWindowHeldForItsBurstAtAQuitIsNewToTheNextRun) {
+    EXPECT_TRUE(passes(20001542, 25));
+    EXPECT_TRUE(passes(20000341, 123));
+}
+
+// A slow application's new window was sent to the tile planned for it on a display that
+// went before the move reached it; the tiler had not read it yet when tiling stopped.
+TEST(Sessions, AWindowSentToItsTileAsItArrivedComesBackWhenTilingStops) {
+    EXPECT_TRUE(passes(20004123, 76));
 }
 
 // A window that went full screen while parked left it, while tiling was paused or on a
@@ -203,6 +247,27 @@ TEST(Sessions, AWindowIsJudgedOnceItsApplicationsReadsReachIt) {
 // Space no scan lists, and was judged by the display-sized frame the system gave it.
 TEST(Sessions, AFullScreenWindowIsNotJudgedByItsTile) { EXPECT_TRUE(passes(10000879, 40)); }
 
+// An application moved its window just before or while it stopped answering: the check of
+// the move could not read the window, and the move stood for good, off the window's tile.
+TEST(Sessions, AWindowMovedByAnApplicationThatStoppedAnsweringGoesBackOnceItAnswers) {
+    EXPECT_TRUE(passes(20004428, 3));
+    EXPECT_TRUE(passes(20004028, 14));
+}
+
+// A parked window (on the Shelf, or of another Workspace) moved by its application so that
+// no more than a 40 pt sliver of it showed was taken for one left in view.
+TEST(Sessions, AParkedWindowMovedOnItsOwnStaysWhileOnlyASliverShows) {
+    EXPECT_TRUE(passes(20000881, 15));
+    EXPECT_TRUE(passes(20004930, 33));
+}
+
+// A slow application's queue held up a new window's notices for seconds; the window moved
+// itself meanwhile, unheard, and stayed off its tile once the notices were in place.
+TEST(Sessions, AWindowThatMovedBeforeItsNoticesWereInPlaceGoesBackToItsTile) {
+    EXPECT_TRUE(passes(20001769, 181));
+}
+
+// Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");

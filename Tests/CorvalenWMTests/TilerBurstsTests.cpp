@@ -195,7 +195,8 @@ TEST_F(TilerBursts, BurstsAndScansKeepStrictTime) {
     settle(0);
     EXPECT_TRUE(tiler->lastCreated.at(app) == last && tiler->burstPause.at(app) == pause);
 
-    // Unreadable: scanned after 0.03 and 0.3 s. Shown late: polled for 30 s, a dialog for 2 s.
+    // Unreadable: scanned after 0.03 and 0.3 s, and once more by the ghost check, which
+    // finds it on screen unknown; not polled. Shown late: polled for 30 s, a dialog for 2 s.
     settle(1);
     std::vector<std::pair<double, WindowSpec>> late{
         {0, {.reportsNumber = false}}, {1.003, {}}, {29.97, {}}, {30.1, {}}, {1.903, dialog}, {2.1, dialog}};
@@ -206,9 +207,11 @@ TEST_F(TilerBursts, BurstsAndScansKeepStrictTime) {
     }
     settle(31);
     auto unreadable = scans(pids[0], at);
-    ASSERT_EQ(unreadable.size(), 2U);
-    EXPECT_NEAR(unreadable[0], 0.03, 1e-6);
-    EXPECT_NEAR(unreadable[1], 0.3, 1e-6);
+    auto near = [&unreadable](double time) {
+        return std::ranges::any_of(unreadable, [time](double scan) { return std::abs(scan - time) < 1e-6; });
+    };
+    ASSERT_EQ(unreadable.size(), 3U);
+    EXPECT_TRUE(near(0.03) && near(0.3) && unreadable.back() < 2.1);
     auto scannedWithin = [&](size_t i, double most) {  // once it shows
         auto times = scans(pids[i], at);
         return std::any_of(times.begin(), times.end(), [&](double time) {

@@ -310,3 +310,31 @@ TEST_F(TilerIntake, RescansAGhostsApplicationOnceUnlessItIsParkedSettlingElsewhe
                     settle(0.01);
                 }).empty());
 }
+
+// Requests that come while a slow application's read still waits for its queue share that
+// read: the queue never falls behind the requests, and a window opened meanwhile is seen.
+// A read that found nothing (the application did not answer) is not shared: each request
+// waiting for it tries again on its own.
+TEST_F(TilerIntake, WaitingRequestsShareAReadUnlessItFoundNothing) {
+    desktop.setLatency(app, 0.05);
+    settle(5);
+    const double at = now();
+    tiler->scheduleScan(tiler->apps.at(app), {0, 0.01, 0.02, 0.03});
+    settle(0.05);
+    uint32_t c = open(app, {200, 200, 500, 300});
+    settle(5);
+    // The first read, then one for the four requests and the new window's own two.
+    expectNear(scans(app, at), {0, 0.85, 3.7});
+    Ids windows = tiled();
+    EXPECT_TRUE(std::ranges::find(windows, c) != windows.end());
+
+    desktop.setLatency(app, 0);
+    settle(1);
+    desktop.setHung(app, true);
+    const double hung = now();
+    tiler->scheduleScan(tiler->apps.at(app), {0, 0.01, 0.02});
+    settle(2.2);
+    // Each call now waits out its 0.5 s: the first read, one for the two requests that
+    // waited for it, and, as that one found nothing too, one more (after a frame read).
+    expectNear(scans(app, hung), {0, 0.5, 2.0});
+}
