@@ -15,7 +15,7 @@ constexpr int mostSpaces = 9;
 // The width a layout's display is taken to have when it is not attached.
 constexpr CGFloat detachedWidth = 1600;
 constexpr double rescanDelay = 0.03;
-// How much of a window a display must show, each way, for the window to be in sight.
+// What a display may show of a window, across or down, that still leaves it out of sight.
 constexpr CGFloat sliver = 40;
 
 // A rectangle of `size` centred on `centre`, pushed right and down where it would stick
@@ -30,8 +30,8 @@ CGPoint centredOrigin(CGPoint centre, CGSize size, CGRect visible) {
 bool outOfSight(CGRect frame, const std::vector<Display>& displays) {
     return std::none_of(displays.begin(), displays.end(), [&frame](const Display& display) {
         CGRect seen = display.frame.intersection(frame);
-        return !seen.isNull() && seen.width() >= std::min(sliver, frame.width()) &&
-               seen.height() >= std::min(sliver, frame.height());
+        return !seen.isNull() && (seen.width() > sliver || seen.width() >= frame.width()) &&
+               (seen.height() > sliver || seen.height() >= frame.height());
     });
 }
 

@@ -1,5 +1,6 @@
 #include "SessionRun.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <map>
@@ -69,14 +70,21 @@ constexpr double slowForQuit = 0.2;
 
 // Out of sight: no display shows more of it than a sliver along an edge (40 pt or less
 // across), as a parked window, or one its application moved further off, is.
-bool outOfSight(CGRect frame) {
+// Of the displays whose frames are given, or of those attached now.
+bool outOfSight(CGRect frame, const std::vector<CGRect>& displays) {
     constexpr CGFloat sliver = 40;
-    return std::ranges::none_of(Display::current(), [&](const Display& display) {
-        CGRect seen = display.frame.intersection(frame);
+    return std::ranges::none_of(displays, [&](const CGRect& display) {
+        CGRect seen = display.intersection(frame);
         return !seen.isNull() && (seen.width() > sliver || seen.width() >= frame.width()) &&
                (seen.height() > sliver || seen.height() >= frame.height());
     });
 }
+std::vector<CGRect> attachedFrames() {
+    std::vector<CGRect> frames;
+    for (const Display& display : Display::current()) frames.push_back(display.frame);
+    return frames;
+}
+bool outOfSight(CGRect frame) { return outOfSight(frame, attachedFrames()); }
 
 std::string show(CGRect r) {
     return fmt::format("({}, {}, {} x {})", r.minX(), r.minY(), r.width(), r.height());
@@ -94,6 +102,7 @@ public:
         desktop.setScreenNoticeRepeats(1, 0);
         main = desktop.addDisplay({.name = "Studio", .frame = {0, 0, 1440, 900}, .spaces = 2});
         if (played.twoDisplays) plugSecond();
+        arrangements.emplace_back(now(), attachedFrames());
         for (const AppKind& kind : appKinds())
             desktop.install({.bundleID = kind.bundleID, .name = kind.name, .bundlePath = bundlePath(kind)});
         std::vector<DockItemSpec> items;
@@ -175,6 +184,8 @@ private:
     };
     std::map<uint32_t, BackParked> backParked;
     double lastDrag = -100;
+    // The frames of the displays from each time on, as they were arranged.
+    std::vector<std::pair<double, std::vector<CGRect>>> arrangements;
 
     static std::string bundlePath(const AppKind& kind) {
         return fmt::format("/Applications/{}.app", kind.name);
@@ -589,6 +600,7 @@ private:
         } else {
             plugSecond();
         }
+        arrangements.emplace_back(now(), attachedFrames());
     }
     // A click on an application's item in the Dock, if it has one there.
     bool clickDock(uint32_t r, MouseButton button) {
@@ -770,6 +782,7 @@ private:
                 }
         checkNoneLost(tiled);
         awaitAnimator();
+        awaitLateWrites();
         checkFrames();
         checkTablesBounded();
     }
@@ -791,6 +804,19 @@ private:
     void awaitAnimator() {
         for (double waited = 0; waited < animatorWait && !TableSizes::idle(*tiler().animator); waited += 0.05)
             advance(0.05);
+    }
+    // An application that applies its writes late still applies those it answered, after
+    // the animator took the move for done: frames are judged once the last has landed.
+    void awaitLateWrites() {
+        double last = 0;
+        for (const auto& [id, note] : opened) {
+            auto app = running.find(note.pid);
+            if (app == running.end() || !desktop.window(id)) continue;
+            double delay = appKinds()[app->second.kind].quirks.writeDelay;
+            std::vector<AXCall> writes = desktop.writes(id);
+            if (delay > 0 && !writes.empty()) last = std::max(last, writes.back().time + delay);
+        }
+        if (last > now()) advance(last - now() + 0.05);
     }
     // At the end, every application has answered what was asked of it, so that no window
     // is spared the checks for its reads being under way.
@@ -901,15 +927,20 @@ private:
         }
         return {};
     }
-    // Whether the last position the application wrote to the window put it out of sight:
-    // windows left off screen by a display unplugged or by their own application are not
-    // the tiler's to bring back.
+    // Whether the last position the application wrote to the window put it out of sight
+    // of the displays there at the time: windows left off screen by a display moved or
+    // unplugged later, or by their own application, are not the tiler's to bring back.
     bool movedOutOfSightByUs(uint32_t id) const {
         std::vector<AXCall> writes = desktop.writes(id);
         for (auto write = writes.rbegin(); write != writes.rend(); ++write)
             if (write->name == "AXPosition" && write->point())
-                return outOfSight({*write->point(), desktop.frame(id).size});
+                return outOfSight({*write->point(), desktop.frame(id).size}, displaysAt(write->time));
         return false;
+    }
+    const std::vector<CGRect>& displaysAt(double time) const {
+        auto after =
+            std::ranges::upper_bound(arrangements, time, {}, &decltype(arrangements)::value_type::first);
+        return after == arrangements.begin() ? after->second : std::prev(after)->second;
     }
     // An application that applies writes late still applies those it answered: a window
     // whose last position written brings it into sight will be there.

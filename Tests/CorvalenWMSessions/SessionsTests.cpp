@@ -213,6 +213,12 @@ TEST(Sessions, AWindowHeldForItsBurstAtAQuitIsNewToTheNextRun) {
     EXPECT_TRUE(passes(20000341, 123));
 }
 
+// While tiling was paused, a display shrank and went, and the system left a window the
+// reveal had brought into sight hanging where it had been: not the tiler's doing.
+TEST(Sessions, AWindowADisplayLeftOutOfSightWhileTilingWasPausedIsNotTheTilers) {
+    EXPECT_TRUE(passes(20002593, 118));
+}
+
 // A slow application's new window was sent to the tile planned for it on a display that
 // went before the move reached it; the tiler had not read it yet when tiling stopped.
 TEST(Sessions, AWindowSentToItsTileAsItArrivedComesBackWhenTilingStops) {
@@ -268,6 +274,10 @@ TEST(Sessions, AWindowThatMovedBeforeItsNoticesWereInPlaceGoesBackToItsTile) {
 }
 
 // Long local runs and replays, from the environment; nothing without it.
+// A relayout late in a quiet spell: the animator was done with a window whose application
+// applies its writes late, and the frame was judged before the last write had landed.
+TEST(Sessions, FramesAreJudgedOnceLateWritesHaveLanded) { EXPECT_TRUE(passes(20005979, 165)); }
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");

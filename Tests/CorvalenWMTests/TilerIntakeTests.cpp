@@ -323,8 +323,9 @@ TEST_F(TilerIntake, WaitingRequestsShareAReadUnlessItFoundNothing) {
     settle(0.05);
     uint32_t c = open(app, {200, 200, 500, 300});
     settle(5);
-    // The first read, then one for the four requests and the new window's own two.
-    expectNear(scans(app, at), {0, 0.85, 3.7});
+    // The first read, then one for the four requests, then one the ghost check asks for
+    // the new window it sees on screen, which the window's own two requests join.
+    expectNear(scans(app, at), {0, 0.85, 3.35});
     Ids windows = tiled();
     EXPECT_TRUE(std::ranges::find(windows, c) != windows.end());
 
