@@ -45,7 +45,7 @@ BENCHMARK(BM_HotkeyTapPlainTyping);
 
 // From the application's launch, trusted, to the tiler's first report of a change (its
 // first layout): 30 applications of 3 windows each over two displays, on the
-// deterministic executor. Target: under 30 ms, at most 150 x BM_WindowListCopyWindowInfo200.
+// deterministic executor. Target: under 30 ms, at most 5000 x BM_TilerFramesOf16.
 static void BM_LaunchToFirstChange(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();

@@ -76,8 +76,8 @@ static void BM_TilerSwitchSpaceUntilSettled25(benchmark::State& state) {
 BENCHMARK(BM_TilerSwitchSpaceUntilSettled25);
 
 // The ghost check's repairs over 200 managed windows, 50 of them parked and none astray:
-// the on-screen bounds read once, every window looked at. Target: at most
-// 1.5 x BM_WindowListCopyWindowInfo200.
+// the on-screen bounds read once, every window looked at. Target: under 150 µs, at most
+// 100 x BM_TilerFramesOf16.
 static void BM_TilerStraysAndUntiled200(benchmark::State& state) {
     TiledDesktop scene(200);
     scene.spread(4);

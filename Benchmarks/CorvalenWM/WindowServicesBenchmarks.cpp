@@ -77,7 +77,7 @@ static void BM_OpenWindows500(benchmark::State& state) {
 BENCHMARK(BM_OpenWindows500);
 
 // One application's reachable windows among the same 500, asked for up to eight
-// applications a keystroke. Target: under 20 µs.
+// applications a keystroke. Target: under 20 µs, at most 10 x BM_TilerFramesOf16.
 static void BM_ReachableWindows500(benchmark::State& state) {
     SummonDesktop desktop;
     int32_t pid = desktop.pids[7];

@@ -1,6 +1,8 @@
 #include "CorvalenWM/AX.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "Platform/AX/AXValue.h"
 #include "Platform/WindowServer/WindowServer.h"
@@ -42,6 +44,31 @@ std::optional<CGRect> bounds(const CFTypeRef& entry) {
     if (!representation.dictionary() || !CGRectMakeWithDictionaryRepresentation(representation, &rect))
         return std::nullopt;
     return rect;
+}
+
+// What the tiler reads of every entry before every key command (its layer, number and
+// owner) with one search: their keys sort in that order, so each is found by walking on
+// from the one before.
+struct EntryFacts {
+    std::optional<int64_t> layer;
+    std::optional<uint32_t> number;
+    std::optional<int32_t> owner;
+};
+
+EntryFacts entryFacts(const CFTypeRef::Dictionary& entry) {
+    constexpr std::string_view layerKey = kCGWindowLayer, numberKey = kCGWindowNumber,
+                               ownerKey = kCGWindowOwnerPID;
+    static_assert(layerKey < numberKey && numberKey < ownerKey);
+    EntryFacts facts;
+    auto member = entry.lower_bound(layerKey);
+    auto reach = [&](std::string_view key) -> const CFTypeRef* {
+        while (member != entry.end() && member->first < key) ++member;
+        return member != entry.end() && member->first == key ? &member->second : nullptr;
+    };
+    if (auto value = reach(layerKey)) facts.layer = value->integer<int64_t>();
+    if (auto value = reach(numberKey)) facts.number = value->integer<uint32_t>();
+    if (auto value = reach(ownerKey)) facts.owner = value->integer<int32_t>();
+    return facts;
 }
 
 bool coversAsDialog(const CGRect& bounds, const CGRect& frame) {
@@ -164,31 +191,39 @@ OnScreenList::OnScreenList() : list_(CGWindowListCopyWindowInfo(onScreenOptions,
     const CFTypeRef::Array* entries = dictionaries(list_);
     if (!entries) return;
     numbered_.reserve(entries->size());
-    for (const CFTypeRef& entry : *entries)
-        if (auto number = entry[kCGWindowNumber].integer<uint32_t>()) numbered_.emplace_back(*number, &entry);
+    for (const CFTypeRef& entry : *entries) {
+        const EntryFacts facts = entryFacts(*entry.dictionary());
+        if (facts.number) numbered_.push_back({*facts.number, facts.layer == 0, facts.owner, &entry});
+    }
+    // The entries lie in one array, so their addresses keep the list's order.
+    std::sort(numbered_.begin(), numbered_.end(), [](const Numbered& a, const Numbered& b) {
+        return a.number != b.number ? a.number < b.number : a.entry < b.entry;
+    });
 }
 
 std::set<uint32_t> OnScreenList::ids() const {
     std::set<uint32_t> ids;
-    for (const auto& [number, entry] : numbered_)
-        if ((*entry)[kCGWindowLayer].integer<int64_t>() == 0) ids.insert(number);
+    for (const Numbered& listed : numbered_)
+        if (listed.normalLayer) ids.insert(ids.end(), listed.number);
     return ids;
 }
 
-std::map<uint32_t, CGRect> OnScreenList::bounds(const std::set<uint32_t>& only) const {
-    std::map<uint32_t, CGRect> result;
-    for (const auto& [number, entry] : numbered_) {
-        if (!only.contains(number)) continue;
-        if (auto rect = corvalen::bounds(*entry)) result[number] = *rect;
-    }
-    return result;
+std::optional<CGRect> OnScreenList::bounds(uint32_t id) const {
+    auto [first, last] = std::equal_range(
+        numbered_.begin(), numbered_.end(), Numbered{id, false, std::nullopt, nullptr},
+        [](const Numbered& a, const Numbered& b) { return a.number < b.number; });
+    // As in a map filled in the list's order: the last readable entry counts.
+    for (auto listed = last; listed != first; --listed)
+        if (auto rect = corvalen::bounds(*std::prev(listed)->entry)) return rect;
+    return std::nullopt;
 }
 
 std::map<uint32_t, int32_t> OnScreenList::owners() const {
     std::map<uint32_t, int32_t> result;
-    for (const auto& [number, entry] : numbered_)
-        if ((*entry)[kCGWindowLayer].integer<int64_t>() == 0)
-            if (auto owner = (*entry)[kCGWindowOwnerPID].integer<int32_t>()) result[number] = *owner;
+    // In number order; of one number's entries the last listed counts.
+    for (const Numbered& listed : numbered_)
+        if (listed.normalLayer && listed.owner)
+            result.insert_or_assign(result.end(), listed.number, *listed.owner);
     return result;
 }
 

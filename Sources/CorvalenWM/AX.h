@@ -55,15 +55,22 @@ public:
     OnScreenList();
     // As onScreenWindowIDs.
     std::set<uint32_t> ids() const;
-    // As onScreenWindowBounds, for the windows of `only` alone.
-    std::map<uint32_t, CGRect> bounds(const std::set<uint32_t>& only) const;
+    // As onScreenWindowBounds for one window: none when it is not listed.
+    std::optional<CGRect> bounds(uint32_t id) const;
     // The owning process of each window of `ids()`.
     std::map<uint32_t, int32_t> owners() const;
 
 private:
+    struct Numbered {
+        uint32_t number;
+        bool normalLayer;
+        std::optional<int32_t> owner;
+        const CFTypeRef* entry;
+    };
     CFTypeRef list_;
-    // The numbered entries of the list, in its order.
-    std::vector<std::pair<uint32_t, const CFTypeRef*>> numbered_;
+    // The numbered entries of the list by number, each read once; entries of one number
+    // keep the list's order.
+    std::vector<Numbered> numbered_;
 };
 std::set<uint32_t> allWindowIDs();
 bool isOnScreen(uint32_t id);

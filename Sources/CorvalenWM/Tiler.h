@@ -188,6 +188,8 @@ public:
     void apply(const std::vector<WindowInfo>& readings, const std::shared_ptr<AppHandle>& app);
     // The frame of every window the current Workspace shows on the active displays.
     WindowFrames visibleFrames() const;
+    // The same windows without their frames, in ascending order.
+    std::vector<uint32_t> visibleIDs() const;
 
     // TilerRelayout.cpp: relayout --------------------------------------------------------
 
@@ -252,9 +254,9 @@ public:
     // Whether tiles that vanished from the screen are only covered; `shown` is read
     // when first needed if not given.
     bool screenCovered(const std::set<uint32_t>& onScreen, std::optional<std::set<int64_t>> shown);
-    // The same over the frames `visibleFrames()` gave a moment ago.
+    // The same over the windows `visibleIDs()` gave a moment ago.
     bool screenCovered(const std::set<uint32_t>& onScreen, std::optional<std::set<int64_t>> shown,
-                       const WindowFrames& visible);
+                       const std::vector<uint32_t>& visible);
 
     // TilerDialogs.cpp: centring dialogs -------------------------------------------------
 

@@ -284,14 +284,14 @@ void Tiler::removeFromLayouts(uint32_t id) {
 
 bool Tiler::screenCovered(const std::set<uint32_t>& onScreen, std::optional<std::set<int64_t>> shown) {
     if (overview->isShowing()) return true;
-    return screenCovered(onScreen, std::move(shown), visibleFrames());
+    return screenCovered(onScreen, std::move(shown), visibleIDs());
 }
 
 bool Tiler::screenCovered(const std::set<uint32_t>& onScreen, std::optional<std::set<int64_t>> shown,
-                          const WindowFrames& visible) {
+                          const std::vector<uint32_t>& visible) {
     if (overview->isShowing()) return true;  // Mission Control: wasCovered stays as it was
     int64_t gone = 0;
-    for (const auto& [id, frame] : visible) {
+    for (uint32_t id : visible) {
         if (onScreen.contains(id)) continue;
         auto managed = window(id);
         if (!managed || managed->hidden || managed->minimized || appIsHidden(managed->app()->pid)) continue;

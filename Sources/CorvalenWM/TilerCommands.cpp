@@ -98,15 +98,15 @@ CGRect Tiler::focusedFrame(const WindowFrames& frames) const {
 
 void Tiler::focus(Direction direction) {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
-    WindowFrames frames = visibleFrames();
-    CGRect from = focusedFrame(frames);
-    WindowFrames candidates = frames;
-    if (auto id = focusedID()) candidates.erase(*id);
+    WindowFrames candidates = visibleFrames();
+    CGRect from = focusedFrame(candidates);
+    // The focused window is no candidate of its own; whether it was shown is all that is kept of it.
+    const bool focusedShown = focusedID() && candidates.erase(*focusedID()) > 0;
     if (auto target = nearest(from, direction, candidates, focusTolerance)) {
         activate(*target);
         showRing(*target);
-    } else if (auto id = focusedID(); id && frames.contains(*id)) {
-        showRing(*id);
+    } else if (focusedShown) {
+        showRing(*focusedID());
     }
 }
 

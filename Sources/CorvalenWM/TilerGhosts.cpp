@@ -21,12 +21,13 @@ void Tiler::checkForGhosts() {
     // One reading of the window list serves the check and both repairs after it.
     const OnScreenList listed;
     const std::set<uint32_t> onScreen = listed.ids();
-    const WindowFrames visible = visibleFrames();
+    // Which windows are shown is all the check asks of the layouts, not where they are.
+    const std::vector<uint32_t> visible = visibleIDs();
     if (screenCovered(onScreen, std::nullopt, visible)) return;
     const double now = CACurrentMediaTime();
     std::map<int32_t, std::shared_ptr<AppHandle>> toScan;
     std::optional<std::set<int64_t>> shown;
-    for (const auto& [id, frame] : visible) {
+    for (uint32_t id : visible) {
         if (onScreen.contains(id)) continue;
         auto managed = window(id);
         if (!managed || managed->hidden || isSettling(id, now)) continue;

@@ -269,4 +269,16 @@ WindowFrames Tiler::visibleFrames() const {
     return frames;
 }
 
+std::vector<uint32_t> Tiler::visibleIDs() const {
+    std::vector<uint32_t> ids;
+    for (const Display& display : activeDisplays())
+        if (const Layout* layout = layoutAt(currentSpace, display.uuid))
+            for (const Column& column : layout->columns)
+                for (uint32_t id : column.windows)
+                    if (!Placeholder::isPlaceholder(id)) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
 }  // namespace corvalen

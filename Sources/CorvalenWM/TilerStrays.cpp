@@ -31,30 +31,22 @@ const std::vector<double> rescanSoon{0.03};
 }  // namespace
 
 void Tiler::reparkStrays(const OnScreenList& listed) {
-    std::vector<std::shared_ptr<ManagedWindow>> parked;
-    std::set<uint32_t> ids;
-    for (const auto& [id, managed] : windows)
-        if (managed->hidden) {
-            parked.push_back(managed);
-            ids.insert(id);
-        }
-    if (parked.empty()) return;
-    const std::map<uint32_t, CGRect> bounds = listed.bounds(ids);
-    const CGPoint spot = Display::hidingSpot(displays);
     const double now = CACurrentMediaTime();
-    for (const auto& managed : parked) {
-        const uint32_t id = managed->id();
-        auto shown = bounds.find(id);
-        if (isSettling(id, now) || shown == bounds.end()) continue;
+    std::optional<CGPoint> spot;
+    for (const auto& [id, managed] : windows) {
+        if (!managed->hidden || isSettling(id, now)) continue;
+        const std::optional<CGRect> shown = listed.bounds(id);
+        if (!shown) continue;
         bool stray = std::any_of(displays.begin(), displays.end(), [&shown](const Display& display) {
-            CGRect overlap = display.frame.intersection(shown->second);
+            CGRect overlap = display.frame.intersection(*shown);
             return overlap.width() > strayOverlap && overlap.height() > strayOverlap;
         });
         if (!stray) continue;
         tilerLog().log("window %u came back into view while parked; parking it again", id);
         settlingUntil[id] = now + reparkSettle;
+        if (!spot) spot = Display::hidingSpot(displays);
         WindowHandle::queueFor(id).async(
-            [element = managed->handle->element, spot] { ax::writePosition(element, spot); });
+            [element = managed->handle->element, spot = *spot] { ax::writePosition(element, spot); });
     }
 }
 

@@ -781,8 +781,12 @@ private:
                         fail(fmt::format("window {} is gone but still tiled in Workspace {}", id, space + 1));
                 }
         checkNoneLost(tiled);
-        awaitAnimator();
-        awaitLateWrites();
+        // What a late write's landing teaches (a window centred for a size it had not
+        // taken yet goes back) moves windows again.
+        for (int round = 0; round < 5; ++round) {
+            awaitAnimator();
+            if (!awaitLateWrites()) break;
+        }
         checkFrames();
         checkTablesBounded();
     }
@@ -807,7 +811,7 @@ private:
     }
     // An application that applies its writes late still applies those it answered, after
     // the animator took the move for done: frames are judged once the last has landed.
-    void awaitLateWrites() {
+    bool awaitLateWrites() {
         double last = 0;
         for (const auto& [id, note] : opened) {
             auto app = running.find(note.pid);
@@ -816,7 +820,10 @@ private:
             std::vector<AXCall> writes = desktop.writes(id);
             if (delay > 0 && !writes.empty()) last = std::max(last, writes.back().time + delay);
         }
-        if (last > now()) advance(last - now() + 0.05);
+        if (last <= now()) return false;
+        // Past the landing, and the read-back that follows a placing.
+        advance(last - now() + 0.2);
+        return true;
     }
     // At the end, every application has answered what was asked of it, so that no window
     // is spared the checks for its reads being under way.

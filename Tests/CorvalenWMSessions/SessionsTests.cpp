@@ -275,8 +275,12 @@ TEST(Sessions, AWindowThatMovedBeforeItsNoticesWereInPlaceGoesBackToItsTile) {
 
 // Long local runs and replays, from the environment; nothing without it.
 // A relayout late in a quiet spell: the animator was done with a window whose application
-// applies its writes late, and the frame was judged before the last write had landed.
-TEST(Sessions, FramesAreJudgedOnceLateWritesHaveLanded) { EXPECT_TRUE(passes(20005979, 165)); }
+// applies its writes late, and the frame was judged before the last write had landed (or
+// before the read-back after it had put back a window centred for a size not yet taken).
+TEST(Sessions, FramesAreJudgedOnceLateWritesHaveLanded) {
+    EXPECT_TRUE(passes(20005979, 165));
+    EXPECT_TRUE(passes(20006472, 133));
+}
 
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);

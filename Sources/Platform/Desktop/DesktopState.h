@@ -139,11 +139,12 @@ struct Registration {
     std::string name = {};
     std::function<void(const Notice&)> deliver;
 
+    // The element first: every notice is offered to every registration, and most differ in it.
     bool hears(const Notice& notice) const {
-        if (notice.name != name) return false;
-        return notice.element == element ||
-               (element.kind == ElementKind::application && element.pid == notice.element.pid &&
-                notice.element.kind != ElementKind::systemWide);
+        const bool about = notice.element == element ||
+                           (element.kind == ElementKind::application && element.pid == notice.element.pid &&
+                            notice.element.kind != ElementKind::systemWide);
+        return about && notice.name == name;
     }
 };
 

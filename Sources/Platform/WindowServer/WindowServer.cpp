@@ -34,9 +34,8 @@ const CFTypeRef* arranged(State& state, const char* call) {
     return found == state.windowServerAnswers.end() ? nullptr : &found->second;
 }
 
-CFTypeRef describe(const State& state, Window& window) {
+CFTypeRef describe(const State& state, Window& window, bool onScreen) {
     const std::string& ownerName = state.apps.at(window.pid).setup.name;
-    const bool onScreen = state.isOnScreen(window);
     Window::ListEntry* last = window.listEntry ? &*window.listEntry : nullptr;
     if (last && last->frame == window.setup.frame && last->layer == window.setup.layer &&
         last->onScreen == onScreen && last->ownerName == ownerName && last->patches == window.entryPatches)
@@ -75,9 +74,10 @@ CFTypeRef CGWindowListCopyWindowInfo(uint32_t option, uint32_t) {
     list.reserve(s.zOrder.size());
     for (uint64_t serial : s.zOrder) {
         Window& window = s.windows.at(serial);
-        if ((option & kCGWindowListOptionOnScreenOnly) && !s.isOnScreen(window)) continue;
+        const bool onScreen = s.isOnScreen(window);
+        if ((option & kCGWindowListOptionOnScreenOnly) && !onScreen) continue;
         if ((option & kCGWindowListExcludeDesktopElements) && window.setup.layer < 0) continue;
-        list.push_back(describe(s, window));
+        list.push_back(describe(s, window, onScreen));
     }
     return list;
 }
@@ -93,7 +93,7 @@ CFTypeRef CGWindowListCreateDescriptionFromArray(const CFTypeRef& windowArray) {
     for (const CFTypeRef& number : *numbers) {
         auto id = number.integer<uint32_t>();
         Window* window = id ? s.windowNumbered(*id) : nullptr;
-        if (window && window->open) list.push_back(describe(s, *window));
+        if (window && window->open) list.push_back(describe(s, *window, s.isOnScreen(*window)));
     }
     return list;
 }
