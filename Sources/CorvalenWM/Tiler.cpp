@@ -34,7 +34,10 @@ std::shared_ptr<Tiler> Tiler::make() {
     shared = tiler;
     std::weak_ptr<TilerServices> services = tiler;
     tiler->animator->onSettled = settledHandler(services);
-    tiler->overview->onEnd = overviewEndHandler(services);
+    tiler->overview->onEnd = [rescan = overviewEndHandler(services), weak = std::weak_ptr<Tiler>(tiler)] {
+        rescan();
+        if (auto alive = weak.lock()) alive->recheckChangesUnderOverview();
+    };
     tiler->shelf->onPick = shelfPickHandler(services);
     tiler->shelf->onDragRest = shelfDragRestHandler(services);
     return tiler;

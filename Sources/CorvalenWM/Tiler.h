@@ -397,6 +397,9 @@ public:
 
     // The window's position or size changed without the tiler asking. Main queue.
     void windowChangedOnItsOwn(uint32_t id);
+    // Windows that changed on their own while Mission Control showed are looked at again
+    // once it is over. Main queue.
+    void recheckChangesUnderOverview();
     // Whether the user made the window's last move: a drag, or input with its app in front.
     bool movedThereByYou(uint32_t id) const;
     // Takes a tiled window out of the tiling, where it is, on a display not tiled.
@@ -657,6 +660,7 @@ public:
     std::map<uint32_t, double> settlingUntil = {};
     std::map<uint32_t, double> lastReassert = {};
     std::map<uint32_t, PendingWork> pendingReassert = {};
+    std::set<uint32_t> changedUnderOverview = {};
     std::map<uint32_t, double> droppedAt = {};
     std::set<uint32_t> draggedByUser = {};
     std::optional<CGPoint> mouseDown = std::nullopt;

@@ -43,6 +43,7 @@ void Tiler::forget(uint32_t id, bool) {
     settlingUntil.erase(id);
     lastReassert.erase(id);
     pendingReassert.erase(id);  // a pending put-back is called off as it goes
+    changedUnderOverview.erase(id);
     droppedAt.erase(id);
     limits.erase(id);
     prePlaced.erase(id);

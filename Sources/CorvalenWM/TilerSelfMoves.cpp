@@ -1,6 +1,7 @@
 #include "CorvalenWM/Tiler.h"
 
 #include <cmath>
+#include <utility>
 
 #include "CorvalenWM/AX.h"
 #include "Platform/Clock.h"
@@ -46,7 +47,12 @@ void Tiler::windowChangedOnItsOwn(uint32_t id) {
         scheduleScan(managed->app(), awayRescan);
         return;
     }
-    if (auto since = overview->since(); since && now - *since < overviewSeconds) return;
+    // What an application does to its window while Mission Control shows (or as it closes)
+    // can't be told from the overview's own moves; it is judged once the overview is over.
+    if (auto since = overview->since(); since && now - *since < overviewSeconds) {
+        if (managed) changedUnderOverview.insert(id);
+        return;
+    }
     if (offDisplay.contains(id) && managed) {
         managed->app()->queue.async([weak = weak_from_this(), element = managed->handle->element, id] {
             auto origin = ax::position(element);
@@ -146,6 +152,11 @@ void Tiler::judgeOwnChange(uint32_t id, std::optional<CGRect> frame, bool fullSc
 
 bool Tiler::followsOwnMove(uint32_t id, double now) const {
     return isSettling(id, now) && !(now - entryOf(droppedAt, id).value_or(0) < dropSeconds);
+}
+
+void Tiler::recheckChangesUnderOverview() {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    for (uint32_t id : std::exchange(changedUnderOverview, {})) windowChangedOnItsOwn(id);
 }
 
 bool Tiler::movedThereByYou(uint32_t id) const {

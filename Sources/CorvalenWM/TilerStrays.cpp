@@ -59,7 +59,10 @@ void Tiler::rescanUntiled(const std::set<uint32_t>& onScreen) {
               returning))
             continue;
         if (!(managed->standard || adopted.contains(id)) || (managed->hidden && !returning)) continue;
-        if (managed->minimized || managed->fullScreen || !onScreen.contains(id)) continue;
+        // The window server shows no minimized window: one it shows that the record still
+        // calls minimized came back while its application's reads missed it (on a Space
+        // not shown, say), and no notice names it again.
+        if (managed->fullScreen || !onScreen.contains(id)) continue;
         if (place(id) || offDisplay.contains(id)) continue;
         const std::string bundleID = managed->app()->bundleID.value_or("");
         if (leftAloneApps.contains(bundleID) || floatingApps().contains(bundleID)) continue;

@@ -273,6 +273,14 @@ TEST(Sessions, AWindowThatMovedBeforeItsNoticesWereInPlaceGoesBackToItsTile) {
     EXPECT_TRUE(passes(20001769, 181));
 }
 
+// An application moved its window as Mission Control closed, while its moves were still
+// taken for the overview's own; nothing looked at the window again and it stayed off its tile.
+TEST(Sessions, AWindowMovedAsMissionControlClosesGoesBackToItsTile) { EXPECT_TRUE(passes(40000902, 27)); }
+
+// A window restored from the Dock onto a Space not shown was not listed; brought into view
+// later by a display change, it stayed on screen in no layout, still known as minimized.
+TEST(Sessions, AWindowRestoredOutOfViewIsTiledOnceItShows) { EXPECT_TRUE(passes(50000527, 87)); }
+
 // Long local runs and replays, from the environment; nothing without it.
 // A relayout late in a quiet spell: the animator was done with a window whose application
 // applies its writes late, and the frame was judged before the last write had landed (or
