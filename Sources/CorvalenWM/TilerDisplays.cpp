@@ -51,7 +51,14 @@ void Tiler::userDropped(uint32_t id, std::optional<CGRect> frame, CGPoint point)
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     auto managed = window(id);
     auto where = managed && managed->target ? place(id) : std::nullopt;
-    if (!frame || !where) return;
+    if (!where) return;
+    // An application that stopped answering still had its window dragged: it is looked at
+    // again, at the pace of its answers, as a window that moved on its own, lest it stay
+    // where it was let go of while the tiler believes it on its tile.
+    if (!frame) {
+        reassert(id);
+        return;
+    }
     CGRect target = *managed->target;
     managed->frame = *frame;
     if (isOnUnmanagedDisplay(*frame)) {

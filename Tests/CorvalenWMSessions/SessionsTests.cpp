@@ -301,6 +301,13 @@ TEST(Sessions, FramesAreJudgedOnceLateWritesHaveLanded) {
     EXPECT_TRUE(passes(20006472, 133));
 }
 
+// The user dragged a window of an application that had stopped answering: the drop could
+// not be read, and the window stayed where it was let go of.
+TEST(Sessions, AWindowDroppedWhileItsApplicationHangsGoesBackOnceItAnswers) {
+    EXPECT_TRUE(passes(20012177, 12));
+    EXPECT_TRUE(passes(20008166, 93));
+}
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
