@@ -471,6 +471,8 @@ public:
 
     void dockClicked(CGPoint point, double since);
     void userDropped(uint32_t id, std::optional<CGRect> frame, CGPoint point);
+    void readDrop(uint32_t id, CGPoint point);
+    bool droppedUnheard(uint32_t id, double now) const;
     bool resizesAsArrangement(const Layout& layout) const;
     void swapWindows(uint32_t a, uint32_t b);
     void welcomeBackDisplays(bool counting);
@@ -664,6 +666,13 @@ public:
     std::map<uint32_t, double> droppedAt = {};
     std::set<uint32_t> draggedByUser = {};
     std::optional<CGPoint> mouseDown = std::nullopt;
+    // The last press let go of: where it began and ended, when, and whether it dropped a window.
+    struct Release {
+        CGPoint down, up;
+        double at = 0;
+        bool dropped = false;
+    };
+    std::optional<Release> lastRelease = std::nullopt;
     bool layoutChangedSize = false;
     std::optional<Click> lastClick = std::nullopt;
     std::optional<uint32_t> resizingWindow = std::nullopt;

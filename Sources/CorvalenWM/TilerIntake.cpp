@@ -31,6 +31,8 @@ constexpr double clickTime = 0.6;
 constexpr uint64_t clickBlockingModifiers = 0x1C0000;
 // A drag whose press lay this close around a window's tile moved that window.
 constexpr CGFloat dragGrip = 12.0;
+// A change told this long after a release that dropped nothing may be that drag's.
+constexpr double lateDragSeconds = 1.5;
 // How long a Dock menu opened by a press may claim the activation that follows.
 constexpr double dockMenuClaim = 20.0;
 constexpr double dockClickClaim = 1.2;
@@ -291,6 +293,7 @@ void Tiler::mouseUp() {
     const CGPoint up = pointer();
     if (!enabled || !down) return;
     const double now = CACurrentMediaTime();
+    lastRelease = Release{*down, up, now};
     if (lastClick && std::hypot(up.x - down->x, up.y - down->y) < clickDistance &&
         now - lastClick->at < clickTime && (NSEvent::currentModifierFlags() & clickBlockingModifiers) == 0 &&
         isDockClick(up))
@@ -300,17 +303,33 @@ void Tiler::mouseUp() {
         auto managed = window(id);
         if (!managed || !managed->target || !managed->target->insetBy(-dragGrip, -dragGrip).contains(*down))
             continue;
-        droppedAt[id] = now;
-        managed->app()->queue.async([weak = weak_from_this(), element = managed->handle->element, id, up] {
-            auto origin = ax::position(element);
-            auto extent = ax::size(element);
-            std::optional<CGRect> frame;
-            if (origin && extent) frame = CGRect{*origin, *extent};
-            DispatchQueue::main().async([weak, id, frame, up] {
-                if (auto tiler = weak.lock()) tiler->userDropped(id, frame, up);
-            });
-        });
+        readDrop(id, up);
     }
+}
+
+void Tiler::readDrop(uint32_t id, CGPoint point) {
+    auto managed = window(id);
+    if (!managed) return;
+    droppedAt[id] = CACurrentMediaTime();
+    if (lastRelease) lastRelease->dropped = true;
+    managed->app()->queue.async([weak = weak_from_this(), element = managed->handle->element, id, point] {
+        auto origin = ax::position(element);
+        auto extent = ax::size(element);
+        std::optional<CGRect> frame;
+        if (origin && extent) frame = CGRect{*origin, *extent};
+        DispatchQueue::main().async([weak, id, frame, point] {
+            if (auto tiler = weak.lock()) tiler->userDropped(id, frame, point);
+        });
+    });
+}
+
+// An application slow to tell of its window's changes may tell of a drag only once the
+// button is up, while the window still settles from the tiler's own move.
+bool Tiler::droppedUnheard(uint32_t id, double now) const {
+    auto managed = window(id);
+    return managed && managed->target && lastRelease && !lastRelease->dropped &&
+           (NSEvent::pressedMouseButtons() & 1) == 0 && now - lastRelease->at < lateDragSeconds &&
+           managed->target->insetBy(-dragGrip, -dragGrip).contains(lastRelease->down);
 }
 
 }  // namespace corvalen

@@ -74,7 +74,10 @@ void Tiler::windowChangedOnItsOwn(uint32_t id) {
     // A window grabbed while it still glides into its tile is the user's: taking its
     // changes for echoes of the glide would lose the drop, and leave the window wherever
     // it was let go of, off the tile the tiler believes it in.
-    if (followsOwnMove(id, now) && !grabbedByUser(id)) return;
+    if (followsOwnMove(id, now) && !grabbedByUser(id)) {
+        if (droppedUnheard(id, now)) readDrop(id, lastRelease->up);
+        return;
+    }
     if (!managed || managed->hidden || !managed->target) return;
     if (leftButtonDown()) {
         draggedByUser.insert(id);

@@ -308,6 +308,11 @@ TEST(Sessions, AWindowDroppedWhileItsApplicationHangsGoesBackOnceItAnswers) {
     EXPECT_TRUE(passes(20008166, 93));
 }
 
+// An application slow to tell of its window's changes told of the user's drag only after the
+// button was up, while the window still settled from the tiler's move: the drag was taken
+// for that move's echo, and the window stayed where it was let go of.
+TEST(Sessions, AWindowDraggedUnheardUntilTheButtonWasUpIsDropped) { EXPECT_TRUE(passes(60000663, 11)); }
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
