@@ -296,7 +296,8 @@ private:
                    const std::set<uint32_t>& onScreen, bool appHidden);
     // Registers the per-window notifications of the application's windows, on its queue;
     // nothing while it has no observer.
-    void registerWindowNotices(const std::shared_ptr<AppHandle>& app, std::vector<AXUIElement> elements);
+    void registerWindowNotices(const std::shared_ptr<AppHandle>& app, std::vector<AXUIElement> elements,
+                               int tries = 0);
     // A try of centerOnceShown: centres the dialog once it shows.
     void centerIfShown(uint32_t id, CGRect firstRead);
     // The main-queue half of a watch pass, with the frame read on the application's queue.

@@ -20,6 +20,9 @@ constexpr std::array<std::string_view, 5> windowNotifications = {"AXUIElementDes
 
 // Notices put in place this long after they were asked for may have missed a move.
 constexpr double lateNotices = 0.5;
+// A registration a hung application could not take is asked again this often, this many times.
+constexpr double noticeRetryDelay = 1.0;
+constexpr int noticeRetries = 10;
 // A saved limits entry and a window of that size are the same window within this.
 constexpr CGFloat savedSizeTolerance = 2.0;
 // A window this close to the hiding spot stands where windows are parked.
@@ -236,29 +239,47 @@ std::shared_ptr<ManagedWindow> Tiler::registerWindow(const WindowInfo& info,
     return managed;
 }
 
-void Tiler::registerWindowNotices(const std::shared_ptr<AppHandle>& app, std::vector<AXUIElement> elements) {
+void Tiler::registerWindowNotices(const std::shared_ptr<AppHandle>& app, std::vector<AXUIElement> elements,
+                                  int tries) {
     // A hung application answers each registration only after the messaging time-out:
     // never on the main queue. The handle is the callback's unretained reference.
     // A window that closed before its notices were in place never says so: the
     // application is read again, so that it does not keep its tile for good.
+    // One that hung as it was asked never heard the request: it is asked again, a few
+    // times, or the window's close would go unheard.
     if (!app->observer || elements.empty()) return;
     app->queue.async([weak = weak_from_this(), weakApp = std::weak_ptr(app), observer = *app->observer,
-                      elements = std::move(elements), refcon = app.get(), asked = CACurrentMediaTime()] {
+                      elements = std::move(elements), refcon = app.get(), asked = CACurrentMediaTime(), tries] {
         const bool late = CACurrentMediaTime() - asked > lateNotices;
         bool gone = false;
-        for (const AXUIElement& element : elements)
-            for (std::string_view notification : windowNotifications)
-                gone = AXObserverAddNotification(observer, element, notification, refcon) ==
-                           AXError::invalidUIElement ||
-                       gone;
-        if (!late && !gone) return;
+        std::vector<AXUIElement> unheard;
+        for (const AXUIElement& element : elements) {
+            bool refused = false;
+            for (std::string_view notification : windowNotifications) {
+                AXError result = AXObserverAddNotification(observer, element, notification, refcon);
+                gone = result == AXError::invalidUIElement || gone;
+                refused = result == AXError::cannotComplete || refused;
+            }
+            if (refused) unheard.push_back(element);
+        }
+        if (!late && !gone && unheard.empty()) return;
         // Behind a busy queue, the windows may have moved with no one to hear it: each
         // is looked at once, as if it had said so.
-        DispatchQueue::main().async([weak, weakApp, elements, gone, late] {
+        DispatchQueue::main().async([weak, weakApp, elements, gone, late, unheard = std::move(unheard), tries] {
             auto tiler = weak.lock();
             auto handle = weakApp.lock();
             if (!tiler || !handle) return;
             if (gone) tiler->scheduleScan(handle, {0.0});
+            if (!unheard.empty() && tries < noticeRetries)
+                tiler->later(noticeRetryDelay, [weakApp, unheard, tries](Tiler& again) {
+                    auto owner = weakApp.lock();
+                    auto tracked = owner ? again.apps.find(owner->pid) : again.apps.end();
+                    if (tracked == again.apps.end() || tracked->second != owner) return;
+                    std::vector<AXUIElement> known;
+                    for (const AXUIElement& element : unheard)
+                        if (owner->windowIDs.contains(element)) known.push_back(element);
+                    again.registerWindowNotices(owner, std::move(known), tries + 1);
+                });
             if (!late) return;
             for (const AXUIElement& element : elements)
                 if (auto id = handle->windowIDs.find(element); id != handle->windowIDs.end())

@@ -292,6 +292,10 @@ TEST(Sessions, AWindowMovedAsMissionControlClosesGoesBackToItsTile) { EXPECT_TRU
 // later by a display change, it stayed on screen in no layout, still known as minimized.
 TEST(Sessions, AWindowRestoredOutOfViewIsTiledOnceItShows) { EXPECT_TRUE(passes(50000527, 87)); }
 
+// A slow application hung as its new window's notices were asked for: its close went
+// unheard, and the window kept its tile in a Workspace out of sight.
+TEST(Sessions, NoticesAHungApplicationCouldNotTakeAreAskedAgain) { EXPECT_TRUE(passes(60003589, 40)); }
+
 // Long local runs and replays, from the environment; nothing without it.
 // A relayout late in a quiet spell: the animator was done with a window whose application
 // applies its writes late, and the frame was judged before the last write had landed (or
