@@ -1,5 +1,6 @@
 #include "CorvalenWM/Displays.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Platform/AppKit/Screens.h"
@@ -9,6 +10,9 @@
 namespace corvalen {
 
 namespace {
+
+// What a display may show of a window, across or down, that still leaves it out of sight.
+constexpr CGFloat sliver = 40;
 
 std::string uuidText(uint32_t id) {
     CFTypeRef uuid = CGDisplayCreateUUIDFromDisplayID(id);
@@ -46,6 +50,14 @@ CGPoint Display::hidingSpot(const std::vector<Display>& displays) {
             best = &display;
     }
     return {best->frame.maxX() - 1, best->frame.maxY() - 1};
+}
+
+bool inSight(const CGRect& frame, const std::vector<Display>& displays) {
+    return std::any_of(displays.begin(), displays.end(), [&frame](const Display& display) {
+        CGRect seen = display.frame.intersection(frame);
+        return !seen.isNull() && (seen.width() > sliver || seen.width() >= frame.width()) &&
+               (seen.height() > sliver || seen.height() >= frame.height());
+    });
 }
 
 std::optional<uint32_t> displayID(const NSScreen& screen) {

@@ -34,6 +34,10 @@ struct Display {
     static CGPoint hidingSpot(const std::vector<Display>& displays);
 };
 
+// Whether some display shows more of the rectangle than a 40 pt sliver both ways (or all
+// of it along an edge no longer than that). A parked window shows no more than a sliver.
+bool inSight(const CGRect& frame, const std::vector<Display>& displays);
+
 // The display a screen shows: the number its "NSScreenNumber" holds; none without one.
 std::optional<uint32_t> displayID(const NSScreen& screen);
 

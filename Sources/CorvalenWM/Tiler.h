@@ -298,6 +298,15 @@ private:
     // nothing while it has no observer.
     void registerWindowNotices(const std::shared_ptr<AppHandle>& app, std::vector<AXUIElement> elements,
                                int tries = 0);
+    // What a registration found: it came late, a window was gone, or the application
+    // could not take some (it hung); `tries` counts the registrations before it.
+    struct NoticesTaken {
+        bool late = false;
+        bool gone = false;
+        std::vector<AXUIElement> refused = {};
+    };
+    void followNotices(const std::shared_ptr<AppHandle>& app, const std::vector<AXUIElement>& elements,
+                       const NoticesTaken& taken, int tries);
     // A try of centerOnceShown: centres the dialog once it shows.
     void centerIfShown(uint32_t id, CGRect firstRead);
     // The main-queue half of a watch pass, with the frame read on the application's queue.
@@ -454,6 +463,8 @@ private:
     // Whether the held button was pressed on the window's tile (or just beside it): its
     // changes then are the user's drag, even while the tiler's own move still settles.
     bool grabbedByUser(uint32_t id) const;
+    // Whether a press at the point took hold of the window: on its tile, or just beside it.
+    bool grips(uint32_t id, CGPoint press) const;
     // The window the user gets to on a Workspace: the tile furthest right, the top one
     // among equals.
     std::optional<uint32_t> rightmostShown() const;

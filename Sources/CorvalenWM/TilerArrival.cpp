@@ -243,49 +243,51 @@ void Tiler::registerWindowNotices(const std::shared_ptr<AppHandle>& app, std::ve
                                   int tries) {
     // A hung application answers each registration only after the messaging time-out:
     // never on the main queue. The handle is the callback's unretained reference.
-    // A window that closed before its notices were in place never says so: the
-    // application is read again, so that it does not keep its tile for good.
-    // One that hung as it was asked never heard the request: it is asked again, a few
-    // times, or the window's close would go unheard.
     if (!app->observer || elements.empty()) return;
     app->queue.async([weak = weak_from_this(), weakApp = std::weak_ptr(app), observer = *app->observer,
-                      elements = std::move(elements), refcon = app.get(), asked = CACurrentMediaTime(), tries] {
-        const bool late = CACurrentMediaTime() - asked > lateNotices;
-        bool gone = false;
-        std::vector<AXUIElement> unheard;
+                      elements = std::move(elements), refcon = app.get(), asked = CACurrentMediaTime(),
+                      tries] {
+        NoticesTaken taken{.late = CACurrentMediaTime() - asked > lateNotices};
         for (const AXUIElement& element : elements) {
             bool refused = false;
             for (std::string_view notification : windowNotifications) {
                 AXError result = AXObserverAddNotification(observer, element, notification, refcon);
-                gone = result == AXError::invalidUIElement || gone;
+                taken.gone = result == AXError::invalidUIElement || taken.gone;
                 refused = result == AXError::cannotComplete || refused;
             }
-            if (refused) unheard.push_back(element);
+            if (refused) taken.refused.push_back(element);
         }
-        if (!late && !gone && unheard.empty()) return;
-        // Behind a busy queue, the windows may have moved with no one to hear it: each
-        // is looked at once, as if it had said so.
-        DispatchQueue::main().async([weak, weakApp, elements, gone, late, unheard = std::move(unheard), tries] {
+        if (!taken.late && !taken.gone && taken.refused.empty()) return;
+        DispatchQueue::main().async([weak, weakApp, elements, taken = std::move(taken), tries] {
             auto tiler = weak.lock();
             auto handle = weakApp.lock();
-            if (!tiler || !handle) return;
-            if (gone) tiler->scheduleScan(handle, {0.0});
-            if (!unheard.empty() && tries < noticeRetries)
-                tiler->later(noticeRetryDelay, [weakApp, unheard, tries](Tiler& again) {
-                    auto owner = weakApp.lock();
-                    auto tracked = owner ? again.apps.find(owner->pid) : again.apps.end();
-                    if (tracked == again.apps.end() || tracked->second != owner) return;
-                    std::vector<AXUIElement> known;
-                    for (const AXUIElement& element : unheard)
-                        if (owner->windowIDs.contains(element)) known.push_back(element);
-                    again.registerWindowNotices(owner, std::move(known), tries + 1);
-                });
-            if (!late) return;
-            for (const AXUIElement& element : elements)
-                if (auto id = handle->windowIDs.find(element); id != handle->windowIDs.end())
-                    tiler->windowChangedOnItsOwn(id->second);
+            if (tiler && handle) tiler->followNotices(handle, elements, taken, tries);
         });
     });
+}
+
+void Tiler::followNotices(const std::shared_ptr<AppHandle>& app, const std::vector<AXUIElement>& elements,
+                          const NoticesTaken& taken, int tries) {
+    // A window that closed before its notices were in place never says so: the
+    // application is read again, so that it does not keep its tile for good.
+    if (taken.gone) scheduleScan(app, {0.0});
+    // One that hung as it was asked never heard the request: it is asked again, a few
+    // times, or the window's close would go unheard.
+    if (!taken.refused.empty() && tries < noticeRetries)
+        later(noticeRetryDelay, [weakApp = std::weak_ptr(app), refused = taken.refused, tries](Tiler& tiler) {
+            auto owner = weakApp.lock();
+            if (!owner || !tiler.tracks(*owner)) return;
+            std::vector<AXUIElement> known;
+            for (const AXUIElement& element : refused)
+                if (owner->windowIDs.contains(element)) known.push_back(element);
+            tiler.registerWindowNotices(owner, std::move(known), tries + 1);
+        });
+    // Behind a busy queue, the windows may have moved with no one to hear it: each is
+    // looked at once, as if it had said so.
+    if (!taken.late) return;
+    for (const AXUIElement& element : elements)
+        if (auto id = app->windowIDs.find(element); id != app->windowIDs.end())
+            windowChangedOnItsOwn(id->second);
 }
 
 std::optional<Placement> Tiler::place(uint32_t id) const {

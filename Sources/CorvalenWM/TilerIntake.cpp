@@ -279,10 +279,13 @@ bool Tiler::isDockClick(CGPoint point) const {
     return point.y > frame.maxY() - dockBand;
 }
 
-bool Tiler::grabbedByUser(uint32_t id) const {
+bool Tiler::grips(uint32_t id, CGPoint press) const {
     auto managed = window(id);
-    return (NSEvent::pressedMouseButtons() & 1) != 0 && mouseDown && managed && managed->target &&
-           managed->target->insetBy(-dragGrip, -dragGrip).contains(*mouseDown);
+    return managed && managed->target && managed->target->insetBy(-dragGrip, -dragGrip).contains(press);
+}
+
+bool Tiler::grabbedByUser(uint32_t id) const {
+    return (NSEvent::pressedMouseButtons() & 1) != 0 && mouseDown && grips(id, *mouseDown);
 }
 
 void Tiler::mouseUp() {
@@ -299,12 +302,8 @@ void Tiler::mouseUp() {
         isDockClick(up))
         dockClicked(up, lastClick->at);
     if (!enabled) return;
-    for (uint32_t id : dragged) {
-        auto managed = window(id);
-        if (!managed || !managed->target || !managed->target->insetBy(-dragGrip, -dragGrip).contains(*down))
-            continue;
-        readDrop(id, up);
-    }
+    for (uint32_t id : dragged)
+        if (grips(id, *down)) readDrop(id, up);
 }
 
 void Tiler::readDrop(uint32_t id, CGPoint point) {
@@ -326,10 +325,8 @@ void Tiler::readDrop(uint32_t id, CGPoint point) {
 // An application slow to tell of its window's changes may tell of a drag only once the
 // button is up, while the window still settles from the tiler's own move.
 bool Tiler::droppedUnheard(uint32_t id, double now) const {
-    auto managed = window(id);
-    return managed && managed->target && lastRelease && !lastRelease->dropped &&
-           (NSEvent::pressedMouseButtons() & 1) == 0 && now - lastRelease->at < lateDragSeconds &&
-           managed->target->insetBy(-dragGrip, -dragGrip).contains(lastRelease->down);
+    return lastRelease && !lastRelease->dropped && (NSEvent::pressedMouseButtons() & 1) == 0 &&
+           now - lastRelease->at < lateDragSeconds && grips(id, lastRelease->down);
 }
 
 }  // namespace corvalen

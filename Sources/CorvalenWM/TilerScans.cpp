@@ -62,8 +62,7 @@ void Tiler::scanOnce(const std::shared_ptr<AppHandle>& app, int scans) {
             DispatchQueue::main().async([tiler, app, readings] { tiler->apply(*readings, app); });
         if (served < waiting)
             DispatchQueue::main().async([tiler, app, left = waiting - served] {
-                auto tracked = tiler->apps.find(app->pid);
-                if (tracked != tiler->apps.end() && tracked->second == app) tiler->scanOnce(app, left);
+                if (tiler->tracks(*app)) tiler->scanOnce(app, left);
             });
     });
 }

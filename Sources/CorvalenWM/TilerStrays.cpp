@@ -13,8 +13,6 @@ namespace corvalen {
 
 namespace {
 
-// A parked window showing more than this much of itself both ways is in view again.
-constexpr CGFloat strayOverlap = 40;
 // Its trip back to the parking spot is no move of its own.
 constexpr double reparkSettle = 0.6;
 // Windows first seen or back this recently are looked at without an away spot.
@@ -37,11 +35,7 @@ void Tiler::reparkStrays(const OnScreenList& listed) {
         if (!managed->hidden || isSettling(id, now)) continue;
         const std::optional<CGRect> shown = listed.bounds(id);
         if (!shown) continue;
-        bool stray = std::any_of(displays.begin(), displays.end(), [&shown](const Display& display) {
-            CGRect overlap = display.frame.intersection(*shown);
-            return overlap.width() > strayOverlap && overlap.height() > strayOverlap;
-        });
-        if (!stray) continue;
+        if (!inSight(*shown, displays)) continue;
         tilerLog().log("window %u came back into view while parked; parking it again", id);
         settlingUntil[id] = now + reparkSettle;
         if (!spot) spot = Display::hidingSpot(displays);

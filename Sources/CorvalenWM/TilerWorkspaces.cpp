@@ -16,24 +16,12 @@ constexpr int mostSpaces = 9;
 // The width a layout's display is taken to have when it is not attached.
 constexpr CGFloat detachedWidth = 1600;
 constexpr double rescanDelay = 0.03;
-// What a display may show of a window, across or down, that still leaves it out of sight.
-constexpr CGFloat sliver = 40;
 
 // A rectangle of `size` centred on `centre`, pushed right and down where it would stick
 // out left of or above `visible`.
 CGPoint centredOrigin(CGPoint centre, CGSize size, CGRect visible) {
     return {std::max(centre.x - size.width / 2, visible.minX()),
             std::max(centre.y - size.height / 2, visible.minY())};
-}
-
-// Whether no display shows more of the rectangle than a sliver along an edge: where
-// parked windows stand, and where a display was before it moved or went.
-bool outOfSight(CGRect frame, const std::vector<Display>& displays) {
-    return std::none_of(displays.begin(), displays.end(), [&frame](const Display& display) {
-        CGRect seen = display.frame.intersection(frame);
-        return !seen.isNull() && (seen.width() > sliver || seen.width() >= frame.width()) &&
-               (seen.height() > sliver || seen.height() >= frame.height());
-    });
 }
 
 const Display* displayNamed(const std::vector<Display>& displays, const std::string& uuid) {
@@ -157,9 +145,8 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
     // Windows held out of sight as they arrived come back with their own note, below.
     auto stranded = [this, &shown](const ManagedWindow& managed) {
         return !managed.hidden && !managed.fullScreen && !parkedOnArrival.contains(managed.id()) &&
-               (outOfSight(managed.targetOrFrame(), shown) || outOfSight(managed.frame, shown));
+               (!inSight(managed.targetOrFrame(), shown) || !inSight(managed.frame, shown));
     };
-    std::set<uint32_t> tiled;
     const double now = CACurrentMediaTime();
     for (const auto& layouts : spaces)
         for (const auto& [uuid, layout] : layouts) {
@@ -168,22 +155,21 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
             CGRect visible = (display ? *display : shown.front()).visible;
             for (const auto& [id, tile] : layout.frames(visible, gap, limits)) {
                 auto managed = window(id);
-                tiled.insert(id);
-                if (managed && !managed->hidden && !managed->fullScreen && managed->target &&
-                    isSettling(id, now) && !stranded(*managed)) {
+                if (!managed) continue;
+                if (managed->hidden || stranded(*managed)) {
+                    CGRect from = managed->targetOrFrame();
+                    reveal(managed->handle, from,
+                           centredOrigin({tile.midX(), tile.midY()}, from.size, visible));
+                    managed->hidden = false;
+                    parkedOnArrival.erase(id);
+                } else if (!managed->fullScreen && managed->target && isSettling(id, now)) {
                     // Its move may still be retrying a placing that centred a size read back
                     // before the application applied it, above or beside the tile: it is
                     // finished now, as the tiler will not be there to retry.
                     revealed.insert(id);
                     moves.push_back(
                         {managed->handle, managed->frame, *managed->target, Animator::Kind::reveal});
-                    continue;
                 }
-                if (!managed || !(managed->hidden || stranded(*managed))) continue;
-                CGRect from = managed->targetOrFrame();
-                reveal(managed->handle, from, centredOrigin({tile.midX(), tile.midY()}, from.size, visible));
-                managed->hidden = false;
-                parkedOnArrival.erase(id);
             }
         }
 
@@ -199,7 +185,7 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
         reveal(handle, from, centredOrigin(middle, from.size, display.visible));
     };
     for (const auto& [id, managed] : windows) {
-        if (!managed->hidden && (tiled.contains(id) || !stranded(*managed))) continue;
+        if (revealed.contains(id) || !(managed->hidden || stranded(*managed))) continue;
         auto spot = away[id];
         const Display* display = spot ? displayNamed(shown, spot->display) : nullptr;
         if (!display) display = fallback;
@@ -216,7 +202,7 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
     // Windows sent to a tile as they arrived, where no display is now.
     if (fallback)
         for (const auto& [id, sent] : sentOnArrival)
-            if (!revealed.contains(id) && outOfSight(sent.to, shown))
+            if (!revealed.contains(id) && !inSight(sent.to, shown))
                 centreOn(*fallback, std::make_shared<WindowHandle>(id, sent.element, sent.app), sent.to);
     sentOnArrival.clear();
 
