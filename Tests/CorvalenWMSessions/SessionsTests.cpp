@@ -317,6 +317,12 @@ TEST(Sessions, AWindowDroppedWhileItsApplicationHangsGoesBackOnceItAnswers) {
 // for that move's echo, and the window stayed where it was let go of.
 TEST(Sessions, AWindowDraggedUnheardUntilTheButtonWasUpIsDropped) { EXPECT_TRUE(passes(60000663, 11)); }
 
+// A window held out of sight for its application's burst was forgotten when the application
+// hung and its reading came back empty; tiling stopped and it stayed at the hiding spot.
+TEST(Sessions, AWindowHeldForItsBurstIsKeptWhileItsApplicationDoesNotListIt) {
+    EXPECT_TRUE(passes(20007653, 195));
+}
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
