@@ -323,6 +323,12 @@ TEST(Sessions, AWindowHeldForItsBurstIsKeptWhileItsApplicationDoesNotListIt) {
     EXPECT_TRUE(passes(20007653, 195));
 }
 
+// The animator gave up on a window whose application had stopped answering, its frame
+// unread: the window stayed at the hiding spot while the tiler believed it in its tile.
+TEST(Sessions, AWindowWhoseMoveWentUnconfirmedGoesBackOnceItsApplicationAnswers) {
+    EXPECT_TRUE(passes(20012091, 200));
+}
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
