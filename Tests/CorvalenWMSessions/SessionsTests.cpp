@@ -329,6 +329,14 @@ TEST(Sessions, AWindowWhoseMoveWentUnconfirmedGoesBackOnceItsApplicationAnswers)
     EXPECT_TRUE(passes(20012091, 200));
 }
 
+// A window sent to its tile as it arrived, by an application that takes new sizes late:
+// the placing read back the old size and centred that beside the tile, off screen, and
+// tiling stopped before the window was tiled.
+TEST(Sessions, AWindowPlacedForASizeNotTakenYetComesBackWhenTilingStops) {
+    EXPECT_TRUE(passes(90010225, 54));
+    EXPECT_TRUE(passes(20008753, 153));
+}
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
