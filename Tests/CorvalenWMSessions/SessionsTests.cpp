@@ -337,6 +337,12 @@ TEST(Sessions, AWindowPlacedForASizeNotTakenYetComesBackWhenTilingStops) {
     EXPECT_TRUE(passes(20008753, 153));
 }
 
+// An application shrank its own window past nothing; the simulated desktop kept a negative
+// width, and the window stood half off screen wherever it was put.
+TEST(Sessions, AWindowShrunkPastNothingByItsApplicationCanBeBroughtBack) {
+    EXPECT_TRUE(passes(20008077, 199));
+}
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
