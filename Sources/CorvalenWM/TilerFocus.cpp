@@ -74,6 +74,10 @@ void Tiler::settled(uint32_t id, std::optional<CGRect> frame) {
     if (!managed) return;
     if (!frame) {
         scheduleScan(managed->app(), {0.03});
+        // A scan never puts a tiled window back: one whose application stopped answering
+        // halfway through the move would stay short of its tile. It is read again until
+        // its application answers, and put back if it is off its tile.
+        if (!managed->hidden) reassert(id);
         return;
     }
     if (managed->hidden) return;

@@ -341,3 +341,10 @@ TEST(Sessions, Many) {
               << " sessions without a finding\n";
     EXPECT_TRUE(found.empty());
 }
+
+// An application stopped answering while its window was still being placed: the placing
+// gave up without knowing where the window was, and nothing put it back into its tile.
+TEST(Sessions, AWindowWhosePlacingWentUnansweredIsPutBack) {
+    EXPECT_TRUE(passes(90011178, 167));
+    EXPECT_TRUE(passes(20009798, 194));
+}
