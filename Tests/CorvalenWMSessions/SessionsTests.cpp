@@ -342,6 +342,15 @@ TEST(Sessions, Many) {
     EXPECT_TRUE(found.empty());
 }
 
+// The user pressed a window off its tile (a window taller than its tile, or one its
+// application had pulled out of its parking spot) and the tiler moved it as the drag
+// began: the press lay outside its tile, the drag counted as the tiler's own move, and
+// the window stayed where it was let go of.
+TEST(Sessions, AWindowPressedOffItsTileIsDropped) {
+    EXPECT_TRUE(passes(90009857, 38));
+    EXPECT_TRUE(passes(90010860, 200));
+}
+
 // An application stopped answering while its window was still being placed: the placing
 // gave up without knowing where the window was, and nothing put it back into its tile.
 TEST(Sessions, AWindowWhosePlacingWentUnansweredIsPutBack) {
