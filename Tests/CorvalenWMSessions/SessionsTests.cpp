@@ -324,9 +324,12 @@ TEST(Sessions, AWindowHeldForItsBurstIsKeptWhileItsApplicationDoesNotListIt) {
 }
 
 // The animator gave up on a window whose application had stopped answering, its frame
-// unread: the window stayed at the hiding spot while the tiler believed it in its tile.
+// unread: the window stayed at the hiding spot, or short of its tile, while the tiler
+// believed it in its tile.
 TEST(Sessions, AWindowWhoseMoveWentUnconfirmedGoesBackOnceItsApplicationAnswers) {
     EXPECT_TRUE(passes(20012091, 200));
+    EXPECT_TRUE(passes(90011178, 167));
+    EXPECT_TRUE(passes(20009798, 194));
 }
 
 // A window sent to its tile as it arrived, by an application that takes new sizes late:
@@ -341,6 +344,15 @@ TEST(Sessions, AWindowPlacedForASizeNotTakenYetComesBackWhenTilingStops) {
 // width, and the window stood half off screen wherever it was put.
 TEST(Sessions, AWindowShrunkPastNothingByItsApplicationCanBeBroughtBack) {
     EXPECT_TRUE(passes(20008077, 199));
+}
+
+// The user pressed a window off its tile (a window taller than its tile, or one its
+// application had pulled out of its parking spot) and the tiler moved it as the drag
+// began: the press lay outside its tile, the drag counted as the tiler's own move, and
+// the window stayed where it was let go of.
+TEST(Sessions, AWindowPressedOffItsTileIsDropped) {
+    EXPECT_TRUE(passes(90009857, 38));
+    EXPECT_TRUE(passes(90010860, 200));
 }
 
 TEST(Sessions, Many) {
