@@ -317,6 +317,11 @@ TEST(Sessions, AWindowDroppedWhileItsApplicationHangsGoesBackOnceItAnswers) {
 // for that move's echo, and the window stayed where it was let go of.
 TEST(Sessions, AWindowDraggedUnheardUntilTheButtonWasUpIsDropped) { EXPECT_TRUE(passes(60000663, 11)); }
 
+// A full-screen window's application quit: its Space stayed on the display, hiding the
+// windows of the Space it came from; once the display went, one of them came into view
+// with no notice the tiler takes for a window to tile.
+TEST(Sessions, AFullScreenWindowThatClosesTakesItsSpaceWithIt) { EXPECT_TRUE(passes(90007999, 197)); }
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
