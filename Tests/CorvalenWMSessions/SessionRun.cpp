@@ -835,10 +835,13 @@ private:
         return true;
     }
     // At the end, every application has answered what was asked of it, so that no window
-    // is spared the checks for its reads being under way.
+    // is spared the checks for its reads being under way; and the windows a late answer
+    // brought in a burst, held out of sight until the burst ends, have had their tiles.
     void awaitReads() {
         if (!delegate || !tiler().enabled) return;
-        for (double waited = 0; waited < readsWait && anyReadUnderWay(); waited += 0.25) advance(0.25);
+        for (double waited = 0; waited < readsWait && (anyReadUnderWay() || !tiler().heldArrivals.empty());
+             waited += 0.05)
+            advance(0.05);
     }
     void checkNoneLost(const std::set<uint32_t>& tiled) {
         if (overviewShown || awayOnOtherSpace) return;
