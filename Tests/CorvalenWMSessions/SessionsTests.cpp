@@ -355,6 +355,13 @@ TEST(Sessions, AWindowPressedOffItsTileIsDropped) {
     EXPECT_TRUE(passes(90010860, 200));
 }
 
+// A full-screen window's application quit: its Space stayed on the display, hiding the
+// windows of the Space it came from; once the display went, one of them came into view
+// with no notice the tiler takes for a window to tile.
+TEST(Sessions, AFullScreenWindowThatClosesTakesItsSpaceWithIt) {
+    EXPECT_TRUE(passes(90007999, 197));
+}
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
