@@ -756,6 +756,14 @@ private:
         return now() - since->second < grace + 0.1;
     }
 
+    // The ghost check that may find a window gone comes after the window has settled from
+    // the tiler's last move (from the parking spot, say): every 2 s, give or take 0.5 s, with
+    // its application's rescan 0.03 s later.
+    bool ghostPassPending(uint32_t id) {
+        auto settled = tiler().settlingUntil.find(id);
+        return settled != tiler().settlingUntil.end() && now() - settled->second < 2.5 + 0.03 + 0.1;
+    }
+
     // After a quiet spell: no window lost, none held that is gone, and every window where
     // the tiler last asked it to be.
     void checkSettled() {
@@ -773,9 +781,10 @@ private:
                     // A Workspace out of sight learns of a window closed without its notice
                     // only when its application is scanned again or the Workspace shows; so
                     // does a window parked in the one shown (on the Shelf, say), which the
-                    // ghost check passes over.
+                    // ghost check passes over, as it does one still settling from a move.
                     auto window = tiler().window(id);
-                    bool shown = static_cast<int>(space) == tiler().currentSpace && !(window && window->hidden);
+                    bool shown = static_cast<int>(space) == tiler().currentSpace &&
+                                 !(window && window->hidden) && !ghostPassPending(id);
                     if (!desktop.window(id) && (shown || !closedSilently.contains(id)) &&
                         !(window && stillBeingRead(window->app()->pid)) && !missedWithinGrace(id))
                         fail(fmt::format("window {} is gone but still tiled in Workspace {}", id, space + 1));
@@ -826,10 +835,13 @@ private:
         return true;
     }
     // At the end, every application has answered what was asked of it, so that no window
-    // is spared the checks for its reads being under way.
+    // is spared the checks for its reads being under way; and the windows a late answer
+    // brought in a burst, held out of sight until the burst ends, have had their tiles.
     void awaitReads() {
         if (!delegate || !tiler().enabled) return;
-        for (double waited = 0; waited < readsWait && anyReadUnderWay(); waited += 0.25) advance(0.25);
+        for (double waited = 0; waited < readsWait && (anyReadUnderWay() || !tiler().heldArrivals.empty());
+             waited += 0.05)
+            advance(0.05);
     }
     void checkNoneLost(const std::set<uint32_t>& tiled) {
         if (overviewShown || awayOnOtherSpace) return;

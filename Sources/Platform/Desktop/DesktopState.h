@@ -433,6 +433,9 @@ struct State : std::enable_shared_from_this<State> {
     // of it (the title bar stays within reach).
     CGRect windowedFrame(const Window& window) const;
     std::set<uint64_t> windowedSpaces(const Window& window) const;
+    // The full-screen Space of a window leaving full screen, closing or quitting goes; a
+    // display that showed it shows its first Space again. Whether that changed a shown Space.
+    bool dropFullScreenSpace(Window& window);
     // A write of a window's origin or size as its application takes it: clamped to its
     // limits, ignored for a size it keeps or while full screen, and applied late when it
     // applies writes late.
