@@ -935,8 +935,8 @@ private:
                 app->second.latency >= slowForQuit ||
                 (hungAtReveal.contains(note.pid) && !tiler().window(id)))
                 continue;
-            // A full-screen window shows on a Space of its own, wherever it was moved
-            // meanwhile: what counts is the frame it gets back when it leaves full screen.
+            // A full-screen window shows on a Space of its own at its display's frame: what
+            // counts is the frame it gets back when it leaves full screen.
             if (auto back = desktop.frameAfterFullScreen(id); back && !outOfSight(*back)) continue;
             // One that went full screen while parked gets its parked frame back when it
             // leaves full screen, whatever the reveal wrote meanwhile (positions, which a

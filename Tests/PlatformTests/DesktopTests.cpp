@@ -107,6 +107,25 @@ TEST_F(DesktopTest, FullScreenTakesASpaceOfItsOwnAndGivesItBack) {
     EXPECT_TRUE(desktop.isOnScreen(window));
 }
 
+TEST_F(DesktopTest, AFullScreenWindowRefusesMovesAndComesBackOntoADisplayThatIsThere) {
+    // Left where no display is: it goes full screen on the first one.
+    uint32_t stray = desktop.openWindow(app, {.frame = {3500, 100, 800, 600}});
+    desktop.setFullScreen(stray, true);
+    AXUIElementSetAttributeValue(*desktop.windowElement(stray), "AXPosition", AXValueCreate(CGPoint{50, 60}));
+    EXPECT_EQ(desktop.frame(stray), (CGRect{0, 0, 1440, 900}));
+    EXPECT_EQ(desktop.frameAfterFullScreen(stray), (CGRect{640, 100, 800, 600}));
+    desktop.setFullScreen(stray, false);
+    EXPECT_EQ(desktop.frame(stray), (CGRect{640, 100, 800, 600}));
+    EXPECT_TRUE(desktop.isOnScreen(stray));
+    // Its display unplugged while it is full screen: it comes back on a Space still there.
+    uint32_t window = desktop.openWindow(app, {.frame = {1500, 100, 800, 600}});
+    desktop.setFullScreen(window, true);
+    desktop.removeDisplay(right);
+    desktop.setFullScreen(window, false);
+    EXPECT_EQ(desktop.frame(window), (CGRect{0, 25, 800, 600}));
+    EXPECT_TRUE(desktop.isOnScreen(window));
+}
+
 TEST(SampleDesktops, HaveADockWhoseItemsNameTheirApplicationsAndDrawAsTheRendererSeesThem) {
     TestPlatform platform;
     Desktop desktop;

@@ -510,7 +510,7 @@ std::optional<CGRect> Desktop::frameAfterFullScreen(uint32_t number) const {
     std::lock_guard lock(state_->mutex);
     Window* window = state_->windowNumbered(number);
     if (!window || !window->setup.fullScreen) return std::nullopt;
-    return window->frameBeforeFullScreen;
+    return state_->windowedFrame(*window);
 }
 
 bool Desktop::isOnScreen(uint32_t number) const {

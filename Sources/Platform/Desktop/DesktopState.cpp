@@ -441,7 +441,8 @@ void State::settle(Window& target, double now) {
     while (!target.pending.empty() && target.pending.front().at <= now) {
         PendingWrite write = target.pending.front();
         target.pending.pop_front();
-        if (!target.open) continue;
+        // A full-screen window keeps the display's frame whatever its application is told.
+        if (!target.open || target.setup.fullScreen) continue;
         const WindowQuirks& quirks = target.setup.quirks;
         CGRect old = target.setup.frame;
         if (write.size && !quirks.keepsSize) target.setup.frame.size = clampedSize(*write.size, quirks);
@@ -527,9 +528,11 @@ void State::setFullScreen(Window& target, bool fullScreen) {
         postWorkspace(NSWorkspaceActiveSpaceDidChangeNotification, std::nullopt);
         if (App* owner = app(target.pid)) activate(*owner);
     } else {
+        // Where it lands is settled while its full-screen Space still tells the display.
+        std::set<uint64_t> spaces = windowedSpaces(target);
+        target.setup.frame = windowedFrame(target);
         dropFullScreenSpace(target);
-        target.setup.spaces = target.spacesBeforeFullScreen;
-        target.setup.frame = target.frameBeforeFullScreen;
+        target.setup.spaces = std::move(spaces);
         postWorkspace(NSWorkspaceActiveSpaceDidChangeNotification, std::nullopt);
     }
     postFrameChange(target, old);
@@ -545,6 +548,49 @@ bool State::dropFullScreenSpace(Window& target) {
     }
     target.fullScreenSpace = 0;
     return shownChanged;
+}
+
+namespace {
+
+bool showsAny(const CGRect& display, const CGRect& frame) {
+    CGRect seen = display.intersection(frame);
+    return !seen.isNull() && seen.width() > 0 && seen.height() > 0;
+}
+
+bool has(const Display& display, uint64_t space) {
+    return std::ranges::find(display.spaces, space) != display.spaces.end();
+}
+
+// The display of the window's full-screen Space, else the first one.
+const Display* fullScreenDisplay(const std::vector<Display>& displays, const Window& window) {
+    auto found = std::ranges::find_if(displays, [&](const Display& d) { return has(d, window.fullScreenSpace); });
+    if (found != displays.end()) return &*found;
+    return displays.empty() ? nullptr : &displays.front();
+}
+
+}  // namespace
+
+CGRect State::windowedFrame(const Window& window) const {
+    CGRect frame = window.frameBeforeFullScreen;
+    const Display* home = fullScreenDisplay(displays, window);
+    if (!home || std::ranges::any_of(displays, [&](const Display& d) { return showsAny(topLeft(d.frame), frame); }))
+        return frame;
+    CGRect area = topLeft(home->visibleFrame);
+    frame.origin = {std::clamp(frame.minX(), area.minX(), std::max(area.minX(), area.maxX() - frame.width())),
+                    std::clamp(frame.minY(), area.minY(), std::max(area.minY(), area.maxY() - frame.height()))};
+    return frame;
+}
+
+std::set<uint64_t> State::windowedSpaces(const Window& window) const {
+    std::set<uint64_t> spaces = window.spacesBeforeFullScreen;
+    if (spaces.empty()) return spaces;  // on every Space
+    std::erase_if(spaces, [&](uint64_t space) {
+        return std::ranges::none_of(displays, [&](const Display& d) { return has(d, space); });
+    });
+    const Display* home = fullScreenDisplay(displays, window);
+    if (spaces.empty() && home)
+        spaces.insert(home->currentSpace == window.fullScreenSpace ? home->spaces.front() : home->currentSpace);
+    return spaces;
 }
 
 void State::post(ElementKey element, std::string name) { outbox.push_back({element, std::move(name)}); }

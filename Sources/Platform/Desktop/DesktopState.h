@@ -428,11 +428,17 @@ struct State : std::enable_shared_from_this<State> {
     void setMinimized(Window& window, bool minimized);
     // Full screen takes a Space of its own on the window's display, and shows it.
     void setFullScreen(Window& window, bool fullScreen);
+    // Where a full-screen window goes back to, on a Space that still exists: its windowed
+    // frame, brought onto the display of its full-screen Space when no display shows any
+    // of it (the title bar stays within reach).
+    CGRect windowedFrame(const Window& window) const;
+    std::set<uint64_t> windowedSpaces(const Window& window) const;
     // The full-screen Space of a window leaving full screen, closing or quitting goes; a
     // display that showed it shows its first Space again. Whether that changed a shown Space.
     bool dropFullScreenSpace(Window& window);
     // A write of a window's origin or size as its application takes it: clamped to its
-    // limits, ignored for a size it keeps, and applied late when it applies writes late.
+    // limits, ignored for a size it keeps or while full screen, and applied late when it
+    // applies writes late.
     void writeFrame(Window& window, std::optional<CGPoint> origin, std::optional<CGSize> size, double now);
     // Applies the late writes that are due by `now`.
     void settle(Window& window, double now);
