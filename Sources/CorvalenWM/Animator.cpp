@@ -72,6 +72,15 @@ void Animator::run(std::vector<Move> moves, std::function<void()> completion) {
     });
 }
 
+void Animator::cancelAll() {
+    // On the animator's queue, after every batch asked for before has been given its tokens.
+    queue.async([self = shared_from_this()] {
+        self->latest.withLock([](auto& tokens) { tokens.clear(); });
+        self->running.clear();
+        self->updateTimer();
+    });
+}
+
 CGRect Animator::Animation::frame(double now) const {
     double t = (now - start) / duration;
     double eased = 0;  // also before the start and for a time that is not a number

@@ -83,6 +83,10 @@ public:
     // outcome handed on towards the main queue, overtaken by a newer move, or dropped with
     // the animator), on the animator's or a window's queue.
     void run(std::vector<Move> moves, std::function<void()> completion = nullptr);
+    // Gives up every move asked for so far, glides and retries alike: none of them writes
+    // again or reports, and each window stays where its last write left it. Moves asked
+    // for afterwards run as usual.
+    void cancelAll();
 
 private:
     // Calls a batch's completion once the last piece of work of its moves lets it go.

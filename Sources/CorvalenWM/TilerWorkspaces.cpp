@@ -119,6 +119,9 @@ std::optional<bool> Tiler::focusedFloats() const {
 
 DispatchSemaphore Tiler::revealHiddenWindows() {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    // Tiling ends: a move still retrying would land where the tiler last wanted the window,
+    // however the displays change meanwhile, with no tiler left to correct it.
+    animator->cancelAll();
     shelf->hide(false);
     stashed.clear();
     UserDefaults::standard().removeObject("hiddenWindows");

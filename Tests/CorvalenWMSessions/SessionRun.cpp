@@ -176,6 +176,10 @@ private:
     bool overviewShown = false;
     bool awayOnOtherSpace = false;
     bool paused = false;
+    // Applications that did not answer, or answered slowly, when tiling was last paused:
+    // the reveal's moves of their windows waited for them and landed on the displays of
+    // that later moment, and no tiler brings such a window back before it has read it.
+    std::set<int32_t> hungAtReveal;
     // Windows that went full screen while parked and left it for that parked frame: the
     // frame, and whether they came back while tiling was paused.
     struct BackParked {
@@ -300,6 +304,11 @@ private:
         desktop.postDistributedNotification(AppDelegate::commandChannel, text);
         advance(0.05);
         if (text == "pause") {
+            if (!paused) {
+                hungAtReveal.clear();
+                for (const auto& [pid, app] : running)
+                    if (app.hungUntil || app.latency >= slowForQuit) hungAtReveal.insert(pid);
+            }
             paused = true;
             advance(1.5);
             checkNothingLeftOutOfSight("after pausing");
@@ -928,7 +937,8 @@ private:
         for (const auto& [id, note] : opened) {
             auto app = running.find(note.pid);
             if (!desktop.window(id) || app == running.end() || app->second.hungUntil ||
-                app->second.latency >= slowForQuit)
+                app->second.latency >= slowForQuit ||
+                (hungAtReveal.contains(note.pid) && !tiler().window(id)))
                 continue;
             // A full-screen window shows on a Space of its own at its display's frame: what
             // counts is the frame it gets back when it leaves full screen.

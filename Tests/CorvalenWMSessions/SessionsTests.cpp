@@ -362,6 +362,11 @@ TEST(Sessions, AFullScreenWindowThatClosesTakesItsSpaceWithIt) {
     EXPECT_TRUE(passes(90007999, 197));
 }
 
+// Tiling paused while a hung application's window still had a placing to retry; its display
+// was unplugged, and the retry, answered once the application woke, put the window where that
+// display had been.
+TEST(Sessions, AMoveStillRetryingWhenTilingStopsIsGivenUp) { EXPECT_TRUE(passes(92004876, 174)); }
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
