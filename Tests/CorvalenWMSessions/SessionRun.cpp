@@ -496,6 +496,11 @@ private:
                     else
                         desktop.moveWindow(
                             *id, {frame.minX() + dx, frame.minY() + dy, frame.width(), frame.height()});
+                    // Moved by its own application from the parked frame it came back to out of
+                    // full screen, and still out of sight: no more within the tiler's reach.
+                    if (auto back = backParked.find(*id); back != backParked.end() && back->second.frame == frame &&
+                                                          outOfSight(desktop.frame(*id)))
+                        back->second.frame = desktop.frame(*id);
                 }
                 break;
             case Step::tab:
