@@ -122,6 +122,13 @@ std::size_t WindowHandle::cachedQueueCount() {
     return queues().withLock([](const QueueCache& cache) { return cache.entries.size(); });
 }
 
+void WindowHandle::forgetIdleQueues() {
+    queues().withLock([](QueueCache& cache) {
+        std::erase_if(cache.entries, [](const auto& entry) { return entry.second.hold.expired(); });
+        cache.changesAtSweep = changes(cache);
+    });
+}
+
 void WindowQueue::async(std::function<void()> block) const {
     queue.async([hold = hold, block = std::move(block)] { block(); });
 }

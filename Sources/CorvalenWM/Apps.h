@@ -114,8 +114,10 @@ public:
     static WindowQueue queueFor(uint32_t id);
 
 private:
-    friend struct TableSizes;  // tests read how many queues the cache keeps
+    friend struct TableSizes;  // tests read how many queues the cache keeps, and empty it
     static std::size_t cachedQueueCount();
+    // Forgets every queue nothing holds, as if the process had just started.
+    static void forgetIdleQueues();
 };
 
 // The label of one of the application's own queues: its bundle identifier, a dot and `name`.

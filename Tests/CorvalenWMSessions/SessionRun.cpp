@@ -99,6 +99,7 @@ class Player {
 public:
     explicit Player(const Session& played) : session(played) {
         TimeBackLedger::resetShared();
+        TableSizes::forgetWindowQueues();
         desktop.setScreenNoticeRepeats(1, 0);
         main = desktop.addDisplay({.name = "Studio", .frame = {0, 0, 1440, 900}, .spaces = 2});
         if (played.twoDisplays) plugSecond();

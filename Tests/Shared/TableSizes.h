@@ -12,6 +12,8 @@ namespace corvalen {
 
 struct TableSizes {
     static std::size_t windowQueues() { return WindowHandle::cachedQueueCount(); }
+    // A session played after another in one process starts with the queues of a fresh one.
+    static void forgetWindowQueues() { WindowHandle::forgetIdleQueues(); }
     static std::size_t tokens(const Animator& animator) {
         return animator.latest.withLock([](const auto& tokens) { return tokens.size(); });
     }
