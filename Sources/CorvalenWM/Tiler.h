@@ -250,6 +250,8 @@ public:
                                                   const std::shared_ptr<AppHandle>& app);
     // The Workspace and display of the layout that holds the window.
     std::optional<Placement> place(uint32_t id) const;
+    // Whether any layout holds the window, for checks run over every window: no copy of where.
+    bool isTiled(uint32_t id) const;
     void removeFromLayouts(uint32_t id);
     // Whether tiles that vanished from the screen are only covered; `shown` is read
     // when first needed if not given.

@@ -297,6 +297,13 @@ std::optional<Placement> Tiler::place(uint32_t id) const {
     return std::nullopt;
 }
 
+bool Tiler::isTiled(uint32_t id) const {
+    for (const auto& layouts : spaces)
+        for (const auto& [display, layout] : layouts)
+            if (layout.contains(id)) return true;
+    return false;
+}
+
 void Tiler::removeFromLayouts(uint32_t id) {
     auto where = place(id);
     Layout* layout = where ? layoutAt(where->space, where->display) : nullptr;

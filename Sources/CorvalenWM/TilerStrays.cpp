@@ -57,7 +57,7 @@ void Tiler::rescanUntiled(const WindowNumbers& onScreen) {
         // calls minimized came back while its application's reads missed it (on a Space
         // not shown, say), and no notice names it again.
         if (managed->fullScreen || !onScreen.contains(id)) continue;
-        if (place(id) || offDisplay.contains(id)) continue;
+        if (isTiled(id) || offDisplay.contains(id)) continue;
         const std::string bundleID = managed->app()->bundleID.value_or("");
         if (leftAloneApps.contains(bundleID) || floatingApps().contains(bundleID)) continue;
         if (auto last = entryOf(rechecked, id); last && now - *last < ghostRecheckPause) continue;
