@@ -254,6 +254,16 @@ std::map<uint32_t, CGRect> onScreenWindowBounds() {
     return result;
 }
 
+std::optional<uint32_t> windowAt(CGPoint point) {
+    // The list runs front to back.
+    for (const CFTypeRef& entry : windowList(onScreenOptions)) {
+        const EntryFacts facts = entryFacts(*entry.dictionary());
+        if (facts.layer != 0 || !facts.number) continue;
+        if (auto rect = bounds(entry); rect && rect->contains(point)) return facts.number;
+    }
+    return std::nullopt;
+}
+
 std::set<uint32_t> allWindowIDs() {
     std::set<uint32_t> ids;
     for (const CFTypeRef& entry : windowList(kCGWindowListOptionAll))

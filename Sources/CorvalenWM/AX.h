@@ -50,6 +50,9 @@ std::optional<CGRect> place(const AXUIElement& element, CGRect frame, bool sizeF
 // The window server's window list.
 WindowNumbers onScreenWindowIDs();
 std::map<uint32_t, CGRect> onScreenWindowBounds();
+// The frontmost window of the normal layer shown at the point (global top-left
+// coordinates): the one a press there lands on.
+std::optional<uint32_t> windowAt(CGPoint point);
 // One reading of the on-screen list, for several questions about the same moment.
 class OnScreenList {
 public:

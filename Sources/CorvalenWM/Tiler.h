@@ -462,11 +462,18 @@ private:
     // Whether the window's changes now are the tail of the tiler's own move: it is
     // settling, and the user did not just drop it.
     bool followsOwnMove(uint32_t id, double now) const;
+    // A press of the left button: where, and the window under the pointer as it was heard.
+    struct Press {
+        CGPoint point;
+        std::optional<uint32_t> window;
+    };
     // Whether the held button was pressed on the window's tile (or just beside it): its
     // changes then are the user's drag, even while the tiler's own move still settles.
     bool grabbedByUser(uint32_t id) const;
-    // Whether a press at the point took hold of the window: on its tile, or just beside it.
-    bool grips(uint32_t id, CGPoint press) const;
+    // Whether the press took hold of the window: on its tile, just beside it, or on the
+    // window itself wherever it stood (a window taller than its tile, one its application
+    // pulled out of its parking spot).
+    bool grips(uint32_t id, const Press& press) const;
     // The window the user gets to on a Workspace: the tile furthest right, the top one
     // among equals.
     std::optional<uint32_t> rightmostShown() const;
@@ -679,10 +686,11 @@ public:
     std::set<uint32_t> changedUnderOverview = {};
     std::map<uint32_t, double> droppedAt = {};
     std::set<uint32_t> draggedByUser = {};
-    std::optional<CGPoint> mouseDown = std::nullopt;
+    std::optional<Press> mouseDown = std::nullopt;
     // The last press let go of: where it began and ended, when, and whether it dropped a window.
     struct Release {
-        CGPoint down, up;
+        Press down;
+        CGPoint up;
         double at = 0;
         bool dropped = false;
     };

@@ -237,7 +237,11 @@ void Tiler::prePlace(const WindowInfo& info, const std::shared_ptr<AppHandle>& a
             std::abs(got->height() - asked.height()) <= fittedTolerance)
             return;
         DispatchQueue::main().async([weak, info, app, asked, got = *got] {
-            if (auto tiler = weak.lock()) tiler->fittedOnArrival(info, app, asked, got);
+            auto tiler = weak.lock();
+            if (!tiler) return;
+            if (auto sent = tiler->sentOnArrival.find(info.id); sent != tiler->sentOnArrival.end())
+                sent->second.sizeReadOff = true;
+            tiler->fittedOnArrival(info, app, asked, got);
         });
     });
 }

@@ -74,6 +74,10 @@ void Tiler::settled(uint32_t id, std::optional<CGRect> frame) {
     if (!managed) return;
     if (!frame) {
         scheduleScan(managed->app(), {0.03});
+        // A scan never puts a tiled window back: one whose application stopped answering
+        // as it was moved is looked at again, at the pace of its answers, lest it stay
+        // where the move left it while the tiler believes it in its tile.
+        if (!managed->hidden && managed->target) reassert(id);
         return;
     }
     if (managed->hidden) return;

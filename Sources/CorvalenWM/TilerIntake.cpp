@@ -162,9 +162,10 @@ void Tiler::subscribe() {
 
 void Tiler::leftMouseDown(const NSEvent& event) {
     // Where the press happened: by the time a busy main queue hears of it, the pointer
-    // may already be dragging the window away, and the drop would go unrecognised.
+    // may already be dragging the window away, and the drop would go unrecognised. The
+    // window under the pointer now is the one pressed, or the one it already drags.
     CGPoint point = converted(event.locationInWindow());
-    mouseDown = point;
+    mouseDown = Press{point, windowAt(pointer())};
     lastClick = Click{CACurrentMediaTime(), point};
     draggedByUser.clear();
     // A Control-click on the Dock opens an item's menu.
@@ -279,9 +280,10 @@ bool Tiler::isDockClick(CGPoint point) const {
     return point.y > frame.maxY() - dockBand;
 }
 
-bool Tiler::grips(uint32_t id, CGPoint press) const {
+bool Tiler::grips(uint32_t id, const Press& press) const {
     auto managed = window(id);
-    return managed && managed->target && managed->target->insetBy(-dragGrip, -dragGrip).contains(press);
+    return managed && managed->target &&
+           (press.window == id || managed->target->insetBy(-dragGrip, -dragGrip).contains(press.point));
 }
 
 bool Tiler::grabbedByUser(uint32_t id) const {
@@ -291,13 +293,13 @@ bool Tiler::grabbedByUser(uint32_t id) const {
 void Tiler::mouseUp() {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     later(ghostCheckAfterRelease, [](Tiler& tiler) { tiler.checkForGhosts(); });
-    std::optional<CGPoint> down = std::exchange(mouseDown, std::nullopt);
+    std::optional<Press> down = std::exchange(mouseDown, std::nullopt);
     std::set<uint32_t> dragged = std::exchange(draggedByUser, {});
     const CGPoint up = pointer();
     if (!enabled || !down) return;
     const double now = CACurrentMediaTime();
     lastRelease = Release{*down, up, now};
-    if (lastClick && std::hypot(up.x - down->x, up.y - down->y) < clickDistance &&
+    if (lastClick && std::hypot(up.x - down->point.x, up.y - down->point.y) < clickDistance &&
         now - lastClick->at < clickTime && (NSEvent::currentModifierFlags() & clickBlockingModifiers) == 0 &&
         isDockClick(up))
         dockClicked(up, lastClick->at);

@@ -79,6 +79,9 @@ struct SentArrival {
     AXUIElement element;
     std::shared_ptr<AppHandle> app = nullptr;
     CGRect to = {};
+    // The placing read back another size than it asked: the application may not have taken
+    // the new one yet, and the window been centred for the old one, beside its tile.
+    bool sizeReadOff = false;
 };
 
 // A press of the left mouse button, global top-left coordinates.

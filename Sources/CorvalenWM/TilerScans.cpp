@@ -173,11 +173,11 @@ bool Tiler::forgetMissing(const std::set<uint32_t>& listed, const std::shared_pt
                                               [&shown](int64_t space) { return shown.contains(space); }))
             continue;
         if (overview->isShowing()) continue;
-        // A window we parked is out of sight until we bring it back, and nothing else
-        // will: while the window server still has it, a reading that leaves it out (its
-        // application not answering, say) must not make us forget it. It is read again
-        // when its grace ends, as a tiled one is.
-        const bool kept = window(id)->hidden && !spacesOf.empty();
+        // A window we parked, or held out of sight for its burst, is out of sight until we
+        // bring it back, and nothing else will: while the window server still has it, a
+        // reading that leaves it out (its application not answering, say) must not make us
+        // forget it. It is read again when its grace ends, as a tiled one is.
+        const bool kept = (window(id)->hidden || parkedOnArrival.contains(id)) && !spacesOf.empty();
         const bool remembered = away[id].has_value();
         if (!kept && !place(id) && !remembered) {
             forget(id, false);

@@ -199,11 +199,18 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
             if (parked.window)
                 centreOn(*fallback, parked.window, {Display::hidingSpot(displays), parked.frame.size});
     parkedOnArrival.clear();
-    // Windows sent to a tile as they arrived, where no display is now.
-    if (fallback)
-        for (const auto& [id, sent] : sentOnArrival)
-            if (!revealed.contains(id) && !inSight(sent.to, shown))
-                centreOn(*fallback, std::make_shared<WindowHandle>(id, sent.element, sent.app), sent.to);
+    // Windows sent to a tile as they arrived and not tiled since: where no display is now,
+    // to the middle of the main one; where the placing read back another size, into the
+    // tile once more, the tiler not being there to check it later.
+    for (const auto& [id, sent] : sentOnArrival) {
+        if (revealed.contains(id)) continue;
+        auto handle = std::make_shared<WindowHandle>(id, sent.element, sent.app);
+        if (!inSight(sent.to, shown)) {
+            if (fallback) centreOn(*fallback, handle, sent.to);
+        } else if (sent.sizeReadOff) {
+            moves.push_back({handle, sent.to, sent.to, Animator::Kind::reveal});
+        }
+    }
     sentOnArrival.clear();
 
     DispatchSemaphore done;

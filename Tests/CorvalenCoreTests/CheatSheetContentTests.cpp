@@ -9,9 +9,10 @@ using namespace corvalen;
 
 namespace {
 
-std::vector<std::string> ids(const std::vector<CheatEntry>& entries) {
-    std::vector<std::string> found;
-    for (const CheatEntry& entry : entries) found.push_back(entry.id);
+// The rows' identifiers, in order, separated by spaces.
+std::string ids(const std::vector<CheatEntry>& entries) {
+    std::string found;
+    for (const CheatEntry& entry : entries) found += (found.empty() ? "" : " ") + entry.id;
     return found;
 }
 
@@ -21,36 +22,11 @@ std::vector<std::string> ids(const std::vector<CheatEntry>& entries) {
 // Workspaces 1 to 3, Summon with its four keys, the mouse, then the Cheat Sheet.
 TEST(CheatSheetContent, ListsTheCommandsInUseSectionBySection) {
     std::vector<CheatEntry> three = CheatSheetContent::entries({}, {}, 3);
-    EXPECT_EQ(ids(three), (std::vector<std::string>{"focusLeft",
-                                                    "focusRight",
-                                                    "focusUp",
-                                                    "focusDown",
-                                                    "moveLeft",
-                                                    "moveRight",
-                                                    "moveUp",
-                                                    "moveDown",
-                                                    "grow",
-                                                    "shrink",
-                                                    "resize",
-                                                    "focusMode",
-                                                    "tidy",
-                                                    "close",
-                                                    "hide",
-                                                    "workspace1",
-                                                    "workspace2",
-                                                    "workspace3",
-                                                    "moveToWorkspace1",
-                                                    "moveToWorkspace2",
-                                                    "moveToWorkspace3",
-                                                    "summon",
-                                                    "summon.go",
-                                                    "summon.new",
-                                                    "summon.choose",
-                                                    "summon.close",
-                                                    "mouse.swap",
-                                                    "mouse.resize",
-                                                    "mouse.shelf",
-                                                    "cheatSheet"}));
+    EXPECT_EQ(ids(three),
+              "focusLeft focusRight focusUp focusDown moveLeft moveRight moveUp moveDown grow shrink resize "
+              "focusMode tidy close hide workspace1 workspace2 workspace3 moveToWorkspace1 moveToWorkspace2 "
+              "moveToWorkspace3 summon summon.go summon.new summon.choose summon.close mouse.swap "
+              "mouse.resize mouse.shelf cheatSheet");
 
     std::vector<CheatEntry> nine = CheatSheetContent::entries({}, {}, 9);
     ASSERT_EQ(nine.size(), 42u);

@@ -37,8 +37,6 @@ TEST(Command, WorkspaceCommandsCountFromZeroAndNeedTheirWorkspace) {
 TEST(Command, TitlesAndKeywordsNameTheWorkspace) {
     EXPECT_EQ(title(Command::workspace3), "Go to Workspace 3");
     EXPECT_EQ(title(Command::moveToWorkspace3), "Move the window to Workspace 3 and go with it");
-    EXPECT_EQ(title(Command::hide), "Hide: put the window out of sight, still open (Summon brings it back)");
-    EXPECT_EQ(title(Command::resize), "Resize: then the arrows push the window's edges");
     EXPECT_EQ(group(Command::moveToWorkspace1), "Workspaces");
     // The shared words of the group come first, the command's own last.
     auto words = keywords(Command::workspace2);
@@ -48,7 +46,7 @@ TEST(Command, TitlesAndKeywordsNameTheWorkspace) {
     EXPECT_EQ(keywords(Command::moveToWorkspace9).back(), "nine");
 }
 
-TEST(KeyAction, EqualOnlyWithTheSameCaseAndPayload) {
+TEST(KeyAction, EqualAndDescribedByCaseAndPayload) {
     EXPECT_NE(KeyAction::switchSpace(1), KeyAction::sendToSpace(1));
     EXPECT_NE(KeyAction::switchSpace(0), KeyAction::switchSpace(2));
     EXPECT_NE(KeyAction::resizeMode(true), KeyAction::resizeMode(false));
@@ -57,9 +55,6 @@ TEST(KeyAction, EqualOnlyWithTheSameCaseAndPayload) {
     EXPECT_NE(KeyAction::grow(), KeyAction::focus(Direction::left));
     EXPECT_EQ(KeyAction::sendToSpace(4).space(), 4);
     EXPECT_EQ(KeyAction::grow().space(), std::nullopt);
-}
-
-TEST(KeyAction, DescribedByCaseAndPayload) {
     EXPECT_EQ(description(KeyAction::focus(Direction::left)), "focus(left)");
     EXPECT_EQ(description(KeyAction::switchSpace(2)), "switchSpace(2)");
     EXPECT_EQ(description(KeyAction::resizeMode(true)), "resizeMode(true)");

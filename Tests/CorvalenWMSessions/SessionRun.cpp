@@ -176,6 +176,10 @@ private:
     bool overviewShown = false;
     bool awayOnOtherSpace = false;
     bool paused = false;
+    // Applications that did not answer, or answered slowly, when tiling was last paused:
+    // the reveal's moves of their windows waited for them and landed on the displays of
+    // that later moment, and no tiler brings such a window back before it has read it.
+    std::set<int32_t> hungAtReveal;
     // Windows that went full screen while parked and left it for that parked frame: the
     // frame, and whether they came back while tiling was paused.
     struct BackParked {
@@ -300,6 +304,11 @@ private:
         desktop.postDistributedNotification(AppDelegate::commandChannel, text);
         advance(0.05);
         if (text == "pause") {
+            if (!paused) {
+                hungAtReveal.clear();
+                for (const auto& [pid, app] : running)
+                    if (app.hungUntil || app.latency >= slowForQuit) hungAtReveal.insert(pid);
+            }
             paused = true;
             advance(1.5);
             checkNothingLeftOutOfSight("after pausing");
@@ -756,6 +765,14 @@ private:
         return now() - since->second < grace + 0.1;
     }
 
+    // The ghost check that may find a window gone comes after the window has settled from
+    // the tiler's last move (from the parking spot, say): every 2 s, give or take 0.5 s, with
+    // its application's rescan 0.03 s later.
+    bool ghostPassPending(uint32_t id) {
+        auto settled = tiler().settlingUntil.find(id);
+        return settled != tiler().settlingUntil.end() && now() - settled->second < 2.5 + 0.03 + 0.1;
+    }
+
     // After a quiet spell: no window lost, none held that is gone, and every window where
     // the tiler last asked it to be.
     void checkSettled() {
@@ -773,9 +790,10 @@ private:
                     // A Workspace out of sight learns of a window closed without its notice
                     // only when its application is scanned again or the Workspace shows; so
                     // does a window parked in the one shown (on the Shelf, say), which the
-                    // ghost check passes over.
+                    // ghost check passes over, as it does one still settling from a move.
                     auto window = tiler().window(id);
-                    bool shown = static_cast<int>(space) == tiler().currentSpace && !(window && window->hidden);
+                    bool shown = static_cast<int>(space) == tiler().currentSpace &&
+                                 !(window && window->hidden) && !ghostPassPending(id);
                     if (!desktop.window(id) && (shown || !closedSilently.contains(id)) &&
                         !(window && stillBeingRead(window->app()->pid)) && !missedWithinGrace(id))
                         fail(fmt::format("window {} is gone but still tiled in Workspace {}", id, space + 1));
@@ -826,10 +844,13 @@ private:
         return true;
     }
     // At the end, every application has answered what was asked of it, so that no window
-    // is spared the checks for its reads being under way.
+    // is spared the checks for its reads being under way; and the windows a late answer
+    // brought in a burst, held out of sight until the burst ends, have had their tiles.
     void awaitReads() {
         if (!delegate || !tiler().enabled) return;
-        for (double waited = 0; waited < readsWait && anyReadUnderWay(); waited += 0.25) advance(0.25);
+        for (double waited = 0; waited < readsWait && (anyReadUnderWay() || !tiler().heldArrivals.empty());
+             waited += 0.05)
+            advance(0.05);
     }
     void checkNoneLost(const std::set<uint32_t>& tiled) {
         if (overviewShown || awayOnOtherSpace) return;
@@ -911,7 +932,8 @@ private:
         for (const auto& [id, note] : opened) {
             auto app = running.find(note.pid);
             if (!desktop.window(id) || app == running.end() || app->second.hungUntil ||
-                app->second.latency >= slowForQuit)
+                app->second.latency >= slowForQuit ||
+                (hungAtReveal.contains(note.pid) && !tiler().window(id)))
                 continue;
             // A full-screen window shows on a Space of its own, wherever it was moved
             // meanwhile: what counts is the frame it gets back when it leaves full screen.

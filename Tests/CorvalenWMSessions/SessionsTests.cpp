@@ -317,6 +317,51 @@ TEST(Sessions, AWindowDroppedWhileItsApplicationHangsGoesBackOnceItAnswers) {
 // for that move's echo, and the window stayed where it was let go of.
 TEST(Sessions, AWindowDraggedUnheardUntilTheButtonWasUpIsDropped) { EXPECT_TRUE(passes(60000663, 11)); }
 
+// A window held out of sight for its application's burst was forgotten when the application
+// hung and its reading came back empty; tiling stopped and it stayed at the hiding spot.
+TEST(Sessions, AWindowHeldForItsBurstIsKeptWhileItsApplicationDoesNotListIt) {
+    EXPECT_TRUE(passes(20007653, 195));
+}
+
+// The animator gave up on a window whose application had stopped answering, its frame
+// unread: the window stayed at the hiding spot, or short of its tile, while the tiler
+// believed it in its tile.
+TEST(Sessions, AWindowWhoseMoveWentUnconfirmedGoesBackOnceItsApplicationAnswers) {
+    EXPECT_TRUE(passes(20012091, 200));
+    EXPECT_TRUE(passes(90011178, 167));
+    EXPECT_TRUE(passes(20009798, 194));
+}
+
+// A window sent to its tile as it arrived, by an application that takes new sizes late:
+// the placing read back the old size and centred that beside the tile, off screen, and
+// tiling stopped before the window was tiled.
+TEST(Sessions, AWindowPlacedForASizeNotTakenYetComesBackWhenTilingStops) {
+    EXPECT_TRUE(passes(90010225, 54));
+    EXPECT_TRUE(passes(20008753, 153));
+}
+
+// An application shrank its own window past nothing; the simulated desktop kept a negative
+// width, and the window stood half off screen wherever it was put.
+TEST(Sessions, AWindowShrunkPastNothingByItsApplicationCanBeBroughtBack) {
+    EXPECT_TRUE(passes(20008077, 199));
+}
+
+// The user pressed a window off its tile (a window taller than its tile, or one its
+// application had pulled out of its parking spot) and the tiler moved it as the drag
+// began: the press lay outside its tile, the drag counted as the tiler's own move, and
+// the window stayed where it was let go of.
+TEST(Sessions, AWindowPressedOffItsTileIsDropped) {
+    EXPECT_TRUE(passes(90009857, 38));
+    EXPECT_TRUE(passes(90010860, 200));
+}
+
+// A full-screen window's application quit: its Space stayed on the display, hiding the
+// windows of the Space it came from; once the display went, one of them came into view
+// with no notice the tiler takes for a window to tile.
+TEST(Sessions, AFullScreenWindowThatClosesTakesItsSpaceWithIt) {
+    EXPECT_TRUE(passes(90007999, 197));
+}
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");

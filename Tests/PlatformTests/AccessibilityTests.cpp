@@ -103,35 +103,14 @@ TEST_F(Observers, StopWhenRemovedOrReleased) {
     EXPECT_TRUE(heard.empty());
 }
 
-TEST_F(Observers, RegistrationsAreRefusedWhileStartingAndTimeOutWhenHung) {
-    desktop.refuseNotifications(app, 2);
-    EXPECT_EQ(add(appElement, "AXWindowCreated"), AXError::cannotComplete);
-    EXPECT_EQ(add(appElement, "AXWindowCreated"), AXError::cannotComplete);
-    EXPECT_EQ(add(appElement, "AXWindowCreated"), AXError::success);
-
-    // Creating into a slot that holds an observer releases the old one.
-    ASSERT_EQ(AXObserverCreate(app, listen, &observer), AXError::success);
-    desktop.openWindow(app, {});
-    platform.dispatch.runUntilIdle();
-    EXPECT_TRUE(heard.empty());
-
+// Registrations refused while an application starts or hangs are the workspace, Dock
+// overview and tiler intake tests'; failed creation is left here.
+TEST_F(Observers, CreationFailsForAFailingOrMissingApplication) {
     desktop.failObserverCreation(app, true);
     std::optional<AXObserver> failed;
     EXPECT_EQ(AXObserverCreate(app, listen, &failed), AXError::failure);
     EXPECT_FALSE(failed);
     EXPECT_NE(AXObserverCreate(4242, listen, &failed), AXError::success);
-
-    // A hung application times registrations out, but not the observer's creation.
-    desktop.failObserverCreation(app, false);
-    desktop.setHung(app, true);
-    AXUIElement timed = AXUIElementCreateApplication(app);
-    AXUIElementSetMessagingTimeout(timed, 0.5);
-    double start = CACurrentMediaTime();
-    std::optional<AXObserver> second;
-    EXPECT_EQ(AXObserverCreate(app, listen, &second), AXError::success);
-    EXPECT_EQ(CACurrentMediaTime(), start);
-    EXPECT_EQ(AXObserverAddNotification(*second, timed, "AXWindowCreated", nullptr), AXError::cannotComplete);
-    EXPECT_DOUBLE_EQ(CACurrentMediaTime() - start, 0.5);
 }
 
 namespace {

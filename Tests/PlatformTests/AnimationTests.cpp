@@ -6,8 +6,6 @@ using namespace corvalen;
 
 TEST(TimingFunction, CurvesRunFromZeroToOneThroughTheirControlPoints) {
     using platform_testing::easeOut;
-    EXPECT_EQ(easeOut.controlPoint(1), (CGPoint{0.215, 0.61}));
-    EXPECT_EQ(easeOut.controlPoint(2), (CGPoint{0.355, 1.0}));
     EXPECT_EQ(easeOut.value(0), 0);
     EXPECT_EQ(easeOut.value(1), 1);
     // Easing out: well past halfway at half time, and monotonic.

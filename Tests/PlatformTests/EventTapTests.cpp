@@ -100,8 +100,8 @@ TEST_F(EventTapTest, TapsSeeEveryEventFirstOnTheirThreadAndOnlyWhatTheyPassGoesO
               (TappedEvent{.type = kCGEventLeftMouseDown, .flags = option, .location = {300, 400}}));
 }
 
-// Without Accessibility access, or when the system says no, there is no tap. A tap the
-// window server turns off lets events by until its callback turns it on again, which
+// Without Accessibility access there is no tap (a refusal by the system is the
+// application delegate's test). A tap the window server turns off lets events by until its callback turns it on again, which
 // it does from its own thread while the main thread is busy.
 TEST_F(EventTapTest, TapsAreRefusedOrTimedOutAndComeBackWithoutTheMainThread) {
     Strings heard;
@@ -117,9 +117,6 @@ TEST_F(EventTapTest, TapsAreRefusedOrTimedOutAndComeBackWithoutTheMainThread) {
     desktop.setTrusted(false);
     EXPECT_FALSE(make());
     desktop.setTrusted(true);
-    desktop.refuseEventTaps(true);
-    EXPECT_FALSE(make());
-    desktop.refuseEventTaps(false);
     ASSERT_TRUE(make());
     ASSERT_EQ(desktop.eventTapCount(), 1u);
 

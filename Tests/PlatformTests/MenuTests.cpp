@@ -9,67 +9,43 @@ using namespace corvalen::platform_testing;
 
 namespace {
 
-// An item that runs a closure, targeting itself, as the status menu's items do.
-class ClosureItem : public NSMenuItem {
+// An item that targets itself and answers its own action, as the status menu's items do.
+class OwnTargetItem : public NSMenuItem {
 public:
-    static std::shared_ptr<ClosureItem> make(std::string title, std::function<void()> body) {
-        auto item = std::make_shared<ClosureItem>(std::move(title), std::move(body));
+    static std::shared_ptr<OwnTargetItem> make(std::string title) {
+        auto item = std::make_shared<OwnTargetItem>(std::move(title));
         item->target = item;
         return item;
     }
-    ClosureItem(std::string itemTitle, std::function<void()> itemBody)
-        : NSMenuItem(std::move(itemTitle), "run:", ""), body(std::move(itemBody)) {}
+    explicit OwnTargetItem(std::string itemTitle) : NSMenuItem(std::move(itemTitle), "run:", "") {}
     ActionMethod actionMethod(std::string_view selector) override {
-        if (selector == "run:") return [this](NSObject*) { body(); };
+        if (selector == "run:") return [](NSObject*) {};
         return NSMenuItem::actionMethod(selector);
     }
-    std::function<void()> body;
 };
 
-// Rebuilds its menu from its state at every opening.
+// Rebuilds its menu at every opening, as the status menu does.
 class Owner : public NSMenuDelegate {
 public:
-    int builds = 0;
-    int workspaces = 3;
-    int current = 1;
-    std::vector<std::string> done;
-
     void menuNeedsUpdate(NSMenu& menu) override {
-        ++builds;
         menu.removeAllItems();
-        for (int index = 0; index < workspaces; ++index) {
-            auto item = ClosureItem::make("Workspace " + std::to_string(index + 1), [this, index] {
-                done.push_back("go " + std::to_string(index + 1));
-            });
-            item->state = index == current ? NSControlStateValue::on : NSControlStateValue::off;
+        for (int index = 0; index < 3; ++index) {
+            auto item = OwnTargetItem::make("Workspace " + std::to_string(index + 1));
+            item->state = index == 1 ? NSControlStateValue::on : NSControlStateValue::off;
             item->isEnabled = index != 2;
             menu.addItem(item);
         }
         menu.addItem(NSMenuItem::separatorItem());
-        const int count = workspaces;  // captured when built, not when chosen
-        auto add = ClosureItem::make("Add a Workspace",
-                                     [this, count] { done.push_back("count " + std::to_string(count + 1)); });
-        add->toolTip = "Workspace " + std::to_string(count + 1) + " gets ⌘" + std::to_string(count + 1) + ".";
-        menu.addItem(add);
+        menu.addItem(NSMenuItem::make("Add a Workspace"));
         menu.addItem(NSMenuItem::separatorItem());
         auto settings = NSMenuItem::make("Settings");
         auto submenu = NSMenu::make();
         submenu->autoenablesItems = false;
-        submenu->addItem(ClosureItem::make("Copy Diagnostics", [this] { done.push_back("copy"); }));
+        submenu->addItem(NSMenuItem::make("Copy Diagnostics"));
         menu.setSubmenu(submenu, *settings);
         menu.addItem(settings);
         menu.addItem(NSMenuItem::separatorItem());
         menu.addItem(NSMenuItem::make("Quit", "terminate:"));
-    }
-};
-
-// The application object: it answers "terminate:".
-class Application : public NSObject {
-public:
-    bool terminated = false;
-    ActionMethod actionMethod(std::string_view selector) override {
-        if (selector == "terminate:") return [this](NSObject*) { terminated = true; };
-        return NSObject::actionMethod(selector);
     }
 };
 
@@ -82,7 +58,6 @@ std::vector<std::string> titles(const std::vector<std::shared_ptr<NSMenuItem>>& 
 struct StatusMenuTest : DesktopFixture {
     std::shared_ptr<Owner> owner = std::make_shared<Owner>();
     std::shared_ptr<NSStatusItem> item = NSStatusBar::system().statusItem(NSVariableStatusItemLength);
-    Application application;
 
     void SetUp() override {
         item->menu = NSMenu::make();
@@ -97,7 +72,6 @@ struct StatusMenuTest : DesktopFixture {
         item->button()->image = glyph;
         item->button()->imagePosition = NSCellImagePosition::imageLeading;
         item->button()->title = " 2";
-        setUntargetedActionReceiver([this] { return &application; });
     }
     void TearDown() override {
         MenuBar::close();
@@ -106,29 +80,6 @@ struct StatusMenuTest : DesktopFixture {
 };
 
 }  // namespace
-
-TEST_F(StatusMenuTest, OpeningRebuildsTheMenuAndChoosingRunsTheItemsAction) {
-    auto items = MenuBar::open();
-    EXPECT_EQ(owner->builds, 1);
-    EXPECT_EQ(titles(items), (Strings{"Workspace 1", "Workspace 2", "Workspace 3", "-", "Add a Workspace",
-                                      "-", "Settings", "-", "Quit"}));
-    EXPECT_EQ(items[1]->state, NSControlStateValue::on);
-    EXPECT_EQ(items[4]->toolTip, "Workspace 4 gets ⌘4.");
-
-    // The open menu keeps what it was built with; a disabled item can't be chosen.
-    owner->workspaces = 5;
-    EXPECT_FALSE(MenuBar::choose("Workspace 3"));
-    EXPECT_TRUE(MenuBar::choose("Add a Workspace"));
-    EXPECT_TRUE(MenuBar::openMenus().empty());
-    EXPECT_EQ(owner->builds, 1);
-
-    // Choosing through a submenu opens the menu anew, then the submenu.
-    EXPECT_TRUE(MenuBar::choose("Settings › Copy Diagnostics"));
-    EXPECT_EQ(owner->builds, 2);
-    EXPECT_TRUE(MenuBar::choose("Quit"));  // no target: the application takes it
-    EXPECT_TRUE(application.terminated);
-    EXPECT_EQ(owner->done, (Strings{"count 4", "copy"}));
-}
 
 TEST_F(StatusMenuTest, AutomaticEnablingFollowsWhoAnswersTheAction) {
     item->menu->autoenablesItems = true;

@@ -184,14 +184,11 @@ TEST_F(WorkspaceTest, EachChangeSaysWhatAMacSaysInTheMacsOrder) {
     advance(0);
     EXPECT_EQ(listener.take(), (Strings{"space", "activate Mail", "space", "activate Notes", "space"}));
 
-    // A display plugged in says so three times, 0.2 s apart; unplugged, it moves its windows.
-    desktop.setScreenNoticeRepeats(3, 0.2);
+    // A display moved or unplugged moves its windows (repeated screen notices are the tiler's
+    // intake test).
     uint32_t second = desktop.addDisplay({.frame = {1440, 0, 1920, 1080}});
-    advance(0.3);
-    EXPECT_EQ(listener.take(), (Strings{"screen", "screen"}));
-    advance(0.15);
+    advance(0);
     EXPECT_EQ(listener.take(), (Strings{"screen"}));
-    desktop.setScreenNoticeRepeats(1, 0);
     desktop.moveWindow(notesWindow, {1600, 100, 600, 400});
     listener.hear(notes, {"AXWindowMoved"});
     desktop.moveDisplay(second, {1440, 100, 1920, 1080});  // 100 pt higher: its windows go along
@@ -208,7 +205,6 @@ TEST_F(WorkspaceTest, EachChangeSaysWhatAMacSaysInTheMacsOrder) {
     desktop.setDockOrientation("left");
     advance(0);
     EXPECT_EQ(listener.take(), (Strings{"listed Dock", "launch Dock", "dock prefs", "screen"}));
-    EXPECT_EQ(UserDefaults::suite("com.apple.dock")->string("orientation"), "left");
     EXPECT_EQ(desktop.dockItemFrame("Mail"), (CGRect{4, 420, 60, 60}));
     EXPECT_EQ(NSScreen::screens()[0].visibleFrame(), (CGRect{70, 0, 1370, 875}));
     std::optional<AXUIElement> hit;

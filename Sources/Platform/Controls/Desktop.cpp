@@ -331,7 +331,9 @@ void Desktop::moveWindow(uint32_t number, CGRect frame) {
         Window* window = state_->windowNumbered(number);
         if (!window || !window->open) return;
         CGRect old = window->setup.frame;
-        window->setup.frame = frame;
+        // A window has no negative extent: shrunk past nothing, it is left with none.
+        window->setup.frame = {
+            frame.origin, {std::max<CGFloat>(frame.size.width, 0), std::max<CGFloat>(frame.size.height, 0)}};
         state_->postFrameChange(*window, old);
     }
     flush();

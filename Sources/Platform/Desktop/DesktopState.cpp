@@ -363,9 +363,14 @@ void State::quit(App& target, bool announced) {
     target.running = false;
     target.quitsAt.reset();
     target.focusedWindow = 0;
-    for (uint64_t serial : windowsOf(target.pid)) windows.at(serial).open = false;
+    bool shownChanged = false;
+    for (uint64_t serial : windowsOf(target.pid)) {
+        windows.at(serial).open = false;
+        shownChanged = dropFullScreenSpace(windows.at(serial)) || shownChanged;
+    }
     std::erase_if(zOrder, [&](uint64_t serial) { return windows.at(serial).pid == target.pid; });
     if (announced) announceQuit(target.pid);
+    if (shownChanged) postWorkspace(NSWorkspaceActiveSpaceDidChangeNotification, std::nullopt);
 }
 
 void State::announceQuit(int32_t pid) {
@@ -490,6 +495,7 @@ void State::close(Window& target, bool notify) {
     target.open = false;
     std::erase(zOrder, target.serial);
     if (notify) postForWindow(target, "AXUIElementDestroyed");
+    if (dropFullScreenSpace(target)) postWorkspace(NSWorkspaceActiveSpaceDidChangeNotification, std::nullopt);
     if (App* owner = app(target.pid)) refocusAfterLosing(*owner, target.serial);
 }
 
@@ -525,16 +531,24 @@ void State::setFullScreen(Window& target, bool fullScreen) {
         postWorkspace(NSWorkspaceActiveSpaceDidChangeNotification, std::nullopt);
         if (App* owner = app(target.pid)) activate(*owner);
     } else {
-        for (Display& display : displays) {
-            if (std::erase(display.spaces, target.fullScreenSpace) == 0) continue;
-            if (display.currentSpace == target.fullScreenSpace) display.currentSpace = display.spaces.front();
-        }
-        target.fullScreenSpace = 0;
+        dropFullScreenSpace(target);
         target.setup.spaces = target.spacesBeforeFullScreen;
         target.setup.frame = target.frameBeforeFullScreen;
         postWorkspace(NSWorkspaceActiveSpaceDidChangeNotification, std::nullopt);
     }
     postFrameChange(target, old);
+}
+
+bool State::dropFullScreenSpace(Window& target) {
+    bool shownChanged = false;
+    for (Display& display : displays) {
+        if (target.fullScreenSpace == 0 || std::erase(display.spaces, target.fullScreenSpace) == 0) continue;
+        if (display.currentSpace != target.fullScreenSpace) continue;
+        display.currentSpace = display.spaces.front();
+        shownChanged = true;
+    }
+    target.fullScreenSpace = 0;
+    return shownChanged;
 }
 
 void State::post(ElementKey element, std::string name) { outbox.push_back({element, std::move(name)}); }

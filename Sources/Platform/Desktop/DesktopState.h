@@ -430,6 +430,9 @@ struct State : std::enable_shared_from_this<State> {
     void setMinimized(Window& window, bool minimized);
     // Full screen takes a Space of its own on the window's display, and shows it.
     void setFullScreen(Window& window, bool fullScreen);
+    // The full-screen Space of a window leaving full screen, closing or quitting goes; a
+    // display that showed it shows its first Space again. Whether that changed a shown Space.
+    bool dropFullScreenSpace(Window& window);
     // A write of a window's origin or size as its application takes it: clamped to its
     // limits, ignored for a size it keeps, and applied late when it applies writes late.
     void writeFrame(Window& window, std::optional<CGPoint> origin, std::optional<CGSize> size, double now);
