@@ -18,7 +18,7 @@ namespace {
 struct ArrivingDesktop : ScannedDesktop {
     std::shared_ptr<AppHandle> app;
     std::optional<WindowInfo> arrival;
-    std::set<uint32_t> onScreen;
+    WindowNumbers onScreen;
     std::set<int64_t> shown;
 
     ArrivingDesktop() : ScannedDesktop({{0, 0, 2560, 1440}, {2560, 360, 1920, 1080}}) {

@@ -81,7 +81,7 @@ BENCHMARK(BM_TilerSwitchSpaceUntilSettled25);
 static void BM_TilerStraysAndUntiled200(benchmark::State& state) {
     TiledDesktop scene(200);
     scene.spread(4);
-    const std::set<uint32_t> onScreen = onScreenWindowIDs();
+    const WindowNumbers onScreen = onScreenWindowIDs();
     for (auto _ : state) {
         scene.tiler->reparkStrays(OnScreenList());
         scene.tiler->rescanUntiled(onScreen);

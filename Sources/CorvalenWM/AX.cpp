@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 #include "Platform/AX/AXValue.h"
@@ -38,36 +39,43 @@ WindowList windowList(uint32_t option) {
     return {std::move(list), entries};
 }
 
-std::optional<CGRect> bounds(const CFTypeRef& entry) {
-    const CFTypeRef& representation = entry[kCGWindowBounds];
+std::optional<CGRect> rectangle(const CFTypeRef& representation) {
     CGRect rect;
     if (!representation.dictionary() || !CGRectMakeWithDictionaryRepresentation(representation, &rect))
         return std::nullopt;
     return rect;
 }
 
-// What the tiler reads of every entry before every key command (its layer, number and
-// owner) with one search: their keys sort in that order, so each is found by walking on
-// from the one before.
+std::optional<CGRect> bounds(const CFTypeRef& entry) { return rectangle(entry[kCGWindowBounds]); }
+
+// What the tiler reads of every entry before every key command (its layer, number, owner
+// and where its bounds are) in one walk over the entry's few members: a key is told from
+// the others by its length before any text is compared.
 struct EntryFacts {
     std::optional<int64_t> layer;
     std::optional<uint32_t> number;
     std::optional<int32_t> owner;
+    const CFTypeRef* bounds = nullptr;
 };
+
+inline bool isKey(const std::string& key, std::string_view name) {
+    return key.size() == name.size() && std::memcmp(key.data(), name.data(), name.size()) == 0;
+}
 
 EntryFacts entryFacts(const CFTypeRef::Dictionary& entry) {
     constexpr std::string_view layerKey = kCGWindowLayer, numberKey = kCGWindowNumber,
-                               ownerKey = kCGWindowOwnerPID;
-    static_assert(layerKey < numberKey && numberKey < ownerKey);
+                               ownerKey = kCGWindowOwnerPID, boundsKey = kCGWindowBounds;
     EntryFacts facts;
-    auto member = entry.lower_bound(layerKey);
-    auto reach = [&](std::string_view key) -> const CFTypeRef* {
-        while (member != entry.end() && member->first < key) ++member;
-        return member != entry.end() && member->first == key ? &member->second : nullptr;
-    };
-    if (auto value = reach(layerKey)) facts.layer = value->integer<int64_t>();
-    if (auto value = reach(numberKey)) facts.number = value->integer<uint32_t>();
-    if (auto value = reach(ownerKey)) facts.owner = value->integer<int32_t>();
+    for (const auto& [key, value] : entry) {
+        if (isKey(key, layerKey))
+            facts.layer = value.integer<int64_t>();
+        else if (isKey(key, numberKey))
+            facts.number = value.integer<uint32_t>();
+        else if (isKey(key, ownerKey))
+            facts.owner = value.integer<int32_t>();
+        else if (isKey(key, boundsKey))
+            facts.bounds = &value;
+    }
     return facts;
 }
 
@@ -191,43 +199,50 @@ OnScreenList::OnScreenList() : list_(CGWindowListCopyWindowInfo(onScreenOptions,
     const CFTypeRef::Array* entries = dictionaries(list_);
     if (!entries) return;
     numbered_.reserve(entries->size());
+    uint32_t position = 0;
     for (const CFTypeRef& entry : *entries) {
         const EntryFacts facts = entryFacts(*entry.dictionary());
-        if (facts.number) numbered_.push_back({*facts.number, facts.layer == 0, facts.owner, &entry});
+        if (facts.number)
+            numbered_.push_back({*facts.number, position, facts.layer == 0, facts.owner, facts.bounds});
+        ++position;
     }
-    // The entries lie in one array, so their addresses keep the list's order.
     std::sort(numbered_.begin(), numbered_.end(), [](const Numbered& a, const Numbered& b) {
-        return a.number != b.number ? a.number < b.number : a.entry < b.entry;
+        return a.number != b.number ? a.number < b.number : a.position < b.position;
     });
 }
 
-std::set<uint32_t> OnScreenList::ids() const {
-    std::set<uint32_t> ids;
+WindowNumbers OnScreenList::ids() const {
+    std::vector<uint32_t> ids;
+    ids.reserve(numbered_.size());
     for (const Numbered& listed : numbered_)
-        if (listed.normalLayer) ids.insert(ids.end(), listed.number);
-    return ids;
+        if (listed.normalLayer) ids.push_back(listed.number);
+    return WindowNumbers(std::move(ids));
 }
 
 std::optional<CGRect> OnScreenList::bounds(uint32_t id) const {
-    auto [first, last] = std::equal_range(
-        numbered_.begin(), numbered_.end(), Numbered{id, false, std::nullopt, nullptr},
-        [](const Numbered& a, const Numbered& b) { return a.number < b.number; });
+    auto [first, last] = std::equal_range(numbered_.begin(), numbered_.end(), id, ByNumber{});
     // As in a map filled in the list's order: the last readable entry counts.
     for (auto listed = last; listed != first; --listed)
-        if (auto rect = corvalen::bounds(*std::prev(listed)->entry)) return rect;
+        if (const CFTypeRef* representation = std::prev(listed)->bounds)
+            if (auto rect = rectangle(*representation)) return rect;
     return std::nullopt;
 }
 
-std::map<uint32_t, int32_t> OnScreenList::owners() const {
-    std::map<uint32_t, int32_t> result;
+std::vector<std::pair<uint32_t, int32_t>> OnScreenList::owners() const {
+    std::vector<std::pair<uint32_t, int32_t>> result;
+    result.reserve(numbered_.size());
     // In number order; of one number's entries the last listed counts.
-    for (const Numbered& listed : numbered_)
-        if (listed.normalLayer && listed.owner)
-            result.insert_or_assign(result.end(), listed.number, *listed.owner);
+    for (const Numbered& listed : numbered_) {
+        if (!listed.normalLayer || !listed.owner) continue;
+        if (!result.empty() && result.back().first == listed.number)
+            result.back().second = *listed.owner;
+        else
+            result.emplace_back(listed.number, *listed.owner);
+    }
     return result;
 }
 
-std::set<uint32_t> onScreenWindowIDs() { return OnScreenList().ids(); }
+WindowNumbers onScreenWindowIDs() { return OnScreenList().ids(); }
 
 std::map<uint32_t, CGRect> onScreenWindowBounds() {
     std::map<uint32_t, CGRect> result;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "CorvalenWM/WindowNumbers.h"
 #include "Geometry/Geometry.h"
 #include "Platform/AX/Accessibility.h"
 
@@ -47,7 +48,7 @@ std::optional<CGRect> place(const AXUIElement& element, CGRect frame, bool sizeF
 }  // namespace ax
 
 // The window server's window list.
-std::set<uint32_t> onScreenWindowIDs();
+WindowNumbers onScreenWindowIDs();
 std::map<uint32_t, CGRect> onScreenWindowBounds();
 // The frontmost window of the normal layer shown at the point (global top-left
 // coordinates): the one a press there lands on.
@@ -57,18 +58,24 @@ class OnScreenList {
 public:
     OnScreenList();
     // As onScreenWindowIDs.
-    std::set<uint32_t> ids() const;
+    WindowNumbers ids() const;
     // As onScreenWindowBounds for one window: none when it is not listed.
     std::optional<CGRect> bounds(uint32_t id) const;
-    // The owning process of each window of `ids()`.
-    std::map<uint32_t, int32_t> owners() const;
+    // The owning process of each window of `ids()` that tells it, in ascending order of
+    // window number.
+    std::vector<std::pair<uint32_t, int32_t>> owners() const;
 
 private:
     struct Numbered {
         uint32_t number;
+        uint32_t position;  // in the list
         bool normalLayer;
         std::optional<int32_t> owner;
-        const CFTypeRef* entry;
+        const CFTypeRef* bounds;  // within list_; none when the entry has none
+    };
+    struct ByNumber {
+        bool operator()(const Numbered& listed, uint32_t number) const { return listed.number < number; }
+        bool operator()(uint32_t number, const Numbered& listed) const { return number < listed.number; }
     };
     CFTypeRef list_;
     // The numbered entries of the list by number, each read once; entries of one number

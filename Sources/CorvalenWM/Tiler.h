@@ -245,17 +245,19 @@ public:
 
     // Whether a layout changed.
     bool consider(const WindowInfo& info, const std::shared_ptr<AppHandle>& app,
-                  const std::set<uint32_t>& onScreen, const std::set<int64_t>& shown);
+                  const WindowNumbers& onScreen, const std::set<int64_t>& shown);
     std::shared_ptr<ManagedWindow> registerWindow(const WindowInfo& info,
                                                   const std::shared_ptr<AppHandle>& app);
     // The Workspace and display of the layout that holds the window.
     std::optional<Placement> place(uint32_t id) const;
+    // Whether any layout holds the window, for checks run over every window: no copy of where.
+    bool isTiled(uint32_t id) const;
     void removeFromLayouts(uint32_t id);
     // Whether tiles that vanished from the screen are only covered; `shown` is read
     // when first needed if not given.
-    bool screenCovered(const std::set<uint32_t>& onScreen, std::optional<std::set<int64_t>> shown);
+    bool screenCovered(const WindowNumbers& onScreen, std::optional<std::set<int64_t>> shown);
     // The same over the windows `visibleIDs()` gave a moment ago.
-    bool screenCovered(const std::set<uint32_t>& onScreen, std::optional<std::set<int64_t>> shown,
+    bool screenCovered(const WindowNumbers& onScreen, std::optional<std::set<int64_t>> shown,
                        const std::vector<uint32_t>& visible);
 
     // TilerDialogs.cpp: centring dialogs -------------------------------------------------
@@ -289,11 +291,11 @@ public:
 private:
     // Deciding a window: the steps of consider() for one that tiles without a place, one
     // that does not tile without a place, and a placed one that leaves its tile.
-    bool tileArrival(ManagedWindow& window, const WindowInfo& info, const std::set<uint32_t>& onScreen);
-    bool takeOverTab(ManagedWindow& window, const WindowInfo& info, const std::set<uint32_t>& onScreen);
-    void answerPlaceholders(const WindowInfo& info, const AppHandle& app, const std::set<uint32_t>& onScreen);
+    bool tileArrival(ManagedWindow& window, const WindowInfo& info, const WindowNumbers& onScreen);
+    bool takeOverTab(ManagedWindow& window, const WindowInfo& info, const WindowNumbers& onScreen);
+    void answerPlaceholders(const WindowInfo& info, const AppHandle& app, const WindowNumbers& onScreen);
     bool leaveTile(ManagedWindow& window, const WindowInfo& info, const Placement& placed,
-                   const std::set<uint32_t>& onScreen, bool appHidden);
+                   const WindowNumbers& onScreen, bool appHidden);
     // Registers the per-window notifications of the application's windows, on its queue;
     // nothing while it has no observer.
     void registerWindowNotices(const std::shared_ptr<AppHandle>& app, std::vector<AXUIElement> elements,
@@ -421,7 +423,7 @@ public:
     // on-screen list shows them.
     void reparkStrays(const OnScreenList& listed);
     // Rescans the applications of windows on screen that should tile and do not.
-    void rescanUntiled(const std::set<uint32_t>& onScreen);
+    void rescanUntiled(const WindowNumbers& onScreen);
     // Whether a rescan for the window may go ahead now, at most one a second; notes it.
     bool recheck(uint32_t id);
     // Reads the applications of windows on screen that no read has listed.
@@ -589,10 +591,10 @@ public:
     static std::string appName(const std::string& bundleID);
 
     // The window server's on-screen windows, asked at most once every 0.25 s.
-    const std::set<uint32_t>& cachedOnScreenIDs() const;
+    const WindowNumbers& cachedOnScreenIDs() const;
     // Whether Summon may offer the window and bring it forward: tiled, put away by the
     // hide command, or a standard window of at least 100 × 80 that is minimized or on screen.
-    bool isReachable(const ManagedWindow& window, const std::set<uint32_t>& onScreen) const;
+    bool isReachable(const ManagedWindow& window, const WindowNumbers& onScreen) const;
     // Every reachable window, most recently focused first and the focused one last.
     std::vector<OpenWindow> openWindows() const;
     // Reads every reachable window's title again. `then` runs once, on the main queue,
@@ -825,7 +827,7 @@ private:
                        const std::set<int64_t>& shown, double now);
     std::optional<uint32_t> summonedWindow(const std::vector<WindowInfo>& readings,
                                            const std::shared_ptr<AppHandle>& app,
-                                           const std::set<uint32_t>& onScreen, double now);
+                                           const WindowNumbers& onScreen, double now);
     void followVanishedFocus(const WindowFrames& shownBefore, std::optional<uint32_t> focusedBefore,
                              int32_t pid);
     void takeNewWindow(const std::vector<WindowInfo>& readings, int32_t pid, double now);

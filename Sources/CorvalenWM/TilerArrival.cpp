@@ -47,7 +47,7 @@ bool appIsHidden(int32_t pid) {
 }  // namespace
 
 bool Tiler::consider(const WindowInfo& info, const std::shared_ptr<AppHandle>& app,
-                     const std::set<uint32_t>& onScreen, const std::set<int64_t>& shown) {
+                     const WindowNumbers& onScreen, const std::set<int64_t>& shown) {
     const uint32_t id = info.id;
     auto managed = window(id);
     const bool isNew = !managed;
@@ -130,7 +130,7 @@ bool Tiler::consider(const WindowInfo& info, const std::shared_ptr<AppHandle>& a
     return leaveTile(*managed, info, *placed, onScreen, appHidden);
 }
 
-bool Tiler::tileArrival(ManagedWindow& window, const WindowInfo& info, const std::set<uint32_t>& onScreen) {
+bool Tiler::tileArrival(ManagedWindow& window, const WindowInfo& info, const WindowNumbers& onScreen) {
     if (info.tabs > 1 && onScreen.contains(info.id) && takeOverTab(window, info, onScreen)) return true;
     insert(window);
     if (!initialScanDone) return true;
@@ -145,7 +145,7 @@ bool Tiler::tileArrival(ManagedWindow& window, const WindowInfo& info, const std
 
 // A new tab shows under a new window number while its sibling leaves the screen: the
 // tab takes over the sibling's tile.
-bool Tiler::takeOverTab(ManagedWindow& window, const WindowInfo& info, const std::set<uint32_t>& onScreen) {
+bool Tiler::takeOverTab(ManagedWindow& window, const WindowInfo& info, const WindowNumbers& onScreen) {
     std::vector<std::shared_ptr<ManagedWindow>> siblings;
     for (const auto& [otherID, other] : windows)
         if (otherID != info.id && other->app()->pid == window.app()->pid && !other->hidden &&
@@ -181,7 +181,7 @@ bool Tiler::takeOverTab(ManagedWindow& window, const WindowInfo& info, const std
 // A window that does not tile but shows while a placeholder waits for its application
 // answers the placeholder, whose tile then goes soon.
 void Tiler::answerPlaceholders(const WindowInfo& info, const AppHandle& app,
-                               const std::set<uint32_t>& onScreen) {
+                               const WindowNumbers& onScreen) {
     if (!initialScanDone || !onScreen.contains(info.id) || info.minimized || !app.bundleID) return;
     auto running = NSRunningApplication::withProcessIdentifier(app.pid);
     if (running && !running->isFinishedLaunching()) return;
@@ -200,7 +200,7 @@ void Tiler::answerPlaceholders(const WindowInfo& info, const AppHandle& app,
 }
 
 bool Tiler::leaveTile(ManagedWindow& window, const WindowInfo& info, const Placement& placed,
-                      const std::set<uint32_t>& onScreen, bool appHidden) {
+                      const WindowNumbers& onScreen, bool appHidden) {
     const uint32_t id = info.id;
     const double now = CACurrentMediaTime();
     const bool offScreen = !onScreen.contains(id) && !window.hidden;
@@ -297,6 +297,13 @@ std::optional<Placement> Tiler::place(uint32_t id) const {
     return std::nullopt;
 }
 
+bool Tiler::isTiled(uint32_t id) const {
+    for (const auto& layouts : spaces)
+        for (const auto& [display, layout] : layouts)
+            if (layout.contains(id)) return true;
+    return false;
+}
+
 void Tiler::removeFromLayouts(uint32_t id) {
     auto where = place(id);
     Layout* layout = where ? layoutAt(where->space, where->display) : nullptr;
@@ -305,12 +312,12 @@ void Tiler::removeFromLayouts(uint32_t id) {
     if (layout->isEmpty()) spaces[static_cast<size_t>(where->space)].erase(where->display);
 }
 
-bool Tiler::screenCovered(const std::set<uint32_t>& onScreen, std::optional<std::set<int64_t>> shown) {
+bool Tiler::screenCovered(const WindowNumbers& onScreen, std::optional<std::set<int64_t>> shown) {
     if (overview->isShowing()) return true;
     return screenCovered(onScreen, std::move(shown), visibleIDs());
 }
 
-bool Tiler::screenCovered(const std::set<uint32_t>& onScreen, std::optional<std::set<int64_t>> shown,
+bool Tiler::screenCovered(const WindowNumbers& onScreen, std::optional<std::set<int64_t>> shown,
                           const std::vector<uint32_t>& visible) {
     if (overview->isShowing()) return true;  // Mission Control: wasCovered stays as it was
     int64_t gone = 0;

@@ -20,7 +20,7 @@ void Tiler::checkForGhosts() {
     if (!enabled) return;
     // One reading of the window list serves the check and both repairs after it.
     const OnScreenList listed;
-    const std::set<uint32_t> onScreen = listed.ids();
+    const WindowNumbers onScreen = listed.ids();
     // Which windows are shown is all the check asks of the layouts, not where they are.
     const std::vector<uint32_t> visible = visibleIDs();
     if (screenCovered(onScreen, std::nullopt, visible)) return;

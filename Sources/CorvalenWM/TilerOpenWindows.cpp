@@ -21,7 +21,7 @@ constexpr double onScreenLife = 0.25;
 constexpr double titleWait = 0.25;
 constexpr CGFloat smallestWidth = 100, smallestHeight = 80;
 
-bool reachableGiven(const ManagedWindow& window, const std::set<uint32_t>& onScreen, bool placed,
+bool reachableGiven(const ManagedWindow& window, const WindowNumbers& onScreen, bool placed,
                     bool stashed) {
     if (placed || stashed) return true;
     return window.standard && (window.minimized || onScreen.contains(window.id())) &&
@@ -58,19 +58,19 @@ private:
 
 }  // namespace
 
-const std::set<uint32_t>& Tiler::cachedOnScreenIDs() const {
+const WindowNumbers& Tiler::cachedOnScreenIDs() const {
     double now = CACurrentMediaTime();
     if (!onScreenCache || now - onScreenCache->at >= onScreenLife) onScreenCache = {onScreenWindowIDs(), now};
     return onScreenCache->ids;
 }
 
-bool Tiler::isReachable(const ManagedWindow& window, const std::set<uint32_t>& onScreen) const {
+bool Tiler::isReachable(const ManagedWindow& window, const WindowNumbers& onScreen) const {
     return reachableGiven(window, onScreen, place(window.id()).has_value(), stashed.contains(window.id()));
 }
 
 std::vector<Tiler::OpenWindow> Tiler::openWindows() const {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
-    const std::set<uint32_t>& onScreen = cachedOnScreenIDs();
+    const WindowNumbers& onScreen = cachedOnScreenIDs();
     Placements placements = placementsOf(spaces);
     std::unordered_map<uint32_t, size_t> rank;
     for (size_t index = 0; index < recentlyFocused.size(); ++index)
@@ -142,7 +142,7 @@ std::vector<Tiler::OpenWindow> Tiler::openWindows() const {
 
 void Tiler::readWindowTitles(std::function<void()> then) {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
-    const std::set<uint32_t>& onScreen = cachedOnScreenIDs();
+    const WindowNumbers& onScreen = cachedOnScreenIDs();
     Placements placements = placementsOf(spaces);
     // Work items carry numbers and elements only: the records stay on the main thread.
     std::map<int32_t, std::vector<std::pair<uint32_t, AXUIElement>>> byApp;

@@ -14,6 +14,7 @@
 #include "CorvalenCore/Layout.h"
 #include "CorvalenWM/Apps.h"
 #include "CorvalenWM/Displays.h"
+#include "CorvalenWM/WindowNumbers.h"
 #include "Geometry/Geometry.h"
 
 namespace corvalen {
@@ -91,7 +92,7 @@ struct Click {
 
 // The on-screen window list, reused for a moment.
 struct OnScreenCache {
-    std::set<uint32_t> ids = {};
+    WindowNumbers ids = {};
     double at = 0;
 };
 

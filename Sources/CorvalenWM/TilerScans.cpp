@@ -87,7 +87,7 @@ void Tiler::initialScan() {
 // Windows are decided left to right, top to bottom, so that they fill the layouts in
 // the order they stand on screen.
 void Tiler::finishInitialScan(const ScanResults& results) {
-    const std::set<uint32_t> onScreen = onScreenWindowIDs();
+    const WindowNumbers onScreen = onScreenWindowIDs();
     const std::set<int64_t> shown = shownSpaces();
     std::vector<std::pair<std::shared_ptr<AppHandle>, const WindowInfo*>> pairs;
     for (const auto& [app, readings] : results) {
@@ -119,7 +119,7 @@ void Tiler::apply(const std::vector<WindowInfo>& readings, const std::shared_ptr
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     auto tracked = apps.find(app->pid);
     if (!enabled || tracked == apps.end() || tracked->second != app) return;
-    const std::set<uint32_t> onScreen = onScreenWindowIDs();
+    const WindowNumbers onScreen = onScreenWindowIDs();
     const std::set<int64_t> shown = shownSpaces();
     std::set<uint32_t> listed;
     for (const WindowInfo& info : readings) listed.insert(info.id);
@@ -198,7 +198,7 @@ bool Tiler::forgetMissing(const std::set<uint32_t>& listed, const std::shared_pt
 
 std::optional<uint32_t> Tiler::summonedWindow(const std::vector<WindowInfo>& readings,
                                               const std::shared_ptr<AppHandle>& app,
-                                              const std::set<uint32_t>& onScreen, double now) {
+                                              const WindowNumbers& onScreen, double now) {
     if (!summonedArrival || !app->bundleID || *app->bundleID != summonedArrival->bundleID)
         return std::nullopt;
     if (now > summonedArrival->until) {

@@ -44,7 +44,7 @@ void Tiler::reparkStrays(const OnScreenList& listed) {
     }
 }
 
-void Tiler::rescanUntiled(const std::set<uint32_t>& onScreen) {
+void Tiler::rescanUntiled(const WindowNumbers& onScreen) {
     const double now = CACurrentMediaTime();
     std::map<int32_t, std::shared_ptr<AppHandle>> toScan;
     for (const auto& [id, managed] : windows) {
@@ -57,7 +57,7 @@ void Tiler::rescanUntiled(const std::set<uint32_t>& onScreen) {
         // calls minimized came back while its application's reads missed it (on a Space
         // not shown, say), and no notice names it again.
         if (managed->fullScreen || !onScreen.contains(id)) continue;
-        if (place(id) || offDisplay.contains(id)) continue;
+        if (isTiled(id) || offDisplay.contains(id)) continue;
         const std::string bundleID = managed->app()->bundleID.value_or("");
         if (leftAloneApps.contains(bundleID) || floatingApps().contains(bundleID)) continue;
         if (auto last = entryOf(rechecked, id); last && now - *last < ghostRecheckPause) continue;
@@ -78,9 +78,13 @@ void Tiler::readUnlistedWindows(const OnScreenList& listed) {
     const double now = CACurrentMediaTime();
     std::map<uint32_t, UnlistedSighting> sightings;
     std::map<int32_t, std::shared_ptr<AppHandle>> toScan;
+    // Both in order of window number: the managed windows are passed over in one walk.
+    auto managed = windows.begin();
     for (const auto& [id, pid] : listed.owners()) {
+        while (managed != windows.end() && managed->first < id) ++managed;
+        if (managed != windows.end() && managed->first == id) continue;
         auto app = apps.find(pid);
-        if (windows.contains(id) || app == apps.end()) continue;
+        if (app == apps.end()) continue;
         UnlistedSighting sighting = entryOf(unlistedOnScreen, id).value_or(UnlistedSighting{.since = now});
         const ListReads reads = app->second->listReads.withLock([](const ListReads& all) { return all; });
         if (reads.answeredBegan < sighting.since && sighting.asked <= reads.ended &&

@@ -57,7 +57,7 @@ std::string Tiler::appName(const std::string& bundleID) {
 
 std::vector<std::shared_ptr<ManagedWindow>> Tiler::reachableWindows(int32_t pid) const {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
-    const std::set<uint32_t>& onScreen = cachedOnScreenIDs();
+    const WindowNumbers& onScreen = cachedOnScreenIDs();
     std::vector<std::shared_ptr<ManagedWindow>> reachable;
     for (const auto& [id, managed] : windows)
         if (managed->app()->pid == pid && isReachable(*managed, onScreen)) reachable.push_back(managed);

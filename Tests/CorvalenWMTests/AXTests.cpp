@@ -61,7 +61,7 @@ TEST_F(WindowList, OnScreenIdentifiersKeepOnlyLayerZero) {
     uint32_t plain = open(), panel = open({.layer = 3}), unlayered = open(),
              minimized = open({.minimized = true});
     desktop.patchWindowEntry(unlayered, kCGWindowLayer, nullptr);
-    EXPECT_EQ(onScreenWindowIDs(), (std::set{plain}));
+    EXPECT_EQ(onScreenWindowIDs(), (WindowNumbers{plain}));
     auto bounds = onScreenWindowBounds();
     EXPECT_EQ(bounds.size(), 3u);
     EXPECT_TRUE(bounds.contains(panel) && bounds.contains(unlayered));
@@ -80,7 +80,7 @@ TEST_F(WindowList, MalformedEntriesAreSkippedOrSpoilTheList) {
     desktop.patchWindowEntry(front, kCGWindowNumber, "not a number");
     desktop.patchWindowEntry(back, kCGWindowBounds, CFTypeRef::Dictionary{{"X", 1}});
     EXPECT_TRUE(onScreenWindowBounds().empty());
-    EXPECT_EQ(onScreenWindowIDs(), (std::set{back}));
+    EXPECT_EQ(onScreenWindowIDs(), (WindowNumbers{back}));
 
     desktop.answerWindowServer("CGWindowListCopyWindowInfo", CFTypeRef::Array{CFTypeRef::Dictionary{}, 7});
     EXPECT_TRUE(onScreenWindowIDs().empty());

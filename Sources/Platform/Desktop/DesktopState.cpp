@@ -80,7 +80,11 @@ bool State::onShownSpace(const Window& window) const {
 // Mission Control takes every window out of the on-screen list while it shows.
 bool State::isOnScreen(const Window& window) const {
     auto owner = apps.find(window.pid);
-    bool appShown = owner != apps.end() && owner->second.running && !owner->second.hidden;
+    return isOnScreen(window, owner == apps.end() ? nullptr : &owner->second);
+}
+
+bool State::isOnScreen(const Window& window, const App* owner) const {
+    bool appShown = owner && owner->running && !owner->hidden;
     return window.open && window.orderedIn && appShown && !window.setup.minimized && onShownSpace(window) &&
            !overviewShowing;
 }

@@ -361,6 +361,8 @@ struct State : std::enable_shared_from_this<State> {
     std::set<uint64_t> shownSpaces() const;
     bool onShownSpace(const Window& window) const;
     bool isOnScreen(const Window& window) const;
+    // The same with the window's application already looked up (none when it has none).
+    bool isOnScreen(const Window& window, const App* owner) const;
     bool isListed(const Window& window) const;
     static bool isDesktop(const Window& window) { return window.setup.layer < 0; }
     // The application's windows in its own order (front to back).

@@ -1,5 +1,6 @@
 #include "Platform/WindowServer/WindowServer.h"
 
+#include <cstring>
 #include <mutex>
 
 #include "Platform/Desktop/DesktopState.h"
@@ -28,14 +29,20 @@ public:
     const std::string text;
 };
 
+// Whether a dictionary's key is this one: the length is compared before any text.
+template <size_t N>
+bool named(const std::string& key, const char (&name)[N]) {
+    return key.size() == N - 1 && std::memcmp(key.data(), name, N - 1) == 0;
+}
+
 // A standing answer a test arranged for this call, if any.
 const CFTypeRef* arranged(State& state, const char* call) {
     auto found = state.windowServerAnswers.find(call);
     return found == state.windowServerAnswers.end() ? nullptr : &found->second;
 }
 
-CFTypeRef describe(const State& state, Window& window, bool onScreen) {
-    const std::string& ownerName = state.apps.at(window.pid).setup.name;
+CFTypeRef describe(const desktop::App& owner, Window& window, bool onScreen) {
+    const std::string& ownerName = owner.setup.name;
     Window::ListEntry* last = window.listEntry ? &*window.listEntry : nullptr;
     if (last && last->frame == window.setup.frame && last->layer == window.setup.layer &&
         last->onScreen == onScreen && last->ownerName == ownerName && last->patches == window.entryPatches)
@@ -74,10 +81,12 @@ CFTypeRef CGWindowListCopyWindowInfo(uint32_t option, uint32_t) {
     list.reserve(s.zOrder.size());
     for (uint64_t serial : s.zOrder) {
         Window& window = s.windows.at(serial);
-        const bool onScreen = s.isOnScreen(window);
+        // Asked many times a second: each window's application is looked up once.
+        const desktop::App* owner = s.app(window.pid);
+        const bool onScreen = s.isOnScreen(window, owner);
         if ((option & kCGWindowListOptionOnScreenOnly) && !onScreen) continue;
         if ((option & kCGWindowListExcludeDesktopElements) && window.setup.layer < 0) continue;
-        list.push_back(describe(s, window, onScreen));
+        list.push_back(describe(owner ? *owner : s.apps.at(window.pid), window, onScreen));
     }
     return list;
 }
@@ -93,7 +102,9 @@ CFTypeRef CGWindowListCreateDescriptionFromArray(const CFTypeRef& windowArray) {
     for (const CFTypeRef& number : *numbers) {
         auto id = number.integer<uint32_t>();
         Window* window = id ? s.windowNumbered(*id) : nullptr;
-        if (window && window->open) list.push_back(describe(s, *window, s.isOnScreen(*window)));
+        if (!window || !window->open) continue;
+        const desktop::App& owner = s.apps.at(window->pid);
+        list.push_back(describe(owner, *window, s.isOnScreen(*window, &owner)));
     }
     return list;
 }
@@ -104,9 +115,20 @@ CFTypeRef CGRectCreateDictionaryRepresentation(const CGRect& rect) {
 }
 
 bool CGRectMakeWithDictionaryRepresentation(const CFTypeRef& dictionary, CGRect* rect) {
-    if (!dictionary.dictionary() || !rect) return false;
-    auto x = dictionary["X"].number(), y = dictionary["Y"].number();
-    auto width = dictionary["Width"].number(), height = dictionary["Height"].number();
+    const CFTypeRef::Dictionary* members = dictionary.dictionary();
+    if (!members || !rect) return false;
+    // Read for every window many times a second: one walk over the members, not four searches.
+    std::optional<double> x, y, width, height;
+    for (const auto& [key, value] : *members) {
+        if (named(key, "X"))
+            x = value.number();
+        else if (named(key, "Y"))
+            y = value.number();
+        else if (named(key, "Width"))
+            width = value.number();
+        else if (named(key, "Height"))
+            height = value.number();
+    }
     if (!x || !y || !width || !height) return false;
     *rect = {*x, *y, *width, *height};
     return true;
