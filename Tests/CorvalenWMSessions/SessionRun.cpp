@@ -189,6 +189,8 @@ private:
     };
     std::map<uint32_t, BackParked> backParked;
     double lastDrag = -100;
+    // The queues of the applications tracked while the first scan has not ended.
+    std::map<int32_t, DispatchQueue> firstScanQueues;
     // The frames of the displays from each time on, as they were arranged.
     std::vector<std::pair<double, std::vector<CGRect>>> arrangements;
 
@@ -215,6 +217,7 @@ private:
         for (double left = seconds; left > 0; left -= 0.25) {
             platform.dispatch.advance(std::min(0.25, left));
             checkMainQueue();
+            noteFirstScanQueues();
             for (auto& [pid, app] : running) {
                 if (app.hungUntil && now() >= app.hungUntil) setHung(pid, false);
                 if (app.slowUntil && now() >= app.slowUntil) {
@@ -296,6 +299,7 @@ private:
     // The application ----------------------------------------------------------------------
 
     void startApplication() {
+        firstScanQueues.clear();
         delegate = AppDelegate::make();
         NSApplication::shared().setDelegate(delegate);
         NSApplication::shared().run();
@@ -751,11 +755,20 @@ private:
     // or out of a layout, while it still answers the calls made of it.
     // At start, no window tiles before the slowest application has been read.
     bool stillBeingRead(int32_t pid) {
-        if (!tiler().initialScanDone) return anyReadUnderWay();
+        if (!tiler().initialScanDone)
+            return anyReadUnderWay() || std::ranges::any_of(firstScanQueues, [this](const auto& queue) {
+                       return platform.dispatch.freeAt(queue.second) > now();
+                   });
         auto app = tiler().apps.find(pid);
         return app != tiler().apps.end() && readUnderWay(*app->second);
     }
     bool readUnderWay(const AppHandle& app) { return platform.dispatch.freeAt(app.queue) > now(); }
+    // An application that quits while the first scan reads it is no longer tracked, but
+    // the first layout still waits for its read.
+    void noteFirstScanQueues() {
+        if (!delegate || !delegate->tiler || tiler().initialScanDone) return;
+        for (const auto& [pid, app] : tiler().apps) firstScanQueues.try_emplace(pid, app->queue);
+    }
     bool anyReadUnderWay() {
         return std::ranges::any_of(tiler().apps,
                                    [this](const auto& app) { return readUnderWay(*app.second); });
