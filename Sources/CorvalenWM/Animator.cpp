@@ -81,6 +81,14 @@ void Animator::cancelAll() {
     });
 }
 
+void Animator::cancel(uint32_t id) {
+    queue.async([self = shared_from_this(), id] {
+        self->latest.withLock([id](auto& tokens) { tokens.erase(id); });
+        self->running.erase(id);
+        self->updateTimer();
+    });
+}
+
 CGRect Animator::Animation::frame(double now) const {
     double t = (now - start) / duration;
     double eased = 0;  // also before the start and for a time that is not a number

@@ -87,6 +87,8 @@ public:
     // again or reports, and each window stays where its last write left it. Moves asked
     // for afterwards run as usual.
     void cancelAll();
+    // The same for one window's moves.
+    void cancel(uint32_t id);
 
 private:
     // Calls a batch's completion once the last piece of work of its moves lets it go.
