@@ -91,6 +91,8 @@ public:
     void cancel(uint32_t id);
 
 private:
+    // The moves of one window, or of every window.
+    void cancelMoves(std::optional<uint32_t> id);
     // Calls a batch's completion once the last piece of work of its moves lets it go.
     struct Batch {
         std::function<void()> completion;
