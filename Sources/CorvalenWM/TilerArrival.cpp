@@ -174,6 +174,9 @@ bool Tiler::takeOverTab(ManagedWindow& window, const WindowInfo& info, const Win
     window.target = there ? sibling.target : std::nullopt;
     sibling.target.reset();
     offScreenSince.erase(sibling.id());
+    // Tiled again, the tab has spent any spot it left earlier: kept, it would have the
+    // tab's moves, the user's drags too, taken for a return from away and ignored.
+    away.forget(info.id);
     tilerLog().log("window %u is a tab of %u: took over its tile", info.id, sibling.id());
     return true;
 }
