@@ -178,6 +178,9 @@ bool Tiler::takeOverTab(ManagedWindow& window, const WindowInfo& info, const Win
     // left to correct it.
     animator->cancel(sibling.id());
     offScreenSince.erase(sibling.id());
+    // Tiled again, the tab has spent any spot it left earlier: kept, it would have the
+    // tab's moves, the user's drags too, taken for a return from away and ignored.
+    away.forget(info.id);
     tilerLog().log("window %u is a tab of %u: took over its tile", info.id, sibling.id());
     return true;
 }

@@ -109,7 +109,15 @@ void Tiler::learnLimits(uint32_t id, CGRect askedFor) {
             [weak = tiler.weak_from_this(), element = managed->handle->element, id, askedFor] {
                 auto origin = ax::position(element);
                 auto size = ax::size(element);
-                if (!origin || !size) return;
+                // The placing may have centred a size read before the application applied
+                // the one asked for: an application that stops answering now is looked at
+                // again at the pace of its answers, lest the window stay beside its tile.
+                if (!origin || !size) {
+                    DispatchQueue::main().async([weak, id] {
+                        if (auto strong = weak.lock()) strong->reassert(id);
+                    });
+                    return;
+                }
                 DispatchQueue::main().async([weak, id, askedFor, read = CGRect{*origin, *size}] {
                     if (auto strong = weak.lock()) strong->learnFromRead(id, askedFor, read);
                 });

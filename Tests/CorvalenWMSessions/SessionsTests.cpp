@@ -372,6 +372,16 @@ TEST(Sessions, AMoveStillRetryingWhenTilingStopsIsGivenUp) { EXPECT_TRUE(passes(
 // display had been, out of the reveal's reach.
 TEST(Sessions, APlacingOfAWindowThatWentBehindATabIsGivenUp) { EXPECT_TRUE(passes(110004124, 96)); }
 
+// A tab took over a tile while it still had the spot it left when its application was
+// hidden: its changes, the user's drag among them, were taken for a return from away.
+TEST(Sessions, ATabThatTookOverATileIsDropped) { EXPECT_TRUE(passes(100017468, 106)); }
+
+// A placing centred a size read before the application applied the one asked for; the
+// application hung before the read that would have put the window back.
+TEST(Sessions, AWindowCentredForAStaleSizeIsPutBackOnceItsApplicationAnswers) {
+    EXPECT_TRUE(passes(100013044, 200));
+}
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
