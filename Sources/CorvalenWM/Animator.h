@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -87,6 +88,8 @@ public:
     // again or reports, and each window stays where its last write left it. Moves asked
     // for afterwards run as usual.
     void cancelAll();
+    // The windows with a move not ended yet: gliding, placing, or waiting to try again.
+    std::set<uint32_t> movesUnderWay() const;
 
 private:
     // Calls a batch's completion once the last piece of work of its moves lets it go.

@@ -367,6 +367,12 @@ TEST(Sessions, AFullScreenWindowThatClosesTakesItsSpaceWithIt) {
 // display had been.
 TEST(Sessions, AMoveStillRetryingWhenTilingStopsIsGivenUp) { EXPECT_TRUE(passes(92004876, 174)); }
 
+// A window that arrived was still being placed, its read-back stale, when tiling stopped just
+// after its short settling time: the placing had centred the old size beside its tile.
+TEST(Sessions, AWindowPlacedPastItsSettlingTimeIsFinishedWhenTilingStops) {
+    EXPECT_TRUE(passes(130001239, 182));
+}
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
