@@ -72,11 +72,18 @@ void Animator::run(std::vector<Move> moves, std::function<void()> completion) {
     });
 }
 
-void Animator::cancelAll() {
+void Animator::cancelAll() { cancelMoves(std::nullopt); }
+
+void Animator::cancel(uint32_t id) { cancelMoves(id); }
+
+void Animator::cancelMoves(std::optional<uint32_t> id) {
     // On the animator's queue, after every batch asked for before has been given its tokens.
-    queue.async([self = shared_from_this()] {
-        self->latest.withLock([](auto& tokens) { tokens.clear(); });
-        self->running.clear();
+    queue.async([self = shared_from_this(), id] {
+        self->latest.withLock([id](auto& tokens) { id ? void(tokens.erase(*id)) : tokens.clear(); });
+        if (id)
+            self->running.erase(*id);
+        else
+            self->running.clear();
         self->updateTimer();
     });
 }

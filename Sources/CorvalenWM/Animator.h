@@ -88,10 +88,14 @@ public:
     // again or reports, and each window stays where its last write left it. Moves asked
     // for afterwards run as usual.
     void cancelAll();
+    // The same for one window's moves.
+    void cancel(uint32_t id);
     // The windows with a move not ended yet: gliding, placing, or waiting to try again.
     std::set<uint32_t> movesUnderWay() const;
 
 private:
+    // The moves of one window, or of every window.
+    void cancelMoves(std::optional<uint32_t> id);
     // Calls a batch's completion once the last piece of work of its moves lets it go.
     struct Batch {
         std::function<void()> completion;

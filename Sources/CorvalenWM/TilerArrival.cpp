@@ -173,6 +173,10 @@ bool Tiler::takeOverTab(ManagedWindow& window, const WindowInfo& info, const Win
     const bool there = sibling.target && isClose(*sibling.target, info.frame, tabFrameTolerance);
     window.target = there ? sibling.target : std::nullopt;
     sibling.target.reset();
+    // The sibling now waits behind the tab, placed nowhere: a placing of it still retrying
+    // would land wherever its tile was, even where no display is any more, with nothing
+    // left to correct it.
+    animator->cancel(sibling.id());
     offScreenSince.erase(sibling.id());
     tilerLog().log("window %u is a tab of %u: took over its tile", info.id, sibling.id());
     return true;

@@ -373,6 +373,11 @@ TEST(Sessions, AWindowPlacedPastItsSettlingTimeIsFinishedWhenTilingStops) {
     EXPECT_TRUE(passes(130001239, 182));
 }
 
+// A slow application's window was taken behind a new tab while its placing still retried;
+// its display was unplugged, and the last retry, landing late, put the hidden tab where that
+// display had been, out of the reveal's reach.
+TEST(Sessions, APlacingOfAWindowThatWentBehindATabIsGivenUp) { EXPECT_TRUE(passes(110004124, 96)); }
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
