@@ -88,6 +88,14 @@ void Animator::cancelMoves(std::optional<uint32_t> id) {
     });
 }
 
+std::set<uint32_t> Animator::movesUnderWay() const {
+    return latest.withLock([](const auto& tokens) {
+        std::set<uint32_t> ids;
+        for (const auto& [id, token] : tokens) ids.insert(id);
+        return ids;
+    });
+}
+
 CGRect Animator::Animation::frame(double now) const {
     double t = (now - start) / duration;
     double eased = 0;  // also before the start and for a time that is not a number

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -89,6 +90,8 @@ public:
     void cancelAll();
     // The same for one window's moves.
     void cancel(uint32_t id);
+    // The windows with a move not ended yet: gliding, placing, or waiting to try again.
+    std::set<uint32_t> movesUnderWay() const;
 
 private:
     // The moves of one window, or of every window.

@@ -121,6 +121,7 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     // Tiling ends: a move still retrying would land where the tiler last wanted the window,
     // however the displays change meanwhile, with no tiler left to correct it.
+    const std::set<uint32_t> underWay = animator->movesUnderWay();
     animator->cancelAll();
     shelf->hide(false);
     stashed.clear();
@@ -165,10 +166,12 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
                            centredOrigin({tile.midX(), tile.midY()}, from.size, visible));
                     managed->hidden = false;
                     parkedOnArrival.erase(id);
-                } else if (!managed->fullScreen && managed->target && isSettling(id, now)) {
+                } else if (!managed->fullScreen && managed->target &&
+                           (isSettling(id, now) || underWay.contains(id))) {
                     // Its move may still be retrying a placing that centred a size read back
-                    // before the application applied it, above or beside the tile: it is
-                    // finished now, as the tiler will not be there to retry.
+                    // before the application applied it, above or beside the tile, however
+                    // long ago it began: it is finished now, as the tiler will not be there
+                    // to retry.
                     revealed.insert(id);
                     moves.push_back(
                         {managed->handle, managed->frame, *managed->target, Animator::Kind::reveal});

@@ -367,6 +367,12 @@ TEST(Sessions, AFullScreenWindowThatClosesTakesItsSpaceWithIt) {
 // display had been.
 TEST(Sessions, AMoveStillRetryingWhenTilingStopsIsGivenUp) { EXPECT_TRUE(passes(92004876, 174)); }
 
+// A window that arrived was still being placed, its read-back stale, when tiling stopped just
+// after its short settling time: the placing had centred the old size beside its tile.
+TEST(Sessions, AWindowPlacedPastItsSettlingTimeIsFinishedWhenTilingStops) {
+    EXPECT_TRUE(passes(130001239, 182));
+}
+
 // A slow application's window was taken behind a new tab while its placing still retried;
 // its display was unplugged, and the last retry, landing late, put the hidden tab where that
 // display had been, out of the reveal's reach.
