@@ -143,7 +143,8 @@ std::vector<AXUIElement> elements(const AXUIElement& element, std::string_view a
     return answeredElements(element, attribute).value_or(std::vector<AXUIElement>{});
 }
 
-std::optional<std::vector<AXUIElement>> answeredElements(const AXUIElement& element, std::string_view attribute) {
+std::optional<std::vector<AXUIElement>> answeredElements(const AXUIElement& element,
+                                                         std::string_view attribute) {
     auto value = copy(element, attribute);
     const CFTypeRef::Array* array = value ? value->array() : nullptr;
     if (!array) return std::nullopt;
@@ -161,6 +162,13 @@ std::optional<CGPoint> position(const AXUIElement& element) {
 }
 
 std::optional<CGSize> size(const AXUIElement& element) { return geometry<CGSize>(element, "AXSize"); }
+
+std::optional<CGRect> frame(const AXUIElement& element) {
+    auto origin = position(element);
+    auto extent = size(element);
+    if (!origin || !extent) return std::nullopt;
+    return CGRect{*origin, *extent};
+}
 
 void writePosition(const AXUIElement& element, CGPoint origin) { write(element, "AXPosition", origin); }
 

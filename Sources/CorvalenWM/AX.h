@@ -31,9 +31,12 @@ bool boolean(const AXUIElement& element, std::string_view attribute);
 std::optional<AXUIElement> element(const AXUIElement& element, std::string_view attribute);
 std::vector<AXUIElement> elements(const AXUIElement& element, std::string_view attribute);
 // The same, with no list at all when the application did not answer.
-std::optional<std::vector<AXUIElement>> answeredElements(const AXUIElement& element, std::string_view attribute);
+std::optional<std::vector<AXUIElement>> answeredElements(const AXUIElement& element,
+                                                         std::string_view attribute);
 std::optional<CGPoint> position(const AXUIElement& element);
 std::optional<CGSize> size(const AXUIElement& element);
+// Both, read one after the other; none unless both answer.
+std::optional<CGRect> frame(const AXUIElement& element);
 
 // One write of "AXPosition" or "AXSize"; its result is not looked at, since only a
 // read-back tells where the window went.

@@ -470,6 +470,8 @@ private:
     // Whether the held button was pressed on the window's tile (or just beside it): its
     // changes then are the user's drag, even while the tiler's own move still settles.
     bool grabbedByUser(uint32_t id) const;
+    // Whether the user holds the left button down.
+    static bool leftButtonDown();
     // Whether the press took hold of the window: on its tile, just beside it, or on the
     // window itself wherever it stood (a window taller than its tile, one its application
     // pulled out of its parking spot).

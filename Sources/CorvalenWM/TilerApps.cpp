@@ -68,9 +68,7 @@ void Tiler::attachObserver(const std::shared_ptr<AppHandle>& app) {
                 auto tiler = weak.lock();
                 auto handle = weakApp.lock();
                 if (!tiler || !handle) return;
-                auto tracked = tiler->apps.find(handle->pid);
-                if (tracked != tiler->apps.end() && tracked->second == handle)
-                    tiler->observerRegistered(handle, observer, refused);
+                if (tiler->tracks(*handle)) tiler->observerRegistered(handle, observer, refused);
             });
         });
 }
@@ -84,8 +82,7 @@ void Tiler::observerRegistered(const std::shared_ptr<AppHandle>& app, const AXOb
         later(delay, [weakApp](Tiler& tiler) {
             auto handle = weakApp.lock();
             if (!handle) return;
-            auto tracked = tiler.apps.find(handle->pid);
-            if (tracked != tiler.apps.end() && tracked->second == handle) tiler.attachObserver(handle);
+            if (tiler.tracks(*handle)) tiler.attachObserver(handle);
         });
         return;
     }

@@ -209,7 +209,7 @@ void Tiler::prePlace(const WindowInfo& info, const std::shared_ptr<AppHandle>& a
     if (!initialScanDone || windows.contains(id) || !info.tileable || info.tabs > 1 ||
         savedPlacement.contains(id) || away[id] || leftAloneApps.contains(bundleID) ||
         floatingApps().contains(bundleID) || appIsHidden(app->pid) || isOnUnmanagedDisplay(info.frame) ||
-        tabbedSibling() || (NSEvent::pressedMouseButtons() & 1) != 0)
+        tabbedSibling() || leftButtonDown())
         return;
 
     // A window that cannot be sized must be planned at exactly its own size.

@@ -51,10 +51,9 @@ void Tiler::centerIfShown(uint32_t id, CGRect firstRead) {
     // Centred from where it is now: it may have moved or grown since it was read.
     std::shared_ptr<AppHandle> app = managed->app();
     app->queue.async([weak = weak_from_this(), app, element = managed->handle->element] {
-        auto origin = ax::position(element);
-        auto size = ax::size(element);
-        if (!origin || !size) return;
-        DispatchQueue::main().async([weak, app, element, frame = CGRect{*origin, *size}] {
+        auto read = ax::frame(element);
+        if (!read) return;
+        DispatchQueue::main().async([weak, app, element, frame = *read] {
             if (auto tiler = weak.lock()) tiler->center(element, frame, app);
         });
     });

@@ -53,11 +53,9 @@ void Tiler::showRing(uint32_t id) {
     ring->flash(drawn, displays, ringColor(id), ringHolds(id));
     if (settling) return;
     managed->app()->queue.async([weak = weak_from_this(), element = managed->handle->element, id, drawn] {
-        auto origin = ax::position(element);
-        auto extent = ax::size(element);
-        if (!origin || !extent) return;
-        CGRect read{*origin, *extent};
-        DispatchQueue::main().async([weak, id, drawn, read] {
+        auto frame = ax::frame(element);
+        if (!frame) return;
+        DispatchQueue::main().async([weak, id, drawn, read = *frame] {
             auto tiler = weak.lock();
             if (!tiler || tiler->ringWindow != id || !tiler->ring->shownOn() ||
                 isClose(read, drawn, frameTolerance))

@@ -286,8 +286,10 @@ bool Tiler::grips(uint32_t id, const Press& press) const {
            (press.window == id || managed->target->insetBy(-dragGrip, -dragGrip).contains(press.point));
 }
 
+bool Tiler::leftButtonDown() { return (NSEvent::pressedMouseButtons() & 1) != 0; }
+
 bool Tiler::grabbedByUser(uint32_t id) const {
-    return (NSEvent::pressedMouseButtons() & 1) != 0 && mouseDown && grips(id, *mouseDown);
+    return leftButtonDown() && mouseDown && grips(id, *mouseDown);
 }
 
 void Tiler::mouseUp() {
@@ -314,10 +316,7 @@ void Tiler::readDrop(uint32_t id, CGPoint point) {
     droppedAt[id] = CACurrentMediaTime();
     if (lastRelease) lastRelease->dropped = true;
     managed->app()->queue.async([weak = weak_from_this(), element = managed->handle->element, id, point] {
-        auto origin = ax::position(element);
-        auto extent = ax::size(element);
-        std::optional<CGRect> frame;
-        if (origin && extent) frame = CGRect{*origin, *extent};
+        std::optional<CGRect> frame = ax::frame(element);
         DispatchQueue::main().async([weak, id, frame, point] {
             if (auto tiler = weak.lock()) tiler->userDropped(id, frame, point);
         });
@@ -327,7 +326,7 @@ void Tiler::readDrop(uint32_t id, CGPoint point) {
 // An application slow to tell of its window's changes may tell of a drag only once the
 // button is up, while the window still settles from the tiler's own move.
 bool Tiler::droppedUnheard(uint32_t id, double now) const {
-    return lastRelease && !lastRelease->dropped && (NSEvent::pressedMouseButtons() & 1) == 0 &&
+    return lastRelease && !lastRelease->dropped && !leftButtonDown() &&
            now - lastRelease->at < lateDragSeconds && grips(id, lastRelease->down);
 }
 

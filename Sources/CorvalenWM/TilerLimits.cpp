@@ -107,18 +107,17 @@ void Tiler::learnLimits(uint32_t id, CGRect askedFor) {
         if (!managed || managed->hidden || managed->target != askedFor) return;
         managed->app()->queue.async(
             [weak = tiler.weak_from_this(), element = managed->handle->element, id, askedFor] {
-                auto origin = ax::position(element);
-                auto size = ax::size(element);
+                auto frame = ax::frame(element);
                 // The placing may have centred a size read before the application applied
                 // the one asked for: an application that stops answering now is looked at
                 // again at the pace of its answers, lest the window stay beside its tile.
-                if (!origin || !size) {
+                if (!frame) {
                     DispatchQueue::main().async([weak, id] {
                         if (auto strong = weak.lock()) strong->reassert(id);
                     });
                     return;
                 }
-                DispatchQueue::main().async([weak, id, askedFor, read = CGRect{*origin, *size}] {
+                DispatchQueue::main().async([weak, id, askedFor, read = *frame] {
                     if (auto strong = weak.lock()) strong->learnFromRead(id, askedFor, read);
                 });
             });
@@ -158,8 +157,7 @@ bool Tiler::tookSizeButNotPlace(uint32_t id, CGRect askedFor, CGRect read) const
     const bool sized = std::abs(read.width() - askedFor.width()) <= learningTolerance &&
                        std::abs(read.height() - askedFor.height()) <= learningTolerance;
     // Whatever the user holds or drags is theirs to place.
-    const bool handled = (NSEvent::pressedMouseButtons() & 1) != 0 || draggedByUser.contains(id) ||
-                         arrangementDragState.has_value();
+    const bool handled = leftButtonDown() || draggedByUser.contains(id) || arrangementDragState.has_value();
     return elsewhere && sized && !handled;
 }
 

@@ -34,10 +34,7 @@ void Tiler::confirmPlacement(uint32_t id, int poll, std::optional<CGRect> last,
         if (!managed || managed->hidden || !managed->target) return;
         managed->app()->queue.async(
             [weak = tiler.weak_from_this(), element = managed->handle->element, id, poll, last, corrected] {
-                auto origin = ax::position(element);
-                auto size = ax::size(element);
-                std::optional<CGRect> frame;
-                if (origin && size) frame = CGRect{*origin, *size};
+                std::optional<CGRect> frame = ax::frame(element);
                 DispatchQueue::main().async([weak, id, poll, frame, last, corrected] {
                     if (auto strong = weak.lock()) strong->judgePlacement(id, poll, frame, last, corrected);
                 });
@@ -54,8 +51,7 @@ void Tiler::judgePlacement(uint32_t id, int poll, std::optional<CGRect> frame, s
                     std::abs(frame->midY() - target.midY()) <= atTargetTolerance;
     // Still moving, or moved by the animator or the user: look again next pass.
     bool waiting = !last || !isClose(*frame, *last, stoppedTolerance) ||
-                   isSettling(id, CACurrentMediaTime()) || draggedByUser.contains(id) ||
-                   (NSEvent::pressedMouseButtons() & 1) != 0;
+                   isSettling(id, CACurrentMediaTime()) || draggedByUser.contains(id) || leftButtonDown();
     if (!atTarget && !waiting) {
         if (isOnUnmanagedDisplay(*frame) && !isOnUnmanagedDisplay(target)) {
             if (movedThereByYou(id)) {

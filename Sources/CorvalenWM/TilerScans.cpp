@@ -30,8 +30,7 @@ void Tiler::scheduleScan(const std::shared_ptr<AppHandle>& app, const std::vecto
             auto handle = weakApp.lock();
             if (!handle) return;
             // An application untracked, or tracked again under a new handle, drops its scans.
-            auto tracked = tiler.apps.find(handle->pid);
-            if (tracked == tiler.apps.end() || tracked->second != handle) return;
+            if (!tiler.tracks(*handle)) return;
             tiler.scanOnce(handle);
         });
 }
@@ -93,8 +92,7 @@ void Tiler::finishInitialScan(const ScanResults& results) {
     for (const auto& [app, readings] : results) {
         // An application that quit while it was read is untracked already; its windows
         // would join a handle no later scan reaches.
-        auto tracked = apps.find(app->pid);
-        if (tracked == apps.end() || tracked->second != app) continue;
+        if (!tracks(*app)) continue;
         for (const WindowInfo& info : readings) pairs.emplace_back(app, &info);
     }
     std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
@@ -117,8 +115,7 @@ void Tiler::finishInitialScan(const ScanResults& results) {
 
 void Tiler::apply(const std::vector<WindowInfo>& readings, const std::shared_ptr<AppHandle>& app) {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
-    auto tracked = apps.find(app->pid);
-    if (!enabled || tracked == apps.end() || tracked->second != app) return;
+    if (!enabled || !tracks(*app)) return;
     const WindowNumbers onScreen = onScreenWindowIDs();
     const std::set<int64_t> shown = shownSpaces();
     std::set<uint32_t> listed;

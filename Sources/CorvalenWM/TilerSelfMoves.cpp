@@ -35,8 +35,6 @@ constexpr int unansweredChecks = 15;
 const std::vector<double> awayRescan{0.15, 0.7};
 const std::vector<double> rescanSoon{0.03};
 
-bool leftButtonDown() { return (NSEvent::pressedMouseButtons() & 1) != 0; }
-
 }  // namespace
 
 void Tiler::windowChangedOnItsOwn(uint32_t id) {
@@ -90,16 +88,14 @@ void Tiler::reassert(uint32_t id, int unanswered) {
     pendingReassert.erase(id);
     auto managed = window(id);
     if (!managed || managed->hidden) return;
-    managed->app()->queue.async([weak = weak_from_this(), element = managed->handle->element, id, unanswered] {
-        auto origin = ax::position(element);
-        auto extent = ax::size(element);
-        std::optional<CGRect> frame;
-        if (origin && extent) frame = CGRect{*origin, *extent};
-        bool fullScreen = ax::boolean(element, "AXFullScreen");
-        DispatchQueue::main().async([weak, id, frame, fullScreen, unanswered] {
-            if (auto tiler = weak.lock()) tiler->judgeOwnChange(id, frame, fullScreen, unanswered);
+    managed->app()->queue.async(
+        [weak = weak_from_this(), element = managed->handle->element, id, unanswered] {
+            std::optional<CGRect> frame = ax::frame(element);
+            bool fullScreen = ax::boolean(element, "AXFullScreen");
+            DispatchQueue::main().async([weak, id, frame, fullScreen, unanswered] {
+                if (auto tiler = weak.lock()) tiler->judgeOwnChange(id, frame, fullScreen, unanswered);
+            });
         });
-    });
 }
 
 void Tiler::judgeOwnChange(uint32_t id, std::optional<CGRect> frame, bool fullScreen, int unanswered) {
