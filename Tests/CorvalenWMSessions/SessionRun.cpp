@@ -184,10 +184,11 @@ private:
     bool overviewShown = false;
     bool awayOnOtherSpace = false;
     bool paused = false;
-    // Applications that did not answer, or answered slowly, when tiling was last paused:
-    // the reveal's moves of their windows waited for them and landed on the displays of
-    // that later moment, and no tiler brings such a window back before it has read it.
-    std::set<int32_t> hungAtReveal;
+    // Windows of applications that did not answer, or answered slowly, when tiling was
+    // paused: the reveal's moves of them waited for their applications and landed on the
+    // displays of that later moment, and no tiler brings such a window back before it
+    // has read it (one on a Space not shown stays unread through later pauses).
+    std::set<uint32_t> revealedUnanswered;
     // Windows that went full screen while parked and left it for that parked frame: the
     // frame, and whether they came back while tiling was paused.
     struct BackParked {
@@ -226,6 +227,7 @@ private:
             checkMainQueue();
             noteFirstScanQueues();
             noteAnswersDue();
+            noteRevealedRead();
             for (auto& [pid, app] : running) {
                 if (app.hungUntil && now() >= app.hungUntil) setHung(pid, false);
                 if (app.slowUntil && now() >= app.slowUntil) {
@@ -317,11 +319,11 @@ private:
         desktop.postDistributedNotification(AppDelegate::commandChannel, text);
         advance(0.05);
         if (text == "pause") {
-            if (!paused) {
-                hungAtReveal.clear();
-                for (const auto& [pid, app] : running)
-                    if (app.hungUntil || app.latency >= slowForQuit) hungAtReveal.insert(pid);
-            }
+            if (!paused)
+                for (const auto& [id, note] : opened)
+                    if (auto app = running.find(note.pid);
+                        app != running.end() && (app->second.hungUntil || app->second.latency >= slowForQuit))
+                        revealedUnanswered.insert(id);
             paused = true;
             advance(1.5);
             checkNothingLeftOutOfSight("after pausing");
@@ -419,6 +421,11 @@ private:
     }
     double lastAnswer(uint32_t id) {
         return tiler().lastReassert.contains(id) ? tiler().lastReassert.at(id) : -100;
+    }
+    // Once a running tiler has read such a window, bringing it back is the tiler's again.
+    void noteRevealedRead() {
+        if (delegate && delegate->tiler && tiler().enabled)
+            std::erase_if(revealedUnanswered, [this](uint32_t id) { return tiler().window(id) != nullptr; });
     }
     // A slow application may move its window again while the tiler still reads it for
     // the check of an earlier change. The answer to that change, given once those reads
@@ -992,7 +999,7 @@ private:
             auto app = running.find(note.pid);
             if (!desktop.window(id) || app == running.end() || app->second.hungUntil ||
                 app->second.latency >= slowForQuit ||
-                (hungAtReveal.contains(note.pid) && !tiler().window(id)))
+                revealedUnanswered.contains(id))
                 continue;
             // A full-screen window shows on a Space of its own at its display's frame: what
             // counts is the frame it gets back when it leaves full screen.
