@@ -177,10 +177,11 @@ private:
     bool overviewShown = false;
     bool awayOnOtherSpace = false;
     bool paused = false;
-    // Applications that did not answer, or answered slowly, when tiling was last paused:
-    // the reveal's moves of their windows waited for them and landed on the displays of
-    // that later moment, and no tiler brings such a window back before it has read it.
-    std::set<int32_t> hungAtReveal;
+    // Windows of applications that did not answer, or answered slowly, when tiling was
+    // paused: the reveal's moves of them waited for them and landed on the displays of
+    // that later moment, and no tiler brings such a window back before it has read it, in
+    // that run or a later one (one on a Space not shown is read by none).
+    std::set<uint32_t> revealedUnanswered;
     // Windows that went full screen while parked and left it for that parked frame: the
     // frame, and whether they came back while tiling was paused.
     struct BackParked {
@@ -218,6 +219,8 @@ private:
             platform.dispatch.advance(std::min(0.25, left));
             checkMainQueue();
             noteFirstScanQueues();
+            if (delegate)
+                std::erase_if(revealedUnanswered, [this](uint32_t id) { return tiler().window(id); });
             for (auto& [pid, app] : running) {
                 if (app.hungUntil && now() >= app.hungUntil) setHung(pid, false);
                 if (app.slowUntil && now() >= app.slowUntil) {
@@ -309,11 +312,11 @@ private:
         desktop.postDistributedNotification(AppDelegate::commandChannel, text);
         advance(0.05);
         if (text == "pause") {
-            if (!paused) {
-                hungAtReveal.clear();
-                for (const auto& [pid, app] : running)
-                    if (app.hungUntil || app.latency >= slowForQuit) hungAtReveal.insert(pid);
-            }
+            if (!paused)
+                for (const auto& [id, note] : opened)
+                    if (auto app = running.find(note.pid);
+                        app != running.end() && (app->second.hungUntil || app->second.latency >= slowForQuit))
+                        revealedUnanswered.insert(id);
             paused = true;
             advance(1.5);
             checkNothingLeftOutOfSight("after pausing");
@@ -951,8 +954,7 @@ private:
         for (const auto& [id, note] : opened) {
             auto app = running.find(note.pid);
             if (!desktop.window(id) || app == running.end() || app->second.hungUntil ||
-                app->second.latency >= slowForQuit ||
-                (hungAtReveal.contains(note.pid) && !tiler().window(id)))
+                app->second.latency >= slowForQuit || revealedUnanswered.contains(id))
                 continue;
             // A full-screen window shows on a Space of its own at its display's frame: what
             // counts is the frame it gets back when it leaves full screen.
