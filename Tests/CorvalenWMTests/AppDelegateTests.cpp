@@ -4,17 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "CorvalenWM/AppDelegate.h"
 #include "CorvalenWM/KeymapStore.h"
+#include "MenusFixture.h"
 #include "Platform/Controls/Signals.h"
-#include "TilerFixture.h"
 
 using namespace corvalen;
 using namespace corvalen::testing_support;
 
 namespace {
-
-using Strings = std::vector<std::string>;
 
 std::string binding(int code, bool option) {
     return R"({"key": {"code": {"_0": )" + std::to_string(code) + R"(}}, "command": )" +
@@ -22,21 +19,7 @@ std::string binding(int code, bool option) {
            R"(, "control": false, "leftCommandOnly": false, "shiftTap": false})";
 }
 
-// Corvalen launched on a 1440 x 900 display as the process entry launches it: the
-// application object runs with the delegate, whose tiler is the fixture's `tiler`.
-struct AppDelegateTest : TilerFixture {
-    std::shared_ptr<AppDelegate> delegate;
-
-    AppDelegateTest() { addDisplay({0, 0, 1440, 900}); }
-    void launchApp() {
-        delegate = AppDelegate::make();
-        tiler = delegate->tiler;
-        NSApplication::shared().setDelegate(delegate);
-        NSApplication::shared().run();  // finishes launching; runs until terminated
-    }
-    HotkeyTap::State tapState() {
-        return delegate->tap().state.withLock([](const HotkeyTap::State& state) { return state; });
-    }
+struct AppDelegateTest : MenusFixture {
     void post(CFTypeRef object) {
         desktop.postDistributedNotification(AppDelegate::commandChannel, std::move(object));
         platform.dispatch.runUntilIdle();

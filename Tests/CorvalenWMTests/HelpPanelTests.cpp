@@ -11,7 +11,6 @@ using namespace corvalen::testing_support;
 
 namespace {
 
-using Strings = std::vector<std::string>;
 constexpr uint64_t leftCommand = NSEventModifierFlags::command | 0x8;
 constexpr uint64_t shift = NSEventModifierFlags::shift;
 constexpr uint16_t space = 49, escape = 53;

@@ -15,7 +15,6 @@ using namespace corvalen::testing_support;
 
 namespace {
 
-using Strings = std::vector<std::string>;
 using Items = std::vector<std::shared_ptr<NSMenuItem>>;
 
 Strings titles(const Items& items) {

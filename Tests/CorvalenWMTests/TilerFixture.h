@@ -56,6 +56,7 @@
 #include "Platform/Controls/TestPlatform.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Views/AccessibilityDisplay.h"
+#include "TestSupport.h"
 
 namespace corvalen::testing_support {
 
