@@ -83,10 +83,12 @@ TEST(Sessions, ADragIsADropEvenWhenThePointerMovedBeforeThePressWasHeard) {
 }
 
 // An application moved its window a moment after the tiler had placed it, while its
-// notices still counted as echoes of that placement: the move stands until the next
-// relayout, and was taken for a window left off its tile.
+// notices still counted as echoes of that placement, or, answering slowly, again before
+// the tiler had answered its last change: the move stands until the next relayout, and
+// was taken for a window left off its tile.
 TEST(Sessions, AMoveMadeWhileTheWindowSettlesStandsUntilTheNextRelayout) {
     EXPECT_TRUE(passes(43, 23, Gestures::basic));
+    EXPECT_TRUE(passes(160004221, 79));
 }
 
 // A window let go of over the welcome window: the desktop sent the release to that
