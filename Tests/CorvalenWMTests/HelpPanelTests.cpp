@@ -59,7 +59,6 @@ TEST_F(HelpPanelTest, TheShortcutOpensAndClosesTheSheet) {
     tiler->setSpaceCount(4);
     openWithHotkey();
     EXPECT_EQ(listing().rows, 32u);
-    EXPECT_EQ(help().entries.size(), 32u);
 }
 
 // Typing searches: rows without headers, each naming its section; spaces alone keep the

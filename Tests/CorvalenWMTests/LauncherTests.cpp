@@ -90,18 +90,6 @@ struct SummonTest : TilerFixture {
         CGPoint origin = launcher->panel->frame().origin;
         return {origin.x + inWindow.minX(), origin.y + inWindow.minY(), inWindow.width(), inWindow.height()};
     }
-    // A File menu whose New Window item opens a window `after` seconds after its press.
-    void newWindowItem(int32_t pid, double after) {
-        uint64_t bar = desktop.addElement(pid, {.role = "AXMenuBar"});
-        uint64_t file = desktop.addElement(pid, {.parent = bar, .role = "AXMenuBarItem"});
-        desktop.setElementAttribute(file, "AXTitle", "File");
-        uint64_t menu = desktop.addElement(pid, {.parent = file, .role = "AXMenu"});
-        uint64_t item = desktop.addElement(pid, {.parent = menu,
-                                                 .role = "AXMenuItem",
-                                                 .opensWindow = WindowSpec{.frame = {200, 200, 700, 500}},
-                                                 .opensWindowAfter = after});
-        desktop.setElementAttribute(item, "AXTitle", "New Window");
-    }
 };
 
 }  // namespace
