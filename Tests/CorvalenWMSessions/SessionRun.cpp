@@ -185,9 +185,9 @@ private:
     bool awayOnOtherSpace = false;
     bool paused = false;
     // Windows of applications that did not answer, or answered slowly, when tiling was
-    // paused: the reveal's moves of them waited for their applications and landed on the
-    // displays of that later moment, and no tiler brings such a window back before it
-    // has read it (one on a Space not shown stays unread through later pauses).
+    // paused: the reveal's moves of them waited for them and landed on the displays of
+    // that later moment, and no tiler brings such a window back before it has read it, in
+    // that run or a later one (one on a Space not shown is read by none).
     std::set<uint32_t> revealedUnanswered;
     // Windows that went full screen while parked and left it for that parked frame: the
     // frame, and whether they came back while tiling was paused.
@@ -226,8 +226,9 @@ private:
             platform.dispatch.advance(std::min(0.25, left));
             checkMainQueue();
             noteFirstScanQueues();
+            if (delegate)
+                std::erase_if(revealedUnanswered, [this](uint32_t id) { return tiler().window(id); });
             noteAnswersDue();
-            noteRevealedRead();
             for (auto& [pid, app] : running) {
                 if (app.hungUntil && now() >= app.hungUntil) setHung(pid, false);
                 if (app.slowUntil && now() >= app.slowUntil) {
@@ -421,11 +422,6 @@ private:
     }
     double lastAnswer(uint32_t id) {
         return tiler().lastReassert.contains(id) ? tiler().lastReassert.at(id) : -100;
-    }
-    // Once a running tiler has read such a window, bringing it back is the tiler's again.
-    void noteRevealedRead() {
-        if (delegate && delegate->tiler && tiler().enabled)
-            std::erase_if(revealedUnanswered, [this](uint32_t id) { return tiler().window(id) != nullptr; });
     }
     // A slow application may move its window again while the tiler still reads it for
     // the check of an earlier change. The answer to that change, given once those reads
@@ -998,8 +994,7 @@ private:
         for (const auto& [id, note] : opened) {
             auto app = running.find(note.pid);
             if (!desktop.window(id) || app == running.end() || app->second.hungUntil ||
-                app->second.latency >= slowForQuit ||
-                revealedUnanswered.contains(id))
+                app->second.latency >= slowForQuit || revealedUnanswered.contains(id))
                 continue;
             // A full-screen window shows on a Space of its own at its display's frame: what
             // counts is the frame it gets back when it leaves full screen.

@@ -371,8 +371,12 @@ TEST(Sessions, AFullScreenWindowThatClosesTakesItsSpaceWithIt) {
 
 // Tiling paused while a hung application's window still had a placing to retry; its display
 // was unplugged, and the retry, answered once the application woke, put the window where that
-// display had been.
-TEST(Sessions, AMoveStillRetryingWhenTilingStopsIsGivenUp) { EXPECT_TRUE(passes(92004876, 174)); }
+// display had been. Played on, a restart came while it sat on a Space not shown, where no
+// tiler could read it, and the next pause found it there.
+TEST(Sessions, AMoveStillRetryingWhenTilingStopsIsGivenUp) {
+    EXPECT_TRUE(passes(92004876, 174));
+    EXPECT_TRUE(passes(92004876, 200));
+}
 
 // A window that arrived was still being placed, its read-back stale, when tiling stopped just
 // after its short settling time: the placing had centred the old size beside its tile.

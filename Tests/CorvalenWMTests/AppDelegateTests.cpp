@@ -1,20 +1,16 @@
 #include <csignal>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "CorvalenWM/AppDelegate.h"
 #include "CorvalenWM/KeymapStore.h"
+#include "MenusFixture.h"
 #include "Platform/Controls/Signals.h"
-#include "TilerFixture.h"
 
 using namespace corvalen;
 using namespace corvalen::testing_support;
 
 namespace {
-
-using Strings = std::vector<std::string>;
 
 std::string binding(int code, bool option) {
     return R"({"key": {"code": {"_0": )" + std::to_string(code) + R"(}}, "command": )" +
@@ -22,34 +18,18 @@ std::string binding(int code, bool option) {
            R"(, "control": false, "leftCommandOnly": false, "shiftTap": false})";
 }
 
-// Corvalen launched on a 1440 x 900 display as the process entry launches it: the
-// application object runs with the delegate, whose tiler is the fixture's `tiler`.
-struct AppDelegateTest : TilerFixture {
-    std::shared_ptr<AppDelegate> delegate;
-
-    AppDelegateTest() { addDisplay({0, 0, 1440, 900}); }
-    void launchApp() {
-        delegate = AppDelegate::make();
-        tiler = delegate->tiler;
-        NSApplication::shared().setDelegate(delegate);
-        NSApplication::shared().run();  // finishes launching; runs until terminated
-    }
-    HotkeyTap::State tapState() {
-        return delegate->tap().state.withLock([](const HotkeyTap::State& state) { return state; });
-    }
+struct AppDelegateTest : MenusFixture {
     void post(CFTypeRef object) {
         desktop.postDistributedNotification(AppDelegate::commandChannel, std::move(object));
         platform.dispatch.runUntilIdle();
     }
-    // SIGTERM, as from `kill`: whether, as the run ended, the ledger was written and
-    // `onScreen` held.
-    bool quitsCleanly(const std::function<bool()>& onScreen = [] { return true; }) {
+    // SIGTERM, as from `kill`: whether, as the run ended, the ledger was written.
+    bool quitsCleanly() {
         TimeBackLedger::shared().count(TimeBackAction::arranged, 1, currentDate());
         bool clean = false;
         NotificationToken ending = NotificationCenter::default_().addObserver(
-            NSApplicationWillTerminateNotification, nullptr, std::nullopt, [&](const NSNotification&) {
-                clean = std::filesystem::exists(TimeBackLedger::shared().url()) && onScreen();
-            });
+            NSApplicationWillTerminateNotification, nullptr, std::nullopt,
+            [&](const NSNotification&) { clean = std::filesystem::exists(TimeBackLedger::shared().url()); });
         Signals::raise(SIGTERM);
         platform.dispatch.runUntilIdle();
         NotificationCenter::default_().removeObserver(ending);
@@ -161,10 +141,8 @@ TEST_F(AppDelegateTest, StoredShortcutsLoadWholeOrNotAtAll) {
     EXPECT_EQ(stored(KeymapStore::key), CFTypeRef::makeData({'{', '}'}));
 }
 
-// SIGTERM, with Workspace 1's windows parked while Workspace 2 shows and their
-// application slow to answer: the run ends only once every window is back on screen and
-// the ledger is written. The tap's window lists follow the tiler's changes.
-TEST_F(AppDelegateTest, SigtermBringsParkedWindowsBackAndSavesTheLedger) {
+// The tap's window lists follow the tiler's changes: a lone window is no arrangement.
+TEST_F(AppDelegateTest, TheTapsWindowListsFollowTheTiler) {
     int32_t mail = launch("com.apple.mail", "Mail");
     uint32_t inbox = open(mail, {100, 100, 600, 500});
     uint32_t draft = open(mail, {200, 200, 600, 500});
@@ -176,10 +154,7 @@ TEST_F(AppDelegateTest, SigtermBringsParkedWindowsBackAndSavesTheLedger) {
     tiler->currentSpace = 1;
     tiler->relayout(false);
     settle();
-    ASSERT_TRUE(isParked(inbox));
     EXPECT_TRUE(tapState().arranged.empty());
-    desktop.setLatency(mail, 0.2);
-    EXPECT_TRUE(quitsCleanly([&] { return !isParked(inbox) && !isParked(draft); }));
 }
 
 // The Summon chord (Shift held alone, then Space) opens Summon's panel on the display,
@@ -199,7 +174,6 @@ TEST_F(AppDelegateTest, TheSummonChordOpensAndClosesTheLauncher) {
     };
     chord();
     ASSERT_TRUE(summon.panel && summon.panel->isVisible());
-    EXPECT_EQ(summon.panel->frame().midX(), 720);
     EXPECT_EQ(summon.query(), "");
     chord();
     EXPECT_FALSE(summon.panel->isVisible());

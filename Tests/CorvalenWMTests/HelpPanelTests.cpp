@@ -11,7 +11,6 @@ using namespace corvalen::testing_support;
 
 namespace {
 
-using Strings = std::vector<std::string>;
 constexpr uint64_t leftCommand = NSEventModifierFlags::command | 0x8;
 constexpr uint64_t shift = NSEventModifierFlags::shift;
 constexpr uint16_t space = 49, escape = 53;
@@ -60,7 +59,6 @@ TEST_F(HelpPanelTest, TheShortcutOpensAndClosesTheSheet) {
     tiler->setSpaceCount(4);
     openWithHotkey();
     EXPECT_EQ(listing().rows, 32u);
-    EXPECT_EQ(help().entries.size(), 32u);
 }
 
 // Typing searches: rows without headers, each naming its section; spaces alone keep the

@@ -15,8 +15,6 @@ using namespace corvalen::testing_support;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
 constexpr uint16_t returnKey = 36, keypadEnter = 76, escapeKey = 53, downArrow = 125, upArrow = 126;
 constexpr uint64_t shift = NSEventModifierFlags::shift, command = NSEventModifierFlags::command;
 
@@ -91,18 +89,6 @@ struct SummonTest : TilerFixture {
         CGRect inWindow = row.convertRectToView(row.bounds(), nullptr);
         CGPoint origin = launcher->panel->frame().origin;
         return {origin.x + inWindow.minX(), origin.y + inWindow.minY(), inWindow.width(), inWindow.height()};
-    }
-    // A File menu whose New Window item opens a window `after` seconds after its press.
-    void newWindowItem(int32_t pid, double after) {
-        uint64_t bar = desktop.addElement(pid, {.role = "AXMenuBar"});
-        uint64_t file = desktop.addElement(pid, {.parent = bar, .role = "AXMenuBarItem"});
-        desktop.setElementAttribute(file, "AXTitle", "File");
-        uint64_t menu = desktop.addElement(pid, {.parent = file, .role = "AXMenu"});
-        uint64_t item = desktop.addElement(pid, {.parent = menu,
-                                                 .role = "AXMenuItem",
-                                                 .opensWindow = WindowSpec{.frame = {200, 200, 700, 500}},
-                                                 .opensWindowAfter = after});
-        desktop.setElementAttribute(item, "AXTitle", "New Window");
     }
 };
 
@@ -423,12 +409,8 @@ TEST_F(SummonTest, RowsShowTheirStateAndPaintTheSelection) {
         return picture->color(int(frame.minX() + 560), int(900 - frame.maxY() + 3));
     };
     const CGColor accent = NSColor::controlAccentColor().resolved(NSAppearance());
-    auto near = [](CGColor a, CGColor b) {
-        return std::abs(a.red - b.red) < 0.01 && std::abs(a.green - b.green) < 0.01 &&
-               std::abs(a.blue - b.blue) < 0.01;
-    };
-    EXPECT_TRUE(near(pixel(window), accent));
-    EXPECT_FALSE(near(pixel(app), accent));
+    EXPECT_TRUE(near(pixel(window), accent, 0.01));
+    EXPECT_FALSE(near(pixel(app), accent, 0.01));
 
     // A click 33 pt above the bottom of the 76-pt row asks for a new window, 34 pt not.
     Strings clicks;

@@ -1,8 +1,8 @@
 #pragma once
 
 // Corvalen launched as the process entry launches it, on a 1440 × 900 display, for the
-// tests of the status menu and the panels: the application object runs with the
-// delegate, whose tiler is the fixture's `tiler`.
+// tests of the delegate, the status menu and the panels: the application object runs
+// with the delegate, whose tiler is the fixture's `tiler`.
 
 #include <filesystem>
 #include <memory>

@@ -1,5 +1,4 @@
-#include "CorvalenWM/AppDelegate.h"
-#include "TilerFixture.h"
+#include "MenusFixture.h"
 
 using namespace corvalen;
 using namespace corvalen::testing_support;
@@ -10,33 +9,14 @@ constexpr uint64_t command = 0x100000 | 0x8;  // the left Command key
 constexpr uint64_t shift = 0x20000;
 constexpr uint16_t leftArrow = 123, rightArrow = 124, space = 49, returnKey = 36;
 
-// Corvalen launched on a 1440 x 900 display with an editor's two windows to tile.
-struct GuideRoutingTest : TilerFixture {
-    std::shared_ptr<AppDelegate> delegate;
+// Corvalen launched with an editor's two windows to tile.
+struct GuideRoutingTest : MenusFixture {
     int32_t editor = launch("com.example.editor", "Editor");
     uint32_t left = open(editor, {40, 60, 600, 500});
     uint32_t right = open(editor, {700, 60, 600, 500});
 
-    GuideRoutingTest() {
-        addDisplay({0, 0, 1440, 900});
-        desktop.setOwnProcess(desktop.launch({.bundleID = "com.quarnevillet.corvalen",
-                                              .name = "CorvalenWM",
-                                              .policy = NSApplicationActivationPolicy::accessory}));
-    }
-    void launchApp() {
-        delegate = AppDelegate::make();
-        tiler = delegate->tiler;
-        NSApplication::shared().setDelegate(delegate);
-        NSApplication::shared().run();
-        settle(1);
-    }
     bool guideShows() const {
         return delegate->onboarding().window && delegate->onboarding().window->isVisible();
-    }
-    void press(uint16_t code, uint64_t flags = 0) {
-        desktop.keyDown(code, flags);
-        desktop.keyUp(code, flags);
-        platform.dispatch.runUntilIdle();
     }
     std::size_t writes() const {
         return std::ranges::count_if(

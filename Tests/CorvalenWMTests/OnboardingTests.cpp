@@ -252,13 +252,9 @@ TEST_F(OnboardingTest, DrawsThePagesAndTheDesk) {
     CGImageRef fresh = draw(desk, "desk");
     // The accent halo just left of Browser, and the lit dot of the first Workspace.
     const CGColor accent = NSColor::controlAccentColor().cgColor();
-    const auto near = [](CGColor a, CGColor b) {
-        return std::abs(a.red - b.red) < 0.05 && std::abs(a.green - b.green) < 0.05 &&
-               std::abs(a.blue - b.blue) < 0.05;
-    };
-    EXPECT_TRUE(near(fresh->color(274, 250), accent));
-    EXPECT_TRUE(near(fresh->color(743, 11), accent));
-    EXPECT_FALSE(near(fresh->color(763, 11), accent));
+    EXPECT_TRUE(near(fresh->color(274, 250), accent, 0.05));
+    EXPECT_TRUE(near(fresh->color(743, 11), accent, 0.05));
+    EXPECT_FALSE(near(fresh->color(763, 11), accent, 0.05));
 
     for (auto action : {KeyAction::move(Direction::right), KeyAction::grow(), KeyAction::spotlight()})
         desk.perform(action);

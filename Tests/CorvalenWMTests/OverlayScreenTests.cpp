@@ -7,16 +7,10 @@
 
 using namespace corvalen;
 
+using namespace corvalen::testing_support;
+
 namespace {
-
-bool near(CGColor seen, CGColor expected, double tolerance = 0.03) {
-    return std::abs(seen.red - expected.red) <= tolerance &&
-           std::abs(seen.green - expected.green) <= tolerance &&
-           std::abs(seen.blue - expected.blue) <= tolerance;
-}
-
-using OverlayScreen = testing_support::DesktopFixture;
-
+using OverlayScreen = DesktopFixture;
 }  // namespace
 
 TEST_F(OverlayScreen, DrawsEveryOverlayWhereItBelongs) {

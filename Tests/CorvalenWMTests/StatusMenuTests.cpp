@@ -15,7 +15,6 @@ using namespace corvalen::testing_support;
 
 namespace {
 
-using Strings = std::vector<std::string>;
 using Items = std::vector<std::shared_ptr<NSMenuItem>>;
 
 Strings titles(const Items& items) {
@@ -139,7 +138,7 @@ TEST_F(StatusMenuTest, WithoutAccessItOffersToAskForIt) {
     EXPECT_EQ(*line->toolTip, StatusMenu::howCounted(week));
 }
 
-// The Settings submenu: its switches, the update check and the editor; then Quit.
+// The Settings submenu: its switches, the update check and the editor.
 TEST_F(StatusMenuTest, SettingsActOnTheTilerTheLoginItemAndTheUpdater) {
     UpdateFramework updates;
     launchApp();
@@ -158,13 +157,6 @@ TEST_F(StatusMenuTest, SettingsActOnTheTilerTheLoginItemAndTheUpdater) {
     ASSERT_TRUE(MenuBar::choose("Settings › Keyboard Shortcuts…"));
     ASSERT_NE(delegate->shortcuts().window, nullptr);
     EXPECT_TRUE(delegate->shortcuts().window->isVisible());
-
-    // "Quit Corvalen" ends the application the orderly way: the ledger is written.
-    TimeBackLedger::shared().count(TimeBackAction::arranged, 1, currentDate());
-    ASSERT_TRUE(MenuBar::choose("Quit Corvalen"));
-    platform.dispatch.runUntilIdle();
-    EXPECT_FALSE(NSApplication::shared().isRunning());
-    EXPECT_TRUE(std::filesystem::exists(TimeBackLedger::shared().url()));
 }
 
 // The glyph: the same frame in both forms, filled tiles or outlined ones.

@@ -16,8 +16,6 @@ using namespace corvalen::testing_support;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
 // A 1440 × 900 main display and another to its right.
 struct SupportDiagnosticsTest : TilerFixture {
     BundleInfo bundle;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "Platform/Controls/Desktop.h"
 #include "Platform/Controls/TestPlatform.h"
 #include "Platform/Foundation/GeometryStrings.h"
+#include "Platform/Graphics/Color.h"
 #include "Platform/Layers/Animation.h"
 #include "Platform/Views/AccessibilityDisplay.h"
 #include "Platform/Views/Window.h"
@@ -23,6 +25,12 @@
 namespace corvalen::testing_support {
 
 using Strings = std::vector<std::string>;
+
+// Whether two colours differ by at most `tolerance` in every component (pixels read back).
+inline bool near(CGColor seen, CGColor expected, double tolerance = 0.03) {
+    return std::abs(seen.red - expected.red) <= tolerance && std::abs(seen.green - expected.green) <= tolerance &&
+           std::abs(seen.blue - expected.blue) <= tolerance;
+}
 
 // What the tiler was asked, in order: "activate 11", "settled 7 {{1, 2}, {3, 4}}".
 struct RecordingTiler : TilerServices {

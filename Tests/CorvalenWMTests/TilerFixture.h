@@ -56,6 +56,7 @@
 #include "Platform/Controls/TestPlatform.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Views/AccessibilityDisplay.h"
+#include "TestSupport.h"
 
 namespace corvalen::testing_support {
 
@@ -199,7 +200,44 @@ struct TilerFixture : ::testing::Test {
         return std::ranges::count(calls(window, since), call);
     }
 
+    // A menu, or an item of one; `opensAfter` makes its press open a window that late.
+    struct Item {
+        std::string title;
+        std::vector<Item> submenu = {};
+        bool enabled = true;
+        std::string key = {};
+        std::optional<double> opensAfter = std::nullopt;
+    };
+    // Menus in the bar's order; answers the part of every menu and item, depth first.
+    std::vector<uint64_t> menuBar(int32_t pid, const std::vector<Item>& menus) {
+        std::vector<uint64_t> parts;
+        addItems(pid, desktop.addElement(pid, {.role = "AXMenuBar"}), "AXMenuBarItem", menus, parts);
+        return parts;
+    }
+    // A File menu whose New Window item opens a window `after` seconds after its press.
+    void newWindowItem(int32_t pid, double after) {
+        menuBar(pid, {{"File", {{.title = "New Window", .opensAfter = after}}}});
+    }
+
 private:
+    void addItems(int32_t pid, uint64_t parent, const char* role, const std::vector<Item>& items,
+                  std::vector<uint64_t>& parts) {
+        for (const Item& item : items) {
+            uint64_t part = desktop.addElement(
+                pid, {.parent = parent,
+                      .role = role,
+                      .enabled = item.enabled,
+                      .opensWindow = item.opensAfter ? std::optional(WindowSpec{}) : std::nullopt,
+                      .opensWindowAfter = item.opensAfter.value_or(0)});
+            parts.push_back(part);
+            desktop.setElementAttribute(part, "AXTitle", item.title);
+            if (!item.key.empty()) desktop.setElementAttribute(part, "AXMenuItemCmdChar", item.key);
+            if (!item.submenu.empty())
+                addItems(pid, desktop.addElement(pid, {.parent = part, .role = "AXMenu"}), "AXMenuItem",
+                         item.submenu, parts);
+        }
+    }
+
     std::optional<CGFloat> firstHeight;
 };
 

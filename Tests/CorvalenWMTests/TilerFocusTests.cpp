@@ -5,8 +5,6 @@ using namespace corvalen::testing_support;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
 struct TilerFocus : TwoTiledWindows {
     Latency latency() const {
         return tiler->apps.at(app)->latencyLock.withLock([](const Latency& measure) { return measure; });

@@ -8,44 +8,12 @@ using namespace corvalen::testing_support;
 
 namespace {
 
-// A menu, or an item of one; `opensAfter` makes its press open a window that late.
-struct Item {
-    std::string title;
-    std::vector<Item> submenu = {};
-    bool enabled = true;
-    std::string key = {};
-    std::optional<double> opensAfter = std::nullopt;
-};
-
 struct WindowServices : TilerFixture {
     uint32_t studio = addDisplay({0, 0, 1920, 1080}, "Studio");
     int32_t mail = launch("com.apple.mail", "Mail");
 
     static int64_t summoned() { return TimeBackLedger::shared().week()[TimeBackAction::summoned]; }
-    // Menus in the bar's order; answers the part of every menu and item, depth first.
-    std::vector<uint64_t> menuBar(int32_t pid, const std::vector<Item>& menus) {
-        std::vector<uint64_t> parts;
-        add(pid, desktop.addElement(pid, {.role = "AXMenuBar"}), "AXMenuBarItem", menus, parts);
-        return parts;
-    }
-    void add(int32_t pid, uint64_t parent, const char* role, const std::vector<Item>& items,
-             std::vector<uint64_t>& parts) {
-        for (const Item& item : items) {
-            uint64_t part = desktop.addElement(
-                pid, {.parent = parent,
-                      .role = role,
-                      .enabled = item.enabled,
-                      .opensWindow = item.opensAfter ? std::optional(WindowSpec{}) : std::nullopt,
-                      .opensWindowAfter = item.opensAfter.value_or(0)});
-            parts.push_back(part);
-            desktop.setElementAttribute(part, "AXTitle", item.title);
-            if (!item.key.empty()) desktop.setElementAttribute(part, "AXMenuItemCmdChar", item.key);
-            if (!item.submenu.empty())
-                add(pid, desktop.addElement(pid, {.parent = part, .role = "AXMenu"}), "AXMenuItem",
-                    item.submenu, parts);
-        }
-    }
-    std::optional<AXUIElement> newWindowItem(int32_t pid) {  // off the main thread, as it must be
+    std::optional<AXUIElement> foundNewWindowItem(int32_t pid) {  // off the main thread, as it must be
         std::optional<AXUIElement> found;
         DispatchQueue("test").async(
             [&] { found = Tiler::newWindowMenuItem(AXUIElementCreateApplication(pid)); });
@@ -248,14 +216,14 @@ TEST_F(WindowServices, FindsTheNewWindowItemByItsWordsInFileShellThenWindow) {
     int32_t editor = launch("com.example.editor");
     auto b = menuBar(browser,
                      {{"File", {{"New Private Window"}, {"New Incognito Window"}, {"New Terminal Window"}}}});
-    EXPECT_EQ(newWindowItem(browser), desktop.partElement(b[3]));
+    EXPECT_EQ(foundNewWindowItem(browser), desktop.partElement(b[3]));
     auto t = menuBar(terminal, {{"File", {{"New Window", {}, false}, {"new window"}}},
                                 {"Shell", {{"New Window", {{"Basic"}, {"Pro", {}, true, "n"}}}}}});
     desktop.setElementAttribute(t[2], "AXEnabled", 1);  // only a Boolean true counts
-    EXPECT_EQ(newWindowItem(terminal), desktop.partElement(t[6]));
+    EXPECT_EQ(foundNewWindowItem(terminal), desktop.partElement(t[6]));
     auto e = menuBar(editor, {{"Window", {{"NEW WINDOW"}}}, {"File", {{"New", {{"Tab"}, {"Window"}}}}}});
-    EXPECT_EQ(newWindowItem(editor), desktop.partElement(e[5]));
-    EXPECT_EQ(newWindowItem(mail), std::nullopt);
+    EXPECT_EQ(foundNewWindowItem(editor), desktop.partElement(e[5]));
+    EXPECT_EQ(foundNewWindowItem(mail), std::nullopt);
 }
 
 TEST_F(WindowServices, OneMenuWalkAtATimeTellsEveryoneWhoAskedMeanwhile) {
@@ -285,8 +253,8 @@ TEST_F(WindowServices, ANewWindowIsPressedForLaterAndMustTakeTheFocusWithinTwoSe
     int32_t plain = launch("com.example.plain"), quick = launch("com.example.quick"),
             late = launch("com.example.late");
     for (int32_t pid : {plain, quick, late}) open(pid, {200, 100, 600, 400});
-    menuBar(quick, {{"File", {{.title = "New Window", .opensAfter = 1.9}}}});
-    menuBar(late, {{"File", {{.title = "New Window", .opensAfter = 2.1}}}});
+    newWindowItem(quick, 1.9);
+    newWindowItem(late, 2.1);
     start();
     tiler->summonActivation = ActivationNote{mail, now() + 3};
     tiler->expectedArrival = ExpectedArrival{"com.apple.mail", now() + 6};
