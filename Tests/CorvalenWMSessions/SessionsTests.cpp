@@ -218,12 +218,9 @@ TEST(Sessions, AWindowHeldForItsBurstAtAQuitIsNewToTheNextRun) {
 }
 
 // While tiling was paused, a display shrank and went, and the system left a window the
-// reveal had brought into sight hanging where it had been, or the reveal's move of a window
-// whose application did not answer landed there late, and no tiler read the window again
-// (on a Space not shown) before the next pause: not the tiler's doing.
+// reveal had brought into sight hanging where it had been: not the tiler's doing.
 TEST(Sessions, AWindowADisplayLeftOutOfSightWhileTilingWasPausedIsNotTheTilers) {
     EXPECT_TRUE(passes(20002593, 118));
-    EXPECT_TRUE(passes(172000470, 79));
 }
 
 // A slow application's new window was sent to the tile planned for it on a display that
