@@ -854,6 +854,7 @@ private:
                         fail(fmt::format("window {} is gone but still tiled in Workspace {}", id, space + 1));
                 }
         checkNoneLost(tiled);
+        awaitHeldBursts();
         // What a late write's landing teaches (a window centred for a size it had not
         // taken yet goes back) moves windows again.
         for (int round = 0; round < 5; ++round) {
@@ -897,6 +898,12 @@ private:
         // Past the landing, and the read-back that follows a placing.
         advance(last - now() + 0.2);
         return true;
+    }
+    // A burst's windows wait out of sight, with no tile yet, until it ends (0.6 s at most
+    // from its first window, which an application that answered late may have opened
+    // just before the check).
+    void awaitHeldBursts() {
+        for (double waited = 0; waited < 1.0 && !tiler().heldArrivals.empty(); waited += 0.05) advance(0.05);
     }
     // At the end, every application has answered what was asked of it, so that no window
     // is spared the checks for its reads being under way; and the windows a late answer

@@ -135,12 +135,14 @@ TEST(Sessions, AWindowGrabbedWhileItGlidesIsDropped) { EXPECT_TRUE(passes(55, 48
 TEST(Sessions, ATabHeardOfLateIsSentToItsSiblingsTile) { EXPECT_TRUE(passes(93, 147, Gestures::basic)); }
 
 // A slow application's windows were judged lost, or gone but still tiled, while its
-// reads had not yet reached them: the tiler knows a window only from reading it, and at
+// reads had not yet reached them, or without a tile while the burst its late answers
+// brought in still held them: the tiler knows a window only from reading it, and at
 // start it tiles nothing before the slowest application has been read.
 TEST(Sessions, ASlowApplicationsWindowsWaitForItsReads) {
     EXPECT_TRUE(passes(144, 41, Gestures::basic));
     EXPECT_TRUE(passes(163, 93, Gestures::basic));
     EXPECT_TRUE(passes(95, 168, Gestures::basic));
+    EXPECT_TRUE(passes(172001982, 94));
 }
 
 // A slow application's window closed after its read but before its notices were in place:
