@@ -174,13 +174,21 @@ private:
     std::set<uint32_t> closedSilently;
     // The tile of a window whose application's own move stands, at the time.
     std::map<uint32_t, CGRect> ownFrames;
+    // Own moves made while the tiler's reads for an earlier change were under way.
+    struct AnswerDue {
+        double at;
+        double readsEnd;
+        CGRect target;
+    };
+    std::map<uint32_t, AnswerDue> answersDue;
     bool overviewShown = false;
     bool awayOnOtherSpace = false;
     bool paused = false;
-    // Applications that did not answer, or answered slowly, when tiling was last paused:
-    // the reveal's moves of their windows waited for them and landed on the displays of
-    // that later moment, and no tiler brings such a window back before it has read it.
-    std::set<int32_t> hungAtReveal;
+    // Windows of applications that did not answer, or answered slowly, when tiling was
+    // paused: the reveal's moves of them waited for them and landed on the displays of
+    // that later moment, and no tiler brings such a window back before it has read it, in
+    // that run or a later one (one on a Space not shown is read by none).
+    std::set<uint32_t> revealedUnanswered;
     // Windows that went full screen while parked and left it for that parked frame: the
     // frame, and whether they came back while tiling was paused.
     struct BackParked {
@@ -218,6 +226,9 @@ private:
             platform.dispatch.advance(std::min(0.25, left));
             checkMainQueue();
             noteFirstScanQueues();
+            if (delegate)
+                std::erase_if(revealedUnanswered, [this](uint32_t id) { return tiler().window(id); });
+            noteAnswersDue();
             for (auto& [pid, app] : running) {
                 if (app.hungUntil && now() >= app.hungUntil) setHung(pid, false);
                 if (app.slowUntil && now() >= app.slowUntil) {
@@ -309,11 +320,11 @@ private:
         desktop.postDistributedNotification(AppDelegate::commandChannel, text);
         advance(0.05);
         if (text == "pause") {
-            if (!paused) {
-                hungAtReveal.clear();
-                for (const auto& [pid, app] : running)
-                    if (app.hungUntil || app.latency >= slowForQuit) hungAtReveal.insert(pid);
-            }
+            if (!paused)
+                for (const auto& [id, note] : opened)
+                    if (auto app = running.find(note.pid);
+                        app != running.end() && (app->second.hungUntil || app->second.latency >= slowForQuit))
+                        revealedUnanswered.insert(id);
             paused = true;
             advance(1.5);
             checkNothingLeftOutOfSight("after pausing");
@@ -395,16 +406,41 @@ private:
 
     // A change the tiler lets stand until its next relayout of the window: made while
     // Mission Control shows, again within 2 s of the tiler's last answer (the answer
-    // comes 0.25 s after the change), or while the window still settles from the tiler's
-    // own last move, when its notices count as echoes of that move (unless the user just
-    // dropped it).
+    // comes 0.25 s after the change, or once the reads for an answer to an earlier
+    // change are in), or while the window still settles from the tiler's own last move,
+    // when its notices count as echoes of that move (unless the user just dropped it).
     void noteOwnMove(uint32_t id) {
         auto window = tiler().window(id);
         if (!window || !window->target) return;
-        double answered = tiler().lastReassert.contains(id) ? tiler().lastReassert.at(id) : -100;
+        double answered = lastAnswer(id);
         double dropped = tiler().droppedAt.contains(id) ? tiler().droppedAt.at(id) : -100;
         bool echo = tiler().isSettling(id, now()) && now() - dropped >= 1.5;
-        if (overviewShown || echo || now() + 0.25 - answered < 2.0) ownFrames[id] = *window->target;
+        if (overviewShown || echo || now() + 0.25 - answered < 2.0)
+            ownFrames[id] = *window->target;
+        else if (double readsEnd = platform.dispatch.freeAt(window->app()->queue); readsEnd > now())
+            answersDue[id] = {now(), readsEnd, *window->target};
+    }
+    double lastAnswer(uint32_t id) {
+        return tiler().lastReassert.contains(id) ? tiler().lastReassert.at(id) : -100;
+    }
+    // A slow application may move its window again while the tiler still reads it for
+    // the check of an earlier change. The answer to that change, given once those reads
+    // are in (before the check of this move can have read anything), is then the last
+    // one the check of this move sees, and it lets the move stand.
+    void noteAnswersDue() {
+        for (auto due = answersDue.begin(); due != answersDue.end();) {
+            auto& [id, move] = *due;
+            if (now() < move.readsEnd) {
+                ++due;
+                continue;
+            }
+            auto window = delegate && delegate->tiler ? tiler().window(id) : nullptr;
+            double answered = window ? lastAnswer(id) : -100;
+            if (window && window->target == move.target && answered >= move.at &&
+                answered < move.readsEnd + 0.1)
+                ownFrames[id] = move.target;
+            due = answersDue.erase(due);
+        }
     }
 
     // Events ------------------------------------------------------------------------------
@@ -951,8 +987,7 @@ private:
         for (const auto& [id, note] : opened) {
             auto app = running.find(note.pid);
             if (!desktop.window(id) || app == running.end() || app->second.hungUntil ||
-                app->second.latency >= slowForQuit ||
-                (hungAtReveal.contains(note.pid) && !tiler().window(id)))
+                app->second.latency >= slowForQuit || revealedUnanswered.contains(id))
                 continue;
             // A full-screen window shows on a Space of its own at its display's frame: what
             // counts is the frame it gets back when it leaves full screen.

@@ -83,10 +83,12 @@ TEST(Sessions, ADragIsADropEvenWhenThePointerMovedBeforeThePressWasHeard) {
 }
 
 // An application moved its window a moment after the tiler had placed it, while its
-// notices still counted as echoes of that placement: the move stands until the next
-// relayout, and was taken for a window left off its tile.
+// notices still counted as echoes of that placement, or, answering slowly, again before
+// the tiler had answered its last change: the move stands until the next relayout, and
+// was taken for a window left off its tile.
 TEST(Sessions, AMoveMadeWhileTheWindowSettlesStandsUntilTheNextRelayout) {
     EXPECT_TRUE(passes(43, 23, Gestures::basic));
+    EXPECT_TRUE(passes(160004221, 79));
 }
 
 // A window let go of over the welcome window: the desktop sent the release to that
@@ -364,8 +366,12 @@ TEST(Sessions, AFullScreenWindowThatClosesTakesItsSpaceWithIt) {
 
 // Tiling paused while a hung application's window still had a placing to retry; its display
 // was unplugged, and the retry, answered once the application woke, put the window where that
-// display had been.
-TEST(Sessions, AMoveStillRetryingWhenTilingStopsIsGivenUp) { EXPECT_TRUE(passes(92004876, 174)); }
+// display had been. Played on, a restart came while it sat on a Space not shown, where no
+// tiler could read it, and the next pause found it there.
+TEST(Sessions, AMoveStillRetryingWhenTilingStopsIsGivenUp) {
+    EXPECT_TRUE(passes(92004876, 174));
+    EXPECT_TRUE(passes(92004876, 200));
+}
 
 // A window that arrived was still being placed, its read-back stale, when tiling stopped just
 // after its short settling time: the placing had centred the old size beside its tile.
