@@ -22,11 +22,10 @@ constexpr uint64_t shift = NSEventModifierFlags::shift, command = NSEventModifie
 // system running as an accessory whose own bundle lies among the applications.
 struct SummonTest : TilerFixture {
     MainBundle ownBundle{"com.quarnevillet.corvalen"};
-    uint32_t builtIn = addDisplay({0, 0, 1440, 900}, "Built-in");
+    uint32_t builtIn = addDisplay({0, 0, 1440, 900}, "Built-in", 875);
     std::shared_ptr<Launcher> launcher;
 
     void SetUp() override {
-        desktop.setVisibleFrame(builtIn, CGRect{0, 0, 1440, 875});
         install("Finder", "com.apple.finder", "/System/Library/CoreServices");
         int32_t own = desktop.launch({.bundleID = "com.quarnevillet.corvalen",
                                       .name = "CorvalenWM",

@@ -11,17 +11,13 @@ using namespace corvalen::testing_support;
 
 namespace {
 
-// A 1440 x 900 display whose visible area is (0, 24, 1440, 876); `run` starts tiling.
+// A 1440 x 900 display whose visible area is (0, 24, 1440, 876).
 // The time-back ledger is the process's: counts are differences.
 struct TilerArrival : TilerFixture {
-    uint32_t display = addDisplay({0, 0, 1440, 900});
+    uint32_t display = addDisplay({0, 0, 1440, 900}, "Display", 876);
     int32_t app = launch("com.example.editor");
     std::string editor = "com.example.editor";
 
-    void run() {
-        desktop.setVisibleFrame(display, CGRect{0, 0, 1440, 876});
-        start();
-    }
     void scanNow(int32_t pid) {  // one scan, the clock standing still
         tiler->scheduleScan(tiler->apps.at(pid), {0});
         settle(0);
@@ -89,7 +85,7 @@ TEST_F(TilerArrival, ReadsVerdictsAskingOnlyWhatCanChangeThem) {
 TEST_F(TilerArrival, CentresDialogsOnceWhenTheyShowAndNeverTilesThem) {
     WindowSpec panel{.identifier = "save-panel"};
     uint32_t early = open(app, {10, 30, 400, 300}, panel);
-    run();
+    start();
     tiler->detach(*tiler->apps.at(app));  // no scans on creation notices: the tries alone find them
     uint32_t small = open(app, {0, 40, 400, 300}, panel), large = open(app, {0, 40, 1600, 1000}, panel);
     panel.appearsAfter = 0.3;
@@ -120,7 +116,7 @@ TEST_F(TilerArrival, WindowsLeaveTheirTilesWithTheReasonTheyWent) {
     uint32_t hidden = open(other, {600, 30, 300, 400}), f = open(floating, {900, 30, 300, 400});
     uint32_t d = open(app, {0, 500, 300, 300}), u = open(app, {300, 500, 300, 300}),
              s = open(app, {600, 500, 300, 300});
-    run();
+    start();
     arrange(0, uuid(), {{shrunk, full, hidden, f}, {d, u, s}});
     tiler->offDisplay.insert(d);
     tiler->userFloating.insert(u);
@@ -138,7 +134,7 @@ TEST_F(TilerArrival, WindowsLeaveTheirTilesWithTheReasonTheyWent) {
 
 TEST_F(TilerArrival, TilesOffTheScreenStayForAMomentWhileCoveredOrOnAnotherSpace) {
     uint32_t a = open(app, {0, 30, 600, 400}), b = open(app, {600, 30, 500, 400}, {.resizable = false});
-    run();
+    start();
     EXPECT_EQ(tiler->limits.at(b), SizeLimits::fixed({500, 400}));
     desktop.setOrderedIn(a, false);
     scanNow(app);
@@ -170,7 +166,7 @@ TEST_F(TilerArrival, TilesOffTheScreenStayForAMomentWhileCoveredOrOnAnotherSpace
 }
 
 TEST_F(TilerArrival, ANewTabTakesTheTileOfTheSiblingItReplaces) {
-    run();
+    start();
     std::string line;
     for (int rule = 0; rule < 3; ++rule) {  // an equal frame, the focused one, a last focused one
         int32_t pid = launch("com.example.tabs" + std::to_string(rule));
@@ -197,7 +193,7 @@ TEST_F(TilerArrival, ANewTabTakesTheTileOfTheSiblingItReplaces) {
 
 TEST_F(TilerArrival, AWindowThatDoesNotTileAnswersThePlaceholdersOfItsApplication) {
     int32_t panels = launch("com.example.panels");
-    run();
+    start();
     double at = now();
     auto windowLike = expect(app, 0), otherInstance = expect(app + 1000, 0);
     auto soon = expect(std::nullopt, 0, {}, 0, "com.example.panels"),
@@ -226,7 +222,7 @@ TEST_F(TilerArrival, SavedPlacesComeBackBetweenTheirOldNeighboursAndCountOnlyAtT
           nlohmann::json{{"1|" + uuid(), Layout({Column({c}), Column({a}), Column({b})}).toJSON()}}.dump());
     make().countsRestores = true;
     int64_t restored = counted(TimeBackAction::restored), tiled = counted(TimeBackAction::tiled);
-    run();
+    start();
     EXPECT_EQ(tiler->layoutAt(1, uuid())->windows(), (std::vector<uint32_t>{c, a, b}));
     EXPECT_EQ(tiler->place(moved), (Placement{2, uuid()}));  // its display is gone
     EXPECT_EQ(counted(TimeBackAction::restored), restored + 4);
@@ -254,7 +250,7 @@ TEST_F(TilerArrival, SavedPlacesComeBackBetweenTheirOldNeighboursAndCountOnlyAtT
 
 TEST_F(TilerArrival, NewWindowsFillTheirApplicationsPlaceholdersInTheCurrentWorkspace) {
     addDisplay({1540, 0, 1440, 900});
-    run();
+    start();
     EXPECT_EQ(tiler->arrivalDisplay({1340, 100, 300, 300})->uuid, uuid());  // centred between the displays
     auto another = expect(app + 1000, 0), older = expect(app, 0, {}, 1.27), newer = expect(std::nullopt, 0);
     auto where = tiler->place(older->id);
@@ -285,7 +281,7 @@ TEST_F(TilerArrival, NewWindowsFillTheirApplicationsPlaceholdersInTheCurrentWork
 }
 
 TEST_F(TilerArrival, WithoutADisplayAWindowKeepsItsMemoriesForLater) {
-    run();
+    start();
     uint32_t window = open(app, {0, 30, 600, 400});
     tiler->savedPlacement[window] = {1, uuid()};
     tiler->quitMemory.closed(editor, {.window = 7, .display = uuid()}, now());
@@ -303,7 +299,7 @@ TEST_F(TilerArrival, WithoutADisplayAWindowKeepsItsMemoriesForLater) {
 }
 
 TEST_F(TilerArrival, ANewTileIsWatchedAndPutBackOnceWhenItWandersOffOnItsOwn) {
-    run();
+    start();
     tiler->detach(*tiler->apps.at(app));  // the watch alone reads and moves the windows
     uint32_t steady = open(app, {0, 30, 600, 400}), window = open(app, {600, 30, 600, 400});
     double at = now();
@@ -350,7 +346,7 @@ TEST_F(TilerArrival, ForgettingClearsEveryTableAndRemembersOnlyTiledWindowsOfNam
     int32_t nameless = desktop.launch({.name = "Nameless"});
     uint32_t focused = open(app, {0, 30, 600, 400}), floating = open(app, {700, 30, 600, 400});
     uint32_t unnamed = open(nameless, {0, 500, 600, 300}), paused = open(app, {700, 500, 600, 300});
-    run();
+    start();
     tiler->removeFromLayouts(floating);
     tiler->setFocusedID(focused);
     tiler->lastFocused[0] = focused;

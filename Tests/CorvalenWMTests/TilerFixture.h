@@ -73,11 +73,16 @@ struct TilerFixture : ::testing::Test {
     }
 
     // A display with this frame in global top-left coordinates (the first display's top
-    // left is the origin); the first one added is the main display.
-    uint32_t addDisplay(CGRect frame, std::string name = "Display") {
+    // left is the origin); the first one added is the main display. With `visibleHeight`
+    // its visible area runs from its bottom edge (no Dock) to that height.
+    uint32_t addDisplay(CGRect frame, std::string name = "Display",
+                        std::optional<CGFloat> visibleHeight = {}) {
         if (!firstHeight) firstHeight = frame.height();
         CGRect bottomLeft{frame.minX(), *firstHeight - frame.maxY(), frame.width(), frame.height()};
-        return desktop.addDisplay({.name = std::move(name), .frame = bottomLeft});
+        std::optional<CGRect> visible;
+        if (visibleHeight)
+            visible = CGRect{bottomLeft.minX(), bottomLeft.minY(), frame.width(), *visibleHeight};
+        return desktop.addDisplay({.name = std::move(name), .frame = bottomLeft, .visibleFrame = visible});
     }
     int32_t launch(std::string bundleID, std::string name = "App") {
         return desktop.launch({.bundleID = std::move(bundleID), .name = std::move(name)});

@@ -13,7 +13,7 @@ namespace {
 // Workspace, tiling past its first scan. Mail relaunches into spots its quit left; the
 // Workspace keys are ⌃1 to ⌃3.
 struct TilerUpkeep : TilerFixture {
-    uint32_t display = addDisplay({0, 0, 1440, 900});
+    uint32_t display = addDisplay({0, 0, 1440, 900}, "Display", 875);
     int32_t editor = launch("com.example.editor");
     int32_t viewer = launch("com.example.viewer");
     int32_t mail = desktop.launch(
@@ -21,7 +21,6 @@ struct TilerUpkeep : TilerFixture {
     uint32_t gone = 900;  // window numbers of the Mail that quit
 
     void run() {
-        desktop.setVisibleFrame(display, CGRect{0, 0, 1440, 875});
         start();
         tiler->undoKeyName = [](int space) { return "⌃" + std::to_string(space + 1); };
     }
