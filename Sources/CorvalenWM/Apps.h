@@ -20,11 +20,12 @@
 
 namespace corvalen {
 
-// The reads of an application's window list: when the last one ended, and when the
-// last one it answered began.
+// The reads of an application's window list: when the last one ended, when the last
+// one it answered began, and how many it has answered.
 struct ListReads {
     double ended = -1;
     double answeredBegan = -1;
+    int answered = 0;
 };
 
 // A read of an application's window list queued on its queue, and how many scans will

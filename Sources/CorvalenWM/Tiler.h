@@ -819,8 +819,14 @@ private:
     // One scan of the application now (or several asked at once): its windows read on its
     // queue, applied on the main queue once for each.
     void scanOnce(const std::shared_ptr<AppHandle>& app, int scans = 1);
-    // What every application's reads of the first scan gave, in the order they finished.
-    using ScanResults = std::vector<std::pair<std::shared_ptr<AppHandle>, std::vector<WindowInfo>>>;
+    // What every application's read of the first scan gave, in the order they finished,
+    // with how many of its reads the application had answered by then.
+    struct FirstRead {
+        std::shared_ptr<AppHandle> app;
+        std::vector<WindowInfo> readings;
+        int answered = 0;
+    };
+    using ScanResults = std::vector<FirstRead>;
     void finishInitialScan(const ScanResults& results);
     // The steps of apply(): forgetting windows missing from the scan (whether a layout
     // changed), finding Summon's awaited window, moving the focus away from a window

@@ -104,7 +104,9 @@ std::vector<WindowInfo> Tiler::readWindows(AppHandle& app) {
         if (auto info = readWindow(element, app)) readings.push_back(std::move(*info));
     app.listReads.withLock([&](ListReads& reads) {
         reads.ended = CACurrentMediaTime();
-        if (list) reads.answeredBegan = began;
+        if (!list) return;
+        reads.answeredBegan = began;
+        ++reads.answered;
     });
     return readings;
 }

@@ -74,7 +74,9 @@ void Tiler::initialScan() {
     for (const auto& [pid, app] : apps)
         app->queue.async(group, [results, app] {
             std::vector<WindowInfo> readings = readWindows(*app);
-            results->withLock([&](ScanResults& all) { all.emplace_back(app, std::move(readings)); });
+            const int answered =
+                app->listReads.withLock([](const ListReads& reads) { return reads.answered; });
+            results->withLock([&](ScanResults& all) { all.push_back({app, std::move(readings), answered}); });
         });
     group.notify(DispatchQueue::main(), [weak = weak_from_this(), results] {
         auto tiler = weak.lock();
@@ -89,10 +91,16 @@ void Tiler::finishInitialScan(const ScanResults& results) {
     const WindowNumbers onScreen = onScreenWindowIDs();
     const std::set<int64_t> shown = shownSpaces();
     std::vector<std::pair<std::shared_ptr<AppHandle>, const WindowInfo*>> pairs;
-    for (const auto& [app, readings] : results) {
+    for (const auto& [app, readings, answered] : results) {
         // An application that quit while it was read is untracked already; its windows
         // would join a handle no later scan reaches.
         if (!tracks(*app)) continue;
+        // One read again while a slower one kept the first scan waiting has had its newer
+        // reading applied, or soon will: this older one would undo it (a window back from
+        // full screen since would be taken out of its tile again, and nothing would bring
+        // it back).
+        if (app->listReads.withLock([](const ListReads& reads) { return reads.answered; }) > answered)
+            continue;
         for (const WindowInfo& info : readings) pairs.emplace_back(app, &info);
     }
     std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {

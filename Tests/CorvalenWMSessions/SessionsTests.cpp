@@ -396,6 +396,13 @@ TEST(Sessions, AWindowCentredForAStaleSizeIsPutBackOnceItsApplicationAnswers) {
     EXPECT_TRUE(passes(100013044, 200));
 }
 
+// While the first scan waited for a slow application, a window left full screen and was
+// tiled by a newer read of its own; the first scan's older reading then took it for full
+// screen again, out of its tile, and nothing brought it back.
+TEST(Sessions, AReadingOlderThanOneAppliedIsPassedOverByTheFirstLayout) {
+    EXPECT_TRUE(passes(162002794, 60));
+}
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
