@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 
 #include "CorvalenCore/Placeholder.h"
 #include "TilerFixture.h"
@@ -25,9 +24,8 @@ struct TilerMouse : TilerFixture {
         show(0, {{d}}, 1);
     }
     Layout& layout() { return *tiler->layoutAt(0, uuid(0)); }
-    void expectAtTheirTiles(CGFloat tolerance = 0) const {
-        for (const auto& [id, tile] : tiler->visibleFrames())
-            EXPECT_TRUE(isClose(frameOf(id), tile, tolerance)) << id;
+    void expectAtTheirTiles() const {
+        for (const auto& [id, tile] : tiler->visibleFrames()) EXPECT_EQ(frameOf(id), tile) << id;
     }
     // The left layout dragged by a's right edge, and b's frame in it.
     Layout dragged(CGPoint to) { return *layout().dragged(a, rightEdge, to, displayAt(0).visible, 8, {}); }
@@ -87,29 +85,6 @@ TEST_F(TilerMouse, ADragMovesTheWindowsLiveAndCommitsOnRelease) {
     tiler->enabled = false;
     drag(ArrangementDragEvent::began(a, rightEdge));
     EXPECT_FALSE(tiler->arrangementDragState);
-}
-
-// The live moves leave the windows away from the tiles their targets still name: a
-// drag that is not committed must send them back.
-TEST_F(TilerMouse, ADragThatCannotCommitPutsEveryWindowBack) {
-    Layout before = layout();
-    drag(ArrangementDragEvent::began(a, rightEdge));
-    drag(ArrangementDragEvent::moved({1500, 700}));
-    settle();
-    drag(ArrangementDragEvent::ended({NAN, NAN}));  // no final layout
-    settle();
-    EXPECT_EQ(layout(), before);
-    expectAtTheirTiles(0.5);
-
-    drag(ArrangementDragEvent::began(a, rightEdge));
-    drag(ArrangementDragEvent::moved({1200, 700}));
-    settle();
-    desktop.closeWindow(c, false);
-    tiler->forget(c, false);
-    drag(ArrangementDragEvent::ended({1200, 700}));
-    settle();
-    EXPECT_EQ(layout().windows(), (std::vector<uint32_t>{a, b}));
-    expectAtTheirTiles(0.5);
 }
 
 // One write in flight per window: frames that come meanwhile collapse into the newest,

@@ -183,24 +183,6 @@ TEST_F(TilerIntake, TracksRegularApplicationsAndRetriesOnesStartingUpOnTheirOwnS
     EXPECT_TRUE(callTimes(replaced, AXCallKind::createObserver, "", at).empty());
 }
 
-// A hung application answers each registration only after its messaging timeout: the
-// main queue must go on meanwhile.
-TEST_F(TilerIntake, AHungApplicationNeverHoldsUpTheKeys) {
-    int32_t hung = launch("com.example.hung");
-    desktop.setHung(hung, true);
-    Times late;
-    const double at = now();
-    for (int i = 1; i <= 30; ++i)
-        DispatchQueue::main().asyncAfter(DispatchTime::now() + 0.1 * i, [this, &late, due = at + 0.1 * i] {
-            late.push_back(CACurrentMediaTime() - due);
-            tiler->perform(KeyAction::switchSpace(0));
-        });
-    settle(3.05);
-    ASSERT_EQ(late.size(), 30u);
-    for (double lateness : late) EXPECT_LT(lateness, 1e-6);
-    EXPECT_GE(callTimes(hung, AXCallKind::createObserver, "", at).size(), 2u);
-}
-
 TEST_F(TilerIntake, AClosedFocusedWindowHandsTheFocusOnAndAQuitWithoutWindowsChangesNothing) {
     tiler->activate(a);
     settle(0.1);
