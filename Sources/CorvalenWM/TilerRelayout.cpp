@@ -122,6 +122,10 @@ void Tiler::relayout(bool animated) {
             bool wasParked = managed->hidden, kept = keptSize(*managed);
             CGRect from = wasParked ? tile : kept ? managed->targetOrFrame() : managed->frame;
             Choice choice = moveKind(arriving.contains(id), wasParked, animated, limits.contains(id), kept);
+            // Until its move lands it stands where it was parked: should the move be given
+            // up (a tab taking over its tile), it is known to be out of sight, and comes
+            // back when tiling stops.
+            if (wasParked && managed->target) managed->frame.origin = managed->target->origin;
             managed->target = tile;
             managed->hidden = false;
             parkedOnArrival.erase(id);  // a target of its own now

@@ -383,8 +383,12 @@ TEST(Sessions, AWindowPlacedPastItsSettlingTimeIsFinishedWhenTilingStops) {
 
 // A slow application's window was taken behind a new tab while its placing still retried;
 // its display was unplugged, and the last retry, landing late, put the hidden tab where that
-// display had been, out of the reveal's reach.
-TEST(Sessions, APlacingOfAWindowThatWentBehindATabIsGivenUp) { EXPECT_TRUE(passes(110004124, 96)); }
+// display had been, out of the reveal's reach. A window on the way back from its parking
+// spot, its tile taken by a tab the same way, stayed parked with a frame believed in sight.
+TEST(Sessions, APlacingOfAWindowThatWentBehindATabIsGivenUp) {
+    EXPECT_TRUE(passes(110004124, 96));
+    EXPECT_TRUE(passes(163002036, 21));
+}
 
 // A tab took over a tile while it still had the spot it left when its application was
 // hidden: its changes, the user's drag among them, were taken for a return from away.
