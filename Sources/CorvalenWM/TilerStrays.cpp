@@ -32,10 +32,11 @@ void Tiler::reparkStrays(const OnScreenList& listed) {
     const double now = CACurrentMediaTime();
     std::optional<CGPoint> spot;
     for (const auto& [id, managed] : windows) {
-        if (!managed->hidden || isSettling(id, now)) continue;
+        if (!managed->hidden) continue;
+        // Nearly every parked window is out of sight: that is asked first, the settling
+        // times (a search of their own) only of the few in view.
         const std::optional<CGRect> shown = listed.bounds(id);
-        if (!shown) continue;
-        if (!inSight(*shown, displays)) continue;
+        if (!shown || !inSight(*shown, displays) || isSettling(id, now)) continue;
         tilerLog().log("window %u came back into view while parked; parking it again", id);
         settlingUntil[id] = now + reparkSettle;
         if (!spot) spot = Display::hidingSpot(displays);

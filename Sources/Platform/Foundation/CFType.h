@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +20,8 @@
 #include <type_traits>
 #include <variant>
 #include <vector>
+
+#include "Platform/Foundation/FlatDictionary.h"
 
 namespace corvalen {
 
@@ -54,7 +55,7 @@ class CFTypeRef {
 public:
     using Array = std::vector<CFTypeRef>;
     // Looked up by any kind of text, so that a key needs no string of its own.
-    using Dictionary = std::map<std::string, CFTypeRef, std::less<>>;
+    using Dictionary = FlatDictionary<CFTypeRef>;
     using Data = std::vector<uint8_t>;
 
     CFTypeRef() = default;
