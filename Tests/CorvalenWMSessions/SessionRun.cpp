@@ -398,10 +398,12 @@ private:
     // outlives its run, held by scans in flight and heard from by work queued while
     // the quit waited, or due in the rest of the step that quit: left with its windows,
     // it would put back into their tiles, or park again, what it revealed, under the
-    // next run's feet.
+    // next run's feet; and its animator's retries, answered once a hung application
+    // wakes, would write frames of the last run over those of the next.
     void endProcess() {
         tiler().enabled = false;
         tiler().windows.clear();
+        tiler().animator->cancelAll();
     }
 
     // A change the tiler lets stand until its next relayout of the window: made while

@@ -118,12 +118,13 @@ TEST(Sessions, WindowsThatDoNotShowAreNotJudgedByWhereTheyStand) { EXPECT_TRUE(p
 // The application that quit went on working beside the one started after it: hearing its
 // own reveal as the windows' moves, or ending a burst due a moment after the quit, it
 // parked them again, out of the next run's sight (even while that run was paused), or
-// moved them off the tiles that run gave them.
+// moved them off the tiles that run gave them (a reveal retried once a hung application woke).
 TEST(Sessions, AnApplicationThatQuitLeavesTheWindowsItRevealedAlone) {
     EXPECT_TRUE(passes(51, 69, Gestures::basic));
     EXPECT_TRUE(passes(10001627, 36));
     EXPECT_TRUE(passes(55, 200, Gestures::basic));
     EXPECT_TRUE(passes(115, 193, Gestures::basic));
+    EXPECT_TRUE(passes(171026489, 20));
 }
 
 // The user grabbed a window while it still glided into its tile: its moves were taken for
