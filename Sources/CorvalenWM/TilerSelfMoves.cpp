@@ -78,7 +78,10 @@ void Tiler::windowChangedOnItsOwn(uint32_t id) {
     }
     if (!managed || managed->hidden || !managed->target) return;
     if (leftButtonDown()) {
-        draggedByUser.insert(id);
+        // Only a press we heard ends in a release we hear, which reads the drop and empties
+        // the set: one on our own window, or kept by the tap for an arrangement drag, would
+        // leave the window marked as the user's for good, and never put back beside its tile.
+        if (mouseDown) draggedByUser.insert(id);
         return;
     }
     pendingReassert[id].schedule(reassertDelay, weakly([id](Tiler& tiler) { tiler.reassert(id); }));

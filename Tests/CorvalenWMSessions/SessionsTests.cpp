@@ -105,10 +105,12 @@ TEST(Sessions, FramesAreJudgedOnceTheAnimatorIsIdle) { EXPECT_TRUE(passes(50, 3,
 
 // An application that applies its writes late was read back, at the end of an arrangement
 // drag or of a glide, at a size it had not applied yet; the window was centred for that old
-// size and left beside its tile with the size it was asked for.
+// size and left beside its tile with the size it was asked for. Also after a press the
+// tiler never heard (on one of its own windows) had marked the window as the user's.
 TEST(Sessions, AWindowCentredForASizeItHadNotAppliedYetGoesBackToItsTile) {
     EXPECT_TRUE(passes(114, 197));
     EXPECT_TRUE(passes(5145, 200));
+    EXPECT_TRUE(passes(176002433, 120));
 }
 
 // A parked window of a hidden application, moved by the application into view of a corner,
