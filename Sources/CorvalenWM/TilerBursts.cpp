@@ -237,11 +237,7 @@ void Tiler::prePlace(const WindowInfo& info, const std::shared_ptr<AppHandle>& a
             std::abs(got->height() - asked.height()) <= fittedTolerance)
             return;
         DispatchQueue::main().async([weak, info, app, asked, got = *got] {
-            auto tiler = weak.lock();
-            if (!tiler) return;
-            if (auto sent = tiler->sentOnArrival.find(info.id); sent != tiler->sentOnArrival.end())
-                sent->second.sizeReadOff = true;
-            tiler->fittedOnArrival(info, app, asked, got);
+            if (auto tiler = weak.lock()) tiler->fittedOnArrival(info, app, asked, got);
         });
     });
 }
@@ -307,8 +303,11 @@ std::optional<CGRect> Tiler::plannedFrame(const WindowInfo& info, const std::sha
 
 void Tiler::fittedOnArrival(const WindowInfo& info, const std::shared_ptr<AppHandle>& app, CGRect asked,
                             CGRect got) {
-    if (!enabled || !tracks(*app)) return;
     const uint32_t id = info.id;
+    // Noted whatever else follows: the window may stand centred for the old size, beside
+    // its tile, and the reveal puts it back should tiling stop first.
+    if (auto sent = sentOnArrival.find(id); sent != sentOnArrival.end()) sent->second.sizeReadOff = true;
+    if (!enabled || !tracks(*app)) return;
     std::optional<SizeLimits> learned = learnedLimits(id, asked, got);
     if (!learned || learned->isEmpty()) return;
     limits[id] = *learned;

@@ -556,11 +556,6 @@ bool State::dropFullScreenSpace(Window& target) {
 
 namespace {
 
-bool showsAny(const CGRect& display, const CGRect& frame) {
-    CGRect seen = display.intersection(frame);
-    return !seen.isNull() && seen.width() > 0 && seen.height() > 0;
-}
-
 bool has(const Display& display, uint64_t space) {
     return std::ranges::find(display.spaces, space) != display.spaces.end();
 }
@@ -577,7 +572,7 @@ const Display* fullScreenDisplay(const std::vector<Display>& displays, const Win
 CGRect State::windowedFrame(const Window& window) const {
     CGRect frame = window.frameBeforeFullScreen;
     const Display* home = fullScreenDisplay(displays, window);
-    if (!home || std::ranges::any_of(displays, [&](const Display& d) { return showsAny(topLeft(d.frame), frame); }))
+    if (!home || std::ranges::any_of(displays, [&](const Display& d) { return topLeft(d.frame).intersects(frame); }))
         return frame;
     CGRect area = topLeft(home->visibleFrame);
     frame.origin = {std::clamp(frame.minX(), area.minX(), std::max(area.minX(), area.maxX() - frame.width())),
