@@ -172,6 +172,10 @@ private:
     std::map<int32_t, Running> running;
     std::map<uint32_t, Opened> opened;
     std::set<uint32_t> closedSilently;
+    // Windows untiled on a display the tiler did not tile when that display went: gathered
+    // onto one it tiles, they are rescanned only while recently seen or restored, and
+    // otherwise wait untiled until they gain focus.
+    std::set<uint32_t> gatheredUntiled;
     // The tile of a window whose application's own move stands, at the time.
     std::map<uint32_t, CGRect> ownFrames;
     // Own moves made while the tiler's reads for an earlier change were under way.
@@ -652,6 +656,11 @@ private:
         } else if (e.a % 3 == 1) {
             desktop.setDockOrientation(e.b % 2 ? "left" : "bottom");
         } else if (second) {
+            if (delegate)
+                for (const auto& [id, note] : opened)
+                    if (tiler().window(id) && !tiler().isTiled(id) &&
+                        tiler().isOnUnmanagedDisplay(desktop.frame(id)))
+                        gatheredUntiled.insert(id);
             desktop.removeDisplay(*second);
             second.reset();
         } else {
@@ -916,6 +925,13 @@ private:
              waited += 0.05)
             advance(0.05);
     }
+    // Seen more than 120 s ago, restored more than 30 s ago and with no spot to return to:
+    // past the rescan of untiled windows.
+    bool longUnseen(uint32_t id) {
+        auto managed = tiler().window(id);
+        return managed && now() - managed->seenAt >= 120 && now() - managed->restoredAt >= 30 &&
+               !tiler().away[id].has_value();
+    }
     void checkNoneLost(const std::set<uint32_t>& tiled) {
         if (overviewShown || awayOnOtherSpace) return;
         std::vector<Display> active = tiler().activeDisplays();
@@ -929,7 +945,7 @@ private:
             if (tiled.contains(id)) continue;
             auto managed = tiler().window(id);
             if (tiler().userFloating.contains(id) || tiler().stashed.contains(id) ||
-                tiler().offDisplay.contains(id))
+                tiler().offDisplay.contains(id) || (gatheredUntiled.contains(id) && longUnseen(id)))
                 continue;
             if (managed && managed->app()->bundleID &&
                 tiler().leftAloneApps.contains(*managed->app()->bundleID))

@@ -410,6 +410,13 @@ TEST(Sessions, AReadingOlderThanOneAppliedIsPassedOverByTheFirstLayout) {
     EXPECT_TRUE(passes(162002794, 60));
 }
 
+// A window left untiled on a display the tiler did not tile was gathered onto the main one
+// when that display went, minutes after it was last read: only recent or returning windows
+// are rescanned, and it waits untiled until it gains focus.
+TEST(Sessions, AWindowLongUnseenGatheredOntoATiledDisplayWaitsForFocus) {
+    EXPECT_TRUE(passes(178002395, 193));
+}
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
