@@ -1,4 +1,5 @@
 #include "Platform/AppKit/StatusBar.h"
+#include "Platform/Controls/Animations.h"
 #include "Platform/Controls/Appearance.h"
 #include "Platform/Views/Box.h"
 #include "Platform/Views/Button.h"
@@ -208,4 +209,54 @@ TEST(ContentLayout, ARowIsAsTallAsTheViewsPinnedInsideItNeed) {
     const double rowHeight = 7 + NSFont::systemFont(13).lineHeight() + 6;
     EXPECT_DOUBLE_EQ(list->frame().height(), 2 * rowHeight + 2);
     EXPECT_DOUBLE_EQ(list->arrangedSubviews()[1]->frame().height(), rowHeight);
+}
+
+// What waits for the application's windows to be still: every kind of animation it
+// shows holds it until the animation's end, one that repeats forever never does.
+TEST_F(GuideWindow, TheApplicationAnimatesUntilItsLastAnimationEnds) {
+    EXPECT_FALSE(Animations::running());
+    const CGRect grown{window->frame().minX() - 350, window->frame().minY() - 180, 1300, 760};
+    const double resize = window->animationResizeTime(grown);
+    window->setFrame(grown, true, true);
+    EXPECT_TRUE(Animations::running());
+    platform.dispatch.advance(resize);
+    EXPECT_FALSE(Animations::running());
+
+    // A free layer deep in a view's layer: a pulse that never ends, then a fade that
+    // starts a moment later.
+    auto pulse = CABasicAnimation::make("opacity");
+    pulse->fromValue = 1.0;
+    pulse->toValue = 0.5;
+    pulse->autoreverses = true;
+    pulse->repeatCount = CAAnimation::repeatForever;
+    auto ring = square({0, 0, 4, 4}, CGColor{0, 0, 1, 1});
+    auto holder = square({0, 0, 8, 8}, CGColor{0, 1, 0, 1});
+    holder->addSublayer(ring);
+    next->setWantsLayer(true);
+    next->layer()->addSublayer(holder);
+    ring->add(pulse, "pulse");
+    EXPECT_FALSE(Animations::running());
+    auto fade = CABasicAnimation::make("opacity");
+    fade->toValue = 0.0;
+    fade->beginTime = platform.dispatch.now() + 0.5;
+    fade->duration = 0.25;
+    ring->add(fade, "fade");
+    EXPECT_TRUE(Animations::running());
+    platform.dispatch.advance(0.6);
+    EXPECT_TRUE(Animations::running());
+    platform.dispatch.advance(0.2);
+    EXPECT_FALSE(Animations::running());
+
+    // A view moved and a window faded in an animation group; a hidden window shows nothing.
+    NSAnimationContext::runAnimationGroup([&](NSAnimationContext& context) {
+        context.duration = 0.3;
+        check->animator().setFrame({40, 20, 120, 18});
+    });
+    EXPECT_TRUE(Animations::running());
+    platform.dispatch.advance(0.3);
+    EXPECT_FALSE(Animations::running());
+    NSAnimationContext::runAnimationGroup([&](NSAnimationContext&) { window->animator().setAlphaValue(0); });
+    EXPECT_TRUE(Animations::running());
+    window->orderOut();
+    EXPECT_FALSE(Animations::running());
 }

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CorvalenCore/Shortcuts.h"
 #include "Platform/Controls/TestPlatform.h"
@@ -144,4 +147,69 @@ TEST(Console, AnUnknownLinePrintsTheHelpAndChangesNothing) {
     EXPECT_EQ(desktop.frontmost(), front);
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     NSEvent::removeMonitor(*monitor);
+}
+
+// Broken text is refused like any unknown line, and the refusal shows the line whole:
+// a NUL byte, stray bytes and what would steer the terminal are written out.
+TEST(ConsoleLine, RefusesBrokenTextAndShowsItWhole) {
+    using namespace std::string_literals;
+    EXPECT_FALSE(ConsoleLine::parse("launch Caf\xc3\x28"));
+    EXPECT_FALSE(ConsoleLine::parse("menu\0xyz"s));
+    EXPECT_FALSE(ConsoleLine::parse("menu\0"s));
+    EXPECT_FALSE(ConsoleLine::parse("type \xed\xa0\x80"));  // a surrogate
+    EXPECT_FALSE(ConsoleLine::parse("pasteboard now"));
+    EXPECT_EQ(parsed("launch Café").text, "Café");
+    EXPECT_EQ(parsed(" pasteboard").kind, Kind::pasteboard);
+
+    EXPECT_EQ(ConsoleLine::refusal("launch Caf\xc3\x28"),
+              "unknown line: launch Caf\\xC3( (it is not valid UTF-8)");
+    EXPECT_EQ(ConsoleLine::refusal("menu\0xyz"s), "unknown line: menu\\x00xyz (it holds a NUL byte)");
+    EXPECT_EQ(ConsoleLine::refusal("kee x"), "unknown line: kee x");
+    EXPECT_EQ(ConsoleLine::printable("a\x1b[2J\tb\xc2\x9b"
+                                     "c › d\n\x7f"),
+              "a\\x1B[2J\tb\\xC2\\x9Bc › d\n\\x7F");
+    EXPECT_EQ(ConsoleLine::printable("\xf0\x9f\x98"), "\\xF0\\x9F\\x98");  // cut short
+}
+
+// Picture names keep the line readable, sort by their number and are safe to use as
+// file names anywhere.
+TEST(Pictures, FileNamesSpellOutTheirEndAndKeepLettersOfEveryScript) {
+    using namespace std::string_literals;
+    const std::vector<std::pair<std::string, std::string>> names{
+        {"key lcmd+shift+-", "key-lcmd+shift+minus"},
+        {"type hello.", "type-hello-period"},
+        {"key -", "key-minus"},
+        {"launch Café", "launch-Café"},
+        {"type 東京 ü", "type-東京-ü"},
+        {"menu Settings › Copy Diagnostics", "menu-Settings-Copy-Diagnostics"},
+        {"menu Cheat Sheet…", "menu-Cheat-Sheet"},
+        {"type a/b\0c\x01\x1b"
+         "d"s,
+         "type-a-b-c-d"},
+        {"launch Caf\xc3\x28", "launch-Caf"},
+        {"", "line"},
+    };
+    for (const auto& [line, name] : names) EXPECT_EQ(Pictures::fileName(line), name) << line;
+
+    // At most 40 characters, the spelled-out end included.
+    const std::string longest = Pictures::fileName("type " + std::string(33, 'x') + " -");
+    EXPECT_EQ(longest, "type-" + std::string(29, 'x') + "-minus");
+    EXPECT_EQ(Pictures::fileName(std::string(60, 'y')), std::string(40, 'y'));
+    EXPECT_EQ(Pictures::fileName("type " + std::string(40, 'e') + "."), "type-" + std::string(35, 'e'));
+    EXPECT_EQ(Pictures::fileName(std::string(30, 'x') + "éééééééééééé"), std::string(30, 'x') + "éééééééééé");
+}
+
+// `scripts/run --help` needs no build, and lists the very lines the console does.
+TEST(ConsoleLine, TheHelpIsTheOneScriptsRunPrints) {
+    const std::string command = std::string("bash '") + CORVALEN_SOURCE_DIR + "/scripts/run' --help";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string printed;
+    char buffer[4096];
+    for (size_t read = 0; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        printed.append(buffer, read);
+    EXPECT_EQ(::pclose(pipe), 0);
+    EXPECT_NE(printed.find("Usage: scripts/run"), std::string::npos);
+    EXPECT_NE(printed.find(ConsoleLine::help()), std::string::npos) << printed;
+    EXPECT_NE(ConsoleLine::help().find("  pasteboard "), std::string::npos);
 }

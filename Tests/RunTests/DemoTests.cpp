@@ -11,16 +11,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "CorvalenWM/Displays.h"
 #include "Platform/Rendering/ScreenRenderer.h"
 #include "Tools/run/ConsoleLine.h"
 #include "Tools/run/Pictures.h"
@@ -41,13 +44,17 @@ std::string contents(const fs::path& path) {
     return text.str();
 }
 
-// The program's exit status, or -1 when it ran too long (it is then killed).
-int runProgram(const fs::path& folder, const fs::path& script) {
+// Starts the program with its output in the folder; it reads `input` (a pipe's end)
+// as its terminal, or nothing. The process's id, or 0 when it could not start.
+pid_t startProgram(const fs::path& folder, const fs::path& script, int input = -1) {
     ::setenv("CORVALEN_RUN_FOLDER", folder.c_str(), 1);
     ::setenv("CORVALEN_RUN_SCRIPT", script.c_str(), 1);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    if (input < 0)
+        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    else
+        posix_spawn_file_actions_adddup2(&files, input, 0);
     posix_spawn_file_actions_addopen(&files, 1, (folder / "console.txt").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&files, 2, (folder / "corvalen.log").c_str(),
@@ -56,7 +63,11 @@ int runProgram(const fs::path& folder, const fs::path& script) {
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, CORVALEN_PROGRAM, &files, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) return -1;
+    return spawned == 0 ? pid : 0;
+}
+
+// The program's exit status, or -1 when it ran too long (it is then killed).
+int waitForProgram(pid_t pid) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(longestRun);
     int status = 0;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
@@ -68,6 +79,63 @@ int runProgram(const fs::path& folder, const fs::path& script) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runProgram(const fs::path& folder, const fs::path& script) {
+    const pid_t pid = startProgram(folder, script);
+    return pid ? waitForProgram(pid) : -1;
+}
+
+// Hands the lines to the running program through its console FIFO, as `scripts/run send`
+// does, while its terminal stays open and silent; the lines end the run themselves.
+int runProgramThroughFIFO(const fs::path& folder, const std::string& lines) {
+    int terminal[2];
+    if (::pipe2(terminal, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = startProgram(folder, "", terminal[0]);
+    ::close(terminal[0]);
+    if (!pid) {
+        ::close(terminal[1]);
+        return -1;
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int fifo = -1;
+    while (fifo < 0 && std::chrono::steady_clock::now() < giveUp) {
+        // Opening without a reader fails at once instead of waiting for one.
+        if (fs::is_fifo(folder / "console"))
+            fifo = ::open((folder / "console").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fifo < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (fifo >= 0) {
+        ::fcntl(fifo, F_SETFL, 0);
+        for (size_t written = 0; written < lines.size();) {
+            const ssize_t step = ::write(fifo, lines.data() + written, lines.size() - written);
+            if (step <= 0) break;
+            written += static_cast<size_t>(step);
+        }
+        ::close(fifo);
+    } else {
+        ::kill(pid, SIGTERM);
+    }
+    const int status = waitForProgram(pid);
+    ::close(terminal[1]);
+    return fifo >= 0 ? status : -1;
+}
+
+// The windows of a picture's JSON that its displays show more of than a sliver.
+size_t windowsInSight(const nlohmann::json& scene) {
+    std::vector<Display> displays;
+    for (const nlohmann::json& display : scene["displays"]) {
+        const auto& f = display["frame"];
+        displays.push_back(
+            {.frame = {f[0].get<double>(), f[1].get<double>(), f[2].get<double>(), f[3].get<double>()}});
+    }
+    size_t seen = 0;
+    for (const nlohmann::json& window : scene["windows"]) {
+        const auto& f = window["frame"];
+        seen += inSight({f[0].get<double>(), f[1].get<double>(), f[2].get<double>(), f[3].get<double>()},
+                        displays);
+    }
+    return seen;
 }
 
 // The colour of a pixel of a PNG file; clear when it cannot be read.
@@ -172,5 +240,93 @@ TEST(Demo, AFirstRunDrivesTheGuidesPracticeStepWithoutMovingAWindow) {
     EXPECT_EQ(windows("0002-click-Continue"), windows("0007-key-return"));
     const std::string log = contents(folder / "corvalen.log");
     EXPECT_EQ(log.find("handled in"), std::string::npos);
+    fs::remove_all(folder);
+}
+
+// Lines handed over through the FIFO as `scripts/run send` does: broken ones are refused
+// whole and the run goes on, the pictures carry their lines' names in play order, the
+// pasteboard shows the diagnostics just copied, and the run ends with a picture of every
+// parked window back in sight.
+TEST(Demo, RefusesBrokenLinesAndEndsWithEveryWindowInSight) {
+    using namespace std::string_literals;
+    const fs::path folder = fs::path(testing::TempDir()) / fmt::format("corvalen-fifo-{}", ::getpid());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string lines = "launch Caf\xc3\x28\n"s + "menu\0xyz\n"s +
+                              "key lcmd+2\nlaunch Café\nkey lcmd+shift+-\n"
+                              "menu Settings › Copy Diagnostics\npasteboard\nterm\n";
+    ASSERT_EQ(runProgramThroughFIFO(folder, lines), 0)
+        << contents(folder / "console.txt") << contents(folder / "corvalen.log");
+
+    const std::string console = contents(folder / "console.txt");
+    EXPECT_NE(console.find("unknown line: launch Caf\\xC3( (it is not valid UTF-8)\n"), std::string::npos);
+    EXPECT_NE(console.find("unknown line: menu\\x00xyz (it holds a NUL byte)\n"), std::string::npos);
+    EXPECT_EQ(console.find("> menu\n"), std::string::npos);
+
+    const fs::path screens = folder / "screens";
+    std::vector<std::string> stems;
+    for (const fs::directory_entry& entry : fs::directory_iterator(screens))
+        if (entry.path().extension() == ".png" && entry.path().stem() != "latest")
+            stems.push_back(entry.path().stem().string());
+    std::sort(stems.begin(), stems.end());
+    EXPECT_EQ(stems, (std::vector<std::string>{"0000-start", "0001-key-lcmd+2", "0002-launch-Café",
+                                               "0003-key-lcmd+shift+minus",
+                                               "0004-menu-Settings-Copy-Diagnostics", "0005-end"}));
+
+    const auto scene = [&](const std::string& stem) {
+        return nlohmann::json::parse(contents(screens / (stem + ".json")));
+    };
+    const nlohmann::json parked = scene("0001-key-lcmd+2");
+    ASSERT_FALSE(parked["windows"].empty());
+    EXPECT_EQ(windowsInSight(parked), 0u);
+    const nlohmann::json end = scene("0005-end");
+    EXPECT_EQ(windowsInSight(end), end["windows"].size());
+    for (const nlohmann::json& window : parked["windows"])
+        EXPECT_FALSE(windowNamed(end, window["id"]).is_null()) << window;
+    EXPECT_NE(console.find(fmt::format("{0} of {0} windows in sight at the end\n", end["windows"].size())),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(contents(folder / "corvalen.log").find("windows in sight"), std::string::npos);
+
+    const size_t pasted = console.find("> pasteboard\nthe pasteboard holds:\n");
+    ASSERT_NE(pasted, std::string::npos) << console;
+    EXPECT_NE(console.find("Workspace 2 (current)", pasted), std::string::npos);
+    fs::remove_all(folder);
+}
+
+// A first start moves the user's settings aside, beside those of an earlier first start,
+// and draws the guide's window once it has grown for the practice step, not on its way.
+TEST(Demo, AFirstRunKeepsTheSettingsAsideAndDrawsTheGuideGrown) {
+    const fs::path folder = fs::path(testing::TempDir()) / fmt::format("corvalen-first-again-{}", ::getpid());
+    fs::remove_all(folder);
+    fs::create_directories(folder / "defaults");
+    fs::create_directories(folder / "defaults.before-first-run-1");
+    std::ofstream(folder / "defaults" / "com.example.settings.json") << "{\"workspaces\": 4}\n";
+    std::ofstream(folder / "defaults.before-first-run-1" / "earlier.json") << "{}\n";
+    const fs::path script = folder / "first.run";
+    std::ofstream(script) << "click Get Started\nclick Continue\nsnap\nterm\n";
+    ::setenv("CORVALEN_RUN_FIRST_RUN", "1", 1);
+    const int status = runProgram(folder, script);
+    ::unsetenv("CORVALEN_RUN_FIRST_RUN");
+    ASSERT_EQ(status, 0) << contents(folder / "console.txt") << contents(folder / "corvalen.log");
+
+    const fs::path aside = folder / "defaults.before-first-run-2";
+    EXPECT_EQ(contents(aside / "com.example.settings.json"), "{\"workspaces\": 4}\n");
+    EXPECT_TRUE(fs::exists(folder / "defaults.before-first-run-1" / "earlier.json"));
+    EXPECT_FALSE(fs::exists(folder / "defaults" / "com.example.settings.json"));
+    EXPECT_NE(contents(folder / "console.txt").find(aside.string()), std::string::npos);
+
+    const auto guide = [&](const std::string& stem) {
+        const auto scene = nlohmann::json::parse(contents(folder / "screens" / (stem + ".json")));
+        for (const nlohmann::json& window : scene["ownWindows"])
+            if (window["key"] == true) return window["frame"];
+        return nlohmann::json();
+    };
+    const nlohmann::json welcome = guide("0001-click-Get-Started");
+    const nlohmann::json practice = guide("0002-click-Continue");
+    ASSERT_FALSE(welcome.is_null());
+    ASSERT_FALSE(practice.is_null());
+    EXPECT_GT(practice[2].get<double>(), welcome[2].get<double>());
+    EXPECT_EQ(practice, guide("0003-snap"));
     fs::remove_all(folder);
 }

@@ -12,7 +12,10 @@
 #include <iostream>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "CorvalenWM/AppDelegate.h"
+#include "Platform/AppKit/Pasteboard.h"
 #include "Platform/Controls/MenuBar.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Views/Button.h"
@@ -23,7 +26,7 @@ namespace corvalen::run {
 namespace {
 
 void say(const std::string& text) {
-    std::fputs(text.c_str(), stdout);
+    std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }
 
@@ -84,8 +87,9 @@ void Console::readFIFO(const std::filesystem::path& fifo) {
         if (!file) return;
         char* buffer = nullptr;
         size_t capacity = 0;
-        while (::getline(&buffer, &capacity, file) >= 0) {
-            std::string line(buffer);
+        for (ssize_t length = 0; (length = ::getline(&buffer, &capacity, file)) >= 0;) {
+            // Whole, NUL bytes and all: the line decides what to make of them.
+            std::string line(buffer, static_cast<size_t>(length));
             if (!line.empty() && line.back() == '\n') line.pop_back();
             push(line);
         }
@@ -108,7 +112,7 @@ bool Console::play(const std::string& text) {
     if (isSkipped(text)) return true;
     std::optional<ConsoleLine> line = ConsoleLine::parse(text);
     if (!line) {
-        say("unknown line: " + text + "\n" + ConsoleLine::help());
+        say(ConsoleLine::refusal(text) + "\n" + ConsoleLine::help());
         return true;
     }
     if (line->kind == ConsoleLine::Kind::term) {
@@ -122,7 +126,8 @@ bool Console::play(const std::string& text) {
     const bool isInput = line->kind == ConsoleLine::Kind::key || line->kind == ConsoleLine::Kind::type ||
                          line->kind == ConsoleLine::Kind::mouse;
     if (isInput) waitForTaps(tapped);
-    if (line->kind == ConsoleLine::Kind::help) return true;
+    // Neither changes what the screen shows.
+    if (line->kind == ConsoleLine::Kind::help || line->kind == ConsoleLine::Kind::pasteboard) return true;
     const std::filesystem::path picture = pictures.take(text);
     say(picture.empty() ? "could not write the picture\n" : "picture: " + picture.string() + "\n");
     return true;
@@ -149,6 +154,7 @@ void Console::perform(const ConsoleLine& line) {
         case Kind::quit:
             if (!scenario.quit(line.text)) say("no application named " + line.text + " runs\n");
             break;
+        case Kind::pasteboard: sayPasteboard(); break;
         case Kind::trust:
             desktop.setTrusted(line.on);
             // The application looks for access once a second: the picture should
@@ -192,6 +198,29 @@ void Console::menu(const std::string& path) {
         return MenuBar::choose(path);
     });
     if (!done) say(path.empty() ? "no status menu to open\n" : "no item to choose at " + path + "\n");
+}
+
+void Console::sayPasteboard() const {
+    const NSPasteboard& pasteboard = NSPasteboard::general();
+    if (auto text = pasteboard.stringForType(NSPasteboardTypes::string)) {
+        say("the pasteboard holds:\n" + ConsoleLine::printable(*text) + "\n");
+        return;
+    }
+    const std::vector<NSPasteboardType> types = pasteboard.types();
+    if (types.empty()) {
+        say("the pasteboard is empty\n");
+        return;
+    }
+    std::string held;
+    for (const NSPasteboardType& type : types) held += " " + ConsoleLine::printable(type);
+    say("the pasteboard holds no text, only:" + held + "\n");
+}
+
+void Console::finish() {
+    const Pictures::Ending ending = pictures.takeLast();
+    say(ending.path.empty() ? "could not write the last picture\n"
+                            : "picture: " + ending.path.string() + "\n");
+    say(fmt::format("{} of {} windows in sight at the end\n", ending.inSight, ending.windows));
 }
 
 size_t Console::tappedCount() const { return desktop.tappedEvents().size(); }

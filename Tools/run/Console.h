@@ -3,7 +3,8 @@
 // The run's console: lines from the terminal, a script or the FIFO, played one at a
 // time in the order they arrive, each followed by a picture. The end of the input
 // ends the run as `term` does: with a SIGTERM to the process, which the application
-// answers by bringing its parked windows back, saving and exiting.
+// answers by bringing its parked windows back, saving and exiting; on its way out the
+// console draws the last picture (`finish`).
 
 #include <condition_variable>
 #include <deque>
@@ -37,12 +38,17 @@ public:
     // changes nothing.
     bool play(const std::string& text);
 
+    // Draws the last picture and says how many windows it shows in sight. On the main
+    // thread, once the application has brought back its parked windows and saved.
+    void finish();
+
 private:
     // Absent: the input has ended.
     void push(std::optional<std::string> line);
     std::optional<std::string> next();
     void perform(const ConsoleLine& line);
     void press(const ConsoleLine& line);
+    void sayPasteboard() const;
     // Presses the key window's enabled button of that title, on the main queue; false
     // when there is none.
     bool clickButton(const std::string& title) const;

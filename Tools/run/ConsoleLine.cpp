@@ -1,12 +1,20 @@
 #include "Tools/run/ConsoleLine.h"
 
+#include <unicode/utf8.h>
+
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "CorvalenCore/Shortcuts.h"
+#include "CorvalenCore/Text.h"
 #include "Platform/Desktop/Keyboard.h"
+#include "Tools/run/ConsoleHelpText.h"
 
 namespace corvalen::run {
 
@@ -123,6 +131,7 @@ std::optional<ConsoleLine> mouseLine(const std::vector<std::string_view>& argume
 }  // namespace
 
 std::optional<ConsoleLine> ConsoleLine::parse(std::string_view line) {
+    if (line.find('\0') != std::string_view::npos || !text::isValidUTF8(line)) return std::nullopt;
     line = trimmed(line);
     const size_t space = line.find(' ');
     const std::string_view verb = line.substr(0, space);
@@ -147,29 +156,41 @@ std::optional<ConsoleLine> ConsoleLine::parse(std::string_view line) {
         return ConsoleLine{.kind = Kind::wait, .seconds = *seconds};
     }
     if (!rest.empty()) return std::nullopt;
+    if (verb == "pasteboard") return ConsoleLine{.kind = Kind::pasteboard};
     if (verb == "snap") return ConsoleLine{.kind = Kind::snap};
     if (verb == "help") return ConsoleLine{.kind = Kind::help};
     if (verb == "term") return ConsoleLine{.kind = Kind::term};
     return std::nullopt;
 }
 
-std::string ConsoleLine::help() {
-    return "Console lines:\n"
-           "  key MODS+KEY           press a key with modifiers held (key lcmd+shift+left, key shift+space)\n"
-           "                         modifiers: lcmd rcmd shift opt ctrl; keys: a-z 0-9 left right up down\n"
-           "                         space return esc delete = - or #CODE\n"
-           "  type TEXT              type the text\n"
-           "  mouse down|drag|up X Y [MODS]   the left button at a top-left screen point\n"
-           "  click TITLE            press the button with this title in the key window\n"
-           "  post pause|resume|retile|balance   a command from another process\n"
-           "  menu [TITLE]           open the status menu, or choose its item\n"
-           "                         (menu Cheat Sheet…, menu Settings › Copy Diagnostics)\n"
-           "  launch APP, quit APP   start or quit an application\n"
-           "  trust on|off           grant or withdraw Accessibility access\n"
-           "  wait SECONDS           let time pass (at most 60 s)\n"
-           "  snap                   draw the screen now\n"
-           "  help                   this list\n"
-           "  term                   end the run (as Ctrl-C and the end of input do)\n";
+std::string ConsoleLine::help() { return std::string(consoleHelpText); }
+
+std::string ConsoleLine::refusal(std::string_view line) {
+    std::string why;
+    if (line.find('\0') != std::string_view::npos)
+        why = " (it holds a NUL byte)";
+    else if (!text::isValidUTF8(line))
+        why = " (it is not valid UTF-8)";
+    return "unknown line: " + printable(line) + why;
+}
+
+std::string ConsoleLine::printable(std::string_view raw) {
+    // Lines are far shorter than the code-point walk's 2 GiB reach.
+    const auto size = static_cast<int32_t>(std::min<size_t>(raw.size(), INT32_MAX));
+    std::string shown;
+    for (int32_t at = 0; at < size;) {
+        const int32_t start = at;
+        UChar32 c = 0;
+        U8_NEXT(raw.data(), at, size, c);
+        const bool control = (c < 0x20 && c != '\n' && c != '\t') || (c >= 0x7f && c < 0xa0);
+        if (c >= 0 && !control) {
+            shown.append(raw.substr(static_cast<size_t>(start), static_cast<size_t>(at - start)));
+            continue;
+        }
+        for (int32_t byte = start; byte < at; ++byte)
+            shown += fmt::format("\\x{:02X}", static_cast<unsigned char>(raw[static_cast<size_t>(byte)]));
+    }
+    return shown;
 }
 
 }  // namespace corvalen::run

@@ -8,7 +8,8 @@
 //     click Continue           presses the key window's button with that title
 //     menu                     open the status menu (the picture shows it)
 //     menu Settings › Copy Diagnostics   choose an item of the status menu
-//     launch Calendar, quit Mail, trust on|off, wait 0.5, snap, help, term
+//     launch Calendar, quit Mail, pasteboard, trust on|off, wait 0.5, snap, help, term
+// A line that is not valid UTF-8 or holds a NUL byte is none of them.
 
 #include <cstdint>
 #include <optional>
@@ -20,7 +21,22 @@
 namespace corvalen::run {
 
 struct ConsoleLine {
-    enum class Kind { key, type, mouse, click, post, menu, launch, quit, trust, wait, snap, help, term };
+    enum class Kind {
+        key,
+        type,
+        mouse,
+        click,
+        post,
+        menu,
+        launch,
+        quit,
+        pasteboard,
+        trust,
+        wait,
+        snap,
+        help,
+        term
+    };
     enum class Mouse { down, drag, up };
 
     Kind kind = Kind::help;
@@ -38,8 +54,14 @@ struct ConsoleLine {
 
     // Absent for a line that is not one of the forms above.
     static std::optional<ConsoleLine> parse(std::string_view line);
-    // Every form, one per line, as the console prints it.
+    // Every form, one per line, as the console prints it (and `scripts/run --help`).
     static std::string help();
+    // What the console says of a line it refuses, on one line of its own.
+    static std::string refusal(std::string_view line);
+    // The text with every byte that is no part of valid UTF-8, and every control
+    // character but the line break and the tab, written as \xNN, so that it prints
+    // whole and cannot steer the terminal.
+    static std::string printable(std::string_view raw);
     // The longest `wait` the console takes.
     static constexpr double longestWait = 60;
 };

@@ -1,17 +1,24 @@
 #include "Tools/run/Pictures.h"
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "CorvalenCore/Text.h"
+#include "CorvalenWM/Displays.h"
+#include "Platform/Controls/Animations.h"
 #include "Platform/Controls/DesktopScene.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Thread.h"
+#include "Platform/Layers/InterfaceClock.h"
+#include "Platform/Views/Window.h"
 
 namespace corvalen::run {
 
@@ -19,26 +26,84 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Where every window stands: two equal readings a moment apart mean nothing moves.
-std::vector<double> windowPositions(Desktop& desktop) {
-    std::vector<double> positions;
+// Where every window stands, and whether the application's own are still animating:
+// two equal, still readings a moment apart mean nothing moves.
+struct Reading {
+    std::vector<double> positions = {};
+    bool animating = false;
+};
+
+Reading readNow(Desktop& desktop) {
+    Reading reading{.animating = Animations::running()};
     for (const ScreenScene::Window& window : sceneOf(desktop).windows)
-        positions.insert(positions.end(), {static_cast<double>(window.id), window.frame.minX(),
-                                           window.frame.minY(), window.frame.width(), window.frame.height()});
-    return positions;
+        reading.positions.insert(reading.positions.end(),
+                                 {static_cast<double>(window.id), window.frame.minX(), window.frame.minY(),
+                                  window.frame.width(), window.frame.height()});
+    return reading;
+}
+
+// Read on the main queue, which must answer by `giveUp`; at once on the main thread.
+std::optional<Reading> read(Desktop& desktop, Clock::time_point giveUp) {
+    if (Thread::isMainThread()) return readNow(desktop);
+    auto reading = std::make_shared<std::promise<Reading>>();
+    auto answer = reading->get_future();
+    DispatchQueue::main().async([&desktop, reading] { reading->set_value(readNow(desktop)); });
+    if (answer.wait_until(giveUp) != std::future_status::ready) return std::nullopt;
+    return answer.get();
+}
+
+nlohmann::json rect(const CGRect& r) { return {r.minX(), r.minY(), r.width(), r.height()}; }
+
+// The application's own visible windows, back to front, as drawn now. On the main thread.
+nlohmann::json ownWindows(const ScreenScene& scene) {
+    const double primaryHeight = scene.displays.empty() ? 0 : scene.displays.front().frame.height();
+    const double now = interface::now();
+    const std::vector<NSWindow*> ordered = NSWindow::orderedWindows();
+    nlohmann::json windows = nlohmann::json::array();
+    for (auto window = ordered.rbegin(); window != ordered.rend(); ++window)
+        windows.push_back({{"title", (*window)->title},
+                           {"frame", rect(flipped((*window)->presentedFrame(now), primaryHeight))},
+                           {"alpha", (*window)->presentedAlphaValue(now)},
+                           {"key", (*window)->isKeyWindow()}});
+    return windows;
 }
 
 nlohmann::json describe(const ScreenScene& scene) {
+    nlohmann::json displays = nlohmann::json::array();
+    for (const ScreenScene::Display& display : scene.displays)
+        displays.push_back({{"id", display.id},
+                            {"name", display.name},
+                            {"frame", rect(display.frame)},
+                            {"visible", rect(display.visible)}});
     nlohmann::json windows = nlohmann::json::array();
     for (const ScreenScene::Window& window : scene.windows)
-        windows.push_back(
-            {{"id", window.id},
-             {"app", window.appName},
-             {"title", window.title},
-             {"frame",
-              {window.frame.minX(), window.frame.minY(), window.frame.width(), window.frame.height()}},
-             {"focused", window.isFocused}});
-    return {{"scale", Pictures::scale}, {"windows", windows}};
+        windows.push_back({{"id", window.id},
+                           {"app", window.appName},
+                           {"title", window.title},
+                           {"frame", rect(window.frame)},
+                           {"focused", window.isFocused}});
+    return {{"scale", Pictures::scale},
+            {"displays", displays},
+            {"windows", windows},
+            {"ownWindows", ownWindows(scene)}};
+}
+
+std::vector<Display> displaysOf(const ScreenScene& scene) {
+    std::vector<Display> displays;
+    for (const ScreenScene::Display& display : scene.displays)
+        displays.push_back(
+            {.id = display.id, .name = display.name, .frame = display.frame, .visible = display.visible});
+    return displays;
+}
+
+// A character a file name keeps: an ASCII letter, digit or one of "+=-.", or a letter
+// or digit of another script.
+bool isKept(std::string_view character) {
+    if (character.size() == 1) {
+        const char c = character.front();
+        return text::ascii::isLetterOrDigit(c) || c == '+' || c == '=' || c == '-' || c == '.';
+    }
+    return text::isValidUTF8(character) && text::isLetterOrNumber(character);
 }
 
 }  // namespace
@@ -51,16 +116,30 @@ Pictures::Pictures(Desktop& desktop_, std::filesystem::path folder_)
 
 std::string Pictures::fileName(const std::string& line) {
     constexpr size_t longest = 40;
-    std::string name;
-    for (unsigned char c : line) {
-        if (name.size() == longest) break;
-        const bool kept = std::isalnum(c) || c == '+' || c == '=' || c == '-' || c == '.';
-        if (kept)
-            name += static_cast<char>(c);
-        else if (!name.empty() && name.back() != '-')
-            name += '-';
+    // One character each; an empty one stands for a run of what a name does not keep.
+    std::vector<std::string_view> kept;
+    for (std::string_view character : text::characterViews(line)) {
+        if (kept.size() == longest) break;
+        if (isKept(character))
+            kept.push_back(character);
+        else if (!kept.empty() && !kept.back().empty())
+            kept.emplace_back();
     }
-    while (!name.empty() && (name.back() == '-' || name.back() == '.')) name.pop_back();
+    const auto trimSeparators = [&kept] {
+        while (!kept.empty() && kept.back().empty()) kept.pop_back();
+    };
+    trimSeparators();
+    std::string_view spelled;
+    if (!kept.empty() && (kept.back() == "-" || kept.back() == ".")) {
+        spelled = kept.back() == "-" ? "minus" : "period";
+        kept.pop_back();
+        while (!kept.empty() && kept.size() + 1 + spelled.size() > longest) kept.pop_back();
+        trimSeparators();
+        if (!kept.empty() && text::isLetterOrNumber(kept.back())) kept.emplace_back();
+    }
+    std::string name;
+    for (std::string_view character : kept) name += character.empty() ? "-" : std::string(character);
+    name += spelled;
     return name.empty() ? "line" : name;
 }
 
@@ -76,32 +155,41 @@ void Pictures::waitUntilSettled() {
     std::vector<double> last;
     int still = 0;
     while (Clock::now() < giveUp && still < stillLooks) {
-        auto reading = std::make_shared<std::promise<std::vector<double>>>();
-        auto answer = reading->get_future();
-        DispatchQueue::main().async([this, reading] { reading->set_value(windowPositions(desktop)); });
-        if (answer.wait_until(giveUp) != std::future_status::ready) return;
-        std::vector<double> positions = answer.get();
-        still = positions == last ? still + 1 : 0;
-        last = std::move(positions);
+        std::optional<Reading> reading = read(desktop, giveUp);
+        if (!reading) return;
+        still = !reading->animating && reading->positions == last ? still + 1 : 0;
+        last = std::move(reading->positions);
         std::this_thread::sleep_for(between);
     }
 }
 
-std::filesystem::path Pictures::take(const std::string& line) {
-    waitUntilSettled();
+std::filesystem::path Pictures::draw(const ScreenScene& scene, const std::string& line) {
     const std::string stem = fmt::format("{:04}-{}", taken++, fileName(line));
     const std::filesystem::path path = folder / (stem + ".png");
-    const bool written = DispatchQueue::main().sync([&] {
-        const ScreenScene scene = sceneOf(desktop);
-        if (!ScreenRenderer::writePNG(*ScreenRenderer::render(scene, scale), path.string())) return false;
-        std::ofstream(folder / (stem + ".json")) << describe(scene).dump(2) << '\n';
-        return true;
-    });
-    if (!written) return {};
+    if (!ScreenRenderer::writePNG(*ScreenRenderer::render(scene, scale), path.string())) return {};
+    // Titles are the applications' own: what is not valid UTF-8 is written as U+FFFD.
+    std::ofstream(folder / (stem + ".json"))
+        << describe(scene).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     std::error_code error;
     std::filesystem::copy_file(path, folder / "latest.png", std::filesystem::copy_options::overwrite_existing,
                                error);
     return path;
+}
+
+std::filesystem::path Pictures::take(const std::string& line) {
+    waitUntilSettled();
+    return DispatchQueue::main().sync([&] { return draw(sceneOf(desktop), line); });
+}
+
+Pictures::Ending Pictures::takeLast() {
+    waitUntilSettled();
+    const ScreenScene scene = sceneOf(desktop);
+    const std::vector<Display> displays = displaysOf(scene);
+    const auto inSight = std::count_if(
+        scene.windows.begin(), scene.windows.end(),
+        [&](const ScreenScene::Window& window) { return corvalen::inSight(window.frame, displays); });
+    return {
+        .path = draw(scene, "end"), .inSight = static_cast<size_t>(inSight), .windows = scene.windows.size()};
 }
 
 }  // namespace corvalen::run

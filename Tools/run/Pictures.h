@@ -1,16 +1,20 @@
 #pragma once
 
-// The run's pictures: once the desktop has settled (the main queue answers at once and
-// no window has moved for a moment, or 2 s have passed), the whole simulated screen
-// with the application's overlays and panels, at half scale, as
-// <folder>/NNNN-<line>.png, copied to latest.png. Beside each picture, NNNN-<line>.json
-// lists the other applications' windows as drawn (top-left points), so that what a
-// picture shows can be checked without reading pixels alone.
+// The run's pictures: once the desktop has settled (the main queue answers at once, no
+// window has moved for a moment and the application's own windows and layers have
+// ended their animations, or 2 s have passed), the whole simulated screen with the
+// application's overlays and panels, at half scale, as <folder>/NNNN-<line>.png, copied
+// to latest.png. Beside each picture, NNNN-<line>.json lists the displays, the other
+// applications' windows and the application's own as drawn (top-left points), so that
+// what a picture shows can be checked without reading pixels alone.
 
+#include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
 #include "Platform/Controls/Desktop.h"
+#include "Platform/Rendering/ScreenRenderer.h"
 
 namespace corvalen::run {
 
@@ -25,16 +29,31 @@ public:
     // when it could not be written. Not on the main thread, which does the drawing.
     std::filesystem::path take(const std::string& line);
 
-    // The part of a file name that a console line gives: letters, digits and "+=-."
-    // kept, every run of anything else one "-", at most 40 characters.
+    // The run's last picture, "NNNN-end", and how many of the windows it shows are in
+    // sight (more than a sliver of them on a display). On the main thread.
+    struct Ending {
+        std::filesystem::path path;
+        size_t inSight = 0;
+        size_t windows = 0;
+    };
+    Ending takeLast();
+
+    // The part of a file name that a console line gives, at most 40 characters: letters
+    // and digits (any script's, as valid UTF-8) and "+=-." kept, every run of anything
+    // else one "-", none at the end; a final "-" or "." of the line spelled "minus" or
+    // "period", so that no name ends in one.
     static std::string fileName(const std::string& line);
 
 private:
     void waitUntilSettled();
+    // Draws the scene under the next number; the picture's path, empty when it could
+    // not be written. On the main thread.
+    std::filesystem::path draw(const ScreenScene& scene, const std::string& line);
 
     Desktop& desktop;
     std::filesystem::path folder;
-    int taken = 0;
+    // The console's thread and, at the end, the main thread take pictures.
+    std::atomic<int> taken = 0;
 };
 
 }  // namespace corvalen::run

@@ -6,21 +6,25 @@
 //                           "console"); "build/run" when not set
 //   CORVALEN_RUN_SCRIPT     a file of console lines to play instead of standard input
 //   CORVALEN_RUN_UNTRUSTED  "1": start without Accessibility access
-//   CORVALEN_RUN_FIRST_RUN  "1": as on a first start, so the first-run guide opens
+//   CORVALEN_RUN_FIRST_RUN  "1": as on a first start, so the first-run guide opens; the
+//                           stored settings are moved aside, never deleted
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "Platform/AppKit/Application.h"
 #include "Platform/Application.h"
 #include "Platform/Controls/Home.h"
 #include "Platform/Dispatch/Executor.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DefaultsStore.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Log/LogStore.h"
 #include "Tools/run/Console.h"
@@ -37,6 +41,23 @@ std::string environment(const char* name) {
 // Ctrl-C ends the run as `term` does: the application watches for SIGTERM.
 void forwardInterrupt(int) { ::kill(::getpid(), SIGTERM); }
 
+// A first start begins without stored settings; the user's earlier ones go to the
+// first free "defaults.before-first-run-N" beside them, for the user to bring back.
+void moveSettingsAside(const std::filesystem::path& defaults) {
+    std::error_code error;
+    if (!std::filesystem::exists(defaults, error)) return;
+    std::filesystem::path aside;
+    for (int n = 1; aside.empty() || std::filesystem::exists(aside, error); ++n)
+        aside = defaults.parent_path() / ("defaults.before-first-run-" + std::to_string(n));
+    std::filesystem::rename(defaults, aside, error);
+    if (error)
+        std::printf("cannot move the stored settings aside (%s): this run keeps them\n",
+                    error.message().c_str());
+    else
+        std::printf("The stored settings were moved to %s (nothing brings them back by itself)\n",
+                    aside.c_str());
+}
+
 }  // namespace
 
 void setUpPlatformForApplication(const std::string& bundleIdentifier, const std::string& /*folderName*/) {
@@ -46,10 +67,12 @@ void setUpPlatformForApplication(const std::string& bundleIdentifier, const std:
     const std::filesystem::path folder = std::filesystem::absolute(named.empty() ? "build/run" : named);
     std::filesystem::create_directories(folder);
     setHome(folder / "home");
+    const bool firstRun = environment("CORVALEN_RUN_FIRST_RUN") == "1";
+    if (firstRun) moveSettingsAside(folder / "defaults");
     DefaultsStore::install(DefaultsStore::inFolder(folder / "defaults"));
     LogStore::shared().echoToStandardError();
     // A run skips the first-run guide unless it plays a first start.
-    if (environment("CORVALEN_RUN_FIRST_RUN") != "1") UserDefaults::standard().set(true, "onboardingDone");
+    if (!firstRun) UserDefaults::standard().set(true, "onboardingDone");
     struct sigaction interrupt {};
     interrupt.sa_handler = forwardInterrupt;
     ::sigaction(SIGINT, &interrupt, nullptr);
@@ -62,6 +85,10 @@ void setUpPlatformForApplication(const std::string& bundleIdentifier, const std:
     auto* console = new run::Console(*desktop, *scenario, *pictures);
     std::printf("Pictures go to %s (latest.png is the newest)\n", (folder / "screens").c_str());
     std::fflush(stdout);
+    // The application tells its delegate first, which brings the parked windows back
+    // and saves: the last picture shows what the user is left with.
+    NotificationCenter::default_().addObserver(NSApplicationWillTerminateNotification, nullptr, std::nullopt,
+                                               [console](const NSNotification&) { console->finish(); });
 
     const std::string script = environment("CORVALEN_RUN_SCRIPT");
     if (script.empty()) console->readStandardInput();
