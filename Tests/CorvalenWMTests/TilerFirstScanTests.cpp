@@ -81,3 +81,37 @@ TEST_F(TilerFirstScan, FoldsInactiveDisplaysIntoTheMainOneAndRemembersTheirLayou
                   (std::vector<std::optional<Layout>>{std::nullopt, Layout({Column({9})}), folded}));
     }
 }
+
+// After a restart the first scan finds the windows where they were left: each in its
+// Workspace, column and row with its share, and a narrowed arrangement as narrow.
+TEST_F(TilerFirstScan, ARestartPutsEveryWindowBackWithItsShareAndTheArrangementsSize) {
+    int32_t mail = launch("com.example.mail");
+    int32_t notes = launch("com.example.notes");
+    uint32_t a = open(mail, {100, 50, 600, 400});
+    uint32_t b = open(mail, {700, 500, 600, 400});
+    uint32_t c = open(notes, {1500, 50, 600, 400});
+    uint32_t d = open(notes, {300, 700, 600, 400});
+    start();
+    // The scan order (left to right, then down) is not the saved order.
+    Layout arranged({Column({c}, std::nullopt, 0.7), Column({b, a}, std::vector<double>{2.0, 1.0}, 1.3)});
+    arranged.area = Layout::Area{.width = 0.7, .height = 0.8, .windows = {a, b, c}};
+    for (uint32_t id : {a, b, c, d}) tiler->removeFromLayouts(id);
+    tiler->storeLayout(0, uuid(), arranged);
+    tiler->storeLayout(1, uuid(), Layout({Column({d})}));
+    tiler->relayout(false);
+    tiler->persist();
+    settle();
+    std::map<uint32_t, CGRect> shown{{a, frameOf(a)}, {b, frameOf(b)}, {c, frameOf(c)}};
+    ASSERT_LT(shown[c].width() + shown[a].width(), 0.75 * 2560);
+
+    tiler->stop();
+    settle();
+    make();
+    start();
+    ASSERT_TRUE(tiler->initialScanDone);
+    ASSERT_TRUE(tiler->layoutAt(0, uuid()) && tiler->layoutAt(1, uuid()));
+    EXPECT_EQ(tiler->layoutAt(0, uuid())->toJSON(), arranged.toJSON());
+    EXPECT_EQ(tiler->layoutAt(1, uuid())->windows(), Ids{d});
+    for (const auto& [id, frame] : shown) EXPECT_EQ(frameOf(id), frame) << id;
+    EXPECT_TRUE(isParked(d));
+}
