@@ -1,5 +1,6 @@
 // The file in which a run leaves its desktop for the next: what it writes reads back
-// the same, and a file that is damaged anywhere is refused whole with a reason.
+// the same (text that is not UTF-8 made so), and a file that is damaged anywhere is
+// refused whole with a reason.
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,15 @@ struct ScenarioFileTest : testing::Test {
     ~ScenarioFileTest() override { fs::remove(file); }
 
     SampleDesktop::Running written() const {
-        WindowSpec document{.frame = {8, 33, 700.5, 500}, .title = "Caf\xc3\xa9 plan", .tabs = 2};
+        // A title need not be valid UTF-8.
+        WindowSpec document{.frame = {8, 33, 700.5, 500}, .title = "Caf\xc3\x28 plan", .tabs = 2};
         document.quirks.minSize = CGSize{480, 300};
         return {.apps = {{.setup = {.bundleID = "com.apple.finder", .name = "Finder", .pid = 503}},
                          {.setup = {.bundleID = "com.apple.Maps",
                                     .name = "Maps",
                                     .bundlePath = "/System/Applications/Maps.app",
                                     .pid = 512,
-                                    .reopenWindow = WindowSpec{.title = "Maps"},
+                                    .reopenWindow = WindowSpec{.title = "Caf\xc3\xa9s"},
                                     .reopenDelay = 0.4},
                           .hidden = true}},
                 .windows = {{.pid = 503, .number = 100, .setup = WindowSpec::desktop({0, 0, 1440, 900})},
@@ -68,7 +70,7 @@ TEST_F(ScenarioFileTest, ReadsBackWhatItWrote) {
     EXPECT_EQ(maps.pid, 512);
     EXPECT_EQ(maps.bundleID, "com.apple.Maps");
     EXPECT_EQ(maps.bundlePath, "/System/Applications/Maps.app");
-    EXPECT_EQ(maps.reopenWindow->title, "Maps");
+    EXPECT_EQ(maps.reopenWindow->title, "Caf\xc3\xa9s");
     EXPECT_EQ(maps.reopenDelay, 0.4);
     EXPECT_TRUE(back->apps[1].hidden);
     EXPECT_FALSE(back->apps[0].setup.bundlePath);
@@ -81,21 +83,10 @@ TEST_F(ScenarioFileTest, ReadsBackWhatItWrote) {
     EXPECT_EQ(document.number, 115u);
     EXPECT_EQ(document.pid, 512);
     EXPECT_EQ(document.setup.frame, (CGRect{8, 33, 700.5, 500}));
-    EXPECT_EQ(document.setup.title, "Caf\xc3\xa9 plan");
+    EXPECT_EQ(document.setup.title, "Caf\xef\xbf\xbd( plan");  // U+FFFD for what is not UTF-8
     EXPECT_EQ(document.setup.tabs, 2);
     EXPECT_EQ(document.setup.quirks.minSize, (CGSize{480, 300}));
     EXPECT_EQ(document.setup.subrole, "AXStandardWindow");
-}
-
-// A title that is not valid UTF-8 is written with U+FFFD in place of what is not.
-TEST_F(ScenarioFileTest, WritesEveryTitleAsValidText) {
-    SampleDesktop::Running desktop = written();
-    desktop.windows[1].setup.title = "Caf\xc3\x28";
-    ASSERT_TRUE(ScenarioFile::write(file, desktop));
-    std::string why;
-    auto back = read(why);
-    ASSERT_TRUE(back) << why;
-    EXPECT_EQ(back->windows[1].setup.title, "Caf\xef\xbf\xbd(");
 }
 
 TEST_F(ScenarioFileTest, RefusesADamagedFileWholeAndSaysWhy) {
