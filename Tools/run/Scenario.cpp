@@ -29,11 +29,11 @@ AppSpec ownProcess() {
             .policy = NSApplicationActivationPolicy::accessory};
 }
 
-// A Mac that has just started: the numbers its windows get are not the ones of the
-// last run's windows, and the system knows by the boot time.
+// A Mac that has just started: its windows are new ones, whatever their numbers, and
+// its boot time tells the system so.
 double bootedJustNow() {
     using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count() - 60;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace

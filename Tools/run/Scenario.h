@@ -26,8 +26,6 @@ public:
     Scenario(Desktop& desktop, bool trusted,
              const std::optional<SampleDesktop::Running>& left = std::nullopt);
 
-    bool isRestart() const { return restart; }
-
     // On a fresh start, the launches of the first seconds, in real time; returns after
     // the last. A restart has none.
     void play();

@@ -274,7 +274,8 @@ public:
     // Windows, by window number.
     uint32_t openWindow(int32_t pid, WindowSpec setup);
     // The same under the number given while no window has it, as windows keep their
-    // numbers when only the system under test restarts; else under the next free one.
+    // numbers when only the system under test restarts; else (and for 0) under the next
+    // free one.
     uint32_t openWindow(int32_t pid, WindowSpec setup, uint32_t number);
     // A new tab of the window: answers its number, 0 when the window is gone.
     uint32_t openTab(uint32_t sibling);

@@ -137,6 +137,7 @@ SampleDesktop SampleDesktop::furnish(Desktop& desktop, AppSpec own, const Runnin
 
 SampleDesktop::Running SampleDesktop::running(const Desktop& desktop) const {
     Running running{.frontmost = 0, .bootTime = desktop.bootTime()};
+    const int32_t front = desktop.frontmost();
     std::map<uint32_t, int32_t> owners;
     for (AppSpec& app : desktop.runningApplications()) {
         const int32_t pid = *app.pid;
@@ -144,7 +145,7 @@ SampleDesktop::Running SampleDesktop::running(const Desktop& desktop) const {
         for (uint32_t number : desktop.windowNumbers(pid)) owners[number] = pid;
         app.refusesNotificationsFor = 0;  // long started by now
         running.apps.push_back({.setup = std::move(app), .hidden = desktop.isHidden(pid)});
-        if (desktop.frontmost() == pid) running.frontmost = pid;
+        if (front == pid) running.frontmost = pid;
     }
     std::vector<uint32_t> order = desktop.windowOrder();
     for (auto number = order.rbegin(); number != order.rend(); ++number) {
