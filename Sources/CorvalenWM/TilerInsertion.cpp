@@ -80,6 +80,8 @@ void Tiler::insert(ManagedWindow& window) {
     } else if (saved && saved->display == display->uuid) {
         auto before = savedLayouts.find(placementKey(saved->space, saved->display));
         if (before != savedLayouts.end()) restored = layout.restore(id, before->second);
+        // A narrowed arrangement comes back with its windows; it counts once they are all back.
+        if (restored && !layout.area) layout.area = before->second.area;
     }
     if (!restored) {
         std::optional<uint32_t> near = focusedID();

@@ -86,7 +86,9 @@ void Tiler::initialScan() {
 }
 
 // Windows are decided left to right, top to bottom, so that they fill the layouts in
-// the order they stand on screen.
+// the order they stand on screen; those with a saved place first, so that every layout
+// is back whole before a window new to it joins (one decided among them would be placed
+// in a layout only partly back, and could turn three of its windows into a grid).
 void Tiler::finishInitialScan(const ScanResults& results) {
     const WindowNumbers onScreen = onScreenWindowIDs();
     const std::set<int64_t> shown = shownSpaces();
@@ -103,7 +105,10 @@ void Tiler::finishInitialScan(const ScanResults& results) {
             continue;
         for (const WindowInfo& info : readings) pairs.emplace_back(app, &info);
     }
-    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+    std::stable_sort(pairs.begin(), pairs.end(), [this](const auto& a, const auto& b) {
+        const bool savedA = savedPlacement.contains(a.second->id),
+                   savedB = savedPlacement.contains(b.second->id);
+        if (savedA != savedB) return savedA;
         const CGRect &first = a.second->frame, &second = b.second->frame;
         return first.minX() < second.minX() ||
                (first.minX() == second.minX() && first.minY() < second.minY());

@@ -1,8 +1,11 @@
 #include "SessionRun.h"
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "CorvalenCore/Placeholder.h"
 #include "CorvalenWM/Animator.h"
@@ -67,6 +71,41 @@ constexpr double mainQueueLag = 0.3;
 // An application slower than this may leave windows out of sight when the quit's wait
 // for them ends.
 constexpr double slowForQuit = 0.2;
+
+// The columns of a layout as far as they hold the windows kept, left to right, each top
+// to bottom; columns left empty drop out.
+std::vector<std::vector<uint32_t>> columnsOf(const Layout& layout, const std::set<uint32_t>& kept) {
+    std::vector<std::vector<uint32_t>> columns;
+    for (const Column& column : layout.columns) {
+        std::vector<uint32_t> windows;
+        std::ranges::copy_if(column.windows, std::back_inserter(windows),
+                             [&](uint32_t id) { return kept.contains(id); });
+        if (!windows.empty()) columns.push_back(std::move(windows));
+    }
+    return columns;
+}
+
+// Every column's share of the width and every row's of its column, as fractions.
+std::vector<double> sharesOf(const Layout& layout) {
+    auto fractions = [](std::vector<double> weights) {
+        double sum = 0;
+        for (double weight : weights) sum += weight;
+        for (double& weight : weights) weight /= sum;
+        return weights;
+    };
+    std::vector<double> widths;
+    for (const Column& column : layout.columns) widths.push_back(column.weight);
+    std::vector<double> shares = fractions(widths);
+    for (const Column& column : layout.columns)
+        for (double row : fractions(column.weights)) shares.push_back(row);
+    return shares;
+}
+
+bool sameShares(const Layout& one, const Layout& other) {
+    std::vector<double> a = sharesOf(one), b = sharesOf(other);
+    return a.size() == b.size() &&
+           std::ranges::equal(a, b, [](double x, double y) { return std::abs(x - y) < 1e-9; });
+}
 
 // Out of sight: no display shows more of it than a sliver along an edge (40 pt or less
 // across), as a parked window, or one its application moved further off, is.
@@ -343,23 +382,29 @@ private:
         for (auto& [id, back] : backParked) back.unseen = false;
     }
 
-    // Quits and starts again, as a user restarts the application: what
-    // was tiled goes back to its Workspace, and what was counted is still there.
+    // Quits and starts again, as a user restarts the application: what was tiled goes
+    // back to its Workspace, column and row with its share, and what was counted is
+    // still there.
     void restart(bool byMenu = false) {
         // A burst's windows are saved with their places once it ends, and a quit saves
         // nothing: one still held is new to the next run.
         std::map<uint32_t, int> workspaces;
         std::set<uint32_t> held;
         for (const auto& [pid, ids] : tiler().heldArrivals) held.insert(ids.begin(), ids.end());
-        if (tiler().enabled)
+        std::map<std::pair<int, std::string>, Layout> arranged;
+        if (tiler().enabled) {
             for (const auto& [id, window] : tiler().windows)
-                if (auto placed = tiler().place(id); placed && !held.contains(id)) workspaces[id] = placed->space;
+                if (auto placed = tiler().place(id); placed && !held.contains(id))
+                    workspaces[id] = placed->space;
+            for (size_t space = 0; space < tiler().spaces.size(); ++space)
+                for (const auto& [display, layout] : tiler().spaces[space])
+                    arranged[{static_cast<int>(space), display}] = layout.withoutPlaceholders();
+        }
         TimeBack::Tally counted = TimeBackLedger::shared().week();
 
         std::optional<std::string> outOfSight;
         NotificationToken ending = NotificationCenter::default_().addObserver(
-            NSApplicationWillTerminateNotification, nullptr, std::nullopt,
-            [&](const NSNotification&) {
+            NSApplicationWillTerminateNotification, nullptr, std::nullopt, [&](const NSNotification&) {
                 outOfSight = leftOutOfSight();
                 endProcess();
             });
@@ -375,6 +420,7 @@ private:
         if (outOfSight && !outOfSight->empty()) fail("after quitting, " + *outOfSight);
 
         delegate.reset();
+        const double started = CACurrentMediaTime();
         desktop.restartOwnProcess();
         TimeBackLedger::resetShared();
         // The quit may hold the main queue for the reveal's wait: the new process starts
@@ -391,11 +437,58 @@ private:
                 fail(fmt::format("window {} was in Workspace {} before the restart, in {} after", id,
                                  space + 1, placed->space + 1));
         }
+        std::set<uint32_t> unsettled = held;
+        unsettled.merge(movedForRoomSince(started));
+        for (const auto& [where, before] : arranged)
+            checkArrangedAgain(where.first, where.second, before, unsettled);
         TimeBack::Tally now = TimeBackLedger::shared().week();
         for (const auto& [action, count] : counted.counts)
             if (now[action] < count)
                 fail(fmt::format("the time-back count {} fell from {} to {} over a restart",
                                  static_cast<int>(action), count, now[action]));
+    }
+
+    // Windows found again after a restart count as new arrivals for their first seconds:
+    // a column they overfill by their learned minimum heights, or one that a window
+    // keeping its own width shares, gives them a place with room, as for any newcomer.
+    std::set<uint32_t> movedForRoomSince(double since) const {
+        std::set<uint32_t> moved;
+        for (const OSLogEntry& entry : platform.log.entries()) {
+            unsigned id = 0;
+            if (entry.mediaTime >= since && entry.category == "tiler" &&
+                (std::sscanf(entry.composedMessage.c_str(), "window %u didn't fit its column", &id) == 1 ||
+                 std::sscanf(entry.composedMessage.c_str(), "window %u keeps its own width", &id) == 1))
+                moved.insert(id);
+        }
+        return moved;
+    }
+
+    // The windows of a layout from before a restart that are back in it stand in the
+    // same columns and order; when all of them and no others are back, every column and
+    // row has its share again, and a narrowed arrangement its size. Windows still held
+    // for a burst, or moved for room, are left out.
+    void checkArrangedAgain(int space, const std::string& display, const Layout& before,
+                            const std::set<uint32_t>& held) {
+        const Layout* found = tiler().layoutAt(space, display);
+        if (!found) return;
+        const Layout now = found->withoutPlaceholders();
+        std::set<uint32_t> kept;
+        for (uint32_t id : before.windows())
+            if (!held.contains(id) && desktop.window(id) && tiler().window(id) &&
+                tiler().place(id) == Placement{space, display})
+                kept.insert(id);
+        const std::vector<uint32_t> all = before.windows(), back = now.windows();
+        const bool joined = std::ranges::any_of(back, [&](uint32_t id) { return !kept.contains(id); });
+        // A window new to three windows makes a grid of them, as it does while running.
+        if (kept.empty() || (joined && kept.size() == 3)) return;
+        const std::string where = fmt::format("in Workspace {} of display {}", space + 1, display);
+        if (columnsOf(before, kept) != columnsOf(now, kept))
+            fail(fmt::format("the columns {} were {} before the restart, {} after", where,
+                             before.toJSON().dump(), now.toJSON().dump()));
+        if (joined || std::set(all.begin(), all.end()) != kept) return;
+        if (!sameShares(before, now) || before.area != now.area)
+            fail(fmt::format("the shares {} were {} before the restart, {} after", where,
+                             before.toJSON().dump(), now.toJSON().dump()));
     }
 
     // A process that ended runs nothing more, but here the quit application's tiler
@@ -545,7 +638,8 @@ private:
                             *id, {frame.minX() + dx, frame.minY() + dy, frame.width(), frame.height()});
                     // Moved by its own application from the parked frame it came back to out of
                     // full screen, and still out of sight: no more within the tiler's reach.
-                    if (auto back = backParked.find(*id); back != backParked.end() && back->second.frame == frame &&
+                    if (auto back = backParked.find(*id); back != backParked.end() &&
+                                                          back->second.frame == frame &&
                                                           outOfSight(desktop.frame(*id)))
                         back->second.frame = desktop.frame(*id);
                 }

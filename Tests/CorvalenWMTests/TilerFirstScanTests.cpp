@@ -81,3 +81,52 @@ TEST_F(TilerFirstScan, FoldsInactiveDisplaysIntoTheMainOneAndRemembersTheirLayou
                   (std::vector<std::optional<Layout>>{std::nullopt, Layout({Column({9})}), folded}));
     }
 }
+
+// After a restart the first scan finds the windows where they were left: each in its
+// Workspace, column and row with its share, and a narrowed arrangement as narrow. A
+// window new to the tiler, found among them, joins only once they are all back: three
+// windows and a newcomer would make a grid of the layout.
+TEST_F(TilerFirstScan, ARestartPutsEveryWindowBackWithItsShareAndTheArrangementsSize) {
+    int32_t mail = launch("com.example.mail");
+    int32_t notes = launch("com.example.notes");
+    uint32_t a = open(mail, {100, 50, 600, 400});
+    uint32_t b = open(mail, {700, 500, 600, 400});
+    uint32_t c = open(notes, {1500, 50, 600, 400});
+    uint32_t d = open(notes, {300, 700, 600, 400});
+    uint32_t e = open(notes, {900, 700, 600, 400});
+    start();
+    Layout arranged(
+        {Column({b, a, c}, std::vector<double>{2.0, 1.0, 1.5}, 1.3), Column({e}, std::nullopt, 0.7)});
+    arranged.area = Layout::Area{.width = 0.7, .height = 0.8, .windows = {a, b, c, e}};
+    for (uint32_t id : {a, b, c, d, e}) tiler->removeFromLayouts(id);
+    tiler->storeLayout(0, uuid(), arranged);
+    tiler->storeLayout(1, uuid(), Layout({Column({d})}));
+    tiler->relayout(false);
+    tiler->persist();
+    settle();
+    std::map<uint32_t, CGRect> shown{{a, frameOf(a)}, {b, frameOf(b)}, {c, frameOf(c)}, {e, frameOf(e)}};
+    ASSERT_LT(shown[e].maxX() - shown[a].minX(), 0.75 * 2560);
+
+    auto restart = [&] {
+        tiler->stop();
+        settle();
+        make();
+        start();
+        ASSERT_TRUE(tiler->initialScanDone);
+        ASSERT_TRUE(tiler->layoutAt(0, uuid()) && tiler->layoutAt(1, uuid()));
+        EXPECT_EQ(tiler->layoutAt(1, uuid())->windows(), Ids{d});
+        EXPECT_TRUE(isParked(d));
+    };
+    restart();
+    EXPECT_EQ(tiler->layoutAt(0, uuid())->toJSON(), arranged.toJSON());
+    for (const auto& [id, frame] : shown) EXPECT_EQ(frameOf(id), frame) << id;
+
+    // Decided after the first column, before the second.
+    uint32_t newcomer = open(mail, {shown[a].minX() + 20, 40, 300, 300});
+    restart();
+    std::vector<Ids> columns;
+    for (const Column& column : tiler->layoutAt(0, uuid())->columns)
+        if (column.windows != Ids{newcomer}) columns.push_back(column.windows);
+    EXPECT_EQ(columns, (std::vector<Ids>{{b, a, c}, {e}}));  // the newcomer stands apart
+    EXPECT_EQ(spaceOf(newcomer), 0);
+}

@@ -158,6 +158,107 @@ TEST(SampleDesktops, HaveADockWhoseItemsNameTheirApplicationsAndDrawAsTheRendere
               1);
 }
 
+// An installed application opens one standard window a moment after the workspace
+// launches it, and no second one when asked again while it shows it; one installed
+// without such a window opens none.
+TEST(SampleDesktops, InstalledApplicationsOpenTheirWindowAMomentAfterTheyAreLaunched) {
+    TestPlatform platform;
+    Desktop desktop;
+    SampleDesktop::furnish(desktop, {.bundleID = "com.example.app"});
+    desktop.install(
+        {.bundleID = "com.example.quiet", .name = "Quiet", .bundlePath = "/Applications/Quiet.app"});
+    auto open = [](const char* bundleID) {
+        NSWorkspace& workspace = NSWorkspace::shared();
+        workspace.openApplication(*workspace.urlForApplication(bundleID), {.activates = true},
+                                  [](std::optional<NSRunningApplication>, std::optional<NSError>) {});
+    };
+    auto pidOf = [](const char* bundleID) {
+        auto running = NSRunningApplication::runningApplicationsWithBundleIdentifier(bundleID);
+        return running.size() == 1 ? running[0].processIdentifier() : 0;
+    };
+    open("com.apple.Maps");
+    platform.dispatch.advance(SampleDesktop::installedWindowDelay - 0.05);
+    const int32_t maps = pidOf("com.apple.Maps");
+    ASSERT_NE(maps, 0);
+    EXPECT_EQ(desktop.frontmost(), maps);
+    EXPECT_TRUE(desktop.windowNumbers(maps).empty());
+    platform.dispatch.advance(0.1);
+    ASSERT_EQ(desktop.windowNumbers(maps).size(), 1u);
+    const uint32_t window = desktop.windowNumbers(maps)[0];
+    EXPECT_EQ(desktop.window(window)->title, "Maps");
+    EXPECT_EQ(desktop.window(window)->subrole, "AXStandardWindow");
+    EXPECT_TRUE(desktop.isOnScreen(window));
+    EXPECT_EQ(desktop.focusedWindow(maps), window);
+
+    open("com.apple.Maps");
+    open("com.example.quiet");
+    platform.dispatch.advance(1);
+    EXPECT_EQ(pidOf("com.apple.Maps"), maps);
+    EXPECT_EQ(desktop.windowNumbers(maps).size(), 1u);
+    ASSERT_NE(pidOf("com.example.quiet"), 0);
+    EXPECT_TRUE(desktop.windowNumbers(pidOf("com.example.quiet")).empty());
+}
+
+// When only the system under test restarts, the other applications run on as they were:
+// the same pids, window numbers, frames, titles and order, the same one in front and
+// hidden; the system itself gets a new pid, and new windows numbers after theirs.
+TEST(SampleDesktops, StartAgainAsTheyWereLeftWhenOnlyTheSystemRestarts) {
+    TestPlatform platform;
+    const AppSpec own{.bundleID = "com.example.app", .policy = NSApplicationActivationPolicy::accessory};
+    auto desktop = std::make_unique<Desktop>();
+    SampleDesktop first = SampleDesktop::furnish(*desktop, own);
+    desktop->setBootTime(1'700'000'000.5);
+    const std::vector<AppSpec> installed = SampleDesktop::installed();
+    const int32_t maps = desktop->launch(*std::ranges::find(installed, "Maps", &AppSpec::name));
+    desktop->openWindow(maps, {.frame = {300, 200, 700, 500}, .title = "Lisbon"});
+    desktop->moveWindow(first.windows.at("Mail")[1], {40, 60, 500, 400});
+    desktop->closeWindow(first.windows.at("Finder")[0]);
+    desktop->hide(first.apps.at("Terminal"));
+    desktop->activate(first.apps.at("Safari"));
+    struct Seen {
+        uint32_t number;
+        std::string title;
+        CGRect frame;
+        bool onScreen;
+        bool operator==(const Seen&) const = default;
+    };
+    auto others = [](const Desktop& on, const SampleDesktop& sample) {
+        std::vector<Seen> seen;
+        std::set<uint32_t> skipped;
+        for (int32_t pid : {sample.ownProcess, sample.dock})
+            for (uint32_t number : on.windowNumbers(pid)) skipped.insert(number);
+        for (uint32_t number : on.windowOrder())
+            if (!skipped.contains(number))
+                seen.push_back({number, on.window(number)->title, on.frame(number), on.isOnScreen(number)});
+        return seen;
+    };
+    const std::vector<Seen> before = others(*desktop, first);
+    const SampleDesktop::Running left = first.running(*desktop);
+    EXPECT_EQ(left.apps.size(), 5u);
+    uint32_t highest = 0;
+    for (const auto& window : left.windows) highest = std::max(highest, window.number);
+
+    desktop.reset();
+    desktop = std::make_unique<Desktop>();
+    SampleDesktop again = SampleDesktop::furnish(*desktop, own, left);
+    EXPECT_EQ(others(*desktop, again), before);
+    EXPECT_EQ(again.apps, (std::map<std::string, int32_t>{{"Finder", first.apps.at("Finder")},
+                                                          {"Mail", first.apps.at("Mail")},
+                                                          {"Safari", first.apps.at("Safari")},
+                                                          {"Terminal", first.apps.at("Terminal")},
+                                                          {"Maps", maps}}));
+    EXPECT_EQ(again.windows.at("Mail"), first.windows.at("Mail"));
+    EXPECT_EQ(again.desktopWindow, first.desktopWindow);
+    EXPECT_EQ(desktop->frontmost(), first.apps.at("Safari"));
+    EXPECT_TRUE(desktop->isHidden(first.apps.at("Terminal")));
+    EXPECT_EQ(desktop->bootTime(), 1'700'000'000.5);
+    EXPECT_GT(again.ownProcess, maps);
+    EXPECT_EQ(currentProcessIdentifier(), again.ownProcess);
+    EXPECT_GT(desktop->openWindow(maps, {}), highest);
+    // A number already taken goes to the next free one.
+    EXPECT_GT(desktop->openWindow(maps, {}, first.windows.at("Mail")[0]), highest);
+}
+
 TEST_F(DesktopTest, TheMainScreenHoldsTheKeyWindowElseIsTheFirst) {
     ASSERT_TRUE(NSScreen::main());
     EXPECT_EQ(NSScreen::main()->frame(), (CGRect{0, 0, 1440, 900}));

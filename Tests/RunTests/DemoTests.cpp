@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -23,6 +25,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "CorvalenCore/BundleIdentifier.h"
 #include "CorvalenWM/Displays.h"
 #include "Platform/Rendering/ScreenRenderer.h"
 #include "Tools/run/ConsoleLine.h"
@@ -329,4 +332,126 @@ TEST(Demo, AFirstRunKeepsTheSettingsAsideAndDrawsTheGuideGrown) {
     EXPECT_GT(practice[2].get<double>(), welcome[2].get<double>());
     EXPECT_EQ(practice, guide("0003-snap"));
     fs::remove_all(folder);
+}
+
+namespace {
+
+// A folder of its own for one test's runs, removed afterwards.
+struct RunFolder {
+    fs::path path;
+    explicit RunFolder(const std::string& name)
+        : path(fs::path(testing::TempDir()) / fmt::format("corvalen-{}-{}", name, ::getpid())) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~RunFolder() { fs::remove_all(path); }
+
+    // Plays the lines through the program; its exit status.
+    int play(const std::string& lines) const {
+        std::ofstream(path / "lines.run") << lines;
+        return runProgram(path, path / "lines.run");
+    }
+    std::string output() const { return contents(path / "console.txt") + contents(path / "corvalen.log"); }
+    nlohmann::json picture(const std::string& stem) const {
+        return nlohmann::json::parse(contents(path / "screens" / (stem + ".json")), nullptr, false);
+    }
+    nlohmann::json settings() const {
+        return nlohmann::json::parse(
+            contents(path / "defaults" / (std::string(ownBundleIdentifier) + ".json")), nullptr, false);
+    }
+};
+
+std::vector<nlohmann::json> windowsOf(const nlohmann::json& picture, const std::string& app) {
+    std::vector<nlohmann::json> found;
+    for (const nlohmann::json& window : picture["windows"])
+        if (window["app"] == app) found.push_back(window);
+    return found;
+}
+
+CGRect frameOf(const nlohmann::json& window) {
+    const nlohmann::json& f = window["frame"];
+    return {f[0].get<double>(), f[1].get<double>(), f[2].get<double>(), f[3].get<double>()};
+}
+
+}  // namespace
+
+// Summon opens Maps, which is installed but not running: its placeholder tile waits for
+// the window Maps opens once launched, which takes the tile; a later `launch Maps` opens
+// a second window of that same Maps.
+TEST(Demo, SummonOpensAnInstalledApplicationWhoseWindowTakesItsTile) {
+    const RunFolder run("summon-open");
+    ASSERT_EQ(run.play("key shift+space\ntype maps\nkey return\nwait 1.5\nlaunch Maps\nterm\n"), 0)
+        << run.output();
+
+    const std::string log = contents(run.path / "corvalen.log");
+    EXPECT_NE(log.find("holding a tile for com.apple.Maps in space 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("(com.apple.Maps) took its tile after"), std::string::npos) << log;
+    EXPECT_EQ(log.find("let go of the tile for com.apple.Maps"), std::string::npos) << log;
+
+    // Tiled: not where Maps opened it, and within the built-in display under the menu bar.
+    const auto opened = windowsOf(run.picture("0004-wait-1.5"), "Maps");
+    ASSERT_EQ(opened.size(), 1u);
+    const CGRect tile = frameOf(opened[0]);
+    EXPECT_NE(tile, (CGRect{200, 120, 900, 620}));
+    EXPECT_TRUE((CGRect{0, 25, 1440, 875}).contains(tile)) << opened[0];
+    EXPECT_EQ(windowsOf(run.picture("0005-launch-Maps"), "Maps").size(), 2u);
+
+    // One Maps process holds both windows.
+    const auto left = nlohmann::json::parse(contents(run.path / "desktop.json"), nullptr, false);
+    ASSERT_TRUE(left.is_object());
+    std::vector<int> maps;
+    for (const nlohmann::json& app : left["apps"])
+        if (app["name"] == "Maps") maps.push_back(app["pid"]);
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_EQ(
+        std::ranges::count_if(left["windows"], [&](const nlohmann::json& w) { return w["pid"] == maps[0]; }),
+        2);
+}
+
+// A column grown, a window sent to Workspace 3 and the arrangement of the second display
+// dragged narrower; after `term`, a second run in the same folder starts on the same
+// desktop, with no launches of a fresh start, and shows every window where it was:
+// the same Workspaces, columns, order and shares, stored and drawn.
+TEST(Demo, ARestartShowsTheWorkspacesColumnsOrderAndSharesItLeft) {
+    const RunFolder run("restart");
+    ASSERT_EQ(run.play("key lcmd+shift+=\nkey lcmd+shift+=\nkey lcmd+up\nkey lcmd+shift+3\nkey lcmd+1\n"
+                       "mouse down 3350 1070\nmouse drag 3200 1000\nmouse drag 3000 900\nmouse up 3000 900\n"
+                       "term\n"),
+              0)
+        << run.output();
+    const nlohmann::json before = run.settings();
+    const nlohmann::json left = run.picture("0009-mouse-up-3000-900");
+    ASSERT_TRUE(before.is_object() && left.is_object());
+    const auto layouts = nlohmann::json::parse(before["layouts"].get<std::string>());
+    // What the first run did: a grown column, a Workspace 3, a narrowed arrangement.
+    ASSERT_EQ(layouts.size(), 3u) << layouts;
+    std::set<double> columnShares;
+    for (const auto& [key, layout] : layouts.items())
+        for (const nlohmann::json& column : layout["columns"])
+            columnShares.insert(column["weight"].get<double>());
+    EXPECT_GT(columnShares.size(), 1u) << layouts;
+    EXPECT_TRUE(std::ranges::any_of(layouts.items(),
+                                    [](const auto& entry) { return entry.key().starts_with("2|"); }));
+    EXPECT_TRUE(
+        std::ranges::any_of(layouts, [](const nlohmann::json& layout) { return layout.contains("area"); }));
+
+    fs::rename(run.path / "screens", run.path / "screens-before");
+    ASSERT_EQ(run.play("snap\nterm\n"), 0) << run.output();
+    EXPECT_NE(contents(run.path / "console.txt").find("The desktop as the last run left it"),
+              std::string::npos);
+    const std::string log = contents(run.path / "corvalen.log");
+    EXPECT_EQ(log.find("waits out of sight for the rest of its burst"), std::string::npos) << log;
+
+    const nlohmann::json after = run.settings();
+    EXPECT_EQ(nlohmann::json::parse(after["layouts"].get<std::string>()), layouts);
+    EXPECT_EQ(after["placement"], before["placement"]);
+    std::map<uint32_t, nlohmann::json> drawn;
+    const nlohmann::json started = run.picture("0000-start");
+    for (const nlohmann::json& window : started["windows"]) drawn[window["id"]] = window;
+    ASSERT_EQ(drawn.size(), left["windows"].size());
+    for (const nlohmann::json& window : left["windows"]) {
+        ASSERT_TRUE(drawn.contains(window["id"])) << window;
+        EXPECT_EQ(drawn[window["id"]]["title"], window["title"]);
+        EXPECT_EQ(drawn[window["id"]]["frame"], window["frame"]) << window["title"];
+    }
 }

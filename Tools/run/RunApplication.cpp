@@ -8,6 +8,8 @@
 //   CORVALEN_RUN_UNTRUSTED  "1": start without Accessibility access
 //   CORVALEN_RUN_FIRST_RUN  "1": as on a first start, so the first-run guide opens; the
 //                           stored settings are moved aside, never deleted
+// A run that ends in order leaves the desktop it ends with in desktop.json; the next run
+// that finds the application's stored settings starts on that desktop again.
 
 #include <signal.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -28,6 +31,7 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Log/LogStore.h"
 #include "Tools/run/Console.h"
+#include "Tools/run/ScenarioFile.h"
 
 namespace corvalen {
 
@@ -41,6 +45,11 @@ std::string environment(const char* name) {
 // Ctrl-C ends the run as `term` does: the application watches for SIGTERM.
 void forwardInterrupt(int) { ::kill(::getpid(), SIGTERM); }
 
+void say(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
+
 // A first start begins without stored settings; the user's earlier ones go to the
 // first free "defaults.before-first-run-N" beside them, for the user to bring back.
 void moveSettingsAside(const std::filesystem::path& defaults) {
@@ -51,11 +60,27 @@ void moveSettingsAside(const std::filesystem::path& defaults) {
         aside = defaults.parent_path() / ("defaults.before-first-run-" + std::to_string(n));
     std::filesystem::rename(defaults, aside, error);
     if (error)
-        std::printf("cannot move the stored settings aside (%s): this run keeps them\n",
-                    error.message().c_str());
+        say("cannot move the stored settings aside (" + error.message() + "): this run keeps them\n");
     else
-        std::printf("The stored settings were moved to %s (nothing brings them back by itself)\n",
-                    aside.c_str());
+        say("The stored settings were moved to " + aside.string() +
+            " (nothing brings them back by itself)\n");
+}
+
+// The desktop the last run left, when the application has stored settings to go with it
+// (not after --fresh or on a first start); none for a fresh start.
+std::optional<SampleDesktop::Running> desktopLeft(const std::filesystem::path& folder,
+                                                  const std::string& bundleIdentifier, bool firstRun) {
+    std::error_code error;
+    if (firstRun || !std::filesystem::exists(folder / "defaults" / (bundleIdentifier + ".json"), error))
+        return std::nullopt;
+    std::string why;
+    auto left = run::ScenarioFile::read(folder / "desktop.json", why);
+    if (left)
+        say("The desktop as the last run left it, from " + (folder / "desktop.json").string() + "\n");
+    else
+        say("The desktop starts afresh: " + (folder / "desktop.json").string() + " does not serve (" + why +
+            ")\n");
+    return left;
 }
 
 }  // namespace
@@ -69,6 +94,7 @@ void setUpPlatformForApplication(const std::string& bundleIdentifier, const std:
     setHome(folder / "home");
     const bool firstRun = environment("CORVALEN_RUN_FIRST_RUN") == "1";
     if (firstRun) moveSettingsAside(folder / "defaults");
+    const std::optional<SampleDesktop::Running> left = desktopLeft(folder, bundleIdentifier, firstRun);
     DefaultsStore::install(DefaultsStore::inFolder(folder / "defaults"));
     LogStore::shared().echoToStandardError();
     // A run skips the first-run guide unless it plays a first start.
@@ -80,15 +106,21 @@ void setUpPlatformForApplication(const std::string& bundleIdentifier, const std:
     // They live as long as the process: the console's threads may still be reading
     // when it exits.
     auto* desktop = new Desktop;
-    auto* scenario = new run::Scenario(*desktop, environment("CORVALEN_RUN_UNTRUSTED") != "1");
+    auto* scenario = new run::Scenario(*desktop, environment("CORVALEN_RUN_UNTRUSTED") != "1", left);
     auto* pictures = new run::Pictures(*desktop, folder / "screens");
     auto* console = new run::Console(*desktop, *scenario, *pictures);
     std::printf("Pictures go to %s (latest.png is the newest)\n", (folder / "screens").c_str());
     std::fflush(stdout);
     // The application tells its delegate first, which brings the parked windows back
-    // and saves: the last picture shows what the user is left with.
-    NotificationCenter::default_().addObserver(NSApplicationWillTerminateNotification, nullptr, std::nullopt,
-                                               [console](const NSNotification&) { console->finish(); });
+    // and saves: the last picture shows what the user is left with, and the desktop it
+    // leaves is the one the next run starts on.
+    NotificationCenter::default_().addObserver(
+        NSApplicationWillTerminateNotification, nullptr, std::nullopt,
+        [console, scenario, file = folder / "desktop.json"](const NSNotification&) {
+            console->finish();
+            if (!run::ScenarioFile::write(file, scenario->left()))
+                say("could not write " + file.string() + "\n");
+        });
 
     const std::string script = environment("CORVALEN_RUN_SCRIPT");
     if (script.empty()) console->readStandardInput();

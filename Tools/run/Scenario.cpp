@@ -1,6 +1,8 @@
 #include "Tools/run/Scenario.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <thread>
 
 #include "CorvalenCore/BundleIdentifier.h"
@@ -9,23 +11,6 @@
 namespace corvalen::run {
 
 namespace {
-
-struct KnownApp {
-    const char* bundleID;
-    const char* path;
-};
-
-// Applications of the sample desktop's catalogue launch from where it installed them.
-const std::map<std::string, KnownApp>& knownApps() {
-    static const std::map<std::string, KnownApp> apps{
-        {"Calendar", {"com.apple.iCal", "/System/Applications/Calendar.app"}},
-        {"Notes", {"com.apple.Notes", "/System/Applications/Notes.app"}},
-        {"Preview", {"com.apple.Preview", "/System/Applications/Preview.app"}},
-        {"Maps", {"com.apple.Maps", "/System/Applications/Maps.app"}},
-        {"Xcode", {"com.apple.dt.Xcode", "/Applications/Xcode.app"}},
-    };
-    return apps;
-}
 
 std::string madeUpBundleID(const std::string& name) {
     std::string id = "com.example.";
@@ -38,17 +23,31 @@ void sleepUntil(std::chrono::steady_clock::time_point start, double seconds) {
     std::this_thread::sleep_until(start + std::chrono::duration<double>(seconds));
 }
 
+AppSpec ownProcess() {
+    return {.bundleID = std::string(ownBundleIdentifier),
+            .name = std::string(Brand::name),
+            .policy = NSApplicationActivationPolicy::accessory};
+}
+
+// A Mac that has just started: its windows are new ones, whatever their numbers, and
+// its boot time tells the system so.
+double bootedJustNow() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
-Scenario::Scenario(Desktop& desktop_, bool trusted) : desktop(desktop_) {
+Scenario::Scenario(Desktop& desktop_, bool trusted, const std::optional<SampleDesktop::Running>& left)
+    : desktop(desktop_), restart(left.has_value()) {
     desktop.setTrusted(trusted);
-    sample = SampleDesktop::furnish(desktop, {.bundleID = std::string(ownBundleIdentifier),
-                                              .name = std::string(Brand::name),
-                                              .policy = NSApplicationActivationPolicy::accessory});
-    running = sample.apps;
+    sample = left ? SampleDesktop::furnish(desktop, ownProcess(), *left)
+                  : SampleDesktop::furnish(desktop, ownProcess());
+    if (!left) desktop.setBootTime(bootedJustNow());
 }
 
 void Scenario::play() {
+    if (restart) return;
     const auto start = std::chrono::steady_clock::now();
     sleepUntil(start, 0.5);
     desktop.openWindow(launchApp("Calendar", 0), {.frame = {180, 90, 900, 640}, .title = "Calendar"});
@@ -64,14 +63,21 @@ void Scenario::play() {
     sleepUntil(start, 2.0);
 }
 
+std::optional<int32_t> Scenario::running(const std::string& name) const {
+    for (const AppSpec& app : desktop.runningApplications())
+        if (app.name == name && app.pid != sample.ownProcess && app.pid != sample.dock) return app.pid;
+    return std::nullopt;
+}
+
+// An application of the catalogue launches from where it is installed, and opens its
+// windows as it does when the workspace launches it.
 int32_t Scenario::launchApp(const std::string& name, double answersAfter) {
-    if (auto found = running.find(name); found != running.end()) return found->second;
-    auto known = knownApps().find(name);
-    AppSpec app{.bundleID = known != knownApps().end() ? known->second.bundleID : madeUpBundleID(name),
-                .name = name,
-                .refusesNotificationsFor = answersAfter};
-    if (known != knownApps().end()) app.bundlePath = known->second.path;
-    return running[name] = desktop.launch(std::move(app));
+    if (auto pid = running(name)) return *pid;
+    const std::vector<AppSpec> installed = SampleDesktop::installed();
+    auto known = std::ranges::find(installed, name, &AppSpec::name);
+    AppSpec app = known != installed.end() ? *known : AppSpec{.bundleID = madeUpBundleID(name), .name = name};
+    app.refusesNotificationsFor = answersAfter;
+    return desktop.launch(std::move(app));
 }
 
 void Scenario::launch(const std::string& name) {
@@ -79,11 +85,11 @@ void Scenario::launch(const std::string& name) {
 }
 
 bool Scenario::quit(const std::string& name) {
-    auto found = running.find(name);
-    if (found == running.end()) return false;
-    desktop.quit(found->second);
-    running.erase(found);
-    return true;
+    auto pid = running(name);
+    if (pid) desktop.quit(*pid);
+    return pid.has_value();
 }
+
+SampleDesktop::Running Scenario::left() const { return sample.running(desktop); }
 
 }  // namespace corvalen::run

@@ -197,6 +197,23 @@ int32_t Desktop::frontmost() const {
     return state_->frontmost;
 }
 
+std::vector<AppSpec> Desktop::runningApplications() const {
+    std::lock_guard lock(state_->mutex);
+    std::vector<AppSpec> running;
+    for (const auto& [pid, app] : state_->apps) {
+        if (!app.running) continue;
+        running.push_back(app.setup);
+        running.back().pid = pid;
+    }
+    return running;
+}
+
+bool Desktop::isHidden(int32_t pid) const {
+    std::lock_guard lock(state_->mutex);
+    App* app = state_->app(pid);
+    return app && app->hidden;
+}
+
 void Desktop::setOwnProcess(int32_t pid) {
     std::lock_guard lock(state_->mutex);
     state_->ownPid = pid;
@@ -275,14 +292,17 @@ void Desktop::clearTrail() {
 
 // --- Windows
 
-uint32_t Desktop::openWindow(int32_t pid, WindowSpec setup) {
-    uint32_t number = 0;
+uint32_t Desktop::openWindow(int32_t pid, WindowSpec setup) { return openWindow(pid, std::move(setup), 0); }
+
+uint32_t Desktop::openWindow(int32_t pid, WindowSpec setup, uint32_t number) {
     {
         std::lock_guard lock(state_->mutex);
-        App* app = state_->app(pid);
+        auto& s = *state_;
+        App* app = s.app(pid);
         if (!app || !app->running) return 0;
-        number = state_->nextWindowNumber++;
-        state_->open(*app, std::move(setup), number);
+        if (number == 0 || s.windowByNumber.contains(number)) number = s.nextWindowNumber;
+        s.nextWindowNumber = std::max(s.nextWindowNumber, number + 1);
+        s.open(*app, std::move(setup), number);
     }
     flush();
     return number;
@@ -523,6 +543,13 @@ std::vector<uint32_t> Desktop::windowNumbers(int32_t pid) const {
     std::lock_guard lock(state_->mutex);
     std::vector<uint32_t> numbers;
     for (uint64_t serial : state_->windowsOf(pid)) numbers.push_back(state_->windows.at(serial).number);
+    return numbers;
+}
+
+std::vector<uint32_t> Desktop::windowOrder() const {
+    std::lock_guard lock(state_->mutex);
+    std::vector<uint32_t> numbers;
+    for (uint64_t serial : state_->zOrder) numbers.push_back(state_->windows.at(serial).number);
     return numbers;
 }
 

@@ -202,6 +202,10 @@ public:
     // "AXExposeShowAllWindows", say) to the observers registered for it.
     void post(int32_t pid, std::string notification);
     int32_t frontmost() const;
+    // The applications running now in the order launched, each as described and with its
+    // pid, the system's own process and the Dock among them; whether one is hidden.
+    std::vector<AppSpec> runningApplications() const;
+    bool isHidden(int32_t pid) const;
     // The process the system under test runs as.
     void setOwnProcess(int32_t pid);
     // The system's own process ended and the user starts it again: its event taps and
@@ -246,6 +250,7 @@ public:
     // system's version and build ("kern.osversion"), its model ("hw.model"), and a
     // system-information name whose query fails.
     void setBootTime(double secondsSince1970);
+    double bootTime() const;
     void setOperatingSystem(NSOperatingSystemVersion version, std::string build);
     void setHardwareModel(std::string model);
     void failSysctl(std::string name, bool fails);
@@ -268,6 +273,10 @@ public:
 
     // Windows, by window number.
     uint32_t openWindow(int32_t pid, WindowSpec setup);
+    // The same under the number given while no window has it, as windows keep their
+    // numbers when only the system under test restarts; else (and for 0) under the next
+    // free one.
+    uint32_t openWindow(int32_t pid, WindowSpec setup, uint32_t number);
     // A new tab of the window: answers its number, 0 when the window is gone.
     uint32_t openTab(uint32_t sibling);
     // A burst: the application opens one window every `interval` seconds, starting now,
@@ -345,6 +354,8 @@ public:
     std::optional<CGRect> frameAfterFullScreen(uint32_t window) const;
     bool isOnScreen(uint32_t window) const;
     std::vector<uint32_t> windowNumbers(int32_t pid) const;
+    // Every open window of every application, front to back.
+    std::vector<uint32_t> windowOrder() const;
     std::optional<uint32_t> focusedWindow(int32_t pid) const;
 
 private:

@@ -197,6 +197,11 @@ void Desktop::setBootTime(double secondsSince1970) {
     state_->machine.bootTime = secondsSince1970;
 }
 
+double Desktop::bootTime() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->machine.bootTime;
+}
+
 void Desktop::setOperatingSystem(NSOperatingSystemVersion version, std::string build) {
     std::lock_guard lock(state_->mutex);
     state_->machine.version = version;

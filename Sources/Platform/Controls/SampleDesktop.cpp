@@ -1,5 +1,6 @@
 #include "Platform/Controls/SampleDesktop.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace corvalen {
@@ -36,12 +37,18 @@ std::vector<SampleApp> sampleApps() {
     };
 }
 
+}  // namespace
+
 // Applications on disk that do not run: a launcher has something to find, in the
 // places a Mac keeps them (a vendor's folder, a tool inside Xcode, a second copy on a
 // backup volume).
-std::vector<AppSpec> installedApps() {
+std::vector<AppSpec> SampleDesktop::installed() {
     auto app = [](const char* name, const char* bundleID, const char* path) {
-        return AppSpec{.bundleID = bundleID, .name = name, .bundlePath = path};
+        return AppSpec{.bundleID = bundleID,
+                       .name = name,
+                       .bundlePath = path,
+                       .reopenWindow = WindowSpec{.frame = {200, 120, 900, 620}, .title = name},
+                       .reopenDelay = installedWindowDelay};
     };
     return {
         app("Calendar", "com.apple.iCal", "/System/Applications/Calendar.app"),
@@ -58,19 +65,33 @@ std::vector<AppSpec> installedApps() {
     };
 }
 
+namespace {
+
+void addDisplays(Desktop& desktop, SampleDesktop& sample) {
+    sample.builtIn = desktop.addDisplay({.name = "Built-in Retina Display", .frame = {0, 0, 1440, 900}});
+    sample.external = desktop.addDisplay({.name = "Studio Display", .frame = {1440, -180, 1920, 1080}});
+}
+
+void startOwnProcessAndDock(Desktop& desktop, SampleDesktop& sample, AppSpec own) {
+    sample.ownProcess = desktop.launch(std::move(own));
+    desktop.setOwnProcess(sample.ownProcess);
+    std::vector<DockItemSpec> items;
+    for (const SampleApp& app : sampleApps()) items.push_back({.name = app.name, .bundlePath = app.path});
+    sample.dock = desktop.launchDock(items);
+}
+
+void installAll(Desktop& desktop) {
+    for (AppSpec& app : SampleDesktop::installed()) desktop.install(std::move(app));
+    desktop.setDefaultBrowser("/Applications/Safari.app");
+}
+
 }  // namespace
 
 SampleDesktop SampleDesktop::furnish(Desktop& desktop, AppSpec own) {
     SampleDesktop sample;
-    sample.builtIn = desktop.addDisplay({.name = "Built-in Retina Display", .frame = {0, 0, 1440, 900}});
-    sample.external = desktop.addDisplay({.name = "Studio Display", .frame = {1440, -180, 1920, 1080}});
-    sample.ownProcess = desktop.launch(std::move(own));
-    desktop.setOwnProcess(sample.ownProcess);
-    std::vector<SampleApp> apps = sampleApps();
-    std::vector<DockItemSpec> items;
-    for (const SampleApp& app : apps) items.push_back({.name = app.name, .bundlePath = app.path});
-    sample.dock = desktop.launchDock(items);
-    for (const SampleApp& app : apps) {
+    addDisplays(desktop, sample);
+    startOwnProcessAndDock(desktop, sample, std::move(own));
+    for (const SampleApp& app : sampleApps()) {
         int32_t pid = desktop.launch({.bundleID = app.bundleID, .name = app.name, .bundlePath = app.path});
         sample.apps[app.name] = pid;
         // The desktop first, so that the Finder's own window has its focus.
@@ -79,10 +100,66 @@ SampleDesktop SampleDesktop::furnish(Desktop& desktop, AppSpec own) {
         for (const WindowSpec& window : app.windows)
             sample.windows[app.name].push_back(desktop.openWindow(pid, window));
     }
-    for (AppSpec& app : installedApps()) desktop.install(std::move(app));
-    desktop.setDefaultBrowser("/Applications/Safari.app");
+    installAll(desktop);
     desktop.activate(sample.apps.at("Mail"));
     return sample;
+}
+
+// The applications keep their pids, so they start before the system's own process,
+// which takes a new one as a restarted process does.
+SampleDesktop SampleDesktop::furnish(Desktop& desktop, AppSpec own, const Running& running) {
+    SampleDesktop sample;
+    addDisplays(desktop, sample);
+    desktop.setBootTime(running.bootTime);
+    std::map<int32_t, std::string> names;
+    for (const Running::App& app : running.apps) {
+        const int32_t pid = desktop.launch(app.setup);
+        names[pid] = app.setup.name;
+        sample.apps.try_emplace(app.setup.name, pid);
+    }
+    startOwnProcessAndDock(desktop, sample, std::move(own));
+    for (const Running::Window& window : running.windows) {
+        const uint32_t number = desktop.openWindow(window.pid, window.setup, window.number);
+        if (number == 0) continue;
+        if (window.setup.layer < 0)
+            sample.desktopWindow = number;
+        else
+            sample.windows[names[window.pid]].push_back(number);
+    }
+    // In the order they opened, as on a fresh desktop.
+    for (auto& [name, numbers] : sample.windows) std::ranges::sort(numbers);
+    installAll(desktop);
+    for (const Running::App& app : running.apps)
+        if (app.hidden) desktop.hide(*app.setup.pid);
+    if (names.contains(running.frontmost)) desktop.activate(running.frontmost);
+    return sample;
+}
+
+SampleDesktop::Running SampleDesktop::running(const Desktop& desktop) const {
+    Running running{.frontmost = 0, .bootTime = desktop.bootTime()};
+    const int32_t front = desktop.frontmost();
+    std::map<uint32_t, int32_t> owners;
+    for (AppSpec& app : desktop.runningApplications()) {
+        const int32_t pid = *app.pid;
+        if (pid == ownProcess || pid == dock) continue;
+        for (uint32_t number : desktop.windowNumbers(pid)) owners[number] = pid;
+        app.refusesNotificationsFor = 0;  // long started by now
+        running.apps.push_back({.setup = std::move(app), .hidden = desktop.isHidden(pid)});
+        if (front == pid) running.frontmost = pid;
+    }
+    std::vector<uint32_t> order = desktop.windowOrder();
+    for (auto number = order.rbegin(); number != order.rend(); ++number) {
+        auto owner = owners.find(*number);
+        std::optional<WindowSpec> setup = desktop.window(*number);
+        if (owner == owners.end() || !setup) continue;
+        // A window starts again as it stands: out of full screen, on the Space it shows on.
+        if (auto windowed = desktop.frameAfterFullScreen(*number)) setup->frame = *windowed;
+        setup->fullScreen = false;
+        setup->appearsAfter = 0;
+        if (setup->spaces && !setup->spaces->empty()) setup->spaces.reset();
+        running.windows.push_back({.pid = owner->second, .number = *number, .setup = std::move(*setup)});
+    }
+    return running;
 }
 
 }  // namespace corvalen

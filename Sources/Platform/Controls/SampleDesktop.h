@@ -5,16 +5,22 @@
 // A desktop furnished as a Mac in use, for the demo and for tests that want a busy
 // screen: a 1440 x 900 built-in display with a 1920 x 1080 display to its right, the
 // Dock along the bottom of the first with an item per application (Desktop::launchDock),
-// the system's own process (launched first as `own` describes it, the one the system
-// runs as), and Finder, Mail, Safari and Terminal with a few windows each; Terminal's
-// window will not shrink below 480 x 300. The Finder also shows the desktop of the
-// built-in display (WindowSpec::desktop), which is not among its `windows`. Safari is
-// the default browser; Calendar, Notes, Preview, Maps, System Settings, an application
-// in a vendor's folder, Xcode with Instruments inside it and a second Xcode on the
-// volume "Backup" are installed but not running.
+// the system's own process (launched as `own` describes it, the one the system runs
+// as), and Finder, Mail, Safari and Terminal with a few windows each; Terminal's window
+// will not shrink below 480 x 300. The Finder also shows the desktop of the built-in
+// display (WindowSpec::desktop), which is not among its `windows`. Safari is the default
+// browser; Calendar, Notes, Preview, Maps, System Settings, an application in a vendor's
+// folder, Xcode with Instruments inside it and a second Xcode on the volume "Backup" are
+// installed but not running. Each installed application opens one standard window,
+// titled with its name, `installedWindowDelay` seconds after it is launched.
+//
+// The same Mac after the system under test alone restarted: `running` reads the other
+// applications as they run now, and `furnish` with it starts them again with their pids,
+// their windows' numbers, frames and titles and their order on screen.
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +29,25 @@
 namespace corvalen {
 
 struct SampleDesktop {
+    static constexpr double installedWindowDelay = 0.4;
+
+    // The applications other than the system's own process and the Dock, as they run.
+    struct Running {
+        struct App {
+            AppSpec setup = {};  // with its pid
+            bool hidden = false;
+        };
+        struct Window {
+            int32_t pid = 0;
+            uint32_t number = 0;
+            WindowSpec setup = {};
+        };
+        std::vector<App> apps = {};
+        std::vector<Window> windows = {};  // back to front
+        int32_t frontmost = 0;
+        double bootTime = 0;
+    };
+
     uint32_t builtIn = 0;
     uint32_t external = 0;
     int32_t ownProcess = 0;
@@ -32,6 +57,13 @@ struct SampleDesktop {
     std::map<std::string, std::vector<uint32_t>> windows;  // by application name
 
     static SampleDesktop furnish(Desktop& desktop, AppSpec own);
+    // The displays, the Dock and the installed applications as above, with the
+    // applications of `running` instead of the sample's own.
+    static SampleDesktop furnish(Desktop& desktop, AppSpec own, const Running& running);
+
+    // What `furnish` installs, in that order.
+    static std::vector<AppSpec> installed();
+    Running running(const Desktop& desktop) const;
 };
 
 }  // namespace corvalen

@@ -112,8 +112,9 @@ struct AppSpec {
     // For its first seconds the application answers -25204 to every registration of a
     // notification, as one does while it starts up.
     double refusesNotificationsFor = 0;
-    // The window it opens when the user clicks its Dock item while it shows none, or
-    // launches it from the Dock, `reopenDelay` seconds later.
+    // The window it opens `reopenDelay` seconds after it is launched or asked to open
+    // (its Dock item clicked, NSWorkspace::openApplication) while it shows none, as a
+    // Mac application opens a new document's window. Absent: it opens none.
     std::optional<WindowSpec> reopenWindow = std::nullopt;
     double reopenDelay = 0.3;
     bool hasIcon = true;
