@@ -150,6 +150,8 @@ void Console::perform(const ConsoleLine& line) {
             if (!scenario.quit(line.text)) say("no application named " + line.text + " runs\n");
             break;
         case Kind::trust:
+            // Access is granted in System Settings: the click there closes an open menu.
+            DispatchQueue::main().sync([] { MenuBar::close(); });
             desktop.setTrusted(line.on);
             // The application looks for access once a second: the picture should
             // show what the grant began.
