@@ -12,7 +12,7 @@ std::shared_ptr<LauncherPanel> LauncherPanel::makeFloating(CGSize size, double b
     made->isOpaque = false;
     made->backgroundColor = NSColor::clearColor();
     made->hasShadow = true;
-    made->level = NSWindowLevel::modalPanel;
+    made->setLevel(NSWindowLevel::modalPanel);
     made->isReleasedWhenClosed = false;
     made->hidesOnDeactivate = false;
     made->becomesKeyOnlyIfNeeded = false;

@@ -29,8 +29,8 @@ std::shared_ptr<NSPanel> makePanel(CGRect contentRect) {
     panel->isOpaque = false;
     panel->backgroundColor = NSColor::clearColor();
     panel->hasShadow = false;
-    panel->ignoresMouseEvents = true;
-    panel->level = NSWindowLevel::floating;
+    panel->setIgnoresMouseEvents(true);
+    panel->setLevel(NSWindowLevel::floating);
     panel->isReleasedWhenClosed = false;
     panel->hidesOnDeactivate = false;
     panel->collectionBehavior = collectionBehavior;

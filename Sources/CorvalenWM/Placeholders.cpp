@@ -32,7 +32,7 @@ PlaceholderTile::PlaceholderTile(std::shared_ptr<NSImage> icon, const std::strin
     : panel_(overlay::makePanel({0, 0, 400, 250})) {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     // Above the desktop and its icons, below every window: the arriving window covers it.
-    panel_->level = CGWindowLevelForKey(CGWindowLevelKey::desktopIcon) + 1;
+    panel_->setLevel(CGWindowLevelForKey(CGWindowLevelKey::desktopIcon) + 1);
     panel_->animationBehavior = NSWindowAnimationBehavior::none;
     panel_->setAlphaValue(0);
     auto card = makeCard();

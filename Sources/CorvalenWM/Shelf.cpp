@@ -168,7 +168,7 @@ void Shelf::setSnapshot(CGImageRef image, uint32_t id) {
 
 std::shared_ptr<NSPanel> Shelf::makePanel() {
     panel_ = overlay::makePanel({});
-    panel_->ignoresMouseEvents = false;  // cards are clicked and dragged onto
+    panel_->setIgnoresMouseEvents(false);  // cards are clicked and dragged onto
     auto view = std::make_shared<ShelfView>(weak_from_this());
     view->setWantsLayer(true);
     panel_->setContentView(view);

@@ -23,7 +23,8 @@ TEST_F(FocusRingTest, StandsTwoPointsOutsideTheWindowOnItsDisplaysPanel) {
     ring->flash(onPrimary, displays, accent, false);
     const NSPanel& first = panel(primary);
     // Click-through, never key, on every Space.
-    EXPECT_TRUE(first.ignoresMouseEvents && !first.canBecomeKeyWindow() && first.collectionBehavior == 337u);
+    EXPECT_TRUE(first.ignoresMouseEvents() && !first.canBecomeKeyWindow() &&
+                first.collectionBehavior == 337u);
     EXPECT_EQ(first.frame(), (CGRect{0, 0, 1440, 900}));
     EXPECT_TRUE(first.isVisible());
     EXPECT_EQ(layer(primary).frame(), (CGRect{98, 498, 404, 304}));  // bottom-left, in the panel

@@ -18,7 +18,7 @@ struct PlaceholderTileTest : testing_support::OverlayFixture {
 }  // namespace
 
 TEST_F(PlaceholderTileTest, IconAndNameFollowTheShorterSide) {
-    EXPECT_EQ(panel.level, CGWindowLevelForKey(CGWindowLevelKey::desktopIcon) + 1);
+    EXPECT_EQ(panel.level(), CGWindowLevelForKey(CGWindowLevelKey::desktopIcon) + 1);
     EXPECT_FALSE(panel.isVisible());
     struct Case {
         CGSize size;

@@ -45,7 +45,7 @@ TEST_F(ShelfTest, StacksThreeCardsCentredInAPanelAtTheDisplaysLeftEdge) {
     shelf->show(cards({1.0, 1.0, 1.0}), {.id = tall});
     NSPanel& panel = *shelf->panel();
     EXPECT_EQ(panel.frame(), (CGRect{1440, 100, 300, 900}));
-    EXPECT_FALSE(panel.ignoresMouseEvents || panel.isKeyWindow());
+    EXPECT_FALSE(panel.ignoresMouseEvents() || panel.isKeyWindow());
     EXPECT_EQ(shelf->shownOn(), tall);
     EXPECT_EQ(shelf->order(), (std::vector<uint32_t>{11, 12, 13}));
 

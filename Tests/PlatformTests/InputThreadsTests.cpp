@@ -77,3 +77,38 @@ TEST(InputThreads, ARealSigtermEndsTheApplicationsRunThroughItsDelegate) {
     source.cancel();
     corvalen::signal(SIGTERM, SIG_DFL);
 }
+
+// The window server knows where the application's windows take the mouse: a press that
+// the user makes on another thread than the main one reaches the panel under it there.
+TEST(InputThreads, APressFromAnotherThreadReachesTheApplicationsPanelOnTheMainQueue) {
+    RealDispatch dispatch;
+    Desktop desktop;
+    desktop.addDisplay({});
+    const int32_t mail = desktop.launch({.name = "Mail"});
+    desktop.openWindow(mail, {.frame = {0, 25, 1440, 805}});
+    desktop.activate(mail);
+    struct Card : NSView {
+        using NSView::NSView;
+        bool acceptsFirstMouse(const NSEvent*) const override { return true; }
+        void mouseDown(const NSEvent&) override { ++presses; }
+        void mouseUp(const NSEvent&) override { ++releases; }
+        int presses = 0;
+        int releases = 0;
+    };
+    auto card = std::make_shared<Card>(CGRect{0, 0, 300, 805});
+    auto shelf = NSPanel::make({0, 70, 300, 805}, NSWindowStyleMask::nonactivatingPanel);
+    shelf->setLevel(NSWindowLevel::floating);
+    shelf->setContentView(card);
+    shelf->orderFrontRegardless();
+
+    std::thread user([&] {
+        desktop.mouseDown({100, 400});
+        desktop.mouseUp({100, 400});
+        desktop.mouseDown({700, 400});  // Mail's window, beside the panel
+        desktop.mouseUp({700, 400});
+    });
+    user.join();
+    EXPECT_TRUE(dispatch.runMainUntil([&] { return card->releases == 1; }));
+    EXPECT_EQ(card->presses, 1);
+    EXPECT_EQ(desktop.frontmost(), mail);
+}

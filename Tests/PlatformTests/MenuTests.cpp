@@ -19,9 +19,10 @@ public:
     }
     explicit OwnTargetItem(std::string itemTitle) : NSMenuItem(std::move(itemTitle), "run:", "") {}
     ActionMethod actionMethod(std::string_view selector) override {
-        if (selector == "run:") return [](NSObject*) {};
+        if (selector == "run:") return [this](NSObject*) { ++runs; };
         return NSMenuItem::actionMethod(selector);
     }
+    int runs = 0;
 };
 
 // Rebuilds its menu at every opening, as the status menu does.
@@ -29,8 +30,10 @@ class Owner : public NSMenuDelegate {
 public:
     void menuNeedsUpdate(NSMenu& menu) override {
         menu.removeAllItems();
+        workspaces.clear();
         for (int index = 0; index < 3; ++index) {
             auto item = OwnTargetItem::make("Workspace " + std::to_string(index + 1));
+            workspaces.push_back(item);
             item->state = index == 1 ? NSControlStateValue::on : NSControlStateValue::off;
             item->isEnabled = index != 2;
             menu.addItem(item);
@@ -47,6 +50,10 @@ public:
         menu.addItem(NSMenuItem::separatorItem());
         menu.addItem(NSMenuItem::make("Quit", "terminate:"));
     }
+    void menuDidClose(NSMenu&) override { ++closed; }
+
+    std::vector<std::shared_ptr<OwnTargetItem>> workspaces;
+    int closed = 0;
 };
 
 std::vector<std::string> titles(const std::vector<std::shared_ptr<NSMenuItem>>& items) {
@@ -123,4 +130,52 @@ TEST_F(StatusMenuTest, ItemsStandRightToLeftAndGoWithTheirOwner) {
     second.reset();  // released by its owner: it leaves the bar, and its menu with it
     EXPECT_EQ(NSStatusBar::system().statusItems().size(), 1u);
     EXPECT_TRUE(MenuBar::openMenus().empty());
+}
+
+// The 180-point menu hangs at 1260 to 1440 from y 25 (top-left points): "Workspace 1"
+// is the row from 30 to 52, the disabled "Workspace 3" from 74 to 96, "Settings" from
+// 140 to 162.
+TEST_F(StatusMenuTest, AnOpenMenuHoldsTheKeysAndPressesUntilEscAPressOutsideOrAChoice) {
+    int seen = 0;
+    auto monitor = NSEvent::addGlobalMonitorForEvents(~0ull, [&](const NSEvent&) { ++seen; });
+    const uint32_t inbox = desktop.openWindow(app, {.frame = {100, 100, 600, 400}, .title = "Inbox"});
+    const int32_t finder = desktop.launch({.bundleID = "com.apple.finder", .name = "Finder"});
+    desktop.activate(finder);
+    auto click = [&](CGPoint at) {
+        desktop.mouseDown(at);
+        desktop.mouseUp(at);
+        platform.dispatch.runUntilIdle();
+    };
+    auto key = [&](uint16_t code) {
+        desktop.keyDown(code);
+        desktop.keyUp(code);
+        platform.dispatch.runUntilIdle();
+    };
+
+    MenuBar::open();
+    key(0);             // "a": the open menu takes it and does nothing
+    click({1300, 85});  // a disabled item
+    EXPECT_EQ(MenuBar::openMenus().size(), 1u);
+    key(53);  // Esc
+    EXPECT_TRUE(MenuBar::openMenus().empty());
+    EXPECT_EQ(owner->closed, 1);
+
+    MenuBar::open();
+    click({1300, 150});  // "Settings" opens its submenu beside it
+    EXPECT_EQ(MenuBar::openMenus().size(), 2u);
+    click({1300, 41});  // "Workspace 1" is chosen, and every menu closes
+    EXPECT_TRUE(MenuBar::openMenus().empty());
+    EXPECT_EQ(owner->workspaces[0]->runs, 1);
+
+    // A press outside the menu closes it and goes no further: Mail stays behind.
+    MenuBar::open();
+    click({300, 300});
+    EXPECT_TRUE(MenuBar::openMenus().empty());
+    EXPECT_EQ(desktop.frontmost(), finder);
+    EXPECT_EQ(seen, 0);
+    click({300, 300});  // the next one brings Mail's window forward as usual
+    EXPECT_EQ(desktop.frontmost(), app);
+    EXPECT_EQ(desktop.focusedWindow(app), inbox);
+    EXPECT_EQ(seen, 2);
+    NSEvent::removeMonitor(*monitor);
 }

@@ -90,8 +90,8 @@ TEST_F(PointerTest, AClickGoesToTheDeepestViewOfTheFrontWindowThatTakesIt) {
     EXPECT_EQ(Pointer::click({160, 160}), outer.get());
     EXPECT_EQ(Pointer::click({99, 120}), nullptr);  // outside every window
     auto cover = NSPanel::make({0, 0, 500, 500}, NSWindowStyleMask::borderless);
-    cover->ignoresMouseEvents = true;
-    cover->level = NSWindowLevel::statusBar;
+    cover->setIgnoresMouseEvents(true);
+    cover->setLevel(NSWindowLevel::statusBar);
     cover->orderFrontRegardless();
     EXPECT_EQ(Pointer::windowAt({120, 120}), panel.get());  // a window ignoring the mouse lets it through
     EXPECT_EQ(heard, (std::vector<std::string>{"outer down 20,20", "outer up 20,20", "outer down 15,155",
@@ -125,4 +125,53 @@ TEST_F(PointerTest, ADragVisitsTheViewsThatTakeItsTypesAndEndsOnce) {
     }
     EXPECT_EQ(heard, (std::vector<std::string>{"inner entered 60,60", "inner exited", "outer entered 20,20",
                                                "outer exited", "outer ended"}));
+}
+
+// The user's presses on the simulated desktop (top-left points; the panel stands at 100
+// to 300 across and 600 to 800 down) take the same road as Pointer::click.
+TEST_F(PointerTest, TheUsersPressesReachTheWindowOnTopAndBringTheApplicationForwardUnlessAPanel) {
+    const int32_t mail = desktop.launch({.name = "Mail"});
+    const uint32_t inbox = desktop.openWindow(mail, {.frame = {400, 25, 600, 600}, .title = "Inbox"});
+    desktop.activate(mail);
+    const int32_t own = desktop.launch({.name = "Corvalen"});
+    desktop.setOwnProcess(own);
+    int seen = 0;
+    auto monitor = NSEvent::addGlobalMonitorForEvents(~0ull, [&](const NSEvent&) { ++seen; });
+    auto press = [&](CGPoint at) {
+        desktop.mouseDown(at);
+        desktop.mouseUp({at.x + 5, at.y});  // the release goes where the press went
+        platform.dispatch.runUntilIdle();
+    };
+
+    press({120, 780});  // the non-activating panel takes it and leaves Mail in front
+    press({160, 740});  // inner refuses the first mouse
+    EXPECT_EQ(desktop.frontmost(), mail);
+
+    // Just above the desktop: under Mail's window the press is Mail's, beside it the panel's.
+    std::vector<std::string> lowHeard;
+    auto low = NSPanel::make({350, 400, 200, 200}, NSWindowStyleMask::nonactivatingPanel);
+    low->setLevel(CGWindowLevelForKey(CGWindowLevelKey::desktopIcon) + 1);
+    low->setContentView(std::make_shared<Recorder>("low", CGRect{0, 0, 200, 200}, lowHeard, true));
+    low->orderFrontRegardless();
+    press({500, 400});
+    press({375, 400});
+    EXPECT_EQ(lowHeard, (std::vector<std::string>{"low down 25,100", "low up 30,100"}));
+    EXPECT_EQ(desktop.focusedWindow(mail), inbox);
+
+    // A titled window comes forward with its application and becomes key; the press
+    // that did it reaches no view that refuses the first mouse, the next one does.
+    std::vector<std::string> titledHeard;
+    auto titled = NSWindow::make({1100, 300, 200, 200}, NSWindowStyleMask::titled);
+    titled->setContentView(std::make_shared<Recorder>("titled", CGRect{0, 0, 200, 172}, titledHeard));
+    titled->orderFront();
+    press({1150, 500});
+    EXPECT_EQ(desktop.frontmost(), own);
+    EXPECT_TRUE(titled->isKeyWindow());
+    EXPECT_TRUE(titledHeard.empty());
+    press({1150, 500});
+    EXPECT_EQ(titledHeard, (std::vector<std::string>{"titled down 50,100", "titled up 55,100"}));
+
+    EXPECT_EQ(heard, (std::vector<std::string>{"outer down 20,20", "outer up 25,20"}));
+    EXPECT_EQ(seen, 2);  // only the press on Mail's window reached the global monitors
+    NSEvent::removeMonitor(*monitor);
 }

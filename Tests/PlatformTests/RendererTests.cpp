@@ -20,7 +20,7 @@ std::shared_ptr<NSPanel> overlay(CGRect frame, int level = NSWindowLevel::floati
     panel->isOpaque = false;
     panel->backgroundColor = NSColor::clearColor();
     panel->hasShadow = false;
-    panel->level = level;
+    panel->setLevel(level);
     panel->contentView()->setWantsLayer(true);
     return panel;
 }

@@ -13,7 +13,7 @@ struct KeyWatcher : NSWindowDelegate {
 
 std::shared_ptr<NSPanel> panel(int level) {
     auto made = NSPanel::make({0, 0, 100, 100}, NSWindowStyleMask::nonactivatingPanel);
-    made->level = level;
+    made->setLevel(level);
     return made;
 }
 
@@ -33,7 +33,7 @@ TEST(Window, OrderFollowsLevelsThenRecency) {
     ring->orderOut();
     EXPECT_FALSE(ring->isVisible());
     EXPECT_EQ(NSWindow::orderedWindows().size(), 3u);
-    EXPECT_LT(tile->level, NSWindowLevel::normal);
+    EXPECT_LT(tile->level(), NSWindowLevel::normal);
     launcher.reset();  // a window that goes away leaves the order
     EXPECT_EQ(NSWindow::orderedWindows().size(), 2u);
 }

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -141,10 +142,10 @@ size_t windowsInSight(const nlohmann::json& scene) {
     return seen;
 }
 
-// The colour of a pixel of a PNG file; clear when it cannot be read.
-CGColor pixel(const fs::path& png, CGPoint at) {
+// A PNG file's pixels; none when it cannot be read.
+std::optional<CGImage> picture(const fs::path& png) {
     cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
-    CGColor color = CGColor::clear();
+    std::optional<CGImage> image;
     if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
         cairo_surface_flush(surface);
         const int stride = cairo_image_surface_get_stride(surface);
@@ -156,11 +157,16 @@ CGColor pixel(const fs::path& png, CGPoint at) {
             const auto* line = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(row) * stride);
             pixels.insert(pixels.end(), line, line + width);
         }
-        color =
-            CGImage(width, height, std::move(pixels)).color(static_cast<int>(at.x), static_cast<int>(at.y));
+        image.emplace(width, height, std::move(pixels));
     }
     cairo_surface_destroy(surface);
-    return color;
+    return image;
+}
+
+// The colour of a pixel of a PNG file; clear when it cannot be read.
+CGColor pixel(const fs::path& png, CGPoint at) {
+    const std::optional<CGImage> image = picture(png);
+    return image ? image->color(static_cast<int>(at.x), static_cast<int>(at.y)) : CGColor::clear();
 }
 
 nlohmann::json windowNamed(const nlohmann::json& scene, uint32_t id) {
@@ -454,4 +460,111 @@ TEST(Demo, ARestartShowsTheWorkspacesColumnsOrderAndSharesItLeft) {
         EXPECT_EQ(drawn[window["id"]]["title"], window["title"]);
         EXPECT_EQ(drawn[window["id"]]["frame"], window["frame"]) << window["title"];
     }
+}
+
+namespace {
+
+// A fresh folder for one run of the program, and the console lines it plays.
+fs::path runFolder(const std::string& name, const std::string& lines) {
+    const fs::path folder = fs::path(testing::TempDir()) / fmt::format("corvalen-{}-{}", name, ::getpid());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(folder / "lines.run") << lines;
+    return folder;
+}
+
+nlohmann::json windowsIn(const fs::path& folder, const std::string& stem) {
+    return nlohmann::json::parse(contents(folder / "screens" / (stem + ".json")))["windows"];
+}
+
+// How many of a grid of points, 20 apart in the rectangle (top-left points), two
+// pictures show alike.
+double shareAlike(const CGImage& one, const CGImage& other, CGRect area, double scale) {
+    int alike = 0, all = 0;
+    for (double y = area.minY(); y < area.maxY(); y += 20)
+        for (double x = area.minX(); x < area.maxX(); x += 20) {
+            const CGColor a = one.color(static_cast<int>(x * scale), static_cast<int>(y * scale));
+            const CGColor b = other.color(static_cast<int>(x * scale), static_cast<int>(y * scale));
+            ++all;
+            if (std::abs(a.red - b.red) < 0.02 && std::abs(a.green - b.green) < 0.02 &&
+                std::abs(a.blue - b.blue) < 0.02)
+                ++alike;
+        }
+    return static_cast<double>(alike) / all;
+}
+
+// The centre of a window's frame lies on one of the two displays (top-left points).
+bool centreInSight(const nlohmann::json& window) {
+    const double x = window["frame"][0].get<double>() + window["frame"][2].get<double>() / 2;
+    const double y = window["frame"][1].get<double>() + window["frame"][3].get<double>() / 2;
+    return CGRect{0, 0, 1440, 900}.contains({x, y}) || CGRect{1440, 0, 1920, 1080}.contains({x, y});
+}
+
+}  // namespace
+
+// The status menu closes as on a Mac: on Esc, on a press outside it, which goes no further
+// (the focus stays), and when access is granted in System Settings. Each picture after
+// it shows the screen as it was before the menu opened, where the menu hung.
+TEST(Demo, TheStatusMenuClosesOnEscOnAPressOutsideItAndOnAGrant) {
+    const fs::path folder = runFolder("menu",
+                                      "menu\nkey esc\nmenu\nmouse down 300 600\nmouse up 300 600\n"
+                                      "menu\ntrust on\nterm\n");
+    ASSERT_EQ(runProgram(folder, folder / "lines.run"), 0)
+        << contents(folder / "console.txt") << contents(folder / "corvalen.log");
+
+    const fs::path screens = folder / "screens";
+    const std::vector<std::string> stems{"0000-start",
+                                         "0001-menu",
+                                         "0002-key-esc",
+                                         "0003-menu",
+                                         "0004-mouse-down-300-600",
+                                         "0005-mouse-up-300-600",
+                                         "0006-menu",
+                                         "0007-trust-on"};
+    std::vector<CGImage> pictures;
+    for (const std::string& stem : stems) {
+        std::optional<CGImage> image = picture(screens / (stem + ".png"));
+        ASSERT_TRUE(image) << stem;
+        pictures.push_back(std::move(*image));
+    }
+    // Below the status item at the right end of the built-in display's menu bar.
+    const CGRect underTheItem{1060, 40, 260, 280};
+    const double scale = run::Pictures::scale;
+    for (std::size_t opened : {1u, 3u, 6u})
+        EXPECT_LT(shareAlike(pictures[opened], pictures[opened - 1], underTheItem, scale), 0.2)
+            << stems[opened];
+    EXPECT_GT(shareAlike(pictures[2], pictures[0], underTheItem, scale), 0.98);
+    EXPECT_GT(shareAlike(pictures[4], pictures[2], underTheItem, scale), 0.98);
+    EXPECT_GT(shareAlike(pictures[5], pictures[2], underTheItem, scale), 0.98);
+    EXPECT_GT(shareAlike(pictures[7], pictures[5], underTheItem, scale), 0.98);
+    EXPECT_EQ(windowsIn(folder, stems[5]), windowsIn(folder, stems[3]));
+    fs::remove_all(folder);
+}
+
+// In Focus mode a click on a card of the Shelf focuses that window and ends Focus mode.
+// The Shelf's cards stand 34 to 230 across and are centred down the built-in display's
+// visible frame (25 to 830, its middle at 427.5), each at least 96 tall with 34 between
+// them: 40 above the middle always lies on a card.
+TEST(Demo, AClickOnAShelfCardFocusesItsWindowAndEndsFocusMode) {
+    const fs::path folder =
+        runFolder("shelf", "key lcmd+shift+f\nmouse down 130 388\nmouse up 130 388\nterm\n");
+    ASSERT_EQ(runProgram(folder, folder / "lines.run"), 0)
+        << contents(folder / "console.txt") << contents(folder / "corvalen.log");
+
+    const nlohmann::json start = windowsIn(folder, "0000-start");
+    const nlohmann::json focusMode = windowsIn(folder, "0001-key-lcmd+shift+f");
+    const nlohmann::json after = windowsIn(folder, "0003-mouse-up-130-388");
+    std::set<uint32_t> parked;
+    for (const nlohmann::json& window : focusMode)
+        if (!centreInSight(window)) parked.insert(window["id"].get<uint32_t>());
+    ASSERT_FALSE(parked.empty());
+    std::optional<uint32_t> focused;
+    for (const nlohmann::json& window : after) {
+        EXPECT_TRUE(centreInSight(window)) << window.dump();
+        if (window["focused"] == true) focused = window["id"].get<uint32_t>();
+    }
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(parked.contains(*focused)) << *focused;
+    EXPECT_EQ(after.size(), start.size());
+    fs::remove_all(folder);
 }

@@ -156,6 +156,8 @@ void Console::perform(const ConsoleLine& line) {
             break;
         case Kind::pasteboard: sayPasteboard(); break;
         case Kind::trust:
+            // Access is granted in System Settings: the click there closes an open menu.
+            DispatchQueue::main().sync([] { MenuBar::close(); });
             desktop.setTrusted(line.on);
             // The application looks for access once a second: the picture should
             // show what the grant began.

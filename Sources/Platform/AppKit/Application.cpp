@@ -1,8 +1,10 @@
 #include "Platform/AppKit/Application.h"
 
 #include <mutex>
+#include <utility>
 
 #include "Platform/AppKit/ApplicationState.h"
+#include "Platform/AppKit/MenuState.h"
 #include "Platform/Desktop/DesktopState.h"
 #include "Platform/Dispatch/DispatchPrecondition.h"
 #include "Platform/Dispatch/RunLoop.h"
@@ -37,6 +39,77 @@ public:
         if (!locked->application.currentEvents.empty()) locked->application.currentEvents.back() = event;
     }
 };
+
+// The views that took the latest press of the left and of the right button: their
+// release goes there, wherever the pointer is by then.
+std::weak_ptr<NSView>& pressedView(NSEventType type) {
+    static std::weak_ptr<NSView> left;
+    static std::weak_ptr<NSView> right;
+    return type == NSEventType::rightMouseDown || type == NSEventType::rightMouseUp ? right : left;
+}
+
+bool isPress(NSEventType type) {
+    return type == NSEventType::leftMouseDown || type == NSEventType::rightMouseDown;
+}
+
+NSWindow* windowNumbered(int number) {
+    for (NSWindow* window : NSWindow::allWindows())
+        if (window->windowNumber() == number) return window;
+    return nullptr;
+}
+
+NSView* deepestAt(NSView& view, CGPoint pointInWindow) {
+    if (view.isHidden() || !view.bounds().contains(view.convertPoint(pointInWindow, nullptr))) return nullptr;
+    for (auto subview = view.subviews().rbegin(); subview != view.subviews().rend(); ++subview)
+        if (NSView* found = deepestAt(**subview, pointInWindow)) return found;
+    return &view;
+}
+
+// The event at the same moment, in the window's coordinates.
+NSEvent mouseIn(const NSEvent& event, NSWindow& window, CGPoint screenPoint) {
+    const CGPoint location{screenPoint.x - window.frame().minX(), screenPoint.y - window.frame().minY()};
+    return NSEvent(event.type(), location, &window, event.clickCount(), event.timestamp(),
+                   event.modifierFlags());
+}
+
+// A press on a window of an inactive application brings the application forward, unless
+// the window is a non-activating panel, and makes the window key where it can be. The
+// view under the pointer acts on it only when the window was key or the application
+// active already, or when it accepts the first mouse.
+NSView* press(NSWindow& window, const NSEvent& event) {
+    auto keepWindow = window.shared_from_this();
+    const NSEvent down = mouseIn(event, window, event.locationInWindow());
+    NSView* view = appkit::viewAt(window, down.locationInWindow());
+    NSApplication& application = NSApplication::shared();
+    const bool firstMouse = !application.isActive() && !window.isKeyWindow();
+    const bool acts = view && (!firstMouse || view->acceptsFirstMouse(&down));
+    if (!application.isActive() && !(window.styleMask() & NSWindowStyleMask::nonactivatingPanel))
+        application.activateIgnoringOtherApps(true);
+    const auto* panel = dynamic_cast<const NSPanel*>(&window);
+    if (!panel || !panel->becomesKeyOnlyIfNeeded) window.makeKey();
+    if (!acts) return nullptr;
+    auto keepView = view->shared_from_this();
+    pressedView(event.type()) = keepView;
+    Handling handling(down);
+    if (down.type() == NSEventType::leftMouseDown)
+        view->mouseDown(down);
+    else
+        view->rightMouseDown(down);
+    return view;
+}
+
+NSView* release(const NSEvent& event) {
+    auto view = std::exchange(pressedView(event.type()), {}).lock();
+    NSWindow* window = view ? view->window() : nullptr;
+    if (!window) return nullptr;
+    const NSEvent up = mouseIn(event, *window, event.locationInWindow());
+    Handling handling(up);
+    if (up.type() == NSEventType::leftMouseUp)
+        view->mouseUp(up);
+    else
+        view->rightMouseUp(up);
+    return view.get();
+}
 
 // The local monitors that take the event, in the order they were added.
 std::vector<desktop::LocalMonitor> monitorsFor(const NSEvent& event) {
@@ -148,6 +221,10 @@ namespace appkit {
 
 void receive(NSEvent event) {
     requireMainThread();
+    if (!menus::shown().menus.empty()) {
+        menus::track(event);
+        return;
+    }
     event = inWindow(event, NSWindow::keyWindow());
     Handling handling(event);
     std::shared_ptr<desktop::State> state = desktop::current();
@@ -159,6 +236,32 @@ void receive(NSEvent event) {
         handling.replace(event);
     }
     NSApplication::shared().sendEvent(event);
+}
+
+NSView* receiveMouse(const NSEvent& event, int window) {
+    requireMainThread();
+    // A release goes only where its own press went.
+    if (isPress(event.type())) pressedView(event.type()).reset();
+    if (!menus::shown().menus.empty()) {
+        menus::track(event);
+        return nullptr;
+    }
+    if (!isPress(event.type())) return release(event);
+    NSWindow* pressed = windowNumbered(window);
+    return pressed && pressed->isVisible() ? press(*pressed, event) : nullptr;
+}
+
+NSView* viewAt(NSWindow& window, CGPoint pointInWindow) {
+    return window.contentView() ? deepestAt(*window.contentView(), pointInWindow) : nullptr;
+}
+
+void noteWindows() {
+    std::vector<desktop::OwnWindow> taking;
+    for (const NSWindow* window : NSWindow::orderedWindows())
+        if (!window->ignoresMouseEvents())
+            taking.push_back(
+                {.number = window->windowNumber(), .frame = window->frame(), .level = window->level()});
+    desktop::Locked()->ownWindows = std::move(taking);
 }
 
 void loseKeyFocus(uint64_t generation) {

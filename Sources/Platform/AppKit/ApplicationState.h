@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/AppKit/Application.h"
+#include "Platform/Views/View.h"
 
 namespace corvalen::appkit {
 
@@ -23,9 +24,27 @@ struct ApplicationState {
     std::vector<NSEvent> currentEvents = {};
 };
 
-// A key event the user aimed at the system (main thread): the local monitors, then
-// the key window's first responder.
+// A key event the user aimed at the system (main thread): the open menus while there
+// are any, else the local monitors, then the key window's first responder.
 void receive(NSEvent event);
+
+// A mouse event the user aimed at the system (main thread), at a point of the
+// bottom-left screen space. The open menus take it while there are any (MenuState.h).
+// Else a press goes to the deepest visible view under the pointer in the window
+// numbered `window`: it brings an inactive application forward, unless the window is
+// a non-activating panel, and makes the window key where it can become key (a panel
+// that becomes key only if needed stays as it is); the view acts on it only when the
+// window was key or the application active already, or when the view accepts the
+// first mouse. A release goes to the view that took its press. Answers the view that
+// took the event, if any. What a view does not handle goes up to its superview.
+NSView* receiveMouse(const NSEvent& event, int window);
+// The deepest visible view of the window's content that holds the point (window
+// coordinates), if any.
+NSView* viewAt(NSWindow& window, CGPoint pointInWindow);
+
+// The system's windows came, went, moved or changed their level or their hold on the
+// mouse (main thread): the window server learns where each takes the mouse.
+void noteWindows();
 
 // The user turned elsewhere since the key status numbered `generation` began (main
 // thread): the key window of then gives it up.

@@ -37,6 +37,8 @@ struct MenuMetrics {
     static constexpr double minimumWidth = 180;
     static constexpr double cornerRadius = 6;
     static constexpr double fontSize = 13;
+    // The menu bar of a display whose visible frame leaves it no room of its own.
+    static constexpr double menuBarHeight = 24;
 };
 
 class NSMenu;

@@ -2,14 +2,25 @@
 
 #include <algorithm>
 
+#include "Platform/AppKit/Screens.h"
+#include "Platform/Desktop/DesktopState.h"
+#include "Platform/Graphics/TextMetrics.h"
+#include "Platform/Views/Action.h"
+
 namespace corvalen::menus {
 
 namespace {
+
+constexpr double rightMargin = 10;
+constexpr uint16_t escapeKey = 53;
 
 OpenMenus& state() {
     static OpenMenus open;
     return open;
 }
+
+// The desktop routes the user's presses and keys to the menus while any is open.
+void noteTracking(bool tracking) { desktop::Locked()->menuTracking = tracking; }
 
 void prepare(NSMenu& menu) {
     if (auto delegate = menu.delegate.lock()) delegate->menuNeedsUpdate(menu);
@@ -21,10 +32,78 @@ void close(const std::shared_ptr<NSMenu>& menu) {
     if (auto delegate = menu->delegate.lock()) delegate->menuDidClose(*menu);
 }
 
+CGSize menuSize(const NSMenu& menu) {
+    const NSFont font = NSFont::systemFont(MenuMetrics::fontSize);
+    double width = MenuMetrics::minimumWidth;
+    double height = 2 * MenuMetrics::padding;
+    for (const auto& item : menu.items()) {
+        if (item->isHidden) continue;
+        height += rowHeight(*item);
+        if (!item->isSeparatorItem())
+            width = std::max(width, MenuMetrics::titleInset + TextMetrics::width(item->title, font) +
+                                        MenuMetrics::trailingInset);
+    }
+    return {width, height};
+}
+
+// The top of `wanted`'s row below the menu's top edge.
+double rowTop(const NSMenu& menu, const NSMenuItem* wanted) {
+    double top = MenuMetrics::padding;
+    for (const auto& item : menu.items()) {
+        if (item->isHidden) continue;
+        if (item.get() == wanted) return top;
+        top += rowHeight(*item);
+    }
+    return top;
+}
+
+// The visible item whose row holds a point `y` below the menu's top edge, if any.
+std::shared_ptr<NSMenuItem> itemAt(const NSMenu& menu, double y) {
+    double top = MenuMetrics::padding;
+    for (const auto& item : menu.items()) {
+        if (item->isHidden) continue;
+        if (y >= top && y < top + rowHeight(*item)) return item;
+        top += rowHeight(*item);
+    }
+    return nullptr;
+}
+
+// The open menus' frames on the primary screen, and a bottom-left point in its
+// top-left coordinates.
+std::pair<std::vector<CGRect>, CGPoint> onScreen(CGPoint screenPoint) {
+    const std::vector<NSScreen> screens = NSScreen::screens();
+    if (screens.empty()) return {};
+    const CGRect frame = screens.front().frame();
+    const double bar = frame.maxY() - screens.front().visibleFrame().maxY();
+    const CGRect display{frame.minX(), 0, frame.width(), frame.height()};
+    return {frames(display, bar > 0 ? bar : MenuMetrics::menuBarHeight),
+            {screenPoint.x, frame.height() - screenPoint.y}};
+}
+
+void trackMouse(const NSEvent& event) {
+    const auto [placed, point] = onScreen(event.locationInWindow());
+    const OpenMenus& open = shown();
+    for (std::size_t index = 0; index < placed.size() && index < open.menus.size(); ++index) {
+        if (!placed[index].contains(point)) continue;
+        if (event.type() != NSEventType::leftMouseUp) return;
+        auto item = itemAt(*open.menus[index], point.y - placed[index].minY());
+        if (!item || item->isSeparatorItem() || !item->isEnabled) return;
+        if (item->hasSubmenu())
+            openSubmenu(item);
+        else
+            choose(item);
+        return;
+    }
+    if (event.type() == NSEventType::leftMouseDown || event.type() == NSEventType::rightMouseDown) closeAll();
+}
+
 }  // namespace
 
 const OpenMenus& shown() {
-    if (!state().menus.empty() && state().item.expired()) state() = {};
+    if (!state().menus.empty() && state().item.expired()) {
+        state() = {};
+        noteTracking(false);
+    }
     return state();
 }
 
@@ -34,6 +113,7 @@ bool open(const std::shared_ptr<NSStatusItem>& item) {
     auto menu = item->menu;
     state().item = item;
     state().menus = {menu};
+    noteTracking(true);
     prepare(*menu);
     return true;
 }
@@ -66,7 +146,60 @@ void closeAll() {
     // Taken out first: a delegate may open or close menus itself.
     auto menus = std::move(open.menus);
     open = {};
+    noteTracking(false);
     std::for_each(menus.rbegin(), menus.rend(), close);
+}
+
+void choose(const std::shared_ptr<NSMenuItem>& item) {
+    closeAll();
+    if (item->action) sendAction(*item->action, item->target, item.get());
+}
+
+void track(const NSEvent& event) {
+    if (event.type() == NSEventType::keyDown) {
+        if (event.keyCode() == escapeKey) closeAll();
+        return;
+    }
+    if (event.type() != NSEventType::keyUp && event.type() != NSEventType::flagsChanged) trackMouse(event);
+}
+
+double rowHeight(const NSMenuItem& item) {
+    return item.isSeparatorItem() ? MenuMetrics::separatorHeight : MenuMetrics::itemHeight;
+}
+
+std::vector<std::pair<std::shared_ptr<NSStatusItem>, CGRect>> statusItemPlaces(CGRect display,
+                                                                               double barHeight) {
+    std::vector<std::pair<std::shared_ptr<NSStatusItem>, CGRect>> places;
+    const double thickness = NSStatusBar::system().thickness();
+    double right = display.maxX() - rightMargin;
+    for (const auto& item : NSStatusBar::system().statusItems()) {
+        const double width = item->width();
+        right -= width;
+        places.emplace_back(item,
+                            CGRect{right, display.minY() + (barHeight - thickness) / 2, width, thickness});
+    }
+    return places;
+}
+
+std::vector<CGRect> frames(CGRect display, double barHeight) {
+    const OpenMenus& open = shown();
+    std::vector<CGRect> result;
+    double left = display.maxX() - rightMargin;
+    for (const auto& [item, place] : statusItemPlaces(display, barHeight))
+        if (item == open.item.lock()) left = place.minX();
+    for (std::size_t index = 0; index < open.menus.size(); ++index) {
+        const CGSize size = menuSize(*open.menus[index]);
+        CGRect frame{left, display.minY() + barHeight, size.width, size.height};
+        if (index > 0) {
+            const CGRect& parent = result.back();
+            const double top = parent.minY() + rowTop(*open.menus[index - 1], open.path[index - 1].get());
+            frame = {parent.maxX(), top - MenuMetrics::padding, size.width, size.height};
+            if (frame.maxX() > display.maxX()) frame.origin.x = parent.minX() - size.width;
+        }
+        frame.origin.x = std::max(display.minX(), std::min(frame.minX(), display.maxX() - size.width));
+        result.push_back(frame);
+    }
+    return result;
 }
 
 }  // namespace corvalen::menus

@@ -91,12 +91,19 @@
 // (WindowServer/EventTap.h), one event at a time in the order made, each on the thread
 // whose run loop serves it; what they pass goes on, with the flags they left, on the
 // thread that passed it last (at once, on the caller's, when no tap takes it):
-//   - keys go to the system while it is the front application or its key window is a
-//     non-activating panel: on the main queue to its local monitors, then its key
-//     window's first responder (Views/Events.h); else to the global monitors;
-//   - the mouse goes to the global monitors unless it is aimed at the system's own
-//     windows (decided as the user acts: Controls/Pointer.h clicks those); drags and
-//     the release of a held button go where its press went.
+//   - keys go to the system while it is the front application, one of its menus is
+//     open or its key window is a non-activating panel: on the main queue to its open
+//     menus, else its local monitors, then its key window's first responder
+//     (Views/Events.h); else to the global monitors;
+//   - the mouse goes to the global monitors unless it is aimed at the system itself,
+//     as the window server decides when the user acts: a press on one of its windows
+//     that takes the mouse goes on the main queue to that window, as a click of
+//     Controls/Pointer.h does (bringing the system forward unless the window is a
+//     non-activating panel); its windows above the normal level stand over every other
+//     application's window and, but for those above the Dock's level (20), under the
+//     Dock; those below it stand just above the desktop. While one of its menus is
+//     open, every press goes to the menus (AppKit/MenuState.h: a press outside them
+//     closes them). Drags and the release of a held button go where its press went.
 // A left press on another application's window activates the application and focuses the
 // window; pressed on the title bar (its top 28 pt) and dragged, the window moves with
 // the pointer; pressed within 4 pt of an edge or corner of a resizable window, the drag
@@ -360,8 +367,6 @@ public:
 
 private:
     void flush();
-    // Whether a press there lands on one of the system's own windows.
-    bool aimedAtOwnWindow(CGPoint point) const;
     // The newest desktop alive is the one the platform calls see (desktop::current()).
     StateInstallation<desktop::State> installation_;
     const std::shared_ptr<desktop::State> state_ = installation_.shared();

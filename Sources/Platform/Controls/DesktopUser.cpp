@@ -5,7 +5,6 @@
 
 #include "Platform/Clock.h"
 #include "Platform/Controls/Desktop.h"
-#include "Platform/Controls/Pointer.h"
 #include "Platform/Desktop/DesktopState.h"
 #include "Platform/Desktop/Keyboard.h"
 #include "Platform/Graphics/Unicode.h"
@@ -47,34 +46,23 @@ desktop::InputEvent keyEvent(State& s, CGEventType type, uint16_t code, uint64_t
 
 }  // namespace
 
-// The system's windows live on the main thread; from elsewhere no press counts as theirs.
-bool Desktop::aimedAtOwnWindow(CGPoint point) const {
-    if (!DispatchQueue::main().isCurrent()) return false;
-    CGPoint bottomLeft;
-    {
-        std::lock_guard lock(state_->mutex);
-        bottomLeft = state_->flipped(point);
-    }
-    return Pointer::windowAt(bottomLeft) != nullptr;
-}
-
 void Desktop::mouseDown(CGPoint point, MouseButton button, uint64_t flags) {
-    const bool own = aimedAtOwnWindow(point);
     desktop::InputEvent input;
     {
         std::lock_guard lock(state_->mutex);
         auto& s = *state_;
         s.input.location = point;
         s.input.buttons |= bit(button);
+        const std::optional<int> own = s.ownTargetAt(point);
         s.input.ownPresses = own ? s.input.ownPresses | bit(button) : s.input.ownPresses & ~bit(button);
-        input =
-            made(s, button == MouseButton::left ? kCGEventLeftMouseDown : kCGEventRightMouseDown, flags, own);
+        input = made(s, button == MouseButton::left ? kCGEventLeftMouseDown : kCGEventRightMouseDown, flags,
+                     own.has_value());
+        input.ownWindow = own.value_or(0);
     }
     desktop::enterInput(*state_, std::move(input));
 }
 
 void Desktop::mouseDragged(CGPoint point) {
-    const bool over = aimedAtOwnWindow(point);
     desktop::InputEvent input;
     {
         std::lock_guard lock(state_->mutex);
@@ -82,7 +70,7 @@ void Desktop::mouseDragged(CGPoint point) {
         s.input.location = point;
         const unsigned buttons = s.input.buttons;
         const unsigned held = buttons & 1 ? 1 : buttons & 2;
-        const bool own = held ? (s.input.ownPresses & held) != 0 : over;
+        const bool own = held ? (s.input.ownPresses & held) != 0 : s.ownTargetAt(point).has_value();
         input = made(s,
                      buttons & 1   ? kCGEventLeftMouseDragged
                      : buttons & 2 ? kCGEventRightMouseDragged
@@ -93,13 +81,13 @@ void Desktop::mouseDragged(CGPoint point) {
 }
 
 void Desktop::mouseUp(CGPoint point, MouseButton button, uint64_t flags) {
-    const bool over = aimedAtOwnWindow(point);
     desktop::InputEvent input;
     {
         std::lock_guard lock(state_->mutex);
         auto& s = *state_;
         s.input.location = point;
-        const bool own = s.input.buttons & bit(button) ? (s.input.ownPresses & bit(button)) != 0 : over;
+        const bool own = s.input.buttons & bit(button) ? (s.input.ownPresses & bit(button)) != 0
+                                                       : s.ownTargetAt(point).has_value();
         s.input.buttons &= ~bit(button);
         input = made(s, button == MouseButton::left ? kCGEventLeftMouseUp : kCGEventRightMouseUp, flags, own);
     }

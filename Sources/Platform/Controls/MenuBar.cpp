@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Platform/AppKit/MenuState.h"
-#include "Platform/Views/Action.h"
 
 namespace corvalen {
 
@@ -69,8 +68,7 @@ bool MenuBar::choose(const std::string& path, std::size_t index) {
     auto menu = menuHolding(names);
     auto item = menu ? visibleItem(*menu, names.back()) : nullptr;
     if (!item || !item->isEnabled || item->hasSubmenu()) return false;
-    menus::closeAll();
-    if (item->action) sendAction(*item->action, item->target, item.get());
+    menus::choose(item);
     return true;
 }
 

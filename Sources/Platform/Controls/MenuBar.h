@@ -5,7 +5,8 @@
 // The user's clicks on the menu bar's status items and their menus. A menu opens
 // as on the platform (its delegate's `menuNeedsUpdate`, then automatic enabling)
 // and stays open, drawn by the renderer (ScreenRenderer::render), until an item
-// is chosen or `close()`.
+// is chosen, `close()`, or the user's Esc or press outside it on the simulated
+// desktop (AppKit/MenuState.h).
 //
 //     auto items = MenuBar::open();                     // the first status item's menu
 //     items[2]->title, items[2]->isEnabled, items[2]->toolTip ...

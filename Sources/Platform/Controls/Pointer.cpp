@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "Platform/AppKit/RunningApplications.h"
+#include "Platform/AppKit/ApplicationState.h"
 #include "Platform/Clock.h"
 #include "Platform/Views/Window.h"
 
@@ -14,18 +14,6 @@ CGPoint inWindow(const NSWindow& window, CGPoint screenPoint) {
     return {screenPoint.x - window.frame().minX(), screenPoint.y - window.frame().minY()};
 }
 
-NSView* deepestAt(NSView& view, CGPoint pointInWindow) {
-    if (view.isHidden() || !view.bounds().contains(view.convertPoint(pointInWindow, nullptr))) return nullptr;
-    for (auto subview = view.subviews().rbegin(); subview != view.subviews().rend(); ++subview)
-        if (NSView* found = deepestAt(**subview, pointInWindow)) return found;
-    return &view;
-}
-
-bool applicationIsActive() {
-    auto own = NSRunningApplication::withProcessIdentifier(currentProcessIdentifier());
-    return own && own->isActive();
-}
-
 int nextDragSequence() {
     static std::atomic<int> last{0};
     return ++last;
@@ -35,27 +23,25 @@ int nextDragSequence() {
 
 NSWindow* Pointer::windowAt(CGPoint screenPoint) {
     for (NSWindow* window : NSWindow::orderedWindows())
-        if (!window->ignoresMouseEvents && window->frame().contains(screenPoint)) return window;
+        if (!window->ignoresMouseEvents() && window->frame().contains(screenPoint)) return window;
     return nullptr;
 }
 
 NSView* Pointer::hitTest(NSWindow& window, CGPoint pointInWindow) {
-    return window.contentView() ? deepestAt(*window.contentView(), pointInWindow) : nullptr;
+    return appkit::viewAt(window, pointInWindow);
 }
 
 NSView* Pointer::click(CGPoint screenPoint) {
     NSWindow* window = windowAt(screenPoint);
     if (!window) return nullptr;
-    const CGPoint location = inWindow(*window, screenPoint);
-    NSView* view = hitTest(*window, location);
+    const NSEvent down(NSEventType::leftMouseDown, screenPoint, nullptr, 1, CACurrentMediaTime(),
+                       NSEvent::currentModifierFlags());
+    NSView* view = appkit::receiveMouse(down, window->windowNumber());
     if (!view) return nullptr;
-    const NSEvent down(NSEventType::leftMouseDown, location, window, 1, CACurrentMediaTime());
-    // Only a click that would make the window key asks for the first mouse: a key
-    // non-activating panel takes clicks while another application stays in front.
-    if (!applicationIsActive() && !window->isKeyWindow() && !view->acceptsFirstMouse(&down)) return nullptr;
-    auto keepAlive = view->shared_from_this();
-    view->mouseDown(down);
-    view->mouseUp(NSEvent(NSEventType::leftMouseUp, location, window, 1, CACurrentMediaTime()));
+    // The release finds the view that took the press by itself, if it is still there.
+    appkit::receiveMouse(NSEvent(NSEventType::leftMouseUp, screenPoint, nullptr, 1, CACurrentMediaTime(),
+                                 NSEvent::currentModifierFlags()),
+                         0);
     return view;
 }
 

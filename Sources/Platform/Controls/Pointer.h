@@ -11,10 +11,14 @@
 //     drag.moveTo({110, 500});                      // exited / entered / updated
 //     drag.drop();                                  // or drag.cancel(); both end the drag
 //
-// A click reaches a view of an application that is not active (see Desktop::activate
-// and Desktop::setOwnProcess) only when its window is the key window (a non-activating
-// panel) or the view accepts the first mouse. What a view does not handle goes up to
-// its superview.
+// A click goes the way of the user's presses on the simulated desktop
+// (appkit::receiveMouse): it brings an application that is not active (see
+// Desktop::activate and Desktop::setOwnProcess) forward unless the window is a
+// non-activating panel, makes the window key where it can become key, and reaches the
+// view only when its window was the key window (a non-activating panel) or the
+// application active, or when the view accepts the first mouse. While a menu is open
+// the click goes to the menus instead. What a view does not handle goes up to its
+// superview.
 
 #include <memory>
 #include <vector>

@@ -271,7 +271,7 @@ void State::setFrontmost(int32_t pid) {
 }
 
 bool State::keysGoToOwnApplication() const {
-    return ownPid != 0 && (frontmost == ownPid || (keyFocus.window && keyFocus.panel));
+    return menuTracking || (ownPid != 0 && (frontmost == ownPid || (keyFocus.window && keyFocus.panel)));
 }
 
 void State::turnAway() {

@@ -205,8 +205,11 @@ struct EventTap {
 struct InputEvent {
     uint64_t serial = 0;
     CGEvent event = {};
-    // A press over one of the system's own windows, which the desktop leaves alone.
+    // Mouse events aimed at the system itself, which the desktop leaves alone: a press
+    // over one of its windows (`ownWindow`, its number), any while one of its menus is
+    // open (`ownWindow` 0), and the drags and release of a press that went there.
     bool aimedAtOwnWindow = false;
+    int ownWindow = 0;
     uint64_t lastTap = 0;  // the tap it left last, 0 before the first
     bool tapped = false;   // a tap's callback saw it
 };
@@ -238,6 +241,14 @@ struct KeyFocus {
     // It is a non-activating panel, which takes keys while another application is in front.
     bool panel = false;
     uint64_t generation = 0;  // counts the key windows made
+};
+
+// One of the system's own visible windows that takes the mouse, as the window server
+// knows it.
+struct OwnWindow {
+    int number = 0;
+    CGRect frame = {};  // bottom-left coordinates
+    int level = 0;
 };
 
 // What the kernel tells of the machine.
@@ -324,6 +335,10 @@ struct State : std::enable_shared_from_this<State> {
     // The process the system runs as, seen from inside.
     appkit::ApplicationState application = {};
     KeyFocus keyFocus = {};
+    // The system's windows that take the mouse, front to back; and whether one of its
+    // menus is open, which takes every press and key while it is.
+    std::vector<OwnWindow> ownWindows = {};
+    bool menuTracking = false;
     InputPipeline pipeline = {};
 
     // The run-time symbol table of the private process calls.
@@ -396,9 +411,13 @@ struct State : std::enable_shared_from_this<State> {
     void announceQuit(int32_t pid);
     // The front application changes, and the workspace says so.
     void setFrontmost(int32_t pid);
-    // Whether keys go to the system itself: it is in front, or its key window is a
-    // non-activating panel.
+    // Whether keys go to the system itself: it is in front, one of its menus is open, or
+    // its key window is a non-activating panel.
     bool keysGoToOwnApplication() const;
+    // Whether a press at the point (top-left) goes to the system itself, and to which of
+    // its windows (0 for its open menus); none when it lands on the Dock, another
+    // application's window or the desktop.
+    std::optional<int> ownTargetAt(CGPoint point);
     // The user turned away from the system's windows: its key window gives up key status.
     void turnAway();
     // The application of the frontmost window shown comes forward, other than `leaving`.

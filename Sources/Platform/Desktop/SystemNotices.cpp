@@ -49,6 +49,10 @@ void sendEvent(State& state, const UserEvent& input, std::vector<Send>& sends) {
                 {DispatchQueue::main(), 0, guarded(state, monitor.id, monitor.handler, *input.event)});
 }
 
+bool isMouse(NSEventType type) {
+    return type != NSEventType::keyDown && type != NSEventType::keyUp && type != NSEventType::flagsChanged;
+}
+
 }  // namespace
 
 std::vector<Send> takeSends(State& state) {
@@ -59,7 +63,12 @@ std::vector<Send> takeSends(State& state) {
         if (auto* changed = std::get_if<ListChanged>(&posting)) sendListChange(state, *changed, sends);
         if (auto* input = std::get_if<UserEvent>(&posting)) sendEvent(state, *input, sends);
         if (auto* own = std::get_if<OwnEvent>(&posting))
-            sends.push_back({DispatchQueue::main(), 0, [event = own->event] { appkit::receive(*event); }});
+            sends.push_back({DispatchQueue::main(), 0, [event = own->event, window = own->window] {
+                                 if (isMouse(event->type()))
+                                     appkit::receiveMouse(*event, window);
+                                 else
+                                     appkit::receive(*event);
+                             }});
         if (auto* lost = std::get_if<KeyFocusLost>(&posting))
             sends.push_back({DispatchQueue::main(), 0,
                              [generation = lost->generation] { appkit::loseKeyFocus(generation); }});

@@ -83,10 +83,12 @@ struct UserEvent {
     std::shared_ptr<const NSEvent> event;
 };
 
-// A key event that goes to the system itself; its window is the key window when the
-// application takes it.
+// An event that goes to the system itself: a key, whose window is the key window when
+// the application takes it, or the mouse, aimed at the window numbered `window` (0 for
+// the open menus, or the view that took the press).
 struct OwnEvent {
     std::shared_ptr<const NSEvent> event;
+    int window = 0;
 };
 
 // The user turned to another application: the system's key window gives up its status,

@@ -5,12 +5,15 @@
 #include <mutex>
 
 #include "Platform/Desktop/DesktopState.h"
+#include "Platform/Views/Window.h"
 
 namespace corvalen::desktop {
 
 namespace {
 
 constexpr CGFloat titleBar = 28, edgeGrip = 4;
+// The Dock's window level: above floating panels, below the status bar and menus.
+constexpr int dockLevel = 20;
 
 Window* frontWindowAt(State& s, CGPoint point) {
     for (uint64_t serial : s.zOrder) {
@@ -90,6 +93,11 @@ void release(State& s, CGPoint point, uint64_t flags, bool own) {
         s.pressDockItem(*s.child(item));
 }
 
+bool isClick(CGEventType type) {
+    return type == CGEventType::leftMouseDown || type == CGEventType::leftMouseUp ||
+           type == CGEventType::rightMouseDown || type == CGEventType::rightMouseUp;
+}
+
 bool isKey(CGEventType type) {
     return type == CGEventType::keyDown || type == CGEventType::keyUp || type == CGEventType::flagsChanged;
 }
@@ -110,6 +118,25 @@ NSEvent appKitEvent(const State& s, const CGEvent& event) {
 
 }  // namespace
 
+// The system's windows above the normal level stand over every other application's
+// window, those below it just above the desktop; the Dock stands over all but the
+// highest.
+std::optional<int> State::ownTargetAt(CGPoint point) {
+    if (menuTracking) return 0;
+    const CGPoint bottomLeft = flipped(point);
+    auto ownAt = [&](auto admits) -> std::optional<int> {
+        for (const OwnWindow& own : ownWindows)
+            if (admits(own.level) && own.frame.contains(bottomLeft)) return own.number;
+        return std::nullopt;
+    };
+    if (auto top = ownAt([](int level) { return level > dockLevel; })) return top;
+    if (dockItemAt(point) != 0) return std::nullopt;
+    if (auto above = ownAt([](int level) { return level >= NSWindowLevel::normal; })) return above;
+    const Window* other = frontWindowAt(*this, point);
+    if (other && !isDesktop(*other)) return std::nullopt;
+    return ownAt([](int level) { return level < NSWindowLevel::normal; });
+}
+
 void deliverInput(State& state, const InputEvent& input) {
     {
         std::lock_guard lock(state.mutex);
@@ -117,8 +144,8 @@ void deliverInput(State& state, const InputEvent& input) {
         const CGEvent& event = input.event;
         const bool own = isKey(event.type) ? s.keysGoToOwnApplication() : input.aimedAtOwnWindow;
         auto delivered = std::make_shared<const NSEvent>(appKitEvent(s, event));
-        if (own && isKey(event.type))
-            s.postings.push_back(OwnEvent{std::move(delivered)});
+        if (own && (isKey(event.type) || isClick(event.type)))
+            s.postings.push_back(OwnEvent{std::move(delivered), input.ownWindow});
         else if (!own)
             s.postings.push_back(UserEvent{std::move(delivered)});
         switch (event.type) {

@@ -4,65 +4,13 @@
 
 #include "Platform/AppKit/MenuState.h"
 #include "Platform/Graphics/Drawing.h"
-#include "Platform/Graphics/TextMetrics.h"
 #include "Platform/Rendering/Shapes.h"
 
 namespace corvalen::rendering {
 
 namespace {
 
-constexpr double rightMargin = 10;
-
 NSFont menuFont() { return NSFont::systemFont(MenuMetrics::fontSize); }
-
-double rowHeight(const NSMenuItem& item) {
-    return item.isSeparatorItem() ? MenuMetrics::separatorHeight : MenuMetrics::itemHeight;
-}
-
-CGSize menuSize(const NSMenu& menu) {
-    double width = MenuMetrics::minimumWidth;
-    double height = 2 * MenuMetrics::padding;
-    for (const auto& item : menu.items()) {
-        if (item->isHidden) continue;
-        height += rowHeight(*item);
-        if (!item->isSeparatorItem())
-            width = std::max(width, MenuMetrics::titleInset + TextMetrics::width(item->title, menuFont()) +
-                                        MenuMetrics::trailingInset);
-    }
-    return {width, height};
-}
-
-// The top of `wanted`'s row below the menu's top edge.
-double rowTop(const NSMenu& menu, const NSMenuItem* wanted) {
-    double top = MenuMetrics::padding;
-    for (const auto& item : menu.items()) {
-        if (item->isHidden) continue;
-        if (item.get() == wanted) return top;
-        top += rowHeight(*item);
-    }
-    return top;
-}
-
-// The frames of the open menus, in global top-left coordinates.
-std::vector<CGRect> frames(const menus::OpenMenus& open, CGRect display, double barHeight) {
-    std::vector<CGRect> result;
-    double left = display.maxX() - rightMargin;
-    for (const auto& [item, place] : statusItemPlaces(display, barHeight))
-        if (item == open.item.lock()) left = place.minX();
-    for (std::size_t index = 0; index < open.menus.size(); ++index) {
-        const CGSize size = menuSize(*open.menus[index]);
-        CGRect frame{left, display.minY() + barHeight, size.width, size.height};
-        if (index > 0) {
-            const CGRect& parent = result.back();
-            const double top = parent.minY() + rowTop(*open.menus[index - 1], open.path[index - 1].get());
-            frame = {parent.maxX(), top - MenuMetrics::padding, size.width, size.height};
-            if (frame.maxX() > display.maxX()) frame.origin.x = parent.minX() - size.width;
-        }
-        frame.origin.x = std::max(display.minX(), std::min(frame.minX(), display.maxX() - size.width));
-        result.push_back(frame);
-    }
-    return result;
-}
 
 void strokeLines(cairo_t* cairo, const std::vector<CGPoint>& points, double width, CGColor color) {
     cairo_save(cairo);
@@ -126,7 +74,7 @@ void drawMenu(cairo_t* cairo, const NSMenu& menu, CGRect frame, const NSMenuItem
     double top = frame.minY() + MenuMetrics::padding;
     for (const auto& item : menu.items()) {
         if (item->isHidden) continue;
-        const CGRect row{frame.minX(), top, frame.width(), rowHeight(*item)};
+        const CGRect row{frame.minX(), top, frame.width(), menus::rowHeight(*item)};
         drawItem(context, *item, row, item.get() == highlighted, frame);
         top += row.height();
     }
@@ -134,23 +82,9 @@ void drawMenu(cairo_t* cairo, const NSMenu& menu, CGRect frame, const NSMenuItem
 
 }  // namespace
 
-std::vector<std::pair<std::shared_ptr<NSStatusItem>, CGRect>> statusItemPlaces(CGRect display,
-                                                                               double barHeight) {
-    std::vector<std::pair<std::shared_ptr<NSStatusItem>, CGRect>> places;
-    const double thickness = NSStatusBar::system().thickness();
-    double right = display.maxX() - rightMargin;
-    for (const auto& item : NSStatusBar::system().statusItems()) {
-        const double width = item->width();
-        right -= width;
-        places.emplace_back(item,
-                            CGRect{right, display.minY() + (barHeight - thickness) / 2, width, thickness});
-    }
-    return places;
-}
-
 void drawOpenMenus(cairo_t* cairo, CGRect display, double barHeight) {
     const menus::OpenMenus& open = menus::shown();
-    const auto placed = frames(open, display, barHeight);
+    const auto placed = menus::frames(display, barHeight);
     for (std::size_t index = 0; index < open.menus.size(); ++index)
         drawMenu(cairo, *open.menus[index], placed[index],
                  index < open.path.size() ? open.path[index].get() : nullptr);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "Platform/AppKit/MenuState.h"
 #include "Platform/Graphics/Drawing.h"
 #include "Platform/Graphics/TextMetrics.h"
 #include "Platform/Layers/InterfaceClock.h"
@@ -29,13 +30,12 @@ constexpr CGColor wallpaperTop{0.20, 0.33, 0.52, 1};
 constexpr CGColor wallpaperBottom{0.42, 0.30, 0.48, 1};
 constexpr CGColor menuBarColor{1, 1, 1, 0.55};
 constexpr CGColor darkMenuBarColor{0.1, 0.1, 0.12, 0.6};
-constexpr double menuBarHeight = 24;
 constexpr double foreignTitleBar = 28;
 constexpr double foreignCorner = 10;
 
 double menuBarHeightOf(const ScreenScene::Display& display) {
     return display.visible.minY() > display.frame.minY() ? display.visible.minY() - display.frame.minY()
-                                                         : menuBarHeight;
+                                                         : MenuMetrics::menuBarHeight;
 }
 
 struct Surface {
@@ -248,7 +248,7 @@ public:
     // The status items' buttons in the display's menu bar, in global top-left coordinates.
     void drawStatusItems(cairo_t* cairo, const ScreenScene::Display& display) const {
         const double barHeight = menuBarHeightOf(display);
-        for (const auto& [item, place] : rendering::statusItemPlaces(display.frame, barHeight)) {
+        for (const auto& [item, place] : menus::statusItemPlaces(display.frame, barHeight)) {
             item->button()->setFrame({0, 0, place.width(), place.height()});
             cairo_save(cairo);
             cairo_translate(cairo, place.minX(), place.minY());
@@ -492,7 +492,7 @@ CGImageRef ScreenRenderer::render(const ScreenScene& scene, double scale, std::o
     auto windows = NSWindow::orderedWindows();
     std::reverse(windows.begin(), windows.end());  // back to front
     for (NSWindow* window : windows)
-        if (window->level < NSWindowLevel::normal) painter.drawWindow(cairo, *window, primaryHeight);
+        if (window->level() < NSWindowLevel::normal) painter.drawWindow(cairo, *window, primaryHeight);
     for (const auto& window : scene.windows) {
         cairo_save(cairo);
         cairo_translate(cairo, window.frame.minX(), window.frame.minY());
@@ -500,7 +500,7 @@ CGImageRef ScreenRenderer::render(const ScreenScene& scene, double scale, std::o
         cairo_restore(cairo);
     }
     for (NSWindow* window : windows)
-        if (window->level >= NSWindowLevel::normal) painter.drawWindow(cairo, *window, primaryHeight);
+        if (window->level() >= NSWindowLevel::normal) painter.drawWindow(cairo, *window, primaryHeight);
     if (!scene.displays.empty()) {
         const auto& primary = scene.displays.front();
         rendering::drawOpenMenus(cairo, primary.frame, menuBarHeightOf(primary));

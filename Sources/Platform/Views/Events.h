@@ -1,14 +1,16 @@
 #pragma once
 
-// Mouse and key events. Views receive the mouse events aimed at the application's own
-// windows: the simulated pointer (Controls/Pointer.h) finds the window under a point,
-// the deepest view under it, and calls that view's handler.
+// Mouse and key events. Views receive the presses aimed at the application's own
+// windows: the window server finds the window under the pointer, the application the
+// deepest view under it, whose handler takes the press; the release goes to the view
+// that took the press (AppKit/ApplicationState.h: receiveMouse). Moves and drags over
+// the application's own views are not delivered.
 //
-// Keys go to the application while it is active, or while one of its non-activating
-// panels is the key window (as Summon's panel is): on the main thread, in the order
-// the user pressed them, first to the local monitors, then to the key window's first
-// responder, which passes what it does not handle to its next responder (a view's
-// superview). Events aimed at other applications go to the global monitors instead.
+// Keys go to the application while it is active, while one of its menus is open (to
+// the menu alone), or while one of its non-activating panels is the key window (as
+// Summon's panel is): on the main thread, in the order the user pressed them, first
+// to the local monitors, then to the key window's first responder, which passes what
+// it does not handle to its next responder (a view's superview). Events aimed at other applications go to the global monitors instead.
 // The class calls read the state of the mouse and the modifier keys at any moment,
 // from any thread. All of it comes from the user of the simulated desktop
 // (Controls/Desktop.h), after the event taps (WindowServer/EventTap.h).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Platform/AppKit/ApplicationState.h"
 #include "Platform/Layers/InterfaceClock.h"
@@ -18,6 +19,11 @@ std::vector<NSWindow*>& orderingSequence() {
 }
 
 NSWindow* currentKey = nullptr;
+
+int nextWindowNumber() {
+    static int last = 0;
+    return ++last;
+}
 
 std::vector<NSWindow*>& existing() {
     static std::vector<NSWindow*> windows;
@@ -42,7 +48,7 @@ int CGWindowLevelForKey(CGWindowLevelKey key) {
 }
 
 NSWindow::NSWindow(CGRect contentRect, unsigned styleMask, NSBackingStoreType backing, bool defer)
-    : styleMask_(styleMask), backing_(backing), deferred_(defer) {
+    : styleMask_(styleMask), backing_(backing), deferred_(defer), number_(nextWindowNumber()) {
     frame_ = frameRectForContentRect(contentRect);
     contentView_ = NSView::make({0, 0, contentRect.size.width, contentRect.size.height});
     contentView_->autoresizingMask = NSAutoresizingMaskOptions::width | NSAutoresizingMaskOptions::height;
@@ -53,6 +59,7 @@ NSWindow::NSWindow(CGRect contentRect, unsigned styleMask, NSBackingStoreType ba
 NSWindow::~NSWindow() {
     forget(this);
     std::erase(existing(), this);
+    if (isVisible_) appkit::noteWindows();
     if (currentKey == this) {
         currentKey = nullptr;
         appkit::noteKeyWindow(nullptr);
@@ -78,6 +85,7 @@ void NSWindow::setFrame(CGRect frame, bool) {
     animations_.stop("frame");
     const CGRect content = contentRect();
     if (contentView_) contentView_->setFrame({0, 0, content.width(), content.height()});
+    if (isVisible_) appkit::noteWindows();
 }
 
 void NSWindow::setFrame(CGRect frame, bool display, bool animate) {
@@ -134,6 +142,16 @@ void NSWindow::setContentView(ViewRef view) {
     contentView_->setWindow(this);
 }
 
+void NSWindow::setLevel(int level) {
+    level_ = level;
+    if (isVisible_) appkit::noteWindows();
+}
+
+void NSWindow::setIgnoresMouseEvents(bool ignores) {
+    ignoresMouseEvents_ = ignores;
+    if (isVisible_) appkit::noteWindows();
+}
+
 void NSWindow::setAlphaValue(double alpha) {
     alphaValue_ = alpha;
     animations_.stop("alphaValue");
@@ -157,13 +175,15 @@ void NSWindow::orderFront() {
     forget(this);
     orderingSequence().push_back(this);
     isVisible_ = true;
+    appkit::noteWindows();
 }
 
 void NSWindow::orderFrontRegardless() { orderFront(); }
 
 void NSWindow::orderOut() {
     forget(this);
-    isVisible_ = false;
+    const bool wasVisible = std::exchange(isVisible_, false);
+    if (wasVisible) appkit::noteWindows();
     if (currentKey == this) resignKey();
 }
 
@@ -204,7 +224,7 @@ std::vector<NSWindow*> NSWindow::allWindows() { return existing(); }
 std::vector<NSWindow*> NSWindow::orderedWindows() {
     std::vector<NSWindow*> windows(orderingSequence().rbegin(), orderingSequence().rend());
     std::stable_sort(windows.begin(), windows.end(),
-                     [](const NSWindow* a, const NSWindow* b) { return a->level > b->level; });
+                     [](const NSWindow* a, const NSWindow* b) { return a->level_ > b->level_; });
     return windows;
 }
 

@@ -2,8 +2,9 @@
 
 // The application's own windows and panels. Each has a frame in the bottom-left
 // screen space, a content view, a level, and a place in the window order while it
-// is visible. Windows of other applications are not these: they belong to the
-// simulated desktop.
+// is visible. The window server knows where each visible one takes the mouse (its
+// frame, level and order), so that the user's presses find it from any thread.
+// Windows of other applications are not these: they belong to the simulated desktop.
 
 #include <memory>
 #include <optional>
@@ -126,17 +127,23 @@ public:
     // Kept for the platform: drags of the application's windows are not modelled.
     bool isMovableByWindowBackground = false;
     std::optional<CGSize> minSize = std::nullopt;
-    int level = NSWindowLevel::normal;
     unsigned collectionBehavior = 0;
     bool isOpaque = true;
     NSColor backgroundColor = NSColor::windowBackgroundColor();
     bool hasShadow = true;
-    bool ignoresMouseEvents = false;
     bool isReleasedWhenClosed = true;
     bool hidesOnDeactivate = false;
     NSWindowAnimationBehavior animationBehavior = NSWindowAnimationBehavior::defaultBehavior;
     std::optional<NSAppearance> appearance = std::nullopt;
     std::weak_ptr<NSWindowDelegate> delegate;
+
+    // The window server's number of the window, unique in the process, from 1.
+    int windowNumber() const { return number_; }
+    int level() const { return level_; }
+    void setLevel(int level);
+    // A window that ignores the mouse lets presses through to what lies under it.
+    bool ignoresMouseEvents() const { return ignoresMouseEvents_; }
+    void setIgnoresMouseEvents(bool ignores);
 
     double alphaValue() const { return alphaValue_; }
     void setAlphaValue(double alpha);
@@ -195,6 +202,9 @@ private:
     NSBackingStoreType backing_;
     bool deferred_;
     ViewRef contentView_;
+    int number_;
+    int level_ = NSWindowLevel::normal;
+    bool ignoresMouseEvents_ = false;
     double alphaValue_ = 1;
     bool isVisible_ = false;
     AnimatedProperties animations_;
