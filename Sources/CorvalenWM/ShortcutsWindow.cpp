@@ -141,7 +141,6 @@ void ShortcutsWindow::render() {
         }
         list->addArrangedSubview(row(command, keymap, keys, showDefaults));
     }
-    if (window) window->contentView()->layoutSubtreeIfNeeded();
 }
 
 std::shared_ptr<NSView> ShortcutsWindow::row(Command command, const Keymap& keymap,

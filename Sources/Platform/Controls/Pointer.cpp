@@ -40,6 +40,8 @@ NSWindow* Pointer::windowAt(CGPoint screenPoint) {
 }
 
 NSView* Pointer::hitTest(NSWindow& window, CGPoint pointInWindow) {
+    // The user aims at what the window shows, which it laid out before it drew.
+    window.layoutIfNeeded();
     return window.contentView() ? deepestAt(*window.contentView(), pointInWindow) : nullptr;
 }
 

@@ -211,6 +211,8 @@ public:
     // In a y-down user space of global top-left points; `primaryHeight` converts
     // the window's bottom-left frame.
     void drawWindow(cairo_t* cairo, NSWindow& window, double primaryHeight) const {
+        // Its display cycle: a window lays its views out before it draws them.
+        window.layoutIfNeeded();
         const double alpha = window.presentedAlphaValue(time_);
         if (alpha <= 0) return;
         const CGRect frame = window.presentedFrame(time_);
@@ -516,6 +518,7 @@ CGImageRef ScreenRenderer::renderWindow(const ScreenScene::Window& window, doubl
 }
 
 CGImageRef ScreenRenderer::renderView(NSView& view, double scale, std::optional<double> time) {
+    view.layoutSubtreeIfNeeded();
     const CGRect frame = view.frame();
     Surface canvas(pixels(frame.width(), scale), pixels(frame.height(), scale));
     cairo_t* cairo = canvas.cairo;

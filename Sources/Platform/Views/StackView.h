@@ -63,9 +63,11 @@ public:
 
     CGSize fittingSize() const override;
     CGSize intrinsicContentSize() const override { return fittingSize(); }
-    void layout() override;
 
     using NSView::NSView;
+
+protected:
+    void arrangeSubviews() override;
 
 private:
     std::vector<NSView*> visibleArranged() const;

@@ -115,6 +115,11 @@ public:
     // The view fills the content area and follows its size.
     void setContentView(ViewRef view);
 
+    // The layout step of the window's display cycle: places the content view's
+    // subtree (View.h). The window runs it itself whenever it is ordered in, redrawn
+    // by `setFrame(frame, true)`, drawn by the renderer or reached by a click.
+    void layoutIfNeeded();
+
     unsigned styleMask() const { return styleMask_; }
     NSBackingStoreType backingType() const { return backing_; }
     bool isDeferred() const { return deferred_; }
