@@ -153,3 +153,57 @@ TEST(Renderer, ImagesByNameAndByHandler) {
     expectColor(*drawn, 2, 2, {1, 0, 0, 1});
     EXPECT_EQ(drawn->color(12, 12).alpha, 0);
 }
+
+// The Dock is drawn where its items are pressed: each item's icon in its application's
+// colour, a dot under the ones whose application runs, and nothing once it quits.
+TEST(Renderer, TheDockWithItsRunningApplications) {
+    TestPlatform platform;
+    Desktop desktop;
+    desktop.addDisplay({.frame = {0, 0, 800, 600}});
+    const AppSpec mailApp{
+        .bundleID = "com.apple.mail", .name = "Mail", .bundlePath = "/Applications/Mail.app"};
+    const AppSpec notesApp{
+        .bundleID = "com.apple.Notes", .name = "Notes", .bundlePath = "/Applications/Notes.app"};
+    const int32_t mailProcess = desktop.launch(mailApp);
+    desktop.install(notesApp);
+    const int32_t dock =
+        desktop.launchDock({DockItemSpec{.name = "Mail", .bundlePath = *mailApp.bundlePath},
+                            DockItemSpec{.name = "Notes", .bundlePath = *notesApp.bundlePath}});
+    const CGRect mail = *desktop.dockItemFrame("Mail");
+    const CGRect notes = *desktop.dockItemFrame("Notes");
+    // The icon's left middle, clear of its initial, in the application's colour.
+    const auto showsIcon = [](const CGImage& image, CGRect item, const std::string& name) {
+        const CGColor seen = image.color(item.minX() + 10, item.midY()), own = nameColor(name);
+        return std::abs(seen.red - own.red) + std::abs(seen.green - own.green) +
+                   std::abs(seen.blue - own.blue) <
+               0.03;
+    };
+    const auto dotShows = [](const CGImage& image, CGRect item) {
+        return image.color(item.midX(), item.maxY() - 1).red < 0.3;
+    };
+
+    auto image = ScreenRenderer::render(sceneOf(desktop));
+    EXPECT_TRUE(showsIcon(*image, mail, "Mail"));
+    EXPECT_TRUE(showsIcon(*image, notes, "Notes"));
+    EXPECT_NE(nameColor("Mail"), nameColor("Notes"));
+    EXPECT_TRUE(dotShows(*image, mail));
+    EXPECT_FALSE(dotShows(*image, notes));
+
+    // Notes starts, Mail quits: the dots follow.
+    desktop.launch(notesApp);
+    desktop.quit(mailProcess);
+    image = ScreenRenderer::render(sceneOf(desktop));
+    EXPECT_FALSE(dotShows(*image, mail));
+    EXPECT_TRUE(dotShows(*image, notes));
+
+    // Along the left edge the dot stands between the item and the display's edge.
+    desktop.setDockOrientation("left");
+    const CGRect leftNotes = *desktop.dockItemFrame("Notes");
+    image = ScreenRenderer::render(sceneOf(desktop));
+    EXPECT_LT(image->color(leftNotes.minX() + 1, leftNotes.midY()).red, 0.3);
+    EXPECT_TRUE(showsIcon(*image, leftNotes, "Notes"));
+
+    desktop.quit(dock);
+    EXPECT_FALSE(sceneOf(desktop).dock);
+    EXPECT_FALSE(showsIcon(*ScreenRenderer::render(sceneOf(desktop)), leftNotes, "Notes"));
+}

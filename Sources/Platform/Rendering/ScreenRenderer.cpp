@@ -32,6 +32,10 @@ constexpr CGColor darkMenuBarColor{0.1, 0.1, 0.12, 0.6};
 constexpr double menuBarHeight = 24;
 constexpr double foreignTitleBar = 28;
 constexpr double foreignCorner = 10;
+constexpr double dockCorner = 16;
+constexpr double dockIconInset = 6;
+constexpr double runningDotRadius = 2.5;
+constexpr double runningDotInset = 5;
 
 double menuBarHeightOf(const ScreenScene::Display& display) {
     return display.visible.minY() > display.frame.minY() ? display.visible.minY() - display.frame.minY()
@@ -459,6 +463,41 @@ void drawForeignWindow(cairo_t* cairo, const ScreenScene::Window& window, bool w
     cairo_stroke(cairo);
 }
 
+// The running indicator sits between the item and the display's edge.
+CGPoint runningDot(const ScreenScene::Dock& dock, const ScreenScene::Dock::Item& item) {
+    switch (dock.edge) {
+        case ScreenScene::Dock::Edge::left: return {dock.frame.minX() + runningDotInset, item.frame.midY()};
+        case ScreenScene::Dock::Edge::right: return {dock.frame.maxX() - runningDotInset, item.frame.midY()};
+        case ScreenScene::Dock::Edge::bottom: break;
+    }
+    return {item.frame.midX(), dock.frame.maxY() - runningDotInset};
+}
+
+// In global top-left coordinates: a frosted shelf with each item's icon, a tile in its
+// application's colour with its initial, as the pictures draw icons everywhere.
+void drawDock(cairo_t* cairo, const ScreenScene::Dock& dock) {
+    const bool dark = NSAppearance::systemAppearance().isDark();
+    paintShadow(cairo, dock.frame, dockCorner, {0, 0, 0, 1}, 0.25, 12, {0, 4});
+    fillRounded(cairo, dock.frame, dockCorner, dark ? CGColor::white(0.15, 0.6) : CGColor::white(1, 0.45));
+    cairo_new_path(cairo);
+    addRoundedRect(cairo, dock.frame.insetBy(0.5, 0.5), dockCorner, dockCorner);
+    setSource(cairo, CGColor::white(1, 0.35));
+    cairo_set_line_width(cairo, 1);
+    cairo_stroke(cairo);
+    NSGraphicsContext context(cairo, true, NSAppearance::systemAppearance());
+    GraphicsContextScope scope(context);
+    for (const auto& item : dock.items) {
+        const CGRect icon = item.frame.insetBy(dockIconInset, dockIconInset);
+        drawImage(NSImage(icon.size, item.name), icon);
+        if (!item.isRunning) continue;
+        const CGPoint dot = runningDot(dock, item);
+        cairo_new_path(cairo);
+        cairo_arc(cairo, dot.x, dot.y, runningDotRadius, 0, 2 * std::numbers::pi);
+        setSource(cairo, dark ? CGColor::white(0.9) : CGColor::white(0.15));
+        cairo_fill(cairo);
+    }
+}
+
 CGRect boundingBox(const std::vector<ScreenScene::Display>& displays) {
     if (displays.empty()) return {};
     double left = displays.front().frame.minX();
@@ -502,7 +541,11 @@ CGImageRef ScreenRenderer::render(const ScreenScene& scene, double scale, std::o
         cairo_restore(cairo);
     }
     for (NSWindow* window : windows)
-        if (window->level >= NSWindowLevel::normal) painter.drawWindow(cairo, *window, primaryHeight);
+        if (window->level >= NSWindowLevel::normal && window->level < NSWindowLevel::dock)
+            painter.drawWindow(cairo, *window, primaryHeight);
+    if (scene.dock) drawDock(cairo, *scene.dock);
+    for (NSWindow* window : windows)
+        if (window->level >= NSWindowLevel::dock) painter.drawWindow(cairo, *window, primaryHeight);
     if (!scene.displays.empty()) {
         const auto& primary = scene.displays.front();
         rendering::drawOpenMenus(cairo, primary.frame, menuBarHeightOf(primary));

@@ -1,7 +1,8 @@
 #pragma once
 
 // Draws the simulated screen to pixels: the displays, the other applications'
-// windows as titled rectangles in their order, and the application's own visible
+// windows as titled rectangles in their order, the Dock above them (its items as
+// application icons, a dot under each one that runs), and the application's own visible
 // windows with their views and layers as they show at a moment (animations
 // applied), each laid out first as its display cycle does. Windows of the
 // application below the normal level (such as placeholder tiles just above the
@@ -37,8 +38,22 @@ struct ScreenScene {
         bool isFocused = false;
     };
 
+    // The Dock's list along its edge of the first display, with its items in order.
+    struct Dock {
+        enum class Edge { bottom, left, right };
+        struct Item {
+            std::string name = {};
+            CGRect frame = {};
+            bool isRunning = false;  // its application runs: a dot beside it
+        };
+        CGRect frame = {};
+        Edge edge = Edge::bottom;
+        std::vector<Item> items = {};
+    };
+
     std::vector<Display> displays;  // the primary display first
     std::vector<Window> windows;    // back to front
+    std::optional<Dock> dock;       // none while the Dock does not run
 };
 
 class ScreenRenderer {

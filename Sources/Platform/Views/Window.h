@@ -34,6 +34,7 @@ struct NSWindowLevel {
     static constexpr int normal = 0;
     static constexpr int floating = 3;
     static constexpr int modalPanel = 8;
+    static constexpr int dock = 20;  // the Dock's own, which the renderer draws there
     static constexpr int mainMenu = 24;
     static constexpr int statusBar = 25;
     static constexpr int popUpMenu = 101;
