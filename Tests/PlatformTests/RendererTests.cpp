@@ -207,3 +207,65 @@ TEST(Renderer, TheDockWithItsRunningApplications) {
     EXPECT_FALSE(sceneOf(desktop).dock);
     EXPECT_FALSE(showsIcon(*ScreenRenderer::render(sceneOf(desktop)), leftNotes, "Notes"));
 }
+
+// A material lets through only the colour of what lies behind it: text under Summon's
+// or the Cheat Sheet's panel cannot be read, yet red behind warms the panel where blue
+// cools it. An inactive material is its fill alone.
+TEST(Renderer, MaterialsBlurWhatLiesBehindThemBeyondReading) {
+    TestPlatform platform;
+    ScreenScene screen;
+    screen.displays = {{1, "Display", {0, 0, 800, 600}, {0, 24, 800, 576}}};
+    // Behind, from the top (200 on the screen): white with black text, then red beside blue.
+    auto page = NSPanel::make({100, 100, 600, 300}, NSWindowStyleMask::nonactivatingPanel);
+    page->level = NSWindowLevel::normal;
+    page->contentView()->setWantsLayer(true);
+    page->contentView()->layer()->setBackgroundColor(CGColor{1, 1, 1, 1});
+    for (auto [frame, colour] : {std::pair{CGRect{0, 0, 300, 180}, CGColor{1, 0, 0, 1}},
+                                 std::pair{CGRect{300, 0, 300, 180}, CGColor{0, 0, 1, 1}}}) {
+        auto band = NSView::make(frame);
+        band->setWantsLayer(true);
+        band->layer()->setBackgroundColor(colour);
+        page->contentView()->addSubview(band);
+    }
+    auto text = NSTextField::labelWithString("Calendar");
+    text->font = NSFont::systemFont(40, NSFontWeight::bold);
+    text->textColor = NSColor::srgb(0, 0, 0);
+    text->setFrame({200, 210, 200, 60});
+    page->contentView()->addSubview(text);
+    page->orderFront();
+    auto material = NSVisualEffectView::make();
+    material->material = NSVisualEffectMaterial::popover;
+    material->state = NSVisualEffectState::active;
+    auto panel = NSPanel::make({150, 110, 500, 280}, NSWindowStyleMask::nonactivatingPanel);
+    panel->isOpaque = false;
+    panel->backgroundColor = NSColor::clearColor();
+    panel->hasShadow = false;
+    panel->level = NSWindowLevel::modalPanel;
+    panel->setContentView(material);
+    panel->orderFront();
+
+    // The sharpest step in brightness where the text lies (230 to 290 on the screen),
+    // between pixels two apart: strokes of text make steps, a blur only slopes.
+    const auto sharpest = [](const CGImage& image) {
+        const auto light = [&](int x, int y) {
+            const CGColor seen = image.color(x, y);
+            return (seen.red + seen.green + seen.blue) / 3;
+        };
+        double step = 0;
+        for (int y = 230; y < 290; ++y)
+            for (int x = 300; x < 500; ++x)
+                step = std::max(
+                    {step, std::abs(light(x + 2, y) - light(x, y)), std::abs(light(x, y + 2) - light(x, y))});
+        return step;
+    };
+    auto blurred = ScreenRenderer::render(screen);
+    EXPECT_LT(sharpest(*blurred), 0.01);
+    const CGColor overRed = blurred->color(250, 440), overBlue = blurred->color(550, 440);
+    EXPECT_GT(overRed.red - overRed.blue, 0.05);
+    EXPECT_GT(overBlue.blue - overBlue.red, 0.05);
+
+    material->state = NSVisualEffectState::inactive;
+    EXPECT_GT(sharpest(*ScreenRenderer::render(screen)), 0.05);
+    panel->orderOut();
+    EXPECT_GT(sharpest(*ScreenRenderer::render(screen)), 0.5);
+}

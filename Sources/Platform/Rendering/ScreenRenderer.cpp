@@ -11,8 +11,10 @@
 #include "Platform/Layers/InterfaceClock.h"
 #include "Platform/Layers/Layer.h"
 #include "Platform/Layers/TextLayer.h"
+#include "Platform/Rendering/Backdrop.h"
 #include "Platform/Rendering/MenuDrawing.h"
 #include "Platform/Rendering/Shapes.h"
+#include "Platform/Views/StackView.h"
 #include "Platform/Views/View.h"
 #include "Platform/Views/Window.h"
 
@@ -21,6 +23,7 @@ namespace corvalen {
 namespace {
 
 using rendering::fillRounded;
+using rendering::paintBlurredBackdrop;
 using rendering::paintShadow;
 using rendering::setSource;
 
@@ -170,6 +173,10 @@ public:
         if (grouped) cairo_push_group(cairo);
         const CGRect bounds{0, 0, frame.width(), frame.height()};
         const double corner = backing ? backing->cornerRadius : 0;
+        if (auto* material = dynamic_cast<const NSVisualEffectView*>(&view);
+            material && material->state != NSVisualEffectState::inactive)
+            paintBlurredBackdrop(cairo, bounds, backing && backing->masksToBounds ? corner : 0,
+                                 material->blendingMode == NSVisualEffectBlendingMode::behindWindow);
         if (backing) {
             paintShadow(cairo, bounds, corner, backing->shadowColor.value_or(CGColor::clear()),
                         backing->shadowOpacity, backing->shadowRadius,
