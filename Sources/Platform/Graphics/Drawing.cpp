@@ -107,9 +107,13 @@ void NSGraphicsContext::drawLine(const std::string& text, const NSFont& font, CG
     const double drawnWidth = static_cast<double>(logicalWidth) / PANGO_SCALE;
     const double baseline = static_cast<double>(pango_layout_get_baseline(layout_)) / PANGO_SCALE;
     if (drawnWidth > 0) cairo_scale(cairo_, TextMetrics::width(text, font) / drawnWidth, 1);
+    // One filled outline for the whole line: glyphs shown one by one would each be
+    // snapped to whole pixels, which under a turned card's transform opens gaps.
+    cairo_new_path(cairo_);
     cairo_move_to(cairo_, 0, -baseline);
     setSource(cairo_, color);
-    pango_cairo_show_layout(cairo_, layout_);
+    pango_cairo_layout_path(cairo_, layout_);
+    cairo_fill(cairo_);
     cairo_restore(cairo_);
 }
 
