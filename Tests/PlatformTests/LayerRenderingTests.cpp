@@ -210,3 +210,31 @@ TEST(TextDrawing, ALabelIsOneRunWhereverItsTransformPutsIt) {
         EXPECT_NEAR(moved.y, start.y + (far.y - start.y) * shift / 8, 0.1) << shift;
     }
 }
+
+// Text that is not UTF-8 (a hostile window title, a cut name) is drawn as it is
+// measured: each invalid sequence a replacement character, a NUL nothing.
+TEST(TextDrawing, BytesThatAreNotUTF8AreDrawnAsReplacementCharacters) {
+    TestPlatform platform;
+    const auto drawn = [](const std::string& text) {
+        auto label = NSTextField::labelWithString(text);
+        label->font = NSFont::systemFont(30);
+        label->textColor = NSColor::blackColor();
+        label->setFrameSize({300, 40});
+        return ScreenRenderer::renderView(*label)->pixels();
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xff"
+         "Mail",
+         "\uFFFDMail"},
+        {"Caf\xc3\x28"
+         "e",
+         "Caf\uFFFD(e"},
+        {"Mail \xe2\x82", "Mail \uFFFD"},
+        {"\xed\xa0\x80"
+         "M",
+         "\uFFFD\uFFFD\uFFFDM"},
+        {std::string("Ma\0il", 5), "Mail"},
+    };
+    for (const auto& [given, shown] : cases) EXPECT_TRUE(drawn(given) == drawn(shown)) << shown;
+    EXPECT_NE(drawn("Mail"), drawn("\uFFFDMail"));
+}

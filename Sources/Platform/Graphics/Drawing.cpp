@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Graphics/TextMetrics.h"
+#include "Platform/Graphics/Unicode.h"
 
 namespace corvalen {
 
@@ -34,6 +35,15 @@ PangoWeight pangoWeight(double weight) {
 
 void setSource(cairo_t* cairo, CGColor color) {
     cairo_set_source_rgba(cairo, color.red, color.green, color.blue, color.alpha);
+}
+
+// The text as Pango takes it, valid UTF-8 without NULs, drawn as it was measured: each
+// invalid sequence a U+FFFD, a NUL nothing (a control character, it takes no width).
+std::string drawable(const std::string& text) {
+    if (std::all_of(text.begin(), text.end(), [](char byte) { return byte > 0; })) return text;
+    std::u32string characters = decodeUTF8(text);
+    std::erase(characters, U'\0');
+    return encodeUTF8(characters);
 }
 
 }  // namespace
@@ -76,8 +86,9 @@ NSGraphicsContext::~NSGraphicsContext() {
 
 NSGraphicsContext* NSGraphicsContext::current() { return currentContext; }
 
-void NSGraphicsContext::drawLine(const std::string& text, const NSFont& font, CGColor color, double x,
+void NSGraphicsContext::drawLine(const std::string& given, const NSFont& font, CGColor color, double x,
                                  double baselineY) {
+    const std::string text = drawable(given);
     if (text.empty() || color.alpha <= 0) return;
     std::lock_guard lock(textLayout);
     if (!layout_) {
