@@ -23,6 +23,8 @@ std::mutex textLayout;
 
 // The font family every text is drawn in; text metrics decide its widths anyway.
 constexpr const char* fontFamily = "DejaVu Sans";
+// Below this, a transform's rotation or shear is no turn at all.
+constexpr double slant = 1e-6;
 
 PangoWeight pangoWeight(double weight) {
     if (weight >= NSFontWeight::heavy) return PANGO_WEIGHT_HEAVY;
@@ -118,13 +120,19 @@ void NSGraphicsContext::drawLine(const std::string& given, const NSFont& font, C
     const double drawnWidth = static_cast<double>(logicalWidth) / PANGO_SCALE;
     const double baseline = static_cast<double>(pango_layout_get_baseline(layout_)) / PANGO_SCALE;
     if (drawnWidth > 0) cairo_scale(cairo_, TextMetrics::width(text, font) / drawnWidth, 1);
-    // One filled outline for the whole line: glyphs shown one by one would each be
-    // snapped to whole pixels, which under a turned card's transform opens gaps.
     cairo_new_path(cairo_);
     cairo_move_to(cairo_, 0, -baseline);
     setSource(cairo_, color);
-    pango_cairo_layout_path(cairo_, layout_);
-    cairo_fill(cairo_);
+    // Turned or slanted, the line is filled as one outline: glyphs shown one by one are
+    // each snapped to whole pixels, which there breaks the line into steps and gaps.
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo_, &matrix);
+    if (std::abs(matrix.xy) > slant || std::abs(matrix.yx) > slant) {
+        pango_cairo_layout_path(cairo_, layout_);
+        cairo_fill(cairo_);
+    } else {
+        pango_cairo_show_layout(cairo_, layout_);
+    }
     cairo_restore(cairo_);
 }
 
