@@ -109,7 +109,6 @@ static void RenderATwoDisplayScreen(benchmark::State& state) {
     auto background = NSVisualEffectView::make();
     badge->setContentView(background);
     background->addSubview(badgeRow(5));
-    background->layoutSubtreeIfNeeded();
     badge->orderFrontRegardless();
     auto notice = NSPanel::make({500, 60, 500, 34}, NSWindowStyleMask::nonactivatingPanel);
     auto label = NSTextField::labelWithString("Mail reopened in Workspace 3, where it was");
