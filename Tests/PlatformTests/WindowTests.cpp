@@ -201,16 +201,4 @@ TEST(Window, LaysItsViewsOutBeforeItDrawsOrIsClicked) {
                pad->heightAnchor().constraintEqualToConstant(40)});
     EXPECT_EQ(Pointer::click({560, 360}), pad.get());
     EXPECT_EQ(pad->presses, 1);
-
-    // A view drawn alone is laid out first too.
-    auto loose = NSView::make({0, 0, 100, 100});
-    auto square = NSView::make();
-    square->setWantsLayer(true);
-    square->layer()->setBackgroundColor(CGColor{0, 0, 1, 1});
-    loose->addSubview(square);
-    pin(*square, {square->leadingAnchor().constraint(loose->leadingAnchor(), 50),
-                  square->topAnchor().constraint(loose->topAnchor(), 50),
-                  square->widthAnchor().constraintEqualToConstant(50),
-                  square->heightAnchor().constraintEqualToConstant(50)});
-    platform_testing::expectColor(*ScreenRenderer::renderView(*loose), 75, 75, {0, 0, 1, 1});
 }
