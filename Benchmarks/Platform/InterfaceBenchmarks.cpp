@@ -33,6 +33,18 @@ std::shared_ptr<NSStackView> badgeRow(int dots) {
     return outer;
 }
 
+// Two displays and four other applications' windows.
+ScreenScene twoDisplays() {
+    ScreenScene scene;
+    scene.displays = {{1, "Built-in", {0, 0, 1512, 982}, {0, 24, 1512, 958}},
+                      {2, "Studio", {1512, 0, 1280, 800}, {1512, 24, 1280, 776}}};
+    scene.windows = {{1, "Start Page", "Safari", {8, 32, 748, 942}, true},
+                     {2, "Inbox", "Mail", {764, 32, 740, 467}, false},
+                     {3, "Notes", "Notes", {764, 507, 740, 467}, false},
+                     {4, "zsh", "Terminal", {1520, 32, 1264, 760}, false}};
+    return scene;
+}
+
 }  // namespace
 
 static void TextWidthOfANotice(benchmark::State& state) {
@@ -82,13 +94,7 @@ BENCHMARK(PresentationOfAnAnimatedLayer);
 // Two displays, four other windows and three panels (a ring, a badge, a notice).
 static void RenderATwoDisplayScreen(benchmark::State& state) {
     TestPlatform platform;
-    ScreenScene scene;
-    scene.displays = {{1, "Built-in", {0, 0, 1512, 982}, {0, 24, 1512, 958}},
-                      {2, "Studio", {1512, 0, 1280, 800}, {1512, 24, 1280, 776}}};
-    scene.windows = {{1, "Start Page", "Safari", {8, 32, 748, 942}, true},
-                     {2, "Inbox", "Mail", {764, 32, 740, 467}, false},
-                     {3, "Notes", "Notes", {764, 507, 740, 467}, false},
-                     {4, "zsh", "Terminal", {1520, 32, 1264, 760}, false}};
+    const ScreenScene scene = twoDisplays();
     auto ringPanel = NSPanel::make({0, 0, 1512, 982}, NSWindowStyleMask::nonactivatingPanel);
     ringPanel->backgroundColor = NSColor::clearColor();
     ringPanel->isOpaque = false;
@@ -103,7 +109,6 @@ static void RenderATwoDisplayScreen(benchmark::State& state) {
     auto background = NSVisualEffectView::make();
     badge->setContentView(background);
     background->addSubview(badgeRow(5));
-    background->layoutSubtreeIfNeeded();
     badge->orderFrontRegardless();
     auto notice = NSPanel::make({500, 60, 500, 34}, NSWindowStyleMask::nonactivatingPanel);
     auto label = NSTextField::labelWithString("Mail reopened in Workspace 3, where it was");
@@ -113,6 +118,31 @@ static void RenderATwoDisplayScreen(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(ScreenRenderer::render(scene, state.range(0) / 100.0));
 }
 BENCHMARK(RenderATwoDisplayScreen)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The same screen under a Cheat Sheet: a 620 × 660 panel of material, which blurs the
+// windows behind it, holding forty lines of text; as `scripts/run` draws it.
+static void RenderACheatSheetOverTheScreen(benchmark::State& state) {
+    TestPlatform platform;
+    const ScreenScene scene = twoDisplays();
+    auto panel = NSPanel::make({446, 161, 620, 660}, NSWindowStyleMask::nonactivatingPanel);
+    panel->isOpaque = false;
+    panel->backgroundColor = NSColor::clearColor();
+    panel->setLevel(NSWindowLevel::modalPanel);
+    auto material = NSVisualEffectView::make();
+    material->material = NSVisualEffectMaterial::popover;
+    material->setWantsLayer(true);
+    material->layer()->setCornerRadius(18);
+    material->layer()->setMasksToBounds(true);
+    panel->setContentView(material);
+    for (int line = 0; line < 40; ++line) {
+        auto label = NSTextField::labelWithString("Move the window left (stacks, then passes)");
+        label->setFrame({210, 640 - 16.0 * line, 380, 16});
+        material->addSubview(label);
+    }
+    panel->orderFrontRegardless();
+    for (auto _ : state) benchmark::DoNotOptimize(ScreenRenderer::render(scene, 0.5));
+}
+BENCHMARK(RenderACheatSheetOverTheScreen)->Unit(benchmark::kMillisecond);
 
 static void SnapshotOfOneWindow(benchmark::State& state) {
     ScreenScene::Window window{7, "Report.pdf", "Preview", {0, 0, 1040, 700}, false};

@@ -122,7 +122,6 @@ void HelpPanel::show(const std::string& query) {
         const CGRect visible = screen->visibleFrame();
         panel->setFrame({visible.midX() - width / 2, visible.midY() - height / 2, width, height}, false);
     }
-    panel->contentView()->layoutSubtreeIfNeeded();
     panel->makeKeyAndOrderFront();
     panel->makeFirstResponder(field.get());
 }
@@ -156,7 +155,6 @@ void HelpPanel::render() {
         group = entry.group;
         list->addArrangedSubview(HelpRow::make(entry, typed));
     }
-    if (panel) panel->contentView()->layoutSubtreeIfNeeded();
 }
 
 std::shared_ptr<LauncherPanel> HelpPanel::makePanel() {

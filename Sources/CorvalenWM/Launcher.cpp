@@ -57,7 +57,6 @@ void Launcher::show(const std::string& text) {
     panel->setFrame(
         {visible.midX() - width / 2, visible.maxY() - drop * visible.height() - height, width, height},
         false);
-    panel->contentView()->layoutSubtreeIfNeeded();
     panel->setAlphaValue(1);
     panel->makeKeyAndOrderFront();
     panel->makeFirstResponder(field.get());
@@ -135,7 +134,6 @@ void Launcher::render() {
     const CGRect old = panel->frame();
     const double height = panelHeight();
     panel->setFrame({old.minX(), old.maxY() - height, old.width(), height}, true);
-    panel->contentView()->layoutSubtreeIfNeeded();
 }
 
 void Launcher::controlTextDidChange(NSTextField&) { update(std::nullopt); }

@@ -75,7 +75,6 @@ void PlaceholderTile::show(CGRect frame, bool animated) {
         reappear(target);
     else if (panel_->frame() != target)
         moveTo(target, motion);
-    panel_->contentView()->layoutSubtreeIfNeeded();
 }
 
 void PlaceholderTile::fit(CGSize size) {

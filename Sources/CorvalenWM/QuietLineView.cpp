@@ -25,7 +25,6 @@ void QuietLineView::place(const NSScreen& screen) {
     panel_->setFrame({rounded(visible.midX() - width / 2), rounded(visible.minY() + lift * visible.height()),
                       width, height},
                      true);
-    panel_->contentView()->layoutSubtreeIfNeeded();
 }
 
 void QuietLineView::dismiss() {

@@ -52,7 +52,7 @@ std::shared_ptr<ShortcutsWindow> ShortcutsWindow::make(std::shared_ptr<HotkeyTap
 ShortcutsWindow::ShortcutsWindow(Token, std::shared_ptr<HotkeyTap> hotkeys)
     : tap(std::move(hotkeys)),
       list(NSStackView::make()),
-      message(NSTextField::labelWithString("")),
+      message(NSTextField::wrappingLabelWithString("")),
       showDefaultsBox(NSButton::checkbox("Show defaults")) {}
 
 const std::shared_ptr<NSWindow>& ShortcutsWindow::makeWindow() {
@@ -87,19 +87,17 @@ const std::shared_ptr<NSWindow>& ShortcutsWindow::makeWindow() {
         view->translatesAutoresizingMaskIntoConstraints = false;
         content->addSubview(view);
     }
-    // Everything is placed against the content view: the intro's wrapped height and the
-    // message's line are known now, and a restore button is as tall as its bezel.
-    const double messageTop = 18 + intro->intrinsicContentSize().height + 8;
-    const double scrollTop = messageTop + message->intrinsicContentSize().height + 10;
+    // The message wraps between the intro's edges, and the list starts under it however
+    // many lines it takes. A restore button is as tall as its bezel.
     const double restoreHeight = restore->intrinsicContentSize().height;
     NSLayoutConstraint::activate({
         intro->topAnchor().constraint(content->topAnchor(), 18),
         intro->leadingAnchor().constraint(content->leadingAnchor(), 22),
         intro->trailingAnchor().constraint(content->trailingAnchor(), -22),
-        message->topAnchor().constraint(content->topAnchor(), messageTop),
-        message->leadingAnchor().constraint(content->leadingAnchor(), 22),
-        message->trailingAnchor().constraint(content->trailingAnchor(), -22),
-        scroll->topAnchor().constraint(content->topAnchor(), scrollTop),
+        message->topAnchor().constraint(intro->bottomAnchor(), 8),
+        message->leadingAnchor().constraint(intro->leadingAnchor()),
+        message->trailingAnchor().constraint(intro->trailingAnchor()),
+        scroll->topAnchor().constraint(message->bottomAnchor(), 10),
         scroll->leadingAnchor().constraint(content->leadingAnchor(), 12),
         scroll->trailingAnchor().constraint(content->trailingAnchor(), -12),
         scroll->bottomAnchor().constraint(content->bottomAnchor(), -(18 + restoreHeight + 14)),
@@ -141,7 +139,6 @@ void ShortcutsWindow::render() {
         }
         list->addArrangedSubview(row(command, keymap, keys, showDefaults));
     }
-    if (window) window->contentView()->layoutSubtreeIfNeeded();
 }
 
 std::shared_ptr<NSView> ShortcutsWindow::row(Command command, const Keymap& keymap,

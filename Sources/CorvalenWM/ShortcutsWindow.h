@@ -3,7 +3,7 @@
 // The shortcut editor, "Keyboard Shortcuts": every command in use with its shortcut.
 // Clicking a shortcut records the next key press through the hotkey tap (the tap hands
 // it over instead of acting on it); a press that would get in the way of typing, or
-// that another command already uses, is refused with a one-line message and the editor
+// that another command already uses, is refused with a message under the intro and the editor
 // keeps listening, until a usable shortcut or Esc. Each change of the key map reaches
 // the tap at once and its owner through `onChange`.
 //

@@ -47,7 +47,6 @@ void SpaceBadge::place(const NSScreen& screen, double fittingWidth) {
                        width, height};
     const bool slides = panel_->alphaValue() < 0.05 && !overlay::reduceMotion();
     panel_->setFrame(slides ? final.offsetBy(0, slide) : final, true);
-    panel_->contentView()->layoutSubtreeIfNeeded();
     overlay::fadeIn(panel_, showDuration, slides ? std::optional(final) : std::nullopt);
 }
 

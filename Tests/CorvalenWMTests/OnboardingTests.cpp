@@ -233,7 +233,6 @@ TEST_F(OnboardingTest, DrawsThePagesAndTheDesk) {
     const std::string folder = std::string(CORVALEN_PICTURES) + "/guide/";
     std::filesystem::create_directories(folder);
     const auto draw = [&](NSView& view, const std::string& name) {
-        view.layoutSubtreeIfNeeded();
         CGImageRef picture = ScreenRenderer::renderView(view, 1);
         EXPECT_TRUE(ScreenRenderer::writePNG(*picture, folder + name + ".png")) << name;
         return picture;

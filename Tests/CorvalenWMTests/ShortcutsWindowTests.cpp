@@ -78,6 +78,30 @@ TEST_F(ShortcutsWindowTest, RecordsThroughTheTapUntilAUsableShortcut) {
                              "”. Press a different shortcut, or change that one first.");
     EXPECT_EQ(editor->recording, Command::grow);
     ASSERT_TRUE(tapState().learner);
+    // Too long for one line, the message wraps between the intro's edges and the list
+    // moves down under it: nothing of it is drawn beyond the intro's right edge.
+    const auto& parts = editor->window->contentView()->subviews();
+    const NSView& intro = *parts[0];
+    const NSView& list = *parts[2];
+    const CGImageRef shown = ScreenRenderer::renderView(*editor->window->contentView());
+    EXPECT_GT(editor->message->displayedLines().size(), 1u);
+    EXPECT_EQ(editor->message->frame().minX(), intro.frame().minX());
+    EXPECT_EQ(editor->message->frame().maxX(), intro.frame().maxX());
+    EXPECT_EQ(list.frame().maxY(), editor->message->frame().minY() - 10);
+    const auto accentPixels = [&](double fromX, double toX) {
+        const CGColor accent = NSColor::controlAccentColor().cgColor();
+        const CGRect band = editor->message->frame();
+        int count = 0;
+        for (int y = shown->height() - static_cast<int>(band.maxY()); y < shown->height() - band.minY(); ++y)
+            for (int x = static_cast<int>(fromX); x < toX; ++x) {
+                const CGColor seen = shown->color(x, y);
+                count += std::abs(seen.red - accent.red) + std::abs(seen.blue - accent.blue) < 0.3 &&
+                         seen.blue > 0.6;
+            }
+        return count;
+    };
+    EXPECT_GT(accentPixels(intro.frame().minX(), intro.frame().maxX()), 100);
+    EXPECT_EQ(accentPixels(intro.frame().maxX(), shown->width()), 0);
 
     press(5, control);
     KeyBinding controlG{.key = KeyBinding::Key::code(5), .control = true};

@@ -78,7 +78,6 @@ struct GuideWindow : DesktopFixture {
                                       block->leadingAnchor().constraint(document->leadingAnchor(), 10),
                                       block->trailingAnchor().constraint(document->trailingAnchor(), -10),
                                       block->heightAnchor().constraintEqualToConstant(300)});
-        window->contentView()->layoutSubtreeIfNeeded();
         window->makeKeyAndOrderFront();
         int32_t own = desktop.launch({.name = "Corvalen"});
         desktop.setOwnProcess(own);

@@ -166,3 +166,75 @@ TEST(TextDrawing, AttributedRunsAndBaselines) {
     EXPECT_EQ(inkRows(*ScreenRenderer::renderView(upright)), inkRows(*ScreenRenderer::renderView(flipped)));
     EXPECT_LT(inkRows(*ScreenRenderer::renderView(flipped)).second, 24);
 }
+
+// A label is drawn as one run of text, where its transform puts it: not glyph by glyph
+// snapped to whole pixels, which turned a Shelf card's "Preview" into "Pre view". Moved
+// by a fraction of a pixel, its ink moves by that fraction.
+TEST(TextDrawing, ALabelIsOneRunWhereverItsTransformPutsIt) {
+    TestPlatform platform;
+    // The ink's centre, in pixels, of the label on a card turned as the Shelf turns it,
+    // the label moved along the card by `shift` points.
+    const auto inkCentre = [](double shift) {
+        auto view = stage(300, 800);
+        view->layer()->setBackgroundColor(CGColor{0, 0, 0, 1});
+        CATransform3D perspective;
+        perspective.m34 = -1.0 / 850;
+        view->layer()->setSublayerTransform(perspective);
+        auto card = CALayer::make();
+        card->setBounds({0, 0, 196, 100});
+        card->setAnchorPoint({0, 0.5});
+        card->setPosition({34, 750});
+        card->setTransform(CATransform3DMakeRotation(0.52, 0, 1, 0));
+        auto label = CATextLayer::make();
+        label->string = std::string("Preview");
+        label->fontSize = 11;
+        label->foregroundColor = CGColor{1, 1, 1, 1};
+        label->setFrame({26 + shift, -17, 170, 14});
+        card->addSublayer(label);
+        view->layer()->addSublayer(card);
+        auto picture = ScreenRenderer::renderView(*view, 0.5);
+        double ink = 0, x = 0, y = 0;
+        for (int row = 0; row < picture->height(); ++row)
+            for (int column = 0; column < picture->width(); ++column) {
+                const double light = picture->color(column, row).red;
+                ink += light;
+                x += light * column;
+                y += light * row;
+            }
+        return CGPoint{x / ink, y / ink};
+    };
+    const CGPoint start = inkCentre(0), far = inkCentre(8);
+    for (double shift : {0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5}) {
+        const CGPoint moved = inkCentre(shift);
+        EXPECT_NEAR(moved.x, start.x + (far.x - start.x) * shift / 8, 0.1) << shift;
+        EXPECT_NEAR(moved.y, start.y + (far.y - start.y) * shift / 8, 0.1) << shift;
+    }
+}
+
+// Text that is not UTF-8 (a hostile window title, a cut name) is drawn as it is
+// measured: each invalid sequence a replacement character, a NUL nothing.
+TEST(TextDrawing, BytesThatAreNotUTF8AreDrawnAsReplacementCharacters) {
+    TestPlatform platform;
+    const auto drawn = [](const std::string& text) {
+        auto label = NSTextField::labelWithString(text);
+        label->font = NSFont::systemFont(30);
+        label->textColor = NSColor::blackColor();
+        label->setFrameSize({300, 40});
+        return ScreenRenderer::renderView(*label)->pixels();
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xff"
+         "Mail",
+         "\uFFFDMail"},
+        {"Caf\xc3\x28"
+         "e",
+         "Caf\uFFFD(e"},
+        {"Mail \xe2\x82", "Mail \uFFFD"},
+        {"\xed\xa0\x80"
+         "M",
+         "\uFFFD\uFFFD\uFFFDM"},
+        {std::string("Ma\0il", 5), "Mail"},
+    };
+    for (const auto& [given, shown] : cases) EXPECT_TRUE(drawn(given) == drawn(shown)) << shown;
+    EXPECT_NE(drawn("Mail"), drawn("\uFFFDMail"));
+}

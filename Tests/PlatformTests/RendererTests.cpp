@@ -153,3 +153,119 @@ TEST(Renderer, ImagesByNameAndByHandler) {
     expectColor(*drawn, 2, 2, {1, 0, 0, 1});
     EXPECT_EQ(drawn->color(12, 12).alpha, 0);
 }
+
+// The Dock is drawn where its items are pressed: each item's icon in its application's
+// colour, a dot under the ones whose application runs, and nothing once it quits.
+TEST(Renderer, TheDockWithItsRunningApplications) {
+    TestPlatform platform;
+    Desktop desktop;
+    desktop.addDisplay({.frame = {0, 0, 800, 600}});
+    const AppSpec mailApp{
+        .bundleID = "com.apple.mail", .name = "Mail", .bundlePath = "/Applications/Mail.app"};
+    const AppSpec notesApp{
+        .bundleID = "com.apple.Notes", .name = "Notes", .bundlePath = "/Applications/Notes.app"};
+    const int32_t mailProcess = desktop.launch(mailApp);
+    desktop.install(notesApp);
+    const int32_t dock =
+        desktop.launchDock({DockItemSpec{.name = "Mail", .bundlePath = *mailApp.bundlePath},
+                            DockItemSpec{.name = "Notes", .bundlePath = *notesApp.bundlePath}});
+    const CGRect mail = *desktop.dockItemFrame("Mail");
+    const CGRect notes = *desktop.dockItemFrame("Notes");
+    // The icon's left middle, clear of its initial, in the application's colour.
+    const auto showsIcon = [](const CGImage& image, CGRect item, const std::string& name) {
+        const CGColor seen = image.color(item.minX() + 10, item.midY()), own = nameColor(name);
+        return std::abs(seen.red - own.red) + std::abs(seen.green - own.green) +
+                   std::abs(seen.blue - own.blue) <
+               0.03;
+    };
+    const auto dotShows = [](const CGImage& image, CGRect item) {
+        return image.color(item.midX(), item.maxY() - 1).red < 0.3;
+    };
+
+    auto image = ScreenRenderer::render(sceneOf(desktop));
+    EXPECT_TRUE(showsIcon(*image, mail, "Mail"));
+    EXPECT_TRUE(showsIcon(*image, notes, "Notes"));
+    EXPECT_NE(nameColor("Mail"), nameColor("Notes"));
+    EXPECT_TRUE(dotShows(*image, mail));
+    EXPECT_FALSE(dotShows(*image, notes));
+
+    // Notes starts, Mail quits: the dots follow.
+    desktop.launch(notesApp);
+    desktop.quit(mailProcess);
+    image = ScreenRenderer::render(sceneOf(desktop));
+    EXPECT_FALSE(dotShows(*image, mail));
+    EXPECT_TRUE(dotShows(*image, notes));
+
+    // Along the left edge the dot stands between the item and the display's edge.
+    desktop.setDockOrientation("left");
+    const CGRect leftNotes = *desktop.dockItemFrame("Notes");
+    image = ScreenRenderer::render(sceneOf(desktop));
+    EXPECT_LT(image->color(leftNotes.minX() + 1, leftNotes.midY()).red, 0.3);
+    EXPECT_TRUE(showsIcon(*image, leftNotes, "Notes"));
+
+    desktop.quit(dock);
+    EXPECT_FALSE(sceneOf(desktop).dock);
+    EXPECT_FALSE(showsIcon(*ScreenRenderer::render(sceneOf(desktop)), leftNotes, "Notes"));
+}
+
+// A material lets through only the colour of what lies behind it: text under Summon's
+// or the Cheat Sheet's panel cannot be read, yet red behind warms the panel where blue
+// cools it. An inactive material is its fill alone.
+TEST(Renderer, MaterialsBlurWhatLiesBehindThemBeyondReading) {
+    TestPlatform platform;
+    ScreenScene screen;
+    screen.displays = {{1, "Display", {0, 0, 800, 600}, {0, 24, 800, 576}}};
+    // Behind, from the top (200 on the screen): white with black text, then red beside blue.
+    auto page = NSPanel::make({100, 100, 600, 300}, NSWindowStyleMask::nonactivatingPanel);
+    page->setLevel(NSWindowLevel::normal);
+    page->contentView()->setWantsLayer(true);
+    page->contentView()->layer()->setBackgroundColor(CGColor{1, 1, 1, 1});
+    for (auto [frame, colour] : {std::pair{CGRect{0, 0, 300, 180}, CGColor{1, 0, 0, 1}},
+                                 std::pair{CGRect{300, 0, 300, 180}, CGColor{0, 0, 1, 1}}}) {
+        auto band = NSView::make(frame);
+        band->setWantsLayer(true);
+        band->layer()->setBackgroundColor(colour);
+        page->contentView()->addSubview(band);
+    }
+    auto text = NSTextField::labelWithString("Calendar");
+    text->font = NSFont::systemFont(40, NSFontWeight::bold);
+    text->textColor = NSColor::srgb(0, 0, 0);
+    text->setFrame({200, 210, 200, 60});
+    page->contentView()->addSubview(text);
+    page->orderFront();
+    auto material = NSVisualEffectView::make();
+    material->material = NSVisualEffectMaterial::popover;
+    material->state = NSVisualEffectState::active;
+    auto panel = NSPanel::make({150, 110, 500, 280}, NSWindowStyleMask::nonactivatingPanel);
+    panel->isOpaque = false;
+    panel->backgroundColor = NSColor::clearColor();
+    panel->hasShadow = false;
+    panel->setLevel(NSWindowLevel::modalPanel);
+    panel->setContentView(material);
+    panel->orderFront();
+
+    // The sharpest step in brightness where the text lies (230 to 290 on the screen),
+    // between pixels two apart: strokes of text make steps, a blur only slopes.
+    const auto sharpest = [](const CGImage& image) {
+        const auto light = [&](int x, int y) {
+            const CGColor seen = image.color(x, y);
+            return (seen.red + seen.green + seen.blue) / 3;
+        };
+        double step = 0;
+        for (int y = 230; y < 290; ++y)
+            for (int x = 300; x < 500; ++x)
+                step = std::max(
+                    {step, std::abs(light(x + 2, y) - light(x, y)), std::abs(light(x, y + 2) - light(x, y))});
+        return step;
+    };
+    auto blurred = ScreenRenderer::render(screen);
+    EXPECT_LT(sharpest(*blurred), 0.01);
+    const CGColor overRed = blurred->color(250, 440), overBlue = blurred->color(550, 440);
+    EXPECT_GT(overRed.red - overRed.blue, 0.05);
+    EXPECT_GT(overBlue.blue - overBlue.red, 0.05);
+
+    material->state = NSVisualEffectState::inactive;
+    EXPECT_GT(sharpest(*ScreenRenderer::render(screen)), 0.05);
+    panel->orderOut();
+    EXPECT_GT(sharpest(*ScreenRenderer::render(screen)), 0.5);
+}

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
 using namespace corvalen;
-using platform_testing::KeyPanel;
 using platform_testing::easeOut;
+using platform_testing::KeyPanel;
 
 namespace {
 
@@ -15,6 +15,30 @@ std::shared_ptr<NSPanel> panel(int level) {
     auto made = NSPanel::make({0, 0, 100, 100}, NSWindowStyleMask::nonactivatingPanel);
     made->setLevel(level);
     return made;
+}
+
+// Counts the layout passes it is given, as a view that redraws its layers in `layout`
+// would run them.
+class Counting : public NSView {
+public:
+    using NSView::NSView;
+    void layout() override {
+        NSView::layout();
+        ++passes;
+    }
+    int passes = 0;
+};
+
+class Pad : public NSView {
+public:
+    using NSView::NSView;
+    void mouseDown(const NSEvent&) override { ++presses; }
+    int presses = 0;
+};
+
+void pin(NSView& view, std::vector<ConstraintRef> constraints) {
+    view.translatesAutoresizingMaskIntoConstraints = false;
+    NSLayoutConstraint::activate(std::move(constraints));
 }
 
 }  // namespace
@@ -118,4 +142,63 @@ TEST(Window, AnimationGroupsShowTheChangeAndCompleteOnTheMainQueue) {
     EXPECT_EQ(completions, 0);
     platform.dispatch.runUntilIdle();
     EXPECT_EQ(completions, 1);
+}
+
+// Nobody lays a window's views out by hand: a page built while the window is up shows
+// where its constraints put it in the next picture and takes clicks there, and a view
+// is given a layout pass when its size changes, not each time it is drawn.
+TEST(Window, LaysItsViewsOutBeforeItDrawsOrIsClicked) {
+    TestPlatform platform;
+    ScreenScene screen;
+    screen.displays = {{1, "Display", {0, 0, 800, 600}, {0, 24, 800, 576}}};
+    auto guide = NSWindow::make({100, 100, 400, 300},
+                                NSWindowStyleMask::titled | NSWindowStyleMask::fullSizeContentView);
+    guide->makeKeyAndOrderFront();
+    const ViewRef content = guide->contentView();
+    auto title = NSTextField::labelWithString("MMMM");
+    title->font = NSFont::systemFont(30, NSFontWeight::bold);
+    title->textColor = NSColor::srgb(1, 0, 0);
+    auto strip = std::make_shared<Counting>();
+    content->addSubview(title);
+    content->addSubview(strip);
+    pin(*title, {title->centerXAnchor().constraint(content->centerXAnchor()),
+                 title->topAnchor().constraint(content->topAnchor(), 40)});
+    pin(*strip, {strip->leadingAnchor().constraint(content->leadingAnchor(), 10),
+                 strip->trailingAnchor().constraint(content->trailingAnchor(), -10),
+                 strip->bottomAnchor().constraint(content->bottomAnchor(), -10),
+                 strip->heightAnchor().constraintEqualToConstant(20)});
+
+    // The title's band, 40 points under the window's top (200 on the screen), centred.
+    auto redInTitleBand = [&] {
+        auto picture = ScreenRenderer::render(screen);
+        int red = 0;
+        for (int y = 240; y < 276; ++y)
+            for (int x = 240; x < 360; ++x) {
+                const CGColor seen = picture->color(x, y);
+                red += seen.red > 0.8 && seen.green < 0.3;
+            }
+        return red;
+    };
+    EXPECT_GT(redInTitleBand(), 300);
+    EXPECT_NEAR(title->frame().midX(), 200, 1e-9);
+    EXPECT_EQ(strip->frame(), (CGRect{10, 10, 380, 20}));
+    EXPECT_EQ(strip->passes, 1);
+    redInTitleBand();
+    EXPECT_EQ(strip->passes, 1);
+
+    // Redrawn at a new size: laid out at once, the strip with a pass of its own.
+    guide->setFrame({100, 100, 500, 300}, true);
+    EXPECT_EQ(strip->frame().width(), 480);
+    EXPECT_EQ(strip->passes, 2);
+    EXPECT_NEAR(title->frame().midX(), 250, 1e-9);
+
+    // A control added since the last picture is where the click lands.
+    auto pad = std::make_shared<Pad>();
+    content->addSubview(pad);
+    pin(*pad, {pad->trailingAnchor().constraint(content->trailingAnchor(), -20),
+               pad->topAnchor().constraint(content->topAnchor(), 20),
+               pad->widthAnchor().constraintEqualToConstant(40),
+               pad->heightAnchor().constraintEqualToConstant(40)});
+    EXPECT_EQ(Pointer::click({560, 360}), pad.get());
+    EXPECT_EQ(pad->presses, 1);
 }

@@ -568,3 +568,115 @@ TEST(Demo, AClickOnAShelfCardFocusesItsWindowAndEndsFocusMode) {
     EXPECT_EQ(after.size(), start.size());
     fs::remove_all(folder);
 }
+
+namespace {
+
+// A picture of the screen while the first-run guide is up, and the guide's window in it.
+struct GuidePicture {
+    CGImage image;
+    double scale = run::Pictures::scale;
+    CGRect window;  // points, from the screen's top left
+
+    static bool isText(CGColor pixel) {  // the label colour on the guide's light material
+        return std::max({pixel.red, pixel.green, pixel.blue}) < 0.3 &&
+               std::abs(pixel.red - pixel.blue) < 0.08;
+    }
+    static bool isInk(CGColor pixel) {  // any grey text, thin or pale at this scale
+        return std::max({pixel.red, pixel.green, pixel.blue}) < 0.6 &&
+               std::abs(pixel.red - pixel.blue) < 0.08;
+    }
+    static bool isAccent(CGColor pixel) {  // a default button's fill
+        return pixel.blue > 0.85 && pixel.red < 0.25 && pixel.green > 0.35 && pixel.green < 0.65;
+    }
+
+    // Found by its close button: with Corvalen in front, the topmost red light on the
+    // screen (the practice desk's windows have lights of their own, further down).
+    GuidePicture(const fs::path& png, CGSize size) : image(picture(png).value_or(CGImage(0, 0, {}))) {
+        const auto isClose = [&](int column, int row) {
+            const CGColor seen = image.color(column, row);
+            return seen.red > 0.95 && seen.green > 0.25 && seen.green < 0.5 && seen.blue < 0.45;
+        };
+        double x = 0, y = 0, count = 0;
+        std::optional<CGPoint> first;
+        for (int row = 0; row < image.height(); ++row)
+            for (int column = 0; column < image.width(); ++column) {
+                if (!isClose(column, row)) continue;
+                if (!first) first = CGPoint{static_cast<double>(column), static_cast<double>(row)};
+                if (std::abs(column - first->x) > 8 || row - first->y > 8) continue;
+                x += column;
+                y += row;
+                ++count;
+            }
+        if (count > 0)
+            window = {(x / count + 0.5) / scale - 14, (y / count + 0.5) / scale - 14, size.width,
+                      size.height};
+    }
+
+    // The pixels `is` accepts in an area of the window (points from its top left).
+    int count(CGRect area, bool (*is)(CGColor)) const {
+        int found = 0;
+        for (double y = window.minY() + area.minY(); y < window.minY() + area.maxY(); y += 1 / scale)
+            for (double x = window.minX() + area.minX(); x < window.minX() + area.maxX(); x += 1 / scale)
+                found += is(image.color(static_cast<int>(x * scale), static_cast<int>(y * scale)));
+        return found;
+    }
+    // How many lines of text an area holds: runs of pixel rows with text in them.
+    int lines(CGRect area) const {
+        int runs = 0;
+        bool inLine = false;
+        for (double y = area.minY(); y < area.maxY(); y += 1 / scale) {
+            const bool text = count({area.minX(), y, area.width(), 1 / scale}, isInk) >= 2;
+            runs += text && !inLine;
+            inLine = text;
+        }
+        return runs;
+    }
+};
+
+}  // namespace
+
+// The first-run guide through the program, page by page as a new user meets it: every
+// page shows its title and its buttons, and the practice page its checklist beside the
+// desk; nobody lays the views out by hand there.
+TEST(Demo, AFirstRunShowsEveryPageOfTheGuide) {
+    const fs::path folder = fs::path(testing::TempDir()) / fmt::format("corvalen-guide-{}", ::getpid());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path script = folder / "guide.run";
+    // A wait after each click: the page fades in, and the window may change its size.
+    std::ofstream(script) << "wait 1\nclick Get Started\nwait 1\nclick Continue\nwait 1\nclick Skip for Now\n"
+                             "wait 1\nterm\n";
+    ::setenv("CORVALEN_RUN_FIRST_RUN", "1", 1);
+    const int status = runProgram(folder, script);
+    ::unsetenv("CORVALEN_RUN_FIRST_RUN");
+    ASSERT_EQ(status, 0) << contents(folder / "console.txt") << contents(folder / "corvalen.log");
+    EXPECT_EQ(contents(folder / "console.txt").find("no button"), std::string::npos);
+
+    const fs::path screens = folder / "screens";
+    const CGSize page{760, 560}, practice{1300, 760}, finish{600, 540};
+    struct Page {
+        const char* picture;
+        CGSize size;
+        bool hasBack;
+    };
+    for (const Page& shown : {Page{"0001-wait-1", page, false}, Page{"0003-wait-1", page, true},
+                              Page{"0007-wait-1", finish, true}}) {
+        SCOPED_TRACE(shown.picture);
+        const GuidePicture guide(screens / (std::string(shown.picture) + ".png"), shown.size);
+        ASSERT_FALSE(guide.window.isEmpty());
+        const double width = shown.size.width, height = shown.size.height;
+        // The title, dark and large, centred above the middle; the body is grey.
+        EXPECT_GT(guide.count({width / 2 - 220, 60, 440, height * 0.65 - 60}, GuidePicture::isText), 150);
+        // The forward button in the accent colour at the bottom right; "Back" beside it.
+        const CGRect footer{width / 2, height - 70, width / 2 - 20, 50};
+        EXPECT_GT(guide.count(footer, GuidePicture::isAccent), 100);
+        EXPECT_EQ(guide.count(footer, GuidePicture::isInk) > 10, shown.hasBack);
+    }
+
+    const GuidePicture desk(screens / "0005-wait-1.png", practice);
+    ASSERT_FALSE(desk.window.isEmpty());
+    // Beside the desk: the title, two lines of text and the eight rows of the checklist.
+    EXPECT_GE(desk.lines({880, 40, 420, 600}), 11);
+    EXPECT_GT(desk.count({650, 690, 630, 50}, GuidePicture::isAccent), 100);
+    fs::remove_all(folder);
+}

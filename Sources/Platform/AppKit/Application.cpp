@@ -252,6 +252,8 @@ NSView* receiveMouse(const NSEvent& event, int window) {
 }
 
 NSView* viewAt(NSWindow& window, CGPoint pointInWindow) {
+    // The user aims at what the window shows, which it laid out before it drew.
+    window.layoutIfNeeded();
     return window.contentView() ? deepestAt(*window.contentView(), pointInWindow) : nullptr;
 }
 

@@ -1,11 +1,45 @@
 #include "Platform/Controls/DesktopScene.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "Platform/Desktop/DesktopState.h"
 #include "Platform/Desktop/SceneWindow.h"
 
 namespace corvalen {
+
+namespace {
+
+ScreenScene::Dock::Edge edgeOf(const std::string& orientation) {
+    if (orientation == "left") return ScreenScene::Dock::Edge::left;
+    if (orientation == "right") return ScreenScene::Dock::Edge::right;
+    return ScreenScene::Dock::Edge::bottom;
+}
+
+bool runs(const desktop::State& s, const std::string& bundlePath) {
+    return std::ranges::any_of(s.apps, [&](const auto& entry) {
+        return entry.second.running && entry.second.setup.bundlePath == bundlePath;
+    });
+}
+
+std::optional<ScreenScene::Dock> dockOf(desktop::State& s) {
+    const desktop::App* dock = s.app(s.dock.pid);
+    const desktop::Child* list = s.child(s.dock.list);
+    if (!dock || !dock->running || !list || !list->frame) return std::nullopt;
+    ScreenScene::Dock scene{.frame = *list->frame, .edge = edgeOf(s.dock.orientation)};
+    for (size_t i = 0; i < s.dock.parts.size() && i < s.dock.items.size(); ++i) {
+        const desktop::Child* part = s.child(s.dock.parts[i]);
+        if (!part || !part->frame) continue;
+        const DockItemSpec& item = s.dock.items[i];
+        scene.items.push_back(
+            {.name = item.name,
+             .frame = *part->frame,
+             .isRunning = item.subrole == "AXApplicationDockItem" && runs(s, item.bundlePath)});
+    }
+    return scene;
+}
+
+}  // namespace
 
 ScreenScene sceneOf(Desktop& desktop) {
     desktop::State& s = desktop.state();
@@ -22,6 +56,7 @@ ScreenScene sceneOf(Desktop& desktop) {
         if (s.isOnScreen(window) && !s.isDesktop(window))
             scene.windows.push_back(desktop::sceneWindow(s, window));
     }
+    scene.dock = dockOf(s);
     return scene;
 }
 

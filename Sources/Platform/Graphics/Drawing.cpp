@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Graphics/TextMetrics.h"
+#include "Platform/Graphics/Unicode.h"
 
 namespace corvalen {
 
@@ -22,6 +23,8 @@ std::mutex textLayout;
 
 // The font family every text is drawn in; text metrics decide its widths anyway.
 constexpr const char* fontFamily = "DejaVu Sans";
+// Below this, a transform's rotation or shear is no turn at all.
+constexpr double slant = 1e-6;
 
 PangoWeight pangoWeight(double weight) {
     if (weight >= NSFontWeight::heavy) return PANGO_WEIGHT_HEAVY;
@@ -34,6 +37,15 @@ PangoWeight pangoWeight(double weight) {
 
 void setSource(cairo_t* cairo, CGColor color) {
     cairo_set_source_rgba(cairo, color.red, color.green, color.blue, color.alpha);
+}
+
+// The text as Pango takes it, valid UTF-8 without NULs, drawn as it was measured: each
+// invalid sequence a U+FFFD, a NUL nothing (a control character, it takes no width).
+std::string drawable(const std::string& text) {
+    if (std::all_of(text.begin(), text.end(), [](char byte) { return byte > 0; })) return text;
+    std::u32string characters = decodeUTF8(text);
+    std::erase(characters, U'\0');
+    return encodeUTF8(characters);
 }
 
 }  // namespace
@@ -76,8 +88,9 @@ NSGraphicsContext::~NSGraphicsContext() {
 
 NSGraphicsContext* NSGraphicsContext::current() { return currentContext; }
 
-void NSGraphicsContext::drawLine(const std::string& text, const NSFont& font, CGColor color, double x,
+void NSGraphicsContext::drawLine(const std::string& given, const NSFont& font, CGColor color, double x,
                                  double baselineY) {
+    const std::string text = drawable(given);
     if (text.empty() || color.alpha <= 0) return;
     std::lock_guard lock(textLayout);
     if (!layout_) {
@@ -107,9 +120,19 @@ void NSGraphicsContext::drawLine(const std::string& text, const NSFont& font, CG
     const double drawnWidth = static_cast<double>(logicalWidth) / PANGO_SCALE;
     const double baseline = static_cast<double>(pango_layout_get_baseline(layout_)) / PANGO_SCALE;
     if (drawnWidth > 0) cairo_scale(cairo_, TextMetrics::width(text, font) / drawnWidth, 1);
+    cairo_new_path(cairo_);
     cairo_move_to(cairo_, 0, -baseline);
     setSource(cairo_, color);
-    pango_cairo_show_layout(cairo_, layout_);
+    // Turned or slanted, the line is filled as one outline: glyphs shown one by one are
+    // each snapped to whole pixels, which there breaks the line into steps and gaps.
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo_, &matrix);
+    if (std::abs(matrix.xy) > slant || std::abs(matrix.yx) > slant) {
+        pango_cairo_layout_path(cairo_, layout_);
+        cairo_fill(cairo_);
+    } else {
+        pango_cairo_show_layout(cairo_, layout_);
+    }
     cairo_restore(cairo_);
 }
 

@@ -39,7 +39,8 @@ public:
     CGColor strokeColor{0, 0, 0, 1};
 
     // One line of text with its baseline at `baselineY`, starting at `x`, stretched to
-    // the width the text metrics give it.
+    // the width the text metrics give it. Bytes that are not UTF-8 are drawn as U+FFFD,
+    // as the metrics count them.
     void drawLine(const std::string& text, const NSFont& font, CGColor color, double x, double baselineY);
     // Text runs with their own fonts and colours, one after another on a line.
     void drawLine(const NSAttributedString& text, const NSFont& defaultFont, CGColor defaultColor, double x,

@@ -12,8 +12,10 @@
 #include "Platform/Layers/InterfaceClock.h"
 #include "Platform/Layers/Layer.h"
 #include "Platform/Layers/TextLayer.h"
+#include "Platform/Rendering/Backdrop.h"
 #include "Platform/Rendering/MenuDrawing.h"
 #include "Platform/Rendering/Shapes.h"
+#include "Platform/Views/StackView.h"
 #include "Platform/Views/View.h"
 #include "Platform/Views/Window.h"
 
@@ -22,6 +24,7 @@ namespace corvalen {
 namespace {
 
 using rendering::fillRounded;
+using rendering::paintBlurredBackdrop;
 using rendering::paintShadow;
 using rendering::setSource;
 
@@ -32,6 +35,10 @@ constexpr CGColor menuBarColor{1, 1, 1, 0.55};
 constexpr CGColor darkMenuBarColor{0.1, 0.1, 0.12, 0.6};
 constexpr double foreignTitleBar = 28;
 constexpr double foreignCorner = 10;
+constexpr double dockCorner = 16;
+constexpr double dockIconInset = 6;
+constexpr double runningDotRadius = 2.5;
+constexpr double runningDotInset = 5;
 
 double menuBarHeightOf(const ScreenScene::Display& display) {
     return display.visible.minY() > display.frame.minY() ? display.visible.minY() - display.frame.minY()
@@ -166,6 +173,10 @@ public:
         if (grouped) cairo_push_group(cairo);
         const CGRect bounds{0, 0, frame.width(), frame.height()};
         const double corner = backing ? backing->cornerRadius : 0;
+        if (auto* material = dynamic_cast<const NSVisualEffectView*>(&view);
+            material && material->state != NSVisualEffectState::inactive)
+            paintBlurredBackdrop(cairo, bounds, backing && backing->masksToBounds ? corner : 0,
+                                 material->blendingMode == NSVisualEffectBlendingMode::behindWindow);
         if (backing) {
             paintShadow(cairo, bounds, corner, backing->shadowColor.value_or(CGColor::clear()),
                         backing->shadowOpacity, backing->shadowRadius,
@@ -211,6 +222,8 @@ public:
     // In a y-down user space of global top-left points; `primaryHeight` converts
     // the window's bottom-left frame.
     void drawWindow(cairo_t* cairo, NSWindow& window, double primaryHeight) const {
+        // Its display cycle: a window lays its views out before it draws them.
+        window.layoutIfNeeded();
         const double alpha = window.presentedAlphaValue(time_);
         if (alpha <= 0) return;
         const CGRect frame = window.presentedFrame(time_);
@@ -457,6 +470,41 @@ void drawForeignWindow(cairo_t* cairo, const ScreenScene::Window& window, bool w
     cairo_stroke(cairo);
 }
 
+// The running indicator sits between the item and the display's edge.
+CGPoint runningDot(const ScreenScene::Dock& dock, const ScreenScene::Dock::Item& item) {
+    switch (dock.edge) {
+        case ScreenScene::Dock::Edge::left: return {dock.frame.minX() + runningDotInset, item.frame.midY()};
+        case ScreenScene::Dock::Edge::right: return {dock.frame.maxX() - runningDotInset, item.frame.midY()};
+        case ScreenScene::Dock::Edge::bottom: break;
+    }
+    return {item.frame.midX(), dock.frame.maxY() - runningDotInset};
+}
+
+// In global top-left coordinates: a frosted shelf with each item's icon, a tile in its
+// application's colour with its initial, as the pictures draw icons everywhere.
+void drawDock(cairo_t* cairo, const ScreenScene::Dock& dock) {
+    const bool dark = NSAppearance::systemAppearance().isDark();
+    paintShadow(cairo, dock.frame, dockCorner, {0, 0, 0, 1}, 0.25, 12, {0, 4});
+    fillRounded(cairo, dock.frame, dockCorner, dark ? CGColor::white(0.15, 0.6) : CGColor::white(1, 0.45));
+    cairo_new_path(cairo);
+    addRoundedRect(cairo, dock.frame.insetBy(0.5, 0.5), dockCorner, dockCorner);
+    setSource(cairo, CGColor::white(1, 0.35));
+    cairo_set_line_width(cairo, 1);
+    cairo_stroke(cairo);
+    NSGraphicsContext context(cairo, true, NSAppearance::systemAppearance());
+    GraphicsContextScope scope(context);
+    for (const auto& item : dock.items) {
+        const CGRect icon = item.frame.insetBy(dockIconInset, dockIconInset);
+        drawImage(NSImage(icon.size, item.name), icon);
+        if (!item.isRunning) continue;
+        const CGPoint dot = runningDot(dock, item);
+        cairo_new_path(cairo);
+        cairo_arc(cairo, dot.x, dot.y, runningDotRadius, 0, 2 * std::numbers::pi);
+        setSource(cairo, dark ? CGColor::white(0.9) : CGColor::white(0.15));
+        cairo_fill(cairo);
+    }
+}
+
 CGRect boundingBox(const std::vector<ScreenScene::Display>& displays) {
     if (displays.empty()) return {};
     double left = displays.front().frame.minX();
@@ -500,7 +548,11 @@ CGImageRef ScreenRenderer::render(const ScreenScene& scene, double scale, std::o
         cairo_restore(cairo);
     }
     for (NSWindow* window : windows)
-        if (window->level() >= NSWindowLevel::normal) painter.drawWindow(cairo, *window, primaryHeight);
+        if (window->level() >= NSWindowLevel::normal && window->level() < NSWindowLevel::dock)
+            painter.drawWindow(cairo, *window, primaryHeight);
+    if (scene.dock) drawDock(cairo, *scene.dock);
+    for (NSWindow* window : windows)
+        if (window->level() >= NSWindowLevel::dock) painter.drawWindow(cairo, *window, primaryHeight);
     if (!scene.displays.empty()) {
         const auto& primary = scene.displays.front();
         rendering::drawOpenMenus(cairo, primary.frame, menuBarHeightOf(primary));
@@ -516,6 +568,7 @@ CGImageRef ScreenRenderer::renderWindow(const ScreenScene::Window& window, doubl
 }
 
 CGImageRef ScreenRenderer::renderView(NSView& view, double scale, std::optional<double> time) {
+    view.layoutSubtreeIfNeeded();
     const CGRect frame = view.frame();
     Surface canvas(pixels(frame.width(), scale), pixels(frame.height(), scale));
     cairo_t* cairo = canvas.cairo;

@@ -1,11 +1,12 @@
 #pragma once
 
 // Draws the simulated screen to pixels: the displays, the other applications'
-// windows as titled rectangles in their order, and the application's own visible
+// windows as titled rectangles in their order, the Dock above them (its items as
+// application icons, a dot under each one that runs), and the application's own visible
 // windows with their views and layers as they show at a moment (animations
-// applied). Windows of the application below the normal level (such as
-// placeholder tiles just above the desktop) are drawn under the other
-// applications' windows, the rest above them.
+// applied), each laid out first as its display cycle does. Windows of the
+// application below the normal level (such as placeholder tiles just above the
+// desktop) are drawn under the other applications' windows, the rest above them.
 
 #include <cstdint>
 #include <optional>
@@ -37,8 +38,22 @@ struct ScreenScene {
         bool isFocused = false;
     };
 
+    // The Dock's list along its edge of the first display, with its items in order.
+    struct Dock {
+        enum class Edge { bottom, left, right };
+        struct Item {
+            std::string name = {};
+            CGRect frame = {};
+            bool isRunning = false;  // its application runs: a dot beside it
+        };
+        CGRect frame = {};
+        Edge edge = Edge::bottom;
+        std::vector<Item> items = {};
+    };
+
     std::vector<Display> displays;  // the primary display first
     std::vector<Window> windows;    // back to front
+    std::optional<Dock> dock;       // none while the Dock does not run
 };
 
 class ScreenRenderer {
@@ -49,7 +64,7 @@ public:
                              std::optional<double> time = std::nullopt);
     // One other application's window alone, as a window snapshot shows it.
     static CGImageRef renderWindow(const ScreenScene::Window& window, double scale = 1);
-    // One view of the application and its subtree, at its bounds.
+    // One view of the application and its subtree, at its bounds, laid out first.
     static CGImageRef renderView(NSView& view, double scale = 1, std::optional<double> time = std::nullopt);
 
     // The colour of another application's window content: a pale wash of the colour

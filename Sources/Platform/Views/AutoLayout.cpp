@@ -242,20 +242,26 @@ void place(NSView& view, NSView& superview) {
     CGRect frame = view.frame();
     frame.origin.x = x.start;
     frame.size.width = x.size;
-    if (!horizontalBounds.empty()) view.setFrame(frame);
+    // A frame that stays is not set again: that would stop its animation.
+    if (!horizontalBounds.empty() && frame != view.frame()) view.setFrame(frame);
 
     auto verticalBounds = boundsOf(view, superview, false);
     if (verticalBounds.empty()) return;
     Span y = solve(view, verticalBounds, spanIn(view, superview, false), false);
     frame.size.height = y.size;
     frame.origin.y = flipped ? y.start : height - y.start - y.size;
-    view.setFrame(frame);
+    if (frame != view.frame()) view.setFrame(frame);
 }
 
 }  // namespace
 
 void layoutTree(NSView& view) {
-    view.layout();
+    if (view.needsLayout_) {
+        view.needsLayout_ = false;
+        view.layout();
+    } else {
+        view.arrangeSubviews();
+    }
     // Copied: a subview's layout may not rearrange its superview, but keep it safe.
     auto subviews = view.subviews();
     for (auto& subview : subviews) layoutTree(*subview);

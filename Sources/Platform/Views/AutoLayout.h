@@ -10,7 +10,8 @@ class NSView;
 
 namespace corvalen::autolayout {
 
-// Lays out `view` (its `layout()`), then its subviews' subtrees.
+// Lays out `view` (its `layout()` when it needs layout, else the placing of its
+// subviews alone), then its subviews' subtrees.
 void layoutTree(NSView& view);
 
 // Places the subviews of `view` that constraints place.

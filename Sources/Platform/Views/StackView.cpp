@@ -86,7 +86,7 @@ CGSize NSStackView::fittingSize() const {
     return {across + edgeInsets.left + edgeInsets.right, along + edgeInsets.top + edgeInsets.bottom};
 }
 
-void NSStackView::layout() {
+void NSStackView::arrangeSubviews() {
     const bool horizontal = orientation == NSUserInterfaceLayoutOrientation::horizontal;
     const auto views = visibleArranged();
     const CGSize fitting = fittingSize();
@@ -133,7 +133,7 @@ void NSStackView::layout() {
         cursor += length + gapAfter(views[index]);
     }
     // Views the stack does not arrange are placed by their constraints.
-    NSView::layout();
+    NSView::arrangeSubviews();
 }
 
 CGColor NSVisualEffectView::materialColor(const NSAppearance& shown) const {

@@ -63,9 +63,11 @@ public:
 
     CGSize fittingSize() const override;
     CGSize intrinsicContentSize() const override { return fittingSize(); }
-    void layout() override;
 
     using NSView::NSView;
+
+protected:
+    void arrangeSubviews() override;
 
 private:
     std::vector<NSView*> visibleArranged() const;
@@ -94,8 +96,10 @@ enum class NSVisualEffectMaterial {
 enum class NSVisualEffectBlendingMode { behindWindow = 0, withinWindow = 1 };
 enum class NSVisualEffectState { followsWindowActiveState = 0, active = 1, inactive = 2 };
 
-// The translucent material behind panels; the renderer paints it as a tinted fill
-// that depends on the material and the effective appearance.
+// The translucent material behind panels. The renderer paints what lies behind it
+// blurred beyond reading (behind the window, or behind the view within it), then this
+// view's tinted fill, which depends on the material and the effective appearance; an
+// inactive material is the fill alone.
 class NSVisualEffectView : public NSView {
 public:
     static std::shared_ptr<NSVisualEffectView> make(CGRect frame = {}) {

@@ -151,7 +151,9 @@ void NSView::layoutSubtreeIfNeeded() {
     for (int pass = 0; pass < 2; ++pass) autolayout::layoutTree(*this);
 }
 
-void NSView::layout() { autolayout::placeSubviews(*this); }
+void NSView::layout() { arrangeSubviews(); }
+
+void NSView::arrangeSubviews() { autolayout::placeSubviews(*this); }
 
 void NSView::draw(CGRect) {}
 

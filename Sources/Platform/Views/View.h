@@ -22,6 +22,13 @@
 // is right (left-to-right text). A view placed by no
 // constraint keeps its frame; a subview whose autoresizing mask makes it flexible
 // in width and height follows its superview's size.
+//
+// Every pass places every view of the subtree (the constraint engine answers for all
+// of them), but calls `layout()` only of the views that need layout: those made, resized,
+// given subviews or constraints since their last pass, or marked with `setNeedsLayout`.
+// Nobody has to ask: a window lays its views out in its display cycle, before it is
+// ordered in, redrawn by `setFrame(frame, true)`, drawn by the renderer or clicked
+// (Window.h). `layoutSubtreeIfNeeded` is for reading laid-out frames before then.
 
 #include <functional>
 #include <memory>
@@ -41,6 +48,11 @@
 namespace corvalen {
 
 class NSWindow;
+class NSView;
+
+namespace autolayout {
+void layoutTree(NSView& view);
+}
 
 struct NSAutoresizingMaskOptions {
     static constexpr unsigned notSizable = 0;
@@ -135,8 +147,9 @@ public:
     bool needsLayout() const { return needsLayout_; }
     // Places this view's subtree now (see the header comment).
     void layoutSubtreeIfNeeded();
-    // Called during layout once this view's frame is known, before its subviews are
-    // placed; views that arrange their subviews themselves override it.
+    // Called during a layout pass of a view that needs layout, once its frame is
+    // known, before its subviews' own passes. An override calls NSView::layout() first,
+    // which places the subviews.
     virtual void layout();
 
     // Drawing. `draw` paints the view's own content into the current graphics context,
@@ -164,9 +177,13 @@ public:
 protected:
     // Called when the window of the view's tree changes; keeps `window()` current.
     void setWindow(NSWindow* window);
+    // The platform's placing of the subviews in every layout pass: by their
+    // constraints; views that arrange their subviews themselves (stacks) override it.
+    virtual void arrangeSubviews();
     friend class NSWindow;
     friend class NSLayoutConstraint;
     friend class ViewAnimator;
+    friend void autolayout::layoutTree(NSView& view);
 
 private:
     void store(const ConstraintRef& constraint);

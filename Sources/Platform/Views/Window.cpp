@@ -80,12 +80,18 @@ CGRect NSWindow::frameRectForContentRect(CGRect content) const {
     return {content.minX(), content.minY(), content.width(), content.height() + titleBarHeight};
 }
 
-void NSWindow::setFrame(CGRect frame, bool) {
+void NSWindow::setFrame(CGRect frame, bool display) {
     frame_ = frame;
     animations_.stop("frame");
     const CGRect content = contentRect();
     if (contentView_) contentView_->setFrame({0, 0, content.width(), content.height()});
     if (isVisible_) appkit::noteWindows();
+    if (display && isVisible_) layoutIfNeeded();
+}
+
+void NSWindow::layoutIfNeeded() {
+    // Held: a view's layout may replace the content view.
+    if (auto content = contentView_) content->layoutSubtreeIfNeeded();
 }
 
 void NSWindow::setFrame(CGRect frame, bool display, bool animate) {
@@ -176,6 +182,7 @@ void NSWindow::orderFront() {
     orderingSequence().push_back(this);
     isVisible_ = true;
     appkit::noteWindows();
+    layoutIfNeeded();
 }
 
 void NSWindow::orderFrontRegardless() { orderFront(); }

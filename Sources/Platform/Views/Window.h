@@ -35,6 +35,7 @@ struct NSWindowLevel {
     static constexpr int normal = 0;
     static constexpr int floating = 3;
     static constexpr int modalPanel = 8;
+    static constexpr int dock = 20;  // the Dock's own, which the renderer draws there
     static constexpr int mainMenu = 24;
     static constexpr int statusBar = 25;
     static constexpr int popUpMenu = 101;
@@ -115,6 +116,11 @@ public:
     const ViewRef& contentView() const { return contentView_; }
     // The view fills the content area and follows its size.
     void setContentView(ViewRef view);
+
+    // The layout step of the window's display cycle: places the content view's
+    // subtree (View.h). The window runs it itself whenever it is ordered in, redrawn
+    // by `setFrame(frame, true)`, drawn by the renderer or reached by a click.
+    void layoutIfNeeded();
 
     unsigned styleMask() const { return styleMask_; }
     NSBackingStoreType backingType() const { return backing_; }
