@@ -45,7 +45,7 @@ std::pair<std::optional<TimeBack>, std::string> load(const std::filesystem::path
     if (size > TimeBackFile::largestReadable) return {std::nullopt, "larger than 16 MB"};
     std::ifstream file(url, std::ios::binary);
     std::string bytes(size, '\0');
-    if (!file.read(bytes.data(), std::streamsize(size))) return {std::nullopt, "it couldn't be read"};
+    if (!file.read(bytes.data(), std::streamsize(size))) return {std::nullopt, "reading it failed"};
     std::optional<TimeBack> record = TimeBack::decoded(bytes);
     return {record, record ? "" : "not a time-back record"};
 }
