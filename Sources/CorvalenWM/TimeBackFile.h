@@ -2,8 +2,10 @@
 
 // The time-back record's file: read whole, written whole through an atomic write, so
 // a reader sees the old contents or the new, never a part. A file that is there but
-// could not be read is kept aside before anything is written over it, so that a
-// damaged file never costs the user the history it may still hold.
+// could not be read is logged by the read that found it, and kept aside before anything
+// is written over it, so that a damaged file never costs the user the history it may
+// still hold. The copy kept aside before moves to a dated name; the five newest of
+// those stay.
 
 #include <cstdint>
 #include <filesystem>
@@ -41,7 +43,8 @@ struct TimeBackFile {
     // Removes the file; a file that is not there is fine.
     void erase();
 
-    // Where a damaged file is kept: `name`.corrupt.json beside it.
+    // Where a damaged file is kept: `name`.corrupt.json beside it. The one kept there
+    // before moves to `name`.corrupt-<its modification time, YYYYMMDD-HHMMSS>.json.
     std::filesystem::path asideURL() const;
 
     // Files larger than this are not ours and read as damaged.

@@ -1,7 +1,10 @@
 #include <cctype>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <random>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -49,6 +52,31 @@ protected:
     fs::path root;
 };
 
+void setModified(const fs::path& path, time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// Dated names follow the local time zone: tests fix it.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) {
+        if (const char* current = std::getenv("TZ")) saved = current;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~ScopedTimeZone() {
+        if (saved)
+            ::setenv("TZ", saved->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<string> saved;
+};
+
 TimeBack sample() {
     return {{{"2026-12-03", {{"tiled", 4}, {"sent", 1}}}, {"2026-12-04", {{"summoned", 2}}}}};
 }
@@ -76,7 +104,8 @@ TEST_F(TimeBackFileTest, DamagedFilesReadEmptyAndAreKeptAsideBeforeTheNextWrite)
     EXPECT_TRUE(file.read().isEmpty());
     for (const string& damaged :
          {string(R"({"days":{"d":{"tiled":"3"}}})"), string("{}"), string("not json"),
-          string(R"({"days":{"d":{"tiled":1}})"), string("\xFF\xFE{}"), string(200000, '[')}) {
+          string(R"({"days":{"d":{"tiled":1}})"), string("\xFF\xFE{}"), string(200000, '['),
+          R"({"days":)" + string(100000, '[') + string(100000, ']') + "}"}) {
         put(file.url, damaged);
         EXPECT_TRUE(file.read().isEmpty()) << damaged.substr(0, 40);
     }
@@ -87,9 +116,14 @@ TEST_F(TimeBackFileTest, DamagedFilesReadEmptyAndAreKeptAsideBeforeTheNextWrite)
     EXPECT_EQ(file.read(), sample());
     ASSERT_FALSE(file.write(TimeBack{}));  // only the damaged file was kept, once
     EXPECT_EQ(contents(root / "timeback.corrupt.json"), "not json");
-    EXPECT_EQ(log.messages("timeback"),
-              (std::vector<string>{
-                  "the time back was damaged; kept it as timeback.corrupt.json and started afresh"}));
+    // Each read that found damage said so, before anything was written.
+    std::vector<string> lines = log.messages("timeback");
+    ASSERT_EQ(lines.size(), 9u);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(lines[i],
+                  "the time back can't be read (not a time-back record); counting afresh, and keeping it "
+                  "aside before it is written over");
+    EXPECT_EQ(lines[8], "the time back was damaged; kept it as timeback.corrupt.json and started afresh");
 
     // A folder in the file's place is kept aside too; a missing file leaves nothing aside.
     fs::create_directory(root / "folder.json");
@@ -105,18 +139,70 @@ TEST_F(TimeBackFileTest, DamagedFilesReadEmptyAndAreKeptAsideBeforeTheNextWrite)
 
 TEST_F(TimeBackFileTest, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver) {
     RecordedLog log;
+    // A folder where the copy goes is kept as an earlier copy, with what it holds.
     TimeBackFile file(root, "timeback");
     put(file.url, R"({"days":{"2026-12-03":{"tiled":"4"}}})");
-    fs::create_directory(file.asideURL());  // a folder holding something where the copy should go
+    fs::create_directory(file.asideURL());
     put(file.asideURL() / "inside", "kept");
     EXPECT_TRUE(file.read().isEmpty());
-    EXPECT_EQ(file.write(sample()), FileError::fileWriteUnknown);
-    EXPECT_EQ(contents(file.url), R"({"days":{"2026-12-03":{"tiled":"4"}}})");
-    EXPECT_EQ(contents(file.asideURL() / "inside"), "kept");
-    EXPECT_EQ(entries(root), 2u);
-    ASSERT_EQ(log.messages("timeback").size(), 1u);
-    EXPECT_TRUE(
-        log.messages("timeback")[0].starts_with("the time back was damaged and couldn't be kept aside: "));
+    ASSERT_FALSE(file.write(sample()));
+    EXPECT_EQ(contents(file.asideURL()), R"({"days":{"2026-12-03":{"tiled":"4"}}})");
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(root))
+        if (entry.is_directory()) folders.push_back(entry.path());
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(contents(folders[0] / "inside"), "kept");
+
+    // Where the earlier copy cannot be moved (its dated name would be too long), nothing moves.
+    TimeBackFile longName(root, string(235, 'n'));
+    put(longName.url, "damaged");
+    put(longName.asideURL(), "damaged before");
+    EXPECT_TRUE(longName.read().isEmpty());
+    EXPECT_EQ(longName.write(sample()), FileError::fileWriteUnknown);
+    EXPECT_EQ(contents(longName.url), "damaged");
+    EXPECT_EQ(contents(longName.asideURL()), "damaged before");
+    EXPECT_TRUE(log.messages("timeback")
+                    .back()
+                    .starts_with("the time back was damaged and couldn't be kept aside: "));
+}
+
+// Damaged again and again: the newest copy keeps its name, the five before it are named
+// after their modification times, and older ones go; every name is logged.
+TEST_F(TimeBackFileTest, RepeatedDamageKeepsTheNewestCopiesUnderDatedNames) {
+    const ScopedTimeZone utc("UTC");
+    RecordedLog log;
+    TimeBackFile file(root, "timeback");
+    const time_t first = 1'767'225'600;  // 2026-01-01 00:00:00 UTC
+    for (int damage = 1; damage <= 8; ++damage) {
+        put(file.url, "damaged " + std::to_string(damage));
+        // The fifth is damaged within the fourth's second.
+        setModified(file.url, first + (damage == 5 ? 3 : damage - 1) * 86'400);
+        EXPECT_TRUE(file.read().isEmpty());
+        ASSERT_FALSE(file.write(sample()));
+    }
+    EXPECT_EQ(contents(file.asideURL()), "damaged 8");
+    const std::vector<std::pair<string, string>> dated{
+        {"timeback.corrupt-20260103-000000.json", "damaged 3"},
+        {"timeback.corrupt-20260104-000000.json", "damaged 4"},
+        {"timeback.corrupt-20260104-000000-2.json", "damaged 5"},
+        {"timeback.corrupt-20260106-000000.json", "damaged 6"},
+        {"timeback.corrupt-20260107-000000.json", "damaged 7"}};
+    for (const auto& [name, held] : dated) EXPECT_EQ(contents(root / name), held) << name;
+    EXPECT_EQ(entries(root), 7u);
+    std::vector<string> housekeeping;
+    for (const string& line : log.messages("timeback"))
+        if (line.starts_with("kept the earlier") || line.starts_with("removed")) housekeeping.push_back(line);
+    EXPECT_EQ(housekeeping,
+              (std::vector<string>{
+                  "kept the earlier damaged time back as timeback.corrupt-20260101-000000.json",
+                  "kept the earlier damaged time back as timeback.corrupt-20260102-000000.json",
+                  "kept the earlier damaged time back as timeback.corrupt-20260103-000000.json",
+                  "kept the earlier damaged time back as timeback.corrupt-20260104-000000.json",
+                  "kept the earlier damaged time back as timeback.corrupt-20260104-000000-2.json",
+                  "kept the earlier damaged time back as timeback.corrupt-20260106-000000.json",
+                  "removed timeback.corrupt-20260101-000000.json, the oldest damaged time back kept",
+                  "kept the earlier damaged time back as timeback.corrupt-20260107-000000.json",
+                  "removed timeback.corrupt-20260102-000000.json, the oldest damaged time back kept"}));
 }
 
 TEST_F(TimeBackFileTest, NewFoldersAndFilesArePrivateWhateverTheUmask) {

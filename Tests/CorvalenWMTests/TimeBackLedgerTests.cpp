@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "CorvalenCore/Calendar.h"
 #include "CorvalenWM/TimeBackLedger.h"
 #include "Platform/Clock.h"
@@ -59,4 +61,23 @@ TEST_F(TimeBackLedgerTest, MergesEarlyCountsWithTheFileOnceAndNeverWritesBeforeR
     EXPECT_EQ(platform.log.messages("timeback"), std::vector<std::string>{"read back 1 days of time back"});
     EXPECT_EQ(ledger->week()[TimeBackAction::sent], 5);
     EXPECT_EQ(stored(TimeBackAction::sent), 5);
+}
+
+// The read that finds the file damaged says so, before the load's count of days; the
+// damaged file is kept aside with the first save.
+TEST_F(TimeBackLedgerTest, ADamagedFileIsReportedByTheLoadThatReadsIt) {
+    fs::create_directories(folder);
+    std::ofstream(ledger->url()) << R"({"days":{"2026-12-03":{"tiled":"four"}}})";
+    ledger->load();
+    platform.dispatch.runUntilIdle();
+    EXPECT_EQ(
+        platform.log.messages("timeback"),
+        (std::vector<std::string>{"the time back can't be read (not a time-back record); counting afresh, "
+                                  "and keeping it aside before it is written over",
+                                  "read back 0 days of time back"}));
+    ledger->count(TimeBackAction::tiled, 2, currentDate());
+    platform.dispatch.advance(TimeBackLedger::saveDelay);
+    EXPECT_EQ(platform.log.messages("timeback").back(),
+              "the time back was damaged; kept it as timeback.corrupt.json and started afresh");
+    EXPECT_EQ(stored(TimeBackAction::tiled), 2);
 }

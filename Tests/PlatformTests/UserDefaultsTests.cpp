@@ -1,11 +1,17 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
+
+#include <fmt/format.h>
 
 #include "Platform/Controls/MainBundle.h"
 #include "Platform/Controls/MemoryDefaults.h"
 #include "Platform/Foundation/DefaultsStore.h"
+#include "Platform/Foundation/DefaultsStoredForm.h"
 #include "TestSupport.h"
 
 using namespace corvalen;
@@ -50,6 +56,40 @@ public:
 private:
     MainBundle bundle{"com.example.notes"};
     std::shared_ptr<DefaultsStore> previous;
+};
+
+// Arrays or objects nested so that the innermost opens at `level`, the domain's
+// object being the first level.
+std::string arraysTo(std::size_t level) { return std::string(level - 1, '[') + std::string(level - 1, ']'); }
+std::string objectsTo(std::size_t level) {
+    std::string text;
+    for (std::size_t i = 1; i < level; ++i) text += "{\"a\":";
+    return text + "1" + std::string(level - 1, '}');
+}
+
+void setModified(const fs::path& path, time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// Dated names follow the local time zone: tests fix it.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) {
+        if (const char* current = std::getenv("TZ")) saved = current;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~ScopedTimeZone() {
+        if (saved)
+            ::setenv("TZ", saved->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> saved;
 };
 
 }  // namespace
@@ -226,4 +266,111 @@ TEST(UserDefaultsFiles, TheApplicationFolderFollowsXDGConfigHome) {
         ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
     else
         ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// A member nested deeper than the reader takes (which once overflowed the stack at every
+// start) is left out by its key; everything else is kept, saved and read back the same.
+TEST(UserDefaultsFiles, MembersNestedTooDeepAreLeftOutAndTheRestIsKept) {
+    RecordedLog log;
+    SettingsFolder folder;
+    const std::string kept = R"("workspaceCount": 4, "placement": {"42": "0|display-1"}, )"
+                             R"("keymap": {"$data": [123, 125]}, "arrays": )" +
+                             arraysTo(512) + R"(, "objects": )" + objectsTo(512);
+    folder.write("com.example.notes.json", "{" + kept + R"(, "arraysOver": )" + arraysTo(513) +
+                                               R"(, "objectsOver": )" + objectsTo(513) + R"(, "junk": )" +
+                                               objectsTo(10'000) + R"(, "crash": )" + arraysTo(100'000) +
+                                               "}");
+    {
+        FileDefaults files(folder.path);
+        auto read = UserDefaults::standard().persistentDomain("com.example.notes");
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read, DefaultsStoredForm::decode("{" + kept + "}")->values);
+        EXPECT_EQ(read->size(), 5u);
+        EXPECT_EQ(UserDefaults::standard().integer("workspaceCount"), 4);
+        EXPECT_EQ(
+            log.messages("defaults"),
+            std::vector<std::string>{
+                R"(left out "arraysOver", "crash", "junk" and 1 more of the settings of com.example.notes: )"
+                "nested deeper than 512 levels; kept the rest"});
+        UserDefaults::standard().set(5, "workspaceCount");
+        // What could not be read back is not stored either.
+        const CFTypeRef deepest =
+            CFTypeRef(DefaultsStoredForm::decode("{\"a\":" + arraysTo(512) + "}")->values)["a"];
+        UserDefaults::standard().set(CFTypeRef::Array{deepest}, "deeper");
+        EXPECT_FALSE(UserDefaults::standard().object("deeper"));
+        UserDefaults::standard().synchronize();
+    }
+    EXPECT_LT(fs::file_size(folder.file("com.example.notes.json")), DefaultsStore::largestReadable);
+    auto again = DefaultsStoredForm::decode(folder.read("com.example.notes.json"));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->tooDeep.empty());
+    auto expected = DefaultsStoredForm::decode("{" + kept + "}")->values;
+    expected["workspaceCount"] = 5;
+    EXPECT_EQ(again->values, expected);
+    EXPECT_EQ(log.messages(OSLogType::error).back(),
+              "can't store deeper in the settings: it is nested deeper than 512 levels");
+}
+
+// Stored indented, these settings would pass the size the reader takes (each level of a
+// deep array costs a line of indentation): they are stored compact instead. What would not
+// fit even so is not written, and the file stays as it was.
+TEST(UserDefaultsFiles, SettingsAreNeverStoredLargerThanTheReaderTakes) {
+    RecordedLog log;
+    SettingsFolder folder;
+    std::string text = R"({"workspaceCount": 4)";
+    for (int i = 0; i < 40; ++i) text += fmt::format(R"(, "deep{}": )", i) + arraysTo(500);
+    folder.write("com.example.notes.json", text + "}");
+    FileDefaults files(folder.path);
+    UserDefaults::standard().set(5, "workspaceCount");
+    UserDefaults::standard().synchronize();
+    const std::string compact = folder.read("com.example.notes.json");
+    EXPECT_LT(compact.size(), text.size());
+    auto stored = DefaultsStoredForm::decode(compact);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->values, *UserDefaults::standard().persistentDomain("com.example.notes"));
+    EXPECT_EQ(stored->values.size(), 41u);
+
+    UserDefaults::standard().set(std::string(DefaultsStore::largestReadable, 'x'), "pad");
+    UserDefaults::standard().synchronize();
+    EXPECT_EQ(folder.read("com.example.notes.json"), compact);
+    EXPECT_EQ(
+        log.messages("defaults"),
+        std::vector<std::string>{"couldn't save the settings of com.example.notes: stored, they would be "
+                                 "larger than 16777216 bytes; kept the file as it was"});
+    UserDefaults::standard().removeObject("pad");
+    UserDefaults::standard().set(6, "workspaceCount");
+    UserDefaults::standard().synchronize();
+    EXPECT_EQ(DefaultsStoredForm::decode(folder.read("com.example.notes.json"))->values["workspaceCount"], 6);
+}
+
+// Corrupt again and again: the newest copy keeps its name, the five before it are named
+// after their modification times, and older ones go; every name is logged.
+TEST(UserDefaultsFiles, RepeatedCorruptionKeepsTheNewestCopiesUnderDatedNames) {
+    const ScopedTimeZone utc("UTC");
+    RecordedLog log;
+    SettingsFolder folder;
+    const time_t first = 1'767'225'600;  // 2026-01-01 00:00:00 UTC
+    for (int corruption = 1; corruption <= 7; ++corruption) {
+        folder.write("com.example.notes.json", fmt::format(R"({{"workspaceCount": {},)", corruption));
+        setModified(folder.file("com.example.notes.json"), first + (corruption - 1) * 3600);
+        FileDefaults files(folder.path);
+        EXPECT_EQ(UserDefaults::standard().integer("workspaceCount"), 0);
+    }
+    EXPECT_EQ(folder.read("com.example.notes.corrupt.json"), R"({"workspaceCount": 7,)");
+    for (int corruption = 2; corruption <= 6; ++corruption)
+        EXPECT_EQ(folder.read(fmt::format("com.example.notes.corrupt-20260101-0{}0000.json", corruption - 1)),
+                  fmt::format(R"({{"workspaceCount": {},)", corruption));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 6);
+    const std::vector<std::string> lines = log.messages("defaults");
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines[0],
+              "the settings of com.example.notes were corrupt; kept them as "
+              "com.example.notes.corrupt.json and started afresh");
+    EXPECT_EQ(lines[1],
+              "kept the earlier corrupt settings of com.example.notes as "
+              "com.example.notes.corrupt-20260101-000000.json");
+    EXPECT_EQ(lines[12],
+              "removed com.example.notes.corrupt-20260101-000000.json, the oldest copy of corrupt "
+              "settings of com.example.notes");
+    EXPECT_EQ(lines[13], lines[0]);
 }

@@ -2,110 +2,33 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <tuple>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <fmt/format.h>
 
 #include "Platform/Foundation/AtomicWrite.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/DefaultsStoredForm.h"
 #include "Platform/Log/Logger.h"
 
 namespace corvalen {
 
 namespace {
 
-using nlohmann::json;
-
 Logger defaultsLog() { return Logger(mainBundleIdentifier(), "defaults"); }
 
 std::mutex installMutex;
 std::shared_ptr<DefaultsStore> installedStore;
-
-// A dictionary whose only key starts with "$" would read back as a tagged value;
-// such dictionaries are wrapped in {"$dict": ...}.
-bool looksTagged(const CFTypeRef::Dictionary& dictionary) {
-    return dictionary.size() == 1 && dictionary.begin()->first.starts_with('$');
-}
-
-json toJSON(const CFTypeRef& value);
-
-json membersToJSON(const CFTypeRef::Dictionary& dictionary) {
-    json object = json::object();
-    for (const auto& [key, member] : dictionary) object[key] = toJSON(member);
-    return object;
-}
-
-json toJSON(const CFTypeRef& value) {
-    CFTypeID type = value.typeID();
-    if (type == CFStringGetTypeID()) return *value.string();
-    if (type == CFBooleanGetTypeID()) return *value.boolean();
-    if (type == CFNumberGetTypeID()) {
-        if (value.isFloatNumber()) return *value.number();
-        return *value.integer<int64_t>();
-    }
-    if (type == CFArrayGetTypeID()) {
-        json array = json::array();
-        for (const CFTypeRef& element : *value.array()) array.push_back(toJSON(element));
-        return array;
-    }
-    if (type == CFDictionaryGetTypeID()) {
-        json members = membersToJSON(*value.dictionary());
-        return looksTagged(*value.dictionary()) ? json{{"$dict", members}} : members;
-    }
-    if (type == CFDataGetTypeID()) return json{{"$data", *value.data()}};
-    return json{{"$date", *value.date()}};
-}
-
-std::optional<CFTypeRef> fromJSON(const json& value);
-
-CFTypeRef::Dictionary membersFromJSON(const json& object) {
-    CFTypeRef::Dictionary dictionary;
-    for (const auto& [key, member] : object.items())
-        if (auto read = fromJSON(member)) dictionary.emplace(key, std::move(*read));
-    return dictionary;
-}
-
-std::optional<CFTypeRef> taggedFromJSON(const std::string& tag, const json& content) {
-    if (tag == "$date" && content.is_number()) return CFTypeRef::makeDate(content.get<double>());
-    if (tag == "$dict" && content.is_object()) return CFTypeRef(membersFromJSON(content));
-    if (tag == "$data" && content.is_array()) {
-        CFTypeRef::Data bytes;
-        for (const json& byte : content) {
-            if (!byte.is_number_unsigned() || byte.get<uint64_t>() > 255) return std::nullopt;
-            bytes.push_back(byte.get<uint8_t>());
-        }
-        return CFTypeRef::makeData(std::move(bytes));
-    }
-    return std::nullopt;
-}
-
-// Values a property list cannot hold (null) are left out.
-std::optional<CFTypeRef> fromJSON(const json& value) {
-    switch (value.type()) {
-        case json::value_t::string: return CFTypeRef(value.get<std::string>());
-        case json::value_t::boolean: return CFTypeRef(value.get<bool>());
-        case json::value_t::number_integer: return CFTypeRef(value.get<int64_t>());
-        case json::value_t::number_unsigned: return CFTypeRef(value.get<uint64_t>());
-        case json::value_t::number_float: return CFTypeRef(value.get<double>());
-        case json::value_t::array: {
-            CFTypeRef::Array array;
-            for (const json& element : value)
-                if (auto read = fromJSON(element)) array.push_back(std::move(*read));
-            return CFTypeRef(std::move(array));
-        }
-        case json::value_t::object:
-            if (value.size() == 1 && value.begin().key().starts_with('$'))
-                if (auto tagged = taggedFromJSON(value.begin().key(), value.begin().value())) return tagged;
-            return CFTypeRef(membersFromJSON(value));
-        default: return std::nullopt;
-    }
-}
 
 // Reads at most one byte beyond `limit`, so that an oversized file shows as such.
 bool readFully(int descriptor, std::string& text, std::size_t limit) {
@@ -118,6 +41,70 @@ bool readFully(int descriptor, std::string& text, std::size_t limit) {
         text.append(buffer, static_cast<std::size_t>(count));
     }
     return true;
+}
+
+// A key as a log line names it: quoted, and cut short when long.
+std::string shownKey(std::string_view key) {
+    constexpr std::size_t longest = 64;
+    if (key.size() <= longest) return fmt::format("\"{}\"", key);
+    std::size_t end = longest;
+    while (end > 0 && (static_cast<unsigned char>(key[end]) & 0xC0) == 0x80) --end;  // not inside a character
+    return fmt::format("\"{}…\"", key.substr(0, end));
+}
+
+std::string listed(const std::set<std::string>& keys) {
+    constexpr std::size_t named = 3;
+    std::string text;
+    std::size_t count = 0;
+    for (const std::string& key : keys) {
+        if (count == named) break;
+        text += (count++ == 0 ? "" : ", ") + shownKey(key);
+    }
+    return keys.size() > named ? fmt::format("{} and {} more", text, keys.size() - named) : text;
+}
+
+// Earlier copies of a corrupt file: "<domain>.corrupt-<YYYYMMDD-HHMMSS>.json" after their
+// modification time, with "-2", "-3"… before ".json" when that name is taken.
+constexpr std::size_t earlierCopiesKept = 5;
+
+std::filesystem::path datedCopyName(const std::filesystem::path& folder, const std::string& domain,
+                                    const std::filesystem::path& copy) {
+    struct stat info {};
+    std::tm local{};
+    char stamp[32] = "00000000-000000";
+    if (::stat(copy.c_str(), &info) == 0 && ::localtime_r(&info.st_mtime, &local))
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::filesystem::path name = folder / fmt::format("{}.corrupt-{}.json", domain, stamp);
+    std::error_code ignored;
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(name, ignored)); ++n)
+        name = folder / fmt::format("{}.corrupt-{}-{}.json", domain, stamp, n);
+    return name;
+}
+
+bool isDatedCopy(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix) || !name.ends_with(".json")) return false;
+    const std::string_view stamp = name.substr(prefix.size(), name.size() - prefix.size() - 5);
+    for (std::size_t i = 0; i < stamp.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(stamp[i])) && !(stamp[i] == '-' && (i == 8 || i == 15)))
+            return false;
+    return stamp.size() >= 15 && stamp[8] == '-' &&
+           (stamp.size() == 15 || (stamp[15] == '-' && stamp.size() > 16));
+}
+
+// Oldest first: a copy keeps its modification time when it is renamed, and of two of one
+// time the numbered one was kept later.
+std::vector<std::filesystem::path> datedCopies(const std::filesystem::path& folder,
+                                               const std::string& domain) {
+    const std::string prefix = domain + ".corrupt-";
+    std::vector<std::tuple<std::filesystem::file_time_type, std::size_t, std::filesystem::path>> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (isDatedCopy(entry.path().filename().string(), prefix))
+            found.emplace_back(entry.last_write_time(error), entry.path().native().size(), entry.path());
+    std::sort(found.begin(), found.end());
+    std::vector<std::filesystem::path> paths;
+    for (auto& each : found) paths.push_back(std::move(std::get<2>(each)));
+    return paths;
 }
 
 }  // namespace
@@ -179,6 +166,11 @@ CFTypeRef DefaultsStore::value(const std::string& domain, const std::string& key
 }
 
 void DefaultsStore::setValue(const std::string& domain, const std::string& key, const CFTypeRef& value) {
+    if (DefaultsStoredForm::isTooDeep(value)) {
+        defaultsLog().error("can't store %{public}s in the settings: it is nested deeper than %lu levels",
+                            key, DefaultsStoredForm::deepestReadable);
+        return;
+    }
     if (value && !value.isPropertyList()) {
         defaultsLog().error("can't store %{public}s in the settings: %{public}s is not a property list", key,
                             value.description());
@@ -234,17 +226,41 @@ void DefaultsStore::load(const std::string& name, Domain& domain) {
         return;
     }
     ::close(descriptor);
-    auto values = text.size() <= largestReadable ? decode(text) : std::nullopt;
-    if (values) {
-        domain.values = std::move(*values);
+    auto decoded = DefaultsStoredForm::decode(text);
+    if (decoded) {
+        domain.values = std::move(decoded->values);
+        if (!decoded->tooDeep.empty())
+            defaultsLog().error(
+                "left out %{public}s of the settings of %{public}s: nested deeper than %lu levels; kept the "
+                "rest",
+                listed(decoded->tooDeep), name, DefaultsStoredForm::deepestReadable);
         return;
     }
-    std::filesystem::path aside = folder.value() / (name + ".corrupt.json");
+    if (std::error_code error = keepAside(name))
+        return refuse("the file is corrupt and couldn't be kept aside: " + error.message());
+}
+
+// The copy kept before moves to a dated name first, so that no corruption loses another's copy.
+std::error_code DefaultsStore::keepAside(const std::string& name) {
+    const std::filesystem::path aside = *folder / (name + ".corrupt.json");
     std::error_code error;
-    std::filesystem::rename(file, aside, error);
-    if (error) return refuse("the file is corrupt and couldn't be kept aside: " + error.message());
+    if (std::filesystem::exists(std::filesystem::symlink_status(aside, error))) {
+        const std::filesystem::path dated = datedCopyName(*folder, name, aside);
+        std::filesystem::rename(aside, dated, error);
+        if (error) return error;
+        defaultsLog().log("kept the earlier corrupt settings of %{public}s as %{public}s", name,
+                          dated.filename().string());
+        const std::vector<std::filesystem::path> copies = datedCopies(*folder, name);
+        for (std::size_t i = 0; i + earlierCopiesKept < copies.size(); ++i)
+            if (std::filesystem::remove_all(copies[i], error) > 0)
+                defaultsLog().log("removed %{public}s, the oldest copy of corrupt settings of %{public}s",
+                                  copies[i].filename().string(), name);
+    }
+    std::filesystem::rename(fileOf(name), aside, error);
+    if (error) return error;
     defaultsLog().error("the settings of %{public}s were corrupt; kept them as %{public}s and started afresh",
                         name, aside.filename().string());
+    return {};
 }
 
 std::filesystem::path DefaultsStore::fileOf(const std::string& domain) const {
@@ -272,19 +288,17 @@ void DefaultsStore::write(const std::string& name, const CFTypeRef::Dictionary& 
     std::error_code error;
     if (std::filesystem::create_directories(*folder, error))
         std::filesystem::permissions(*folder, std::filesystem::perms::owner_all, error);
-    if (!error) error = writeAtomically(fileOf(name), encode(values));
     if (error)
+        return defaultsLog().error("couldn't save the settings of %{public}s: %{public}s", name,
+                                   error.message());
+    std::optional<std::string> text = DefaultsStoredForm::encode(values);
+    if (!text)
+        return defaultsLog().error(
+            "couldn't save the settings of %{public}s: stored, they would be larger than %lu bytes; kept "
+            "the file as it was",
+            name, DefaultsStoredForm::largestReadable);
+    if ((error = writeAtomically(fileOf(name), *text)))
         defaultsLog().error("couldn't save the settings of %{public}s: %{public}s", name, error.message());
-}
-
-std::string DefaultsStore::encode(const CFTypeRef::Dictionary& domain) {
-    return membersToJSON(domain).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-}
-
-std::optional<CFTypeRef::Dictionary> DefaultsStore::decode(std::string_view text) {
-    json parsed = json::parse(text, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
-    return membersFromJSON(parsed);
 }
 
 }  // namespace corvalen

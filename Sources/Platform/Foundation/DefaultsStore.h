@@ -3,11 +3,16 @@
 // Where the user-defaults domains live: in memory only (tests), or each domain in a
 // JSON file "<domain>.json" of a folder (the application: $XDG_CONFIG_HOME/<its name>/).
 //
-// A file is read when its domain is first used. A missing file is an empty domain;
-// a corrupt one is logged, kept aside as "<domain>.corrupt.json" (so the next save
-// cannot destroy what it held) and read as empty. Changes are written by a thread of
-// the store's own, soon after they are made, through a temporary file that is synced
-// and renamed over the old one, so a crash leaves either the old or the new file.
+// A file is read when its domain is first used, in the stored form of
+// DefaultsStoredForm.h. A missing file is an empty domain; a corrupt one is logged,
+// kept aside as "<domain>.corrupt.json" (so the next save cannot destroy what it
+// held) and read as empty. The copy kept there before moves to
+// "<domain>.corrupt-<its modification time, YYYYMMDD-HHMMSS>.json"; the five newest
+// such copies are kept. A member nested deeper than the reader takes is left out, with
+// an error naming it. Changes are written by a thread of the store's own, soon after
+// they are made, through a temporary file that is synced and renamed over the old one,
+// so a crash leaves either the old or the new file; a domain whose stored form would
+// be too large to read back is not written, and its file stays as it was.
 
 #include <condition_variable>
 #include <filesystem>
@@ -17,16 +22,18 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "Platform/Foundation/CFType.h"
+#include "Platform/Foundation/DefaultsStoredForm.h"
 
 namespace corvalen {
 
 class DefaultsStore {
 public:
     // Files larger than this are not ours and read as corrupt.
-    static constexpr std::size_t largestReadable = 16 << 20;
+    static constexpr std::size_t largestReadable = DefaultsStoredForm::largestReadable;
 
     static std::shared_ptr<DefaultsStore> inMemory();
     static std::shared_ptr<DefaultsStore> inFolder(std::filesystem::path folder);
@@ -46,7 +53,8 @@ public:
     DefaultsStore& operator=(const DefaultsStore&) = delete;
 
     CFTypeRef value(const std::string& domain, const std::string& key);
-    // A null value removes the key. The value must be a property list.
+    // A null value removes the key. The value must be a property list nested no deeper
+    // than a stored domain may be.
     void setValue(const std::string& domain, const std::string& key, const CFTypeRef& value);
     CFTypeRef::Dictionary domain(const std::string& name);
 
@@ -54,10 +62,6 @@ public:
     void synchronize();
 
 private:
-    // The stored form of a domain, and back; absent when the text is not a JSON object.
-    static std::string encode(const CFTypeRef::Dictionary& domain);
-    static std::optional<CFTypeRef::Dictionary> decode(std::string_view text);
-
     explicit DefaultsStore(std::optional<std::filesystem::path> folder);
 
     struct Domain {
@@ -70,6 +74,7 @@ private:
 
     Domain& loaded(const std::string& name);
     void load(const std::string& name, Domain& domain);
+    std::error_code keepAside(const std::string& name);
     void writeLoop();
     void write(const std::string& name, const CFTypeRef::Dictionary& values);
     std::filesystem::path fileOf(const std::string& domain) const;
