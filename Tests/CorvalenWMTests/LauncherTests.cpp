@@ -456,4 +456,7 @@ TEST_F(SummonTest, HostileTitlesAreReadAsTextAndSearchedByTheirStart) {
     for (const auto& shown : launcher->rowViews)
         EXPECT_TRUE(text::isValidUTF8(shown->title->stringValue()) &&
                     text::isValidUTF8(shown->subtitle->stringValue()));
+
+    summon("not");  // the application and each of its windows, by its name
+    EXPECT_EQ(launcher->rowViews.size(), 5u);
 }
