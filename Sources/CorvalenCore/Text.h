@@ -26,9 +26,9 @@ bool isASCII(std::string_view utf8);
 // no surrogate).
 bool isValidUTF8(std::string_view utf8);
 
-// `utf8` with every ill-formed sequence replaced by U+FFFD (as many bytes as the
-// sequence got through before it broke make one): text from other applications is
-// made this way where it is read, so that what is searched, shown and stored is text.
+// `utf8` with one U+FFFD for each ill-formed sequence (the bytes up to where it
+// breaks). Text from other applications is made so where it is read, so that what is
+// searched, shown and stored is text.
 std::string validUTF8(std::string_view utf8);
 
 // How much of a title, a name or a query takes part in matching, ranking and
