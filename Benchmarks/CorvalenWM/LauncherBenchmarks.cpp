@@ -9,6 +9,7 @@
 #include "Platform/Controls/Desktop.h"
 #include "Platform/Controls/TestPlatform.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Shared/HostileTitles.h"
 #include "Shared/SampleAppNames.h"
 
 using namespace corvalen;
@@ -28,6 +29,8 @@ struct Catalogue {
     std::shared_ptr<Tiler> tiler;
     std::shared_ptr<Launcher> launcher;
     std::vector<std::string> names = samples::appNames(catalogueSize);
+    std::vector<Tiler::OpenWindow> windows;
+    std::vector<int32_t> pids;
 
     Catalogue() {
         desktop.addDisplay({.frame = {0, 0, 2560, 1440}});
@@ -42,12 +45,12 @@ struct Catalogue {
             uses.emplace(pathOf(i), static_cast<int64_t>(i % 60));
         UserDefaults::standard().set(uses, Launcher::usesKey);
 
-        std::vector<Tiler::OpenWindow> windows;
         for (size_t app : named()) {
             const std::string bundleID = samples::appBundleID(app);
             int32_t pid =
                 desktop.launch({.bundleID = bundleID, .name = names[app], .bundlePath = pathOf(app)});
             tiler->apps[pid] = std::make_shared<AppHandle>(pid, bundleID);
+            pids.push_back(pid);
             for (size_t w = 0; w < openWindowCount / runningApps + 1 && windows.size() < openWindowCount;
                  ++w) {
                 const std::string title = names[(app * 31 + w * 7) % catalogueSize];
@@ -64,6 +67,27 @@ struct Catalogue {
         launcher->show("");
         platform.dispatch.runUntilIdle();
         launcher->setWindows(windows);
+    }
+
+    // Windows of the first running application with titles no person would write, read
+    // the way Summon reads titles; the ones it then knows join the others.
+    size_t addHostileWindows(size_t count) {
+        const int32_t pid = pids.front();
+        std::vector<uint32_t> opened;
+        for (const std::string& title : samples::hostileTitles(count, "safety"))
+            opened.push_back(desktop.openWindow(pid, {.frame = {60, 60, 900, 700}, .title = title}));
+        tiler->scheduleScan(tiler->apps[pid], {0});
+        platform.dispatch.advance(2);
+        tiler->readWindowTitles([] {});
+        platform.dispatch.runUntilIdle();
+        size_t known = 0;
+        for (const Tiler::OpenWindow& window : tiler->openWindows())
+            if (std::find(opened.begin(), opened.end(), window.id) != opened.end()) {
+                windows.push_back(window);
+                ++known;
+            }
+        launcher->setWindows(windows);
+        return known;
     }
 
     // The first applications the queries name, best first: the ones to run.
@@ -103,6 +127,36 @@ static void BM_SummonKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_SummonKeystroke)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
+// The key press of BM_SummonKeystroke/0 up to the row views, with 34 more windows whose
+// titles are hostile (100 KB of words, a character with 50,000 marks, random bytes,
+// malformed UTF-8), all of an application the query names. Only the start of a title
+// takes part, so the target is the same as without them: at most 5 × (BM_SummonKeystroke/0
+// + BM_SummonRender) and under 1 ms.
+static void BM_SummonKeystrokeHostileTitles(benchmark::State& state) {
+    Catalogue summon;
+    const size_t hostile = summon.addHostileWindows(34);
+    summon.launcher->field->setStringValue(samples::appQueries()[0]);
+    for (auto _ : state) {
+        summon.launcher->rank();
+        summon.launcher->arrange(std::nullopt);
+        summon.launcher->render();
+    }
+    state.counters["hostile"] = static_cast<double>(hostile);
+    state.counters["rows"] = static_cast<double>(summon.launcher->results.size());
+}
+BENCHMARK(BM_SummonKeystrokeHostileTitles)->Unit(benchmark::kMicrosecond);
+
+// The same desktop with 100 KB of words pasted into the field: only the start of the
+// query is matched; what the paste still costs is trimming it and the field measuring it.
+static void BM_SummonKeystrokePastedQuery(benchmark::State& state) {
+    Catalogue summon;
+    summon.addHostileWindows(34);
+    summon.launcher->field->setStringValue(samples::longTitle("safety"));
+    for (auto _ : state) summon.launcher->update(std::nullopt);
+    state.counters["rows"] = static_cast<double>(summon.launcher->results.size());
+}
+BENCHMARK(BM_SummonKeystrokePastedQuery)->Unit(benchmark::kMicrosecond);
+
 // What the key press would cost scoring the names as typed, in the same run.
 static void BM_SummonScoreAppNamesUnprepared(benchmark::State& state) {
     const std::vector<std::string> names = samples::appNames(catalogueSize);
@@ -127,6 +181,20 @@ static void BM_SummonRender(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(summon.launcher->rowViews.size());
 }
 BENCHMARK(BM_SummonRender)->Unit(benchmark::kMicrosecond);
+
+// Nine rows made into views as in BM_SummonRender, their titles the hostile ones (two of
+// each kind) and the web row's a pasted 100 KB: a row measures only the start of them.
+static void BM_SummonRenderHostileTitles(benchmark::State& state) {
+    Catalogue summon;
+    const size_t hostile = summon.addHostileWindows(34);
+    summon.launcher->results.clear();
+    for (size_t i = summon.windows.size() - hostile; summon.launcher->results.size() < 8; ++i)
+        summon.launcher->results.push_back(Launcher::Result::window(summon.windows[i]));
+    summon.launcher->results.push_back(Launcher::Result::web(samples::longTitle("report")));
+    for (auto _ : state) summon.launcher->render();
+    state.counters["rows"] = static_cast<double>(summon.launcher->rowViews.size());
+}
+BENCHMARK(BM_SummonRenderHostileTitles)->Unit(benchmark::kMicrosecond);
 
 // Preparing the catalogue's names for ranking, once per scan.
 static void BM_SummonPrepareCatalogue(benchmark::State& state) {

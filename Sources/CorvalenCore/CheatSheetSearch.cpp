@@ -398,7 +398,7 @@ int score(std::string_view word, std::string_view token) {
 }
 
 Result search(std::string_view query, const std::vector<CheatEntry>& entries) {
-    std::vector<std::string> queryWords = normalizedWords(query);
+    std::vector<std::string> queryWords = normalizedWords(text::leadingCodePoints(query));
     if (queryWords.empty()) return {entries, false};
     TextScores scores(queryWords);
 

@@ -163,6 +163,8 @@ std::vector<std::string> owned(const Characters& characters) {
 }  // namespace
 
 std::optional<int64_t> score(std::string_view query, std::string_view name) {
+    query = text::leadingCodePoints(query);
+    name = text::leadingCodePoints(name);
     if (text::isASCII(query) && text::isASCII(name)) return scoreASCII(query, name);
     return scoreUnicode(query, name);
 }
@@ -180,7 +182,8 @@ std::vector<std::string> words(std::string_view phrase) {
 
 // The prepared forms are made exactly as scoreASCII and scoreUnicode make theirs on
 // every call, so that both ways give the same scores.
-PreparedName::PreparedName(std::string_view text) : name(text), ascii(text::isASCII(text)) {
+PreparedName::PreparedName(std::string_view text)
+    : name(text::leadingCodePoints(text)), ascii(text::isASCII(name)) {
     if (ascii) {
         std::string lowerName;
         lowerASCII(name, lowerName, false);
@@ -200,7 +203,8 @@ PreparedName::PreparedName(std::string_view text) : name(text), ascii(text::isAS
     length = penalisedLength(nameCharacters.size());
 }
 
-PreparedQuery::PreparedQuery(std::string_view text) : query(text), ascii(text::isASCII(text)) {
+PreparedQuery::PreparedQuery(std::string_view text)
+    : query(text::leadingCodePoints(text)), ascii(text::isASCII(query)) {
     if (ascii) {
         lowerASCII(query, compact, true);
         bytes = bytesIn(compact);

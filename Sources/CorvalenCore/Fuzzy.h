@@ -10,7 +10,8 @@
 //   4000 - 100b - len, at least 1: the query's characters in order with b breaks
 //
 // len is the name's length in characters, counted up to 60, so that among equal
-// matches the shorter name wins.
+// matches the shorter name wins. Only the start of a query and of a name is scored
+// (text::searchedCodePoints).
 
 #include <cstdint>
 #include <optional>

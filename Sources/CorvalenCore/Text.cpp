@@ -190,6 +190,43 @@ bool isValidUTF8(std::string_view utf8) {
     return true;
 }
 
+namespace {
+
+// The code point at byte `at` of `utf8` and its length in bytes, negative for an
+// ill-formed sequence. No sequence is longer than four bytes, so any text will do.
+CodePoint codePointAt(std::string_view utf8, size_t at) {
+    const std::string_view rest = utf8.substr(at, 4);
+    int32_t offset = 0;
+    UChar32 value = 0;
+    U8_NEXT(rest.data(), offset, static_cast<int32_t>(rest.size()), value);
+    return {value, static_cast<size_t>(offset)};
+}
+
+}  // namespace
+
+std::string validUTF8(std::string_view utf8) {
+    if (isValidUTF8(utf8)) return std::string(utf8);
+    std::string valid;
+    valid.reserve(utf8.size());
+    for (size_t at = 0; at < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[at]) < 0x80) {
+            valid += utf8[at++];
+            continue;
+        }
+        const CodePoint next = codePointAt(utf8, at);
+        valid += next.value < 0 ? "\uFFFD" : utf8.substr(at, next.length);
+        at += next.length;
+    }
+    return valid;
+}
+
+std::string_view leadingCodePoints(std::string_view utf8, size_t count) {
+    size_t at = 0;
+    for (size_t taken = 0; taken < count && at < utf8.size(); ++taken)
+        at += static_cast<unsigned char>(utf8[at]) < 0x80 ? 1 : codePointAt(utf8, at).length;
+    return utf8.substr(0, at);
+}
+
 std::vector<std::string_view> characterViews(std::string_view utf8) {
     std::vector<std::string_view> views;
     views.reserve(utf8.size());

@@ -26,6 +26,19 @@ bool isASCII(std::string_view utf8);
 // no surrogate).
 bool isValidUTF8(std::string_view utf8);
 
+// `utf8` with one U+FFFD for each ill-formed sequence (the bytes up to where it
+// breaks). Text from other applications is made so where it is read, so that what is
+// searched, shown and stored is text.
+std::string validUTF8(std::string_view utf8);
+
+// How much of a title, a name or a query takes part in matching, ranking and
+// measuring; the rest is not searched. So the cost of a key press does not depend on
+// what other applications put in their titles.
+inline constexpr size_t searchedCodePoints = 512;
+
+// The first `count` code points of `utf8`, whole (an ill-formed sequence counts as one).
+std::string_view leadingCodePoints(std::string_view utf8, size_t count = searchedCodePoints);
+
 // Classes and case of one ASCII byte, for the paths that walk plain ASCII text
 // byte by byte; every other byte is in none of the classes and keeps its case.
 namespace ascii {

@@ -1,7 +1,9 @@
 #pragma once
 
 // Finding open windows by the words of their titles and of their applications'
-// names. The index is built once per window list and then only read.
+// names. The index is built once per window list and then only read. Only the start of
+// a title, a name or a query takes part (text::searchedCodePoints), so that a search
+// costs the same however long the titles are.
 
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "CorvalenCore/Text.h"
 #include "Platform/AX/AXValue.h"
 #include "Platform/WindowServer/WindowServer.h"
 
@@ -125,7 +126,10 @@ bool isOff(CGSize size, const CGRect& target) {
 
 std::optional<std::string> string(const AXUIElement& element, std::string_view attribute) {
     auto value = copy(element, attribute);
-    return value ? value->string() : std::nullopt;
+    std::optional<std::string> text = value ? value->string() : std::nullopt;
+    // Another application's text, which nothing promises is well formed.
+    if (text) *text = text::validUTF8(*text);
+    return text;
 }
 
 bool boolean(const AXUIElement& element, std::string_view attribute) {

@@ -30,19 +30,6 @@ void toggle(Owner& owner) {
         owner.show("");
 }
 
-// The stored Workspace keys: none unless "spaceKeys" is an array of integers.
-std::vector<int64_t> storedWorkspaceKeys() {
-    std::vector<int64_t> keys;
-    auto stored = UserDefaults::standard().array("spaceKeys");
-    if (!stored) return keys;
-    for (const CFTypeRef& entry : *stored) {
-        auto code = entry.integer<int64_t>();
-        if (!code) return {};
-        keys.push_back(*code);
-    }
-    return keys;
-}
-
 }  // namespace
 
 std::shared_ptr<AppDelegate> AppDelegate::make() {
@@ -165,7 +152,7 @@ void AppDelegate::applicationDidFinishLaunching(const NSNotification&) {
     wireMenu();
 
     tap().state.withLock(
-        [keys = storedWorkspaceKeys(), keymap = KeymapStore::load()](HotkeyTap::State& state) mutable {
+        [keys = KeymapStore::workspaceKeys(), keymap = KeymapStore::load()](HotkeyTap::State& state) mutable {
             state.workspaceKeys = std::move(keys);
             state.keymap = std::move(keymap);
         });

@@ -6,9 +6,16 @@
 #include <string>
 
 #include "CorvalenCore/BundleIdentifier.h"
+#include "CorvalenCore/Text.h"
 #include "CorvalenWM/AX.h"
 
 namespace corvalen {
+
+std::optional<std::string> localizedName(const std::optional<NSRunningApplication>& running) {
+    std::optional<std::string> name = running ? running->localizedName() : std::nullopt;
+    if (name) *name = text::validUTF8(*name);
+    return name;
+}
 
 namespace {
 

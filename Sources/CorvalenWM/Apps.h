@@ -14,11 +14,16 @@
 #include <unordered_map>
 
 #include "Platform/AX/Accessibility.h"
+#include "Platform/AppKit/RunningApplications.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/DispatchWorkItem.h"
 #include "Platform/Dispatch/Locks.h"
 
 namespace corvalen {
+
+// The name a running application gives itself, made valid UTF-8 (another application's
+// text); none without an application or a name.
+std::optional<std::string> localizedName(const std::optional<NSRunningApplication>& running);
 
 // The reads of an application's window list: when the last one ended, when the last
 // one it answered began, and how many it has answered.

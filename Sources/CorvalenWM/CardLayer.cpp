@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CorvalenCore/Text.h"
 #include "CorvalenWM/Overlays.h"
 #include "Platform/Graphics/Font.h"
 
@@ -47,7 +48,8 @@ CardLayer::CardLayer(const Shelf::Card& card) {
     badge->setShadowOffset({0, -2});
     addSublayer(badge);
 
-    label->string = card.name;
+    // An application may call itself anything; a label shows a few words of it.
+    label->string = std::string(text::leadingCodePoints(card.name));
     label->fontSize = 11;
     label->font = NSFont::systemFont(11, NSFontWeight::medium);
     label->foregroundColor = CGColor::white(1, 0.88);

@@ -1,5 +1,6 @@
 #include "CorvalenWM/Launcher.h"
 
+#include "CorvalenCore/Text.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/Clock.h"
@@ -116,8 +117,9 @@ void Launcher::render() {
         const Description description = describe(results[i]);
         std::optional<ResultRow::SecondLine> secondLine;
         if (const Result::AppRow* app = results[i].appRow(); app && app->newWindow)
-            secondLine =
-                ResultRow::SecondLine{"New " + app->app.name + " window", "plus.rectangle.on.rectangle"};
+            secondLine = ResultRow::SecondLine{
+                "New " + std::string(text::leadingCodePoints(app->app.name)) + " window",
+                "plus.rectangle.on.rectangle"};
         auto view =
             ResultRow::make(description.title, description.subtitle, icon(description.icon), secondLine);
         view->isSelected = i == selected;

@@ -21,8 +21,7 @@ constexpr double onScreenLife = 0.25;
 constexpr double titleWait = 0.25;
 constexpr CGFloat smallestWidth = 100, smallestHeight = 80;
 
-bool reachableGiven(const ManagedWindow& window, const WindowNumbers& onScreen, bool placed,
-                    bool stashed) {
+bool reachableGiven(const ManagedWindow& window, const WindowNumbers& onScreen, bool placed, bool stashed) {
     if (placed || stashed) return true;
     return window.standard && (window.minimized || onScreen.contains(window.id())) &&
            window.frame.width() >= smallestWidth && window.frame.height() >= smallestHeight;
@@ -102,7 +101,7 @@ std::vector<Tiler::OpenWindow> Tiler::openWindows() const {
         auto entry = knownApps.find(app.pid);
         if (entry == knownApps.end()) {
             auto running = NSRunningApplication::withProcessIdentifier(app.pid);
-            std::optional<std::string> localized = running ? running->localizedName() : std::nullopt;
+            std::optional<std::string> localized = localizedName(running);
             entry = knownApps
                         .emplace(app.pid, AppEntry{localized ? *localized : app.bundleID.value_or(""),
                                                    running ? running->bundleURL() : std::nullopt})

@@ -99,7 +99,7 @@ void Tiler::expectWindow(const std::string& bundleID, bool another, std::optiona
     const NSWorkspace& workspace = NSWorkspace::shared();
     std::optional<std::string> url = workspace.urlForApplication(bundleID);
     std::string path = url ? pathOfFileURL(*url) : std::string();
-    std::optional<std::string> localized = running ? running->localizedName() : std::nullopt;
+    std::optional<std::string> localized = localizedName(running);
     std::string name = withoutAppSuffix(localized ? *localized
                                         : url     ? FileManager::defaultManager().displayName(path)
                                                   : "");

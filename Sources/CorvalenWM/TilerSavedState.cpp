@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -98,6 +99,25 @@ std::map<std::string, Layout> storedLayouts(const UserDefaults& defaults) {
     if (whole) return layouts;
     tilerLog().error("saved layouts don't read; starting without them");
     return {};
+}
+
+// Leaves out the saved limits that are no sizes (not a finite number above 0): laid out
+// with one, a window would get a tile of no size, or none at all. A minimum above its
+// maximum stays: the minimum wins. An entry left with no limits goes.
+std::map<std::string, SavedLimits::Entry> sizesOnly(std::map<std::string, SavedLimits::Entry> windows) {
+    int64_t dropped = 0;
+    for (auto entry = windows.begin(); entry != windows.end();) {
+        SizeLimits& limits = entry->second.limits;
+        for (std::optional<CGFloat>* limit :
+             {&limits.minWidth, &limits.maxWidth, &limits.minHeight, &limits.maxHeight})
+            if (*limit && !(std::isfinite(**limit) && **limit > 0)) {
+                limit->reset();
+                ++dropped;
+            }
+        entry = limits.isEmpty() ? windows.erase(entry) : std::next(entry);
+    }
+    if (dropped > 0) tilerLog().error("dropped %ld saved size limits that are no sizes", dropped);
+    return windows;
 }
 
 std::string layoutsText(const std::map<std::string, Layout>& layouts) {
@@ -201,7 +221,7 @@ void Tiler::loadSaved() {
     limits.clear();
     savedLimits.clear();
     if (stored && stored->version == SavedLimits::currentVersion && stored->boot == boot)
-        savedLimits = stored->windows;
+        savedLimits = sizesOnly(std::move(stored->windows));
 }
 
 }  // namespace corvalen

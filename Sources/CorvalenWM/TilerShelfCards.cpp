@@ -28,7 +28,7 @@ std::optional<Shelf::Card> Tiler::shelfCard(uint32_t id) const {
     CGRect reference = origin != shelfOrigins.end() ? origin->second : managed->frame;
     CGFloat aspect = reference.height() < 1 ? reference.width() : reference.width() / reference.height();
     return Shelf::Card{.id = id,
-                       .name = (running ? running->localizedName() : std::nullopt).value_or("Window"),
+                       .name = localizedName(running).value_or("Window"),
                        .icon = std::move(icon),
                        .aspect = std::clamp(aspect, narrowestCard, widestCard)};
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CorvalenCore/Text.h"
 #include "CorvalenCoreTests/CoreTesting.h"
 
 using namespace corvalen;
@@ -126,4 +127,14 @@ TEST(CheatSheetSearch, WithoutAFullMatchOffersTheClosestSix) {
     many.push_back(row("best", {"alpha", "beta"}));
     EXPECT_EQ(ids(search("alpha beta gamma", many)), (Words{"best", "a", "b", "c", "d", "e"}));
     EXPECT_EQ(search("qqqq", rows), (Result{{}, true}));
+}
+
+// A pasted page is searched by its start alone.
+TEST(CheatSheetSearch, SearchesOnlyTheStartOfALongQuery) {
+    const std::vector<CheatEntry> entries{row("hide", {"hide", "window"}), row("grow", {"bigger", "window"})};
+    std::string pasted = "hide window";
+    while (pasted.size() < 100'000) pasted += " bigger";
+    EXPECT_EQ(ids(search(pasted, entries)),
+              ids(search(std::string(text::leadingCodePoints(pasted)), entries)));
+    EXPECT_EQ(ids(search("bigger" + std::string(600, ' ') + "hide", entries)), (Words{"grow"}));
 }

@@ -4,6 +4,7 @@
 
 #include "CorvalenCore/AppNames.h"
 #include "CorvalenCore/Fuzzy.h"
+#include "Shared/HostileTitles.h"
 #include "Shared/SampleAppNames.h"
 
 using namespace corvalen;
@@ -72,6 +73,7 @@ TEST(AppNamesScore, PreparedNamesScoreAsThePlainScore) {
     for (const char* more : {"", " ", "a", "mus", "itunes", "\u00FCber", "cafe\u0301", "CAF\u00C9 2",
                              "k\u212A", "Safari\r\n", "sc9"})
         queries.push_back(more);
+    queries.push_back(samples::longTitle("saf"));  // pasted: its start alone is scored
     vector<AppNames::Prepared> prepared;
     for (size_t i = 0; i < names.size(); ++i)
         prepared.push_back(AppNames::prepare(names[i], samples::appBundleID(i)));

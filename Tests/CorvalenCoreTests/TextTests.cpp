@@ -2,6 +2,7 @@
 
 #include "CorvalenCore/Text.h"
 #include "CorvalenCoreTests/CoreTesting.h"
+#include "Shared/HostileTitles.h"
 
 using namespace corvalen;
 using std::string;
@@ -83,4 +84,42 @@ TEST(TextFormatting, DatesInTheFixedLocaleAndGivenZoneAndGroupedIntegers) {
     EXPECT_EQ(text::formattedDate(evening, pattern, "No/Such_Zone"), "2026-12-04 22:47 Z");
     EXPECT_EQ(text::formattedInteger(1234567, "de_DE"), "1.234.567");
     EXPECT_EQ(text::formattedInteger(INT64_MIN, "en_US"), "-9,223,372,036,854,775,808");
+}
+
+// Another application's bytes become text: each broken sequence one U+FFFD, everything
+// well formed (U+FFFD itself included) kept as it was.
+TEST(TextValidUTF8, ReplacesBrokenSequencesAndKeepsTheRest) {
+    for (const string& good : {string(), string("Inbox"), string("caf\u00E9 \U0001F600"), string("\uFFFD")})
+        EXPECT_EQ(text::validUTF8(good), good);
+    EXPECT_EQ(text::validUTF8("a\x80"
+                              "b"),
+              "a\uFFFD"
+              "b");
+    EXPECT_EQ(text::validUTF8("\xE2\x82"), "\uFFFD");  // a euro sign cut short
+    EXPECT_EQ(text::validUTF8("\xE2\x82x\xFF"), "\uFFFDx\uFFFD");
+    for (const string& bad : {string("\xC0\xAF"), string("\xED\xA0\x80"), string("\xF4\x90\x80\x80"),
+                              samples::randomBytesTitle(3), samples::malformedTitle()}) {
+        const string valid = text::validUTF8(bad);
+        EXPECT_TRUE(text::isValidUTF8(valid));
+        EXPECT_NE(valid.find("\uFFFD"), string::npos);
+        EXPECT_EQ(text::validUTF8(valid), valid);
+    }
+}
+
+// The start of a text, counted in code points, never cut inside one; an ill-formed
+// byte counts as one.
+TEST(TextLeadingCodePoints, CountCodePointsNotBytesOrCharacters) {
+    EXPECT_EQ(text::leadingCodePoints("Inbox"), "Inbox");
+    EXPECT_EQ(text::leadingCodePoints(string(600, 'a')), string(512, 'a'));
+    string accents;
+    for (int i = 0; i < 600; ++i) accents += "\u00E9";
+    EXPECT_EQ(text::leadingCodePoints(accents), accents.substr(0, 1024));
+    const string marks = samples::stackedMarksTitle();
+    EXPECT_EQ(text::leadingCodePoints(marks).size(), 1 + 511 * 2u);
+    EXPECT_EQ(text::leadingCodePoints(string(600, '\xFF')).size(), 512u);
+    EXPECT_EQ(text::leadingCodePoints("ab\U0001F600c", 3), "ab\U0001F600");
+    EXPECT_EQ(text::leadingCodePoints("a\xE2\x82"
+                                      "bc",
+                                      2),
+              "a\xE2\x82");
 }

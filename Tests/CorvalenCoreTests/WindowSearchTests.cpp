@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "CorvalenCore/Fuzzy.h"
+#include "CorvalenCore/Text.h"
 #include "CorvalenCore/WindowSearch.h"
+#include "Shared/HostileTitles.h"
 
 using namespace corvalen;
 using std::string;
@@ -80,4 +82,19 @@ TEST(WindowSearchMatchesEveryWord, AnyTitleOrAppWordPerQueryWord) {
     EXPECT_FALSE(index.matchesEveryWord("inbox drafts", 1));
     EXPECT_FALSE(index.matchesEveryWord("inbox", 404));
     EXPECT_FALSE(index.matchesEveryWord("x", 10));
+}
+
+// Only the start of a title and of a query is searched: a word past it finds nothing,
+// and a pasted query finds what its start finds.
+TEST(WindowSearchFind, SearchesOnlyTheStartOfTitlesAndQueries) {
+    const string pasted = samples::longTitle("zebra") + " aardvark";
+    const WindowSearch search({mailInbox,
+                               {9, "com.example.notes", "Notes", pasted},
+                               {10, "com.example.notes", "Notes", samples::stackedMarksTitle()}});
+    EXPECT_EQ(ids(search.find("zebra", {})), (Ids{9}));
+    EXPECT_TRUE(search.find("aardvark", {}).empty());
+    EXPECT_EQ(ids(search.find(pasted, {})), (Ids{9}));
+    EXPECT_EQ(ids(search.find(pasted, {})), ids(search.find(string(text::leadingCodePoints(pasted)), {})));
+    EXPECT_TRUE(search.matchesEveryWord(pasted, 9));
+    EXPECT_EQ(search.entries()[2].titleWords.size(), 1u);
 }

@@ -141,6 +141,47 @@ TEST_F(AppDelegateTest, StoredShortcutsLoadWholeOrNotAtAll) {
     EXPECT_EQ(stored(KeymapStore::key), CFTypeRef::makeData({'{', '}'}));
 }
 
+// Stored bindings that would take keys from typing (a plain letter, a Workspace key that
+// stands for "1" without a modifier) are dropped one by one with a line each; the good
+// overrides, and a Workspace key that stands for no key, stay. In Summon, "a" is typed.
+TEST_F(AppDelegateTest, StoredShortcutsThatWouldTakeTypingKeysAreDroppedAlone) {
+    using Key = KeyBinding::Key;
+    Keymap stored;
+    stored.overrides[Command::focusLeft] = {.key = Key::code(0)};
+    stored.overrides[Command::hide] = {.key = Key::code(4), .command = true, .option = true};
+    stored.overrides[Command::workspace1] = {.key = Key::workspaceKey(0)};
+    stored.overrides[Command::workspace2] = {.key = Key::workspaceKey(7)};
+    stored.overrides[Command::summon] = {.key = Key::code(49), .shift = true};
+    storeKeymap(stored.toJSON().dump());
+    store(KeymapStore::workspaceKeysKey, CFTypeRef::Array{int64_t(18), int64_t(19), int64_t(20)});
+    int32_t mail = launch("com.apple.mail", "Mail");
+    uint32_t inbox = open(mail, {100, 100, 600, 500});
+    uint32_t draft = open(mail, {200, 200, 600, 500});
+    launchApp();
+    settle();
+
+    Keymap expected = stored;
+    expected.overrides.erase(Command::focusLeft);
+    expected.overrides.erase(Command::workspace1);
+    EXPECT_EQ(tapState().keymap, expected);
+    EXPECT_EQ(platform.log.messages(OSLogType::error).size(), 2u);
+    EXPECT_TRUE(loggedStarting("stored shortcut of focusLeft dropped"));
+    EXPECT_TRUE(loggedStarting("stored shortcut of workspace1 dropped"));
+
+    const std::optional<uint32_t> focused = desktop.focusedWindow(mail);
+    ASSERT_TRUE(focused == inbox || focused == draft);
+    desktop.flagsChanged(NSEventModifierFlags::shift);
+    press(49, NSEventModifierFlags::shift);
+    desktop.flagsChanged(0);
+    settle();
+    Launcher& summon = delegate->launcher();
+    ASSERT_TRUE(summon.panel && summon.panel->isVisible());
+    desktop.type("a");
+    settle();
+    EXPECT_EQ(summon.query(), "a");
+    EXPECT_EQ(desktop.focusedWindow(mail), focused);
+}
+
 // The tap's window lists follow the tiler's changes: a lone window is no arrangement.
 TEST_F(AppDelegateTest, TheTapsWindowListsFollowTheTiler) {
     int32_t mail = launch("com.apple.mail", "Mail");

@@ -2,12 +2,14 @@
 #include <filesystem>
 
 #include "CorvalenCore/BrowserScript.h"
+#include "CorvalenCore/Text.h"
 #include "CorvalenWM/Launcher.h"
 #include "Platform/Controls/DesktopScene.h"
 #include "Platform/Controls/MainBundle.h"
 #include "Platform/Controls/Pointer.h"
 #include "Platform/Controls/Processes.h"
 #include "Platform/Rendering/ScreenRenderer.h"
+#include "Shared/HostileTitles.h"
 #include "TilerFixture.h"
 
 using namespace corvalen;
@@ -418,4 +420,43 @@ TEST_F(SummonTest, RowsShowTheirStateAndPaintTheSelection) {
     Pointer::click({row.minX() + 60, row.minY() + 33});
     Pointer::click({row.minX() + 60, row.minY() + 34});
     EXPECT_EQ(clicks, (Strings{"new", "open"}));
+}
+
+// Windows whose titles no person would write, of an application whose name is not
+// UTF-8: Summon reads them as text (a broken sequence as U+FFFD), finds a window by a
+// word near the start of its title but not by one past the first 512 code points, and
+// its rows show the start of the title.
+TEST_F(SummonTest, HostileTitlesAreReadAsTextAndSearchedByTheirStart) {
+    int32_t notes =
+        run("Not\xFF"
+            "es",
+            "com.example.notes");
+    const std::string page = samples::longTitle("zebra") + " aardvark";
+    uint32_t paged = open(notes, {0, 60, 600, 400}, {.title = page});
+    open(notes, {40, 60, 600, 400}, {.title = samples::stackedMarksTitle()});
+    open(notes, {80, 60, 600, 400}, {.title = samples::randomBytesTitle(5)});
+    uint32_t broken = open(notes, {120, 60, 600, 400}, {.title = samples::malformedTitle()});
+
+    summon("zebra");
+    ASSERT_EQ(launcher->results.size(), 2u);  // the window and the web row
+    ASSERT_EQ(launcher->results[0].windowValue()->id, paged);
+    EXPECT_EQ(launcher->rowViews[0]->title->stringValue(), std::string(text::leadingCodePoints(page)));
+    summon("aardvark");
+    EXPECT_EQ(titles(), Strings{"Search the web for \u201Caardvark\u201D"});
+
+    summon("word");
+    ASSERT_FALSE(launcher->results.empty());
+    ASSERT_EQ(launcher->results[0].windowValue()->id, broken);
+    const ResultRow& row = *launcher->rowViews[0];
+    EXPECT_TRUE(row.title->stringValue().starts_with("word\uFFFD word\uFFFD"));
+    EXPECT_TRUE(row.subtitle->stringValue().starts_with("Not\uFFFDes \u00B7 "));
+    EXPECT_EQ(launcher->openWindows.size(), 4u);
+    for (const auto& [id, window] : launcher->openWindows)
+        EXPECT_TRUE(text::isValidUTF8(window.title) && text::isValidUTF8(window.appName)) << id;
+    for (const auto& shown : launcher->rowViews)
+        EXPECT_TRUE(text::isValidUTF8(shown->title->stringValue()) &&
+                    text::isValidUTF8(shown->subtitle->stringValue()));
+
+    summon("not");  // the application and each of its windows, by its name
+    EXPECT_EQ(launcher->rowViews.size(), 5u);
 }

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "CorvalenCore/Text.h"
 #include "Platform/Controls/Pointer.h"
+#include "Shared/HostileTitles.h"
 #include "TestSupport.h"
 
 using namespace corvalen;
@@ -67,6 +69,19 @@ TEST_F(ShelfTest, StacksThreeCardsCentredInAPanelAtTheDisplaysLeftEdge) {
     std::vector<double> heights;
     for (uint32_t id : {12u, 13u, 14u}) heights.push_back(card(id).frame().height());
     EXPECT_EQ(heights, (std::vector<double>{123, 150, 96}));
+}
+
+// An application may give itself a name as long as a page: its card's label holds the
+// start of it, cut to one line.
+TEST_F(ShelfTest, ACardsLabelShowsTheStartOfALongName) {
+    std::vector<Shelf::Card> shown = cards({1.0});
+    shown[0].name = samples::longTitle("Mail");
+    shelf->show(shown, here);
+    const CATextLayer& label = *card(11).label;
+    EXPECT_EQ(label.plainString(), std::string(text::leadingCodePoints(shown[0].name)));
+    const std::vector<std::string> lines = label.displayedLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("Minutes Mail") && lines[0].ends_with("\u2026")) << lines[0];
 }
 
 TEST_F(ShelfTest, OnlyNewCardsFlyInEachAfterTheOneAbove) {

@@ -342,6 +342,39 @@ TEST_F(TilerBursts, SavedLimitsGoOnlyToTheWindowsTheyWereLearnedFor) {
     EXPECT_EQ(storedJSON("limits")["windows"].size(), 1U);  // its application has no identifier
 }
 
+// Saved limits that are no sizes (0 or below) are dropped with one line; the
+// sizes beside them, and a minimum above its maximum, are kept. The windows get tiles
+// side by side, and what is saved next holds the kept limits only.
+TEST_F(TilerBursts, SavedLimitsThatAreNoSizesAreDropped) {
+    desktop.setBootTime(1'700'000'000);
+    uint32_t odd = open(app, {0, 30, 800, 600}), crossed = open(app, {0, 30, 800, 600}),
+             none = open(app, {0, 30, 800, 600});
+    auto entry = [](const std::string& limits) {
+        return R"({"app": "com.example.editor", "width": 800, "height": 600, "limits": )" + limits + "}";
+    };
+    store("limits", R"({"version": 2, "boot": 1700000000, "windows": {")" + std::to_string(odd) + R"(": )" +
+                        entry(R"({"minWidth": -5, "maxWidth": 0, "minHeight": -1e308, "maxHeight": 500})") +
+                        R"(, ")" + std::to_string(crossed) + R"(": )" +
+                        entry(R"({"minWidth": 700, "maxWidth": 300})") + R"(, ")" + std::to_string(none) +
+                        R"(": )" + entry(R"({"maxWidth": -0.0, "minHeight": -1})") + "}}");
+    run();
+    EXPECT_EQ(tiler->limits.at(odd), (SizeLimits{.maxHeight = 500}));
+    EXPECT_EQ(tiler->limits.at(crossed), (SizeLimits{.minWidth = 700, .maxWidth = 300}));
+    EXPECT_FALSE(tiler->limits.contains(none));
+    EXPECT_EQ(timesLogged("dropped 5 saved size limits that are no sizes"), 1);
+    for (uint32_t id : {odd, crossed, none}) {
+        const CGRect frame = frameOf(id);
+        EXPECT_TRUE(frame == tileOf(id) && frame.width() >= 300 && frame.height() >= 300)
+            << id << " " << frame.minX() << "," << frame.minY() << " " << frame.width() << "x"
+            << frame.height();
+    }
+    EXPECT_LE(frameOf(odd).height(), 500);
+    EXPECT_GE(frameOf(crossed).width(), 700);
+    const nlohmann::json saved = storedJSON("limits")["windows"];
+    EXPECT_EQ(saved[std::to_string(odd)]["limits"], nlohmann::json::parse(R"({"maxHeight": 500})"));
+    EXPECT_FALSE(saved.contains(std::to_string(none)));
+}
+
 TEST_F(TilerBursts, AnOverfullColumnGivesUpItsNewestArrivals) {
     run(816);  // 800 pt for the rows: 400 + 400 + 80 + 2 x 8 = 896 do not fit
     std::vector<uint32_t> ids;
