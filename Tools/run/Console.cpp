@@ -214,7 +214,7 @@ void Console::sayPasteboard() const {
         return;
     }
     std::string held;
-    for (const NSPasteboardType& type : types) held += " " + ConsoleLine::printable(type);
+    for (const NSPasteboardType& type : types) held.append(" ").append(ConsoleLine::printable(type));
     say("the pasteboard holds no text, only:" + held + "\n");
 }
 
