@@ -1,22 +1,14 @@
 #include "CorvalenWM/TimeBackFile.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cctype>
-#include <ctime>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
-#include <vector>
-
-#include <fmt/format.h>
 
 #include "CorvalenCore/BundleIdentifier.h"
 #include "CorvalenWM/PrivateFolder.h"
 #include "Platform/Foundation/AtomicWrite.h"
+#include "Platform/Foundation/CorruptCopies.h"
 #include "Platform/Log/Logger.h"
 
 namespace corvalen {
@@ -48,66 +40,6 @@ std::pair<std::optional<TimeBack>, std::string> load(const std::filesystem::path
     if (!file.read(bytes.data(), std::streamsize(size))) return {std::nullopt, "reading it failed"};
     std::optional<TimeBack> record = TimeBack::decoded(bytes);
     return {record, record ? "" : "not a time-back record"};
-}
-
-// Earlier damaged files: "<name>.corrupt-<YYYYMMDD-HHMMSS>.json" after their modification
-// time, with "-2", "-3"… before ".json" when that name is taken.
-constexpr std::size_t earlierCopiesKept = 5;
-
-std::filesystem::path datedCopyURL(const std::filesystem::path& copy, const std::string& name) {
-    struct stat info {};
-    std::tm local{};
-    char stamp[32] = "00000000-000000";
-    if (::stat(copy.c_str(), &info) == 0 && ::localtime_r(&info.st_mtime, &local))
-        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::filesystem::path url = copy.parent_path() / fmt::format("{}.corrupt-{}.json", name, stamp);
-    std::error_code ignored;
-    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(url, ignored)); ++n)
-        url = copy.parent_path() / fmt::format("{}.corrupt-{}-{}.json", name, stamp, n);
-    return url;
-}
-
-bool isDatedCopy(std::string_view file, std::string_view prefix) {
-    if (!file.starts_with(prefix) || !file.ends_with(".json")) return false;
-    const std::string_view stamp = file.substr(prefix.size(), file.size() - prefix.size() - 5);
-    for (std::size_t i = 0; i < stamp.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(stamp[i])) && !(stamp[i] == '-' && (i == 8 || i == 15)))
-            return false;
-    return stamp.size() >= 15 && stamp[8] == '-' &&
-           (stamp.size() == 15 || (stamp[15] == '-' && stamp.size() > 16));
-}
-
-// Oldest first: a copy keeps its modification time when it is renamed, and of two of one
-// time the numbered one was kept later.
-std::vector<std::filesystem::path> datedCopies(const std::filesystem::path& folder, const std::string& name) {
-    const std::string prefix = name + ".corrupt-";
-    std::vector<std::tuple<std::filesystem::file_time_type, std::size_t, std::filesystem::path>> found;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        if (isDatedCopy(entry.path().filename().string(), prefix))
-            found.emplace_back(entry.last_write_time(error), entry.path().native().size(), entry.path());
-    std::sort(found.begin(), found.end());
-    std::vector<std::filesystem::path> urls;
-    for (auto& each : found) urls.push_back(std::move(std::get<2>(each)));
-    return urls;
-}
-
-// Moves the copy kept before to a dated name, and drops the oldest of those beyond the
-// kept number.
-std::error_code makeRoomAside(const std::filesystem::path& aside, const std::string& name) {
-    std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(aside, error))) return {};
-    const std::filesystem::path dated = datedCopyURL(aside, name);
-    std::filesystem::rename(aside, dated, error);
-    if (error == std::errc::no_such_file_or_directory) return {};  // gone meanwhile
-    if (error) return error;
-    timeBackLog().log("kept the earlier damaged time back as %{public}s", dated.filename().string());
-    const std::vector<std::filesystem::path> copies = datedCopies(aside.parent_path(), name);
-    for (std::size_t i = 0; i + earlierCopiesKept < copies.size(); ++i)
-        if (std::filesystem::remove_all(copies[i], error) > 0)
-            timeBackLog().log("removed %{public}s, the oldest damaged time back kept",
-                              copies[i].filename().string());
-    return {};
 }
 
 }  // namespace
@@ -150,7 +82,13 @@ std::error_code TimeBackFile::write(const TimeBack& record) {
 
 bool TimeBackFile::keepAside() {
     const std::filesystem::path aside = asideURL();
-    std::error_code error = makeRoomAside(aside, url.stem().string());
+    CorruptCopies::Room room;
+    std::error_code error = CorruptCopies::makeRoom(url.parent_path(), url.stem().string(), room);
+    if (!room.dated.empty())
+        timeBackLog().log("kept the earlier damaged time back as %{public}s", room.dated.filename().string());
+    for (const std::filesystem::path& removed : room.removed)
+        timeBackLog().log("removed %{public}s, the oldest damaged time back kept",
+                          removed.filename().string());
     if (!error) std::filesystem::rename(url, aside, error);
     if (error && error != std::errc::no_such_file_or_directory) {  // gone meanwhile: nothing to keep
         timeBackLog().error(
@@ -167,7 +105,7 @@ bool TimeBackFile::keepAside() {
 }
 
 std::filesystem::path TimeBackFile::asideURL() const {
-    return url.parent_path() / (url.stem().string() + ".corrupt.json");
+    return CorruptCopies::newest(url.parent_path(), url.stem().string());
 }
 
 void TimeBackFile::erase() {

@@ -2,22 +2,18 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "Platform/Foundation/AtomicWrite.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/CorruptCopies.h"
 #include "Platform/Foundation/DefaultsStoredForm.h"
 #include "Platform/Log/Logger.h"
 
@@ -61,50 +57,6 @@ std::string listed(const std::set<std::string>& keys) {
         text += (count++ == 0 ? "" : ", ") + shownKey(key);
     }
     return keys.size() > named ? fmt::format("{} and {} more", text, keys.size() - named) : text;
-}
-
-// Earlier copies of a corrupt file: "<domain>.corrupt-<YYYYMMDD-HHMMSS>.json" after their
-// modification time, with "-2", "-3"… before ".json" when that name is taken.
-constexpr std::size_t earlierCopiesKept = 5;
-
-std::filesystem::path datedCopyName(const std::filesystem::path& folder, const std::string& domain,
-                                    const std::filesystem::path& copy) {
-    struct stat info {};
-    std::tm local{};
-    char stamp[32] = "00000000-000000";
-    if (::stat(copy.c_str(), &info) == 0 && ::localtime_r(&info.st_mtime, &local))
-        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::filesystem::path name = folder / fmt::format("{}.corrupt-{}.json", domain, stamp);
-    std::error_code ignored;
-    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(name, ignored)); ++n)
-        name = folder / fmt::format("{}.corrupt-{}-{}.json", domain, stamp, n);
-    return name;
-}
-
-bool isDatedCopy(std::string_view name, std::string_view prefix) {
-    if (!name.starts_with(prefix) || !name.ends_with(".json")) return false;
-    const std::string_view stamp = name.substr(prefix.size(), name.size() - prefix.size() - 5);
-    for (std::size_t i = 0; i < stamp.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(stamp[i])) && !(stamp[i] == '-' && (i == 8 || i == 15)))
-            return false;
-    return stamp.size() >= 15 && stamp[8] == '-' &&
-           (stamp.size() == 15 || (stamp[15] == '-' && stamp.size() > 16));
-}
-
-// Oldest first: a copy keeps its modification time when it is renamed, and of two of one
-// time the numbered one was kept later.
-std::vector<std::filesystem::path> datedCopies(const std::filesystem::path& folder,
-                                               const std::string& domain) {
-    const std::string prefix = domain + ".corrupt-";
-    std::vector<std::tuple<std::filesystem::file_time_type, std::size_t, std::filesystem::path>> found;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        if (isDatedCopy(entry.path().filename().string(), prefix))
-            found.emplace_back(entry.last_write_time(error), entry.path().native().size(), entry.path());
-    std::sort(found.begin(), found.end());
-    std::vector<std::filesystem::path> paths;
-    for (auto& each : found) paths.push_back(std::move(std::get<2>(each)));
-    return paths;
 }
 
 }  // namespace
@@ -242,20 +194,16 @@ void DefaultsStore::load(const std::string& name, Domain& domain) {
 
 // The copy kept before moves to a dated name first, so that no corruption loses another's copy.
 std::error_code DefaultsStore::keepAside(const std::string& name) {
-    const std::filesystem::path aside = *folder / (name + ".corrupt.json");
-    std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(aside, error))) {
-        const std::filesystem::path dated = datedCopyName(*folder, name, aside);
-        std::filesystem::rename(aside, dated, error);
-        if (error) return error;
+    CorruptCopies::Room room;
+    std::error_code error = CorruptCopies::makeRoom(*folder, name, room);
+    if (error) return error;
+    if (!room.dated.empty())
         defaultsLog().log("kept the earlier corrupt settings of %{public}s as %{public}s", name,
-                          dated.filename().string());
-        const std::vector<std::filesystem::path> copies = datedCopies(*folder, name);
-        for (std::size_t i = 0; i + earlierCopiesKept < copies.size(); ++i)
-            if (std::filesystem::remove_all(copies[i], error) > 0)
-                defaultsLog().log("removed %{public}s, the oldest copy of corrupt settings of %{public}s",
-                                  copies[i].filename().string(), name);
-    }
+                          room.dated.filename().string());
+    for (const std::filesystem::path& removed : room.removed)
+        defaultsLog().log("removed %{public}s, the oldest copy of corrupt settings of %{public}s",
+                          removed.filename().string(), name);
+    const std::filesystem::path aside = CorruptCopies::newest(*folder, name);
     std::filesystem::rename(fileOf(name), aside, error);
     if (error) return error;
     defaultsLog().error("the settings of %{public}s were corrupt; kept them as %{public}s and started afresh",
