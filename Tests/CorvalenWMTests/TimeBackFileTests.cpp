@@ -12,9 +12,12 @@
 #include "CorvalenWM/PrivateFolder.h"
 #include "CorvalenWM/TimeBackFile.h"
 #include "Platform/Controls/RecordedLog.h"
+#include "Shared/FileTimes.h"
 
 using namespace corvalen;
 namespace fs = std::filesystem;
+using corvalen::files_testing::ScopedTimeZone;
+using corvalen::files_testing::setModified;
 using std::string;
 
 namespace {
@@ -50,31 +53,6 @@ protected:
     }
 
     fs::path root;
-};
-
-void setModified(const fs::path& path, time_t seconds) {
-    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
-// Dated names follow the local time zone: tests fix it.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* current = std::getenv("TZ")) saved = current;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ScopedTimeZone() {
-        if (saved)
-            ::setenv("TZ", saved->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<string> saved;
 };
 
 TimeBack sample() {

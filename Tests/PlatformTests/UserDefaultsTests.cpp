@@ -12,10 +12,13 @@
 #include "Platform/Controls/MemoryDefaults.h"
 #include "Platform/Foundation/DefaultsStore.h"
 #include "Platform/Foundation/DefaultsStoredForm.h"
+#include "Shared/FileTimes.h"
 #include "TestSupport.h"
 
 using namespace corvalen;
 namespace fs = std::filesystem;
+using corvalen::files_testing::ScopedTimeZone;
+using corvalen::files_testing::setModified;
 
 namespace {
 
@@ -66,31 +69,6 @@ std::string objectsTo(std::size_t level) {
     for (std::size_t i = 1; i < level; ++i) text += "{\"a\":";
     return text + "1" + std::string(level - 1, '}');
 }
-
-void setModified(const fs::path& path, time_t seconds) {
-    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
-// Dated names follow the local time zone: tests fix it.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* current = std::getenv("TZ")) saved = current;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ScopedTimeZone() {
-        if (saved)
-            ::setenv("TZ", saved->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> saved;
-};
 
 }  // namespace
 
