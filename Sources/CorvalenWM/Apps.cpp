@@ -62,15 +62,16 @@ void sweepWhenDue() {
         return changes(cache) >= cache.changesAtSweep + sweepEvery ? std::optional(cache.made) : std::nullopt;
     });
     if (!listedAfter) return;
-    const std::set<uint32_t> alive = allWindowIDs();
+    // A window server that gives no list is not answering: nothing can be told gone. One
+    // that lists no window lets every idle queue go (nothing holds it, so a window that
+    // still exists gets a fresh one with nothing to overlap).
+    const std::optional<std::set<uint32_t>> alive = answeredWindowIDs();
     queues().withLock([&](QueueCache& cache) {
         cache.changesAtSweep = changes(cache);
-        // A window server that lists no window at all (the platform always has some)
-        // is not answering: nothing can be told gone.
-        if (alive.empty()) return;
+        if (!alive) return;
         std::erase_if(cache.entries, [&](const auto& entry) {
             const auto& [id, cached] = entry;
-            return cached.made < *listedAfter && cached.hold.expired() && !alive.contains(id);
+            return cached.made < *listedAfter && cached.hold.expired() && !alive->contains(id);
         });
     });
 }
@@ -117,6 +118,8 @@ WindowQueue WindowHandle::queueFor(uint32_t id) {
         return WindowQueue(found->second.queue, std::move(hold));
     });
 }
+
+void WindowHandle::sweepQueuesWhenDue() { sweepWhenDue(); }
 
 std::size_t WindowHandle::cachedQueueCount() {
     return queues().withLock([](const QueueCache& cache) { return cache.entries.size(); });

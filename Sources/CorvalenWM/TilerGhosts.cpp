@@ -42,6 +42,8 @@ void Tiler::checkForGhosts() {
     reparkStrays(listed);
     rescanUntiled(onScreen);
     readUnlistedWindows(listed);
+    // Queues let go by work that outlived its window's record.
+    WindowHandle::sweepQueuesWhenDue();
 }
 
 // The layouts of displays no longer in use go into the main display's, one window after
