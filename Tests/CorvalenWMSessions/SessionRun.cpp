@@ -52,6 +52,9 @@ const std::vector<AppKind>& appKinds() {
 
 constexpr uint64_t leftCommand = 0x100000 | 0x8, shift = 0x20000;
 constexpr CGFloat tolerance = 2.0;
+// A window the tiler centred on its tile (one that keeps another size) counts as in it
+// within this much, as the tiler itself judges it.
+constexpr CGFloat centredTolerance = 3.0;
 // Longer than the tiler's grace periods, so that a quiet spell ends with nearly everything
 // decided; what a longer wait decides late is waited out with the animator.
 constexpr double quietSpell = 7.0;
@@ -811,10 +814,15 @@ private:
     }
     bool readUnderWay(const AppHandle& app) { return platform.dispatch.freeAt(app.queue) > now(); }
     // An application that quits while the first scan reads it is no longer tracked, but
-    // the first layout still waits for its read.
+    // the first layout still waits for its read. Every start of tiling (a resume too)
+    // tracks the applications afresh and has a first scan of its own.
     void noteFirstScanQueues() {
-        if (!delegate || !delegate->tiler || tiler().initialScanDone) return;
-        for (const auto& [pid, app] : tiler().apps) firstScanQueues.try_emplace(pid, app->queue);
+        if (!delegate || !delegate->tiler) return;
+        if (tiler().initialScanDone) {
+            firstScanQueues.clear();
+            return;
+        }
+        for (const auto& [pid, app] : tiler().apps) firstScanQueues.insert_or_assign(pid, app->queue);
     }
     bool anyReadUnderWay() {
         return std::ranges::any_of(tiler().apps,
@@ -998,8 +1006,8 @@ private:
                         continue;
                     bool there = std::abs(frame.minX() - target.minX()) <= tolerance &&
                                  std::abs(frame.minY() - target.minY()) <= tolerance;
-                    bool centred = std::abs(frame.midX() - target.midX()) <= tolerance &&
-                                   std::abs(frame.midY() - target.midY()) <= tolerance;
+                    bool centred = std::abs(frame.midX() - target.midX()) <= centredTolerance &&
+                                   std::abs(frame.midY() - target.midY()) <= centredTolerance;
                     if (!there && !centred)
                         fail(fmt::format("window {} is at {}, asked for {}", id, show(frame), show(target)));
                 }
