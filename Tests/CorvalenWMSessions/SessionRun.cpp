@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "CommandOracle.h"
 #include "CorvalenCore/Placeholder.h"
 #include "CorvalenWM/Animator.h"
 #include "CorvalenWM/AppDelegate.h"
@@ -616,14 +617,66 @@ private:
         desktop.keyDown(code, flags);
         desktop.keyUp(code, flags);
     }
+    // A key command pressed on a settled desktop is judged by what it did, once everything
+    // due at that moment, the command with it, has run.
+    // The command is judged only when it ran at once, on the window the tiler had focused
+    // (not one the front application named instead as the command resolved it).
+    void pressJudged(uint16_t code, uint64_t flags) {
+        if (!settledForCommand()) return press(code, flags);
+        const CommandState before = CommandState::of(tiler());
+        const std::size_t earlier = linesNow().size();
+        press(code, flags);
+        platform.dispatch.advance(0);
+        std::vector<std::string> lines = linesNow();
+        std::vector<std::string> handled;
+        for (std::size_t i = earlier; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            if (auto at = line.find(" handled in "); at != std::string::npos)
+                handled.push_back(line.substr(0, at));
+            if (line.starts_with("resolve ") &&
+                line.find(fmt::format(": {}, ", before.focused ? std::to_string(*before.focused) : "nil")) ==
+                    std::string::npos)
+                return;
+        }
+        if (handled.size() != 1) return;
+        if (auto wrong = judgeCommand(handled.front(), before, CommandState::of(tiler())))
+            fail("the key command " + *wrong);
+    }
+    // What the application logged at this moment.
+    std::vector<std::string> linesNow() const {
+        std::vector<std::string> lines;
+        for (const OSLogEntry& entry : platform.log.entries())
+            if (entry.mediaTime >= now()) lines.push_back(entry.composedMessage);
+        return lines;
+    }
+    // Nothing under way that a command's result could be mixed with: every application
+    // answering at once, the tiler's focus the front application's own, every window shown
+    // still there to be judged.
+    bool settledForCommand() {
+        if (!delegate || !tiler().enabled || !tiler().initialScanDone || paused || overviewShown ||
+            awayOnOtherSpace || platform.dispatch.freeAt(DispatchQueue::main()) > now() ||
+            anyReadUnderWay() || !tiler().heldArrivals.empty())
+            return false;
+        if (std::ranges::any_of(running, [](const auto& app) {
+                return app.second.hungUntil || app.second.slowUntil || app.second.latency > 0;
+            }))
+            return false;
+        if (int32_t front = desktop.frontmost();
+            tiler().apps.contains(front) && desktop.focusedWindow(front) != tiler().focusedID())
+            return false;
+        return std::ranges::all_of(tiler().visibleIDs(), [this](uint32_t id) {
+            auto state = desktop.window(id);
+            return state && !state->minimized && !state->fullScreen && desktop.isOnScreen(id);
+        });
+    }
     void pressKey(const Event& e) {
         // Arrows, grow, shrink, resize mode, Focus mode, Tidy, close, hide, Workspaces.
         static constexpr std::array<uint16_t, 4> arrows{123, 124, 125, 126};
         static constexpr std::array<uint16_t, 4> numbers{18, 19, 20, 21};
         switch (e.a % 10) {
             case 0:
-            case 1: press(arrows[e.b % 4], leftCommand); break;
-            case 2: press(arrows[e.b % 4], leftCommand | shift); break;
+            case 1: pressJudged(arrows[e.b % 4], leftCommand); break;
+            case 2: pressJudged(arrows[e.b % 4], leftCommand | shift); break;
             case 3:
                 if (allGestures() && e.c % 5 == 0) {
                     // The Cheat Sheet, opened and closed again.
@@ -631,7 +684,7 @@ private:
                     advance(0.1);
                     press(53, 0);
                 } else {
-                    press(e.b % 2 ? 24 : 27, leftCommand | shift);
+                    pressJudged(e.b % 2 ? 24 : 27, leftCommand | shift);
                 }
                 break;
             case 4:
@@ -641,13 +694,13 @@ private:
                 if (e.c % 2) press(53, 0);
                 break;
             case 5:
-                press(e.b % 3 == 0 ? 29 : 3, leftCommand | shift);
+                pressJudged(e.b % 3 == 0 ? 29 : 3, leftCommand | shift);
                 if (allGestures() && e.c % 3 == 0) pickFromShelf(e.c / 3);
                 break;
             case 6: press(e.b % 4 == 0 ? 51 : 4, leftCommand | shift); break;
             case 7:
             case 8: press(numbers[e.b % 4], leftCommand); break;
-            default: press(numbers[e.b % 4], leftCommand | shift); break;
+            default: pressJudged(numbers[e.b % 4], leftCommand | shift); break;
         }
         desktop.flagsChanged(0);
     }
