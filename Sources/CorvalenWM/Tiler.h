@@ -696,12 +696,14 @@ public:
     // dropped them) once it is up.
     std::set<uint32_t> offTileUnderPress = {};
     std::optional<Press> mouseDown = std::nullopt;
-    // The last press let go of: where it began and ended, when, and whether it dropped a window.
+    // The last press let go of: where it began and ended, when, whether it dropped a window,
+    // and the windows still settling from the tiler's moves as it was let go of.
     struct Release {
         Press down;
         CGPoint up;
         double at = 0;
         bool dropped = false;
+        std::set<uint32_t> settling = {};
     };
     std::optional<Release> lastRelease = std::nullopt;
     bool layoutChangedSize = false;

@@ -436,6 +436,11 @@ TEST(Sessions, AWindowDraggedBeforeItsNoticesAreInPlaceIsDropped) { EXPECT_TRUE(
 // A window the tiler centred on its tile is judged as the tiler judges it, within 3 pt.
 TEST(Sessions, ACentredWindowIsInItsTileWithinTheTilersTolerance) { EXPECT_TRUE(passes(3000007808, 44)); }
 
+// The user let go of a press on a window's tile without dropping it; a moment later the
+// tiler moved the window for a grow, and the glide's changes were taken for a drag told
+// late: its size in the middle of the glide was kept as the one the user gave it.
+TEST(Sessions, AMoveBegunAfterAReleaseIsNoDrag) { EXPECT_TRUE(passes(700005693, 21)); }
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");

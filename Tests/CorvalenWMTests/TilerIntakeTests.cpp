@@ -182,6 +182,20 @@ TEST_F(TilerIntake, AWindowDraggedUnheardIsDroppedAndAClickDropsNothing) {
     EXPECT_EQ(frameOf(a), tile);  // let go of over its own tile: back into it
 }
 
+// A press on a window's tile let go of without a drop: the tiler's own move of the window a
+// moment later is no late-told drag, and leaves the size the window was given alone.
+TEST_F(TilerIntake, AMoveBegunAfterAReleaseIsNoDrag) {
+    const CGRect tile = tileOf(a);
+    const CGPoint inside{tile.midX(), tile.midY()};
+    tiler->lastRelease = Tiler::Release{{inside, std::nullopt}, inside, now()};
+    tiler->layoutAt(0, uuid())->columns = {Column({a}, {{1}}, 2), Column({b})};
+    tiler->relayout(true);
+    settle();
+    EXPECT_FALSE(tiler->droppedAt.contains(a));
+    EXPECT_EQ(frameOf(a), tileOf(a));
+    EXPECT_NE(tileOf(a), tile);
+}
+
 // A window centred for a size it had not taken yet is read back while the user presses on
 // another window: the put-back waits for the button, and comes once it is up.
 TEST_F(TilerIntake, AWindowOffItsTileWhileTheButtonIsDownGoesBackOnceItIsUp) {
