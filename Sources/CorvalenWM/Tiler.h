@@ -697,13 +697,14 @@ public:
     std::set<uint32_t> offTileUnderPress = {};
     std::optional<Press> mouseDown = std::nullopt;
     // The last press let go of: where it began and ended, when, whether it dropped a window,
-    // and the windows still settling from the tiler's moves as it was let go of.
+    // and the windows still settling from the tiler's moves as it was let go of, with the
+    // ends of their settling times then.
     struct Release {
         Press down;
         CGPoint up;
         double at = 0;
         bool dropped = false;
-        std::set<uint32_t> settling = {};
+        std::map<uint32_t, double> settling = {};
     };
     std::optional<Release> lastRelease = std::nullopt;
     bool layoutChangedSize = false;

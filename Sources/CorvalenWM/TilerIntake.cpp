@@ -307,7 +307,7 @@ void Tiler::mouseUp() {
         const double now = CACurrentMediaTime();
         lastRelease = Release{*down, up, now};
         for (const auto& [id, until] : settlingUntil)
-            if (isSettling(id, now)) lastRelease->settling.insert(id);
+            if (isSettling(id, now)) lastRelease->settling.emplace(id, until);
         if (lastClick && std::hypot(up.x - down->point.x, up.y - down->point.y) < clickDistance &&
             now - lastClick->at < clickTime &&
             (NSEvent::currentModifierFlags() & clickBlockingModifiers) == 0 && isDockClick(up))
@@ -348,11 +348,13 @@ void Tiler::readDrop(uint32_t id, CGPoint point) {
 
 // An application slow to tell of its window's changes may tell of a drag only once the
 // button is up, while the window still settles from the tiler's own move. A move the tiler
-// began after the release is no drag's: its changes are echoes.
+// began after the release (a new settling time) is no drag's: its changes are echoes.
 bool Tiler::droppedUnheard(uint32_t id, double now) const {
-    return lastRelease && !lastRelease->dropped && !leftButtonDown() &&
-           now - lastRelease->at < lateDragSeconds && grips(id, lastRelease->down) &&
-           lastRelease->settling.contains(id);
+    if (!lastRelease || lastRelease->dropped || leftButtonDown() ||
+        now - lastRelease->at >= lateDragSeconds || !grips(id, lastRelease->down))
+        return false;
+    auto settling = lastRelease->settling.find(id);
+    return settling != lastRelease->settling.end() && entryOf(settlingUntil, id) == settling->second;
 }
 
 }  // namespace corvalen

@@ -618,9 +618,8 @@ private:
         desktop.keyUp(code, flags);
     }
     // A key command pressed on a settled desktop is judged by what it did, once everything
-    // due at that moment, the command with it, has run.
-    // The command is judged only when it ran at once, on the window the tiler had focused
-    // (not one the front application named instead as the command resolved it).
+    // due at that moment has run: only a command that ran then, on the window the tiler had
+    // focused (not one the front application named instead as the command resolved it).
     void pressJudged(uint16_t code, uint64_t flags) {
         if (!settledForCommand()) return press(code, flags);
         const CommandState before = CommandState::of(tiler());

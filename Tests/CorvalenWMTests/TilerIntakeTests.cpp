@@ -182,13 +182,19 @@ TEST_F(TilerIntake, AWindowDraggedUnheardIsDroppedAndAClickDropsNothing) {
     EXPECT_EQ(frameOf(a), tile);  // let go of over its own tile: back into it
 }
 
-// A press on a window's tile let go of without a drop: the tiler's own move of the window a
-// moment later is no late-told drag, and leaves the size the window was given alone.
+// A press on a window's tile let go of without a drop: the tiler's own move of the window
+// begun after it (at once, or while an earlier move still settled) is no late-told drag,
+// and leaves the size the window was given alone.
 TEST_F(TilerIntake, AMoveBegunAfterAReleaseIsNoDrag) {
     const CGRect tile = tileOf(a);
     const CGPoint inside{tile.midX(), tile.midY()};
     tiler->lastRelease = Tiler::Release{{inside, std::nullopt}, inside, now()};
     tiler->layoutAt(0, uuid())->columns = {Column({a}, {{1}}, 2), Column({b})};
+    tiler->relayout(true);
+    settle(0.05);
+    tiler->lastRelease =
+        Tiler::Release{{inside, std::nullopt}, inside, now(), false, {{a, tiler->settlingUntil.at(a)}}};
+    tiler->layoutAt(0, uuid())->columns = {Column({a}, {{1}}, 3), Column({b})};
     tiler->relayout(true);
     settle();
     EXPECT_FALSE(tiler->droppedAt.contains(a));
