@@ -25,7 +25,9 @@ struct QueueCache {
 
     std::unordered_map<uint32_t, Entry> entries;
     uint64_t made = 0;
-    uint64_t changesAtSweep = 0;  // entries made and holds let go, at the last sweep
+    // Entries made and holds let go at the last sweep, less the idle entries it had to keep
+    // for windows that still existed: those count toward the next sweep as they go.
+    uint64_t changesAtSweep = 0;
 };
 
 // A sweep reads the window server's list of every window once, so it runs only after
@@ -69,10 +71,15 @@ void sweepWhenDue() {
     queues().withLock([&](QueueCache& cache) {
         cache.changesAtSweep = changes(cache);
         if (!alive) return;
+        uint64_t keptIdle = 0;
         std::erase_if(cache.entries, [&](const auto& entry) {
             const auto& [id, cached] = entry;
-            return cached.made < *listedAfter && cached.hold.expired() && !alive->contains(id);
+            if (cached.made >= *listedAfter || !cached.hold.expired()) return false;
+            if (!alive->contains(id)) return true;
+            ++keptIdle;
+            return false;
         });
+        cache.changesAtSweep -= std::min(keptIdle, cache.changesAtSweep);
     });
 }
 

@@ -439,7 +439,11 @@ TEST(Sessions, ACentredWindowIsInItsTileWithinTheTilersTolerance) { EXPECT_TRUE(
 // The user let go of a press on a window's tile without dropping it; a moment later the
 // tiler moved the window for a grow, and the glide's changes were taken for a drag told
 // late: its size in the middle of the glide was kept as the one the user gave it.
-TEST(Sessions, AMoveBegunAfterAReleaseIsNoDrag) { EXPECT_TRUE(passes(700005693, 21)); }
+// Tidy moved a window that still settled from a move begun before the release.
+TEST(Sessions, AMoveBegunAfterAReleaseIsNoDrag) {
+    EXPECT_TRUE(passes(700005693, 21));
+    EXPECT_TRUE(passes(710009439, 195));
+}
 
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
