@@ -37,6 +37,11 @@ public:
     // The lengths, valid until the next `prepare`.
     std::span<const CGFloat> split(CGFloat total) {
         fitMinima(total);
+        // Minima win over maxima: a window whose limits contradict each other is
+        // fitted to its minimum, and its share must hold that.
+        std::span<CGFloat> most = maxima();
+        std::span<const CGFloat> least = minima();
+        for (std::size_t i = 0; i < count; ++i) most[i] = std::max(most[i], least[i]);
         std::span<CGFloat> lengths = part(3);
         std::fill_n(isSet.begin(), count, false);
         // Every pass but the last sets at least one entry.

@@ -141,6 +141,9 @@ bool Layout::adjust(std::vector<double>& shares, int index, double delta) {
     const double current = shares[i] / total;
     const double target = ClosedRange{minFraction, ceiling}.clamped(current + delta);
     if (std::abs(target - current) <= negligible) return false;
+    // Where the ceiling lies below the floor (from nine shares on) it may lie below the
+    // share itself: a grow must not shrink it.
+    if ((target - current) * delta < 0) return false;
     const double rest = total - shares[i];
     std::vector<double> adjusted(n);
     for (std::size_t j = 0; j < n; ++j)

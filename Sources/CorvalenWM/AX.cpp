@@ -283,6 +283,15 @@ std::set<uint32_t> allWindowIDs() {
     return ids;
 }
 
+std::optional<std::set<uint32_t>> answeredWindowIDs() {
+    WindowList list = windowList(kCGWindowListOptionAll);
+    if (!list.entries) return std::nullopt;
+    std::set<uint32_t> ids;
+    for (const CFTypeRef& entry : list)
+        if (auto number = entry[kCGWindowNumber].integer<uint32_t>()) ids.insert(*number);
+    return ids;
+}
+
 bool isOnScreen(uint32_t id) {
     CFTypeRef descriptions =
         CGWindowListCreateDescriptionFromArray(CFTypeRef::Array{CFTypeRef(uint64_t{id})});

@@ -86,6 +86,8 @@ private:
     std::vector<Numbered> numbered_;
 };
 std::set<uint32_t> allWindowIDs();
+// The same, or none when the window server gave no list.
+std::optional<std::set<uint32_t>> answeredWindowIDs();
 bool isOnScreen(uint32_t id);
 // Whether the window, or a window of its process a little larger than `frame` and
 // centred on it (a sheet or a dialog standing in for it), is on screen.

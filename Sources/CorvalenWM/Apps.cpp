@@ -32,7 +32,9 @@ struct QueueCache {
 
     std::unordered_map<uint32_t, Entry> entries;
     uint64_t made = 0;
-    uint64_t changesAtSweep = 0;  // entries made and holds let go, at the last sweep
+    // Entries made and holds let go at the last sweep, less the idle entries it had to keep
+    // for windows that still existed: those count toward the next sweep as they go.
+    uint64_t changesAtSweep = 0;
 };
 
 // A sweep reads the window server's list of every window once, so it runs only after
@@ -69,16 +71,22 @@ void sweepWhenDue() {
         return changes(cache) >= cache.changesAtSweep + sweepEvery ? std::optional(cache.made) : std::nullopt;
     });
     if (!listedAfter) return;
-    const std::set<uint32_t> alive = allWindowIDs();
+    // A window server that gives no list is not answering: nothing can be told gone. One
+    // that lists no window lets every idle queue go (nothing holds it, so a window that
+    // still exists gets a fresh one with nothing to overlap).
+    const std::optional<std::set<uint32_t>> alive = answeredWindowIDs();
     queues().withLock([&](QueueCache& cache) {
         cache.changesAtSweep = changes(cache);
-        // A window server that lists no window at all (the platform always has some)
-        // is not answering: nothing can be told gone.
-        if (alive.empty()) return;
+        if (!alive) return;
+        uint64_t keptIdle = 0;
         std::erase_if(cache.entries, [&](const auto& entry) {
             const auto& [id, cached] = entry;
-            return cached.made < *listedAfter && cached.hold.expired() && !alive.contains(id);
+            if (cached.made >= *listedAfter || !cached.hold.expired()) return false;
+            if (!alive->contains(id)) return true;
+            ++keptIdle;
+            return false;
         });
+        cache.changesAtSweep -= std::min(keptIdle, cache.changesAtSweep);
     });
 }
 
@@ -124,6 +132,8 @@ WindowQueue WindowHandle::queueFor(uint32_t id) {
         return WindowQueue(found->second.queue, std::move(hold));
     });
 }
+
+void WindowHandle::sweepQueuesWhenDue() { sweepWhenDue(); }
 
 std::size_t WindowHandle::cachedQueueCount() {
     return queues().withLock([](const QueueCache& cache) { return cache.entries.size(); });

@@ -118,6 +118,10 @@ public:
     // and its queue idle may the cache forget it, so that it does not grow with every
     // window the system ever met.
     static WindowQueue queueFor(uint32_t id);
+    // Forgets the queues of windows gone and idle, once 64 queues were made or let go
+    // since the last time: called as windows are made and as they are forgotten, so that
+    // the cache follows the windows that exist, not the most that ever did.
+    static void sweepQueuesWhenDue();
 
 private:
     friend struct TableSizes;  // tests read how many queues the cache keeps, and empty it

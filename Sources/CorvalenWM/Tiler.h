@@ -384,8 +384,10 @@ private:
     // teaches nothing new, or when its centre moved, so that its size tells nothing.
     std::optional<SizeLimits> learnedLimits(uint32_t id, CGRect asked, CGRect got) const;
     // Whether a window read back after its placing has the size it was asked for but sits
-    // away from its tile, with nobody dragging it.
-    bool tookSizeButNotPlace(uint32_t id, CGRect askedFor, CGRect read) const;
+    // away from its tile.
+    bool tookSizeButNotPlace(CGRect askedFor, CGRect read) const;
+    // Whether the user holds the button down, drags the window or an arrangement.
+    bool heldByUser(uint32_t id) const;
     void logCantFill(uint32_t id, const AppHandle& app, const SizeLimits& learned) const;
 
 public:
@@ -422,6 +424,8 @@ public:
     // Parks again the parked windows their applications brought back into view, as the
     // on-screen list shows them.
     void reparkStrays(const OnScreenList& listed);
+    // A park again answered (or not) by the window's application, `seen` in view as it read back.
+    void reparkAnswered(uint32_t id, bool answered, bool seen);
     // Rescans the applications of windows on screen that should tile and do not.
     void rescanUntiled(const WindowNumbers& onScreen);
     // Whether a rescan for the window may go ahead now, at most one a second; notes it.
@@ -688,13 +692,19 @@ public:
     std::set<uint32_t> changedUnderOverview = {};
     std::map<uint32_t, double> droppedAt = {};
     std::set<uint32_t> draggedByUser = {};
+    // Windows read beside their tiles while the button was down, put back (unless the user
+    // dropped them) once it is up.
+    std::set<uint32_t> offTileUnderPress = {};
     std::optional<Press> mouseDown = std::nullopt;
-    // The last press let go of: where it began and ended, when, and whether it dropped a window.
+    // The last press let go of: where it began and ended, when, whether it dropped a window,
+    // and the windows still settling from the tiler's moves as it was let go of, with the
+    // ends of their settling times then.
     struct Release {
         Press down;
         CGPoint up;
         double at = 0;
         bool dropped = false;
+        std::map<uint32_t, double> settling = {};
     };
     std::optional<Release> lastRelease = std::nullopt;
     bool layoutChangedSize = false;
@@ -755,6 +765,13 @@ public:
         double asked = -1;
     };
     std::map<uint32_t, UnlistedSighting> unlistedOnScreen = {};
+    // Parked windows parked again since they came back into view: how many of those parks
+    // their applications answered with the window still in view, and when to try again.
+    struct Repark {
+        int misses = 0;
+        double retryAt = 0;
+    };
+    std::map<uint32_t, Repark> reparks = {};
     std::set<uint32_t> centeredDialogs = {};
     std::set<uint32_t> dialogsAwaitingScreen = {};
     std::set<uint32_t> preCentered = {};

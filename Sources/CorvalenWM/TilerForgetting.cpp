@@ -45,12 +45,18 @@ void Tiler::forget(uint32_t id, bool) {
     pendingReassert.erase(id);  // a pending put-back is called off as it goes
     changedUnderOverview.erase(id);
     droppedAt.erase(id);
+    offTileUnderPress.erase(id);
+    reparks.erase(id);
     limits.erase(id);
     prePlaced.erase(id);
     parkedOnArrival.erase(id);
     sentOnArrival.erase(id);
     headedBack.erase(id);
     stashed.erase(id);
+    // The window's handle goes with its record (unless work still holds it); its queue
+    // may be the one that makes a sweep of the queue cache due.
+    managed.reset();
+    WindowHandle::sweepQueuesWhenDue();
 }
 
 void Tiler::detach(AppHandle& app) {

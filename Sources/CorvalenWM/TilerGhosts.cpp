@@ -18,6 +18,9 @@ constexpr double ghostRescanDelay = 0.03;
 // Space that is not shown. The cheap tests come first, since this runs every 2 s.
 void Tiler::checkForGhosts() {
     if (!enabled) return;
+    // Queues let go by work that outlived its window's record, even while the screen
+    // counts as covered.
+    WindowHandle::sweepQueuesWhenDue();
     // One reading of the window list serves the check and both repairs after it.
     const OnScreenList listed;
     const WindowNumbers onScreen = listed.ids();

@@ -207,6 +207,7 @@ void Tiler::stop() {
     overview->detach();
     away.forgetAll();
     cover = {};
+    reparks.clear();
     windows.clear();
     spaces.assign(static_cast<size_t>(spaceCount), {});
     if (onChange) onChange();
@@ -297,17 +298,39 @@ void Tiler::mouseUp() {
     later(ghostCheckAfterRelease, [](Tiler& tiler) { tiler.checkForGhosts(); });
     std::optional<Press> down = std::exchange(mouseDown, std::nullopt);
     std::set<uint32_t> dragged = std::exchange(draggedByUser, {});
+    // Windows centred for a size they had not taken yet, left there while the button was
+    // down: each is read again unless this release drops it.
+    std::set<uint32_t> offTile = std::exchange(offTileUnderPress, {});
     const CGPoint up = pointer();
-    if (!enabled || !down) return;
-    const double now = CACurrentMediaTime();
-    lastRelease = Release{*down, up, now};
-    if (lastClick && std::hypot(up.x - down->point.x, up.y - down->point.y) < clickDistance &&
-        now - lastClick->at < clickTime && (NSEvent::currentModifierFlags() & clickBlockingModifiers) == 0 &&
-        isDockClick(up))
-        dockClicked(up, lastClick->at);
     if (!enabled) return;
-    for (uint32_t id : dragged)
-        if (grips(id, *down)) readDrop(id, up);
+    if (down) {
+        const double now = CACurrentMediaTime();
+        lastRelease = Release{*down, up, now};
+        for (const auto& [id, until] : settlingUntil)
+            if (isSettling(id, now)) lastRelease->settling.emplace(id, until);
+        if (lastClick && std::hypot(up.x - down->point.x, up.y - down->point.y) < clickDistance &&
+            now - lastClick->at < clickTime &&
+            (NSEvent::currentModifierFlags() & clickBlockingModifiers) == 0 && isDockClick(up))
+            dockClicked(up, lastClick->at);
+        if (!enabled) return;
+        for (uint32_t id : dragged)
+            if (grips(id, *down)) {
+                readDrop(id, up);
+                offTile.erase(id);
+            }
+        // A window dragged before its notices were in place (a slow application's, just
+        // placed) tells of no change: the press on it, let go of elsewhere, is its drop all
+        // the same.
+        if (auto pressed = down->window;
+            pressed && !dragged.contains(*pressed) && grips(*pressed, *down) &&
+            std::hypot(up.x - down->point.x, up.y - down->point.y) >= clickDistance) {
+            readDrop(*pressed, up);
+            offTile.erase(*pressed);
+        }
+    }
+    for (uint32_t id : offTile)
+        if (auto managed = window(id); managed && managed->target && !managed->hidden)
+            learnLimits(id, *managed->target);
 }
 
 void Tiler::readDrop(uint32_t id, CGPoint point) {
@@ -324,10 +347,14 @@ void Tiler::readDrop(uint32_t id, CGPoint point) {
 }
 
 // An application slow to tell of its window's changes may tell of a drag only once the
-// button is up, while the window still settles from the tiler's own move.
+// button is up, while the window still settles from the tiler's own move. A move the tiler
+// began after the release (a new settling time) is no drag's: its changes are echoes.
 bool Tiler::droppedUnheard(uint32_t id, double now) const {
-    return lastRelease && !lastRelease->dropped && !leftButtonDown() &&
-           now - lastRelease->at < lateDragSeconds && grips(id, lastRelease->down);
+    if (!lastRelease || lastRelease->dropped || leftButtonDown() ||
+        now - lastRelease->at >= lateDragSeconds || !grips(id, lastRelease->down))
+        return false;
+    auto settling = lastRelease->settling.find(id);
+    return settling != lastRelease->settling.end() && entryOf(settlingUntil, id) == settling->second;
 }
 
 }  // namespace corvalen

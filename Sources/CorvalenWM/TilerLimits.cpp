@@ -127,7 +127,11 @@ void Tiler::learnLimits(uint32_t id, CGRect askedFor) {
 void Tiler::learnFromRead(uint32_t id, CGRect askedFor, CGRect read) {
     auto managed = window(id);
     if (!managed || managed->hidden || managed->target != askedFor) return;
-    if (tookSizeButNotPlace(id, askedFor, read)) {
+    if (tookSizeButNotPlace(askedFor, read) && heldByUser(id)) {
+        // Whatever the user holds or drags is theirs to place; a window pressed elsewhere
+        // is read again once the button is up.
+        offTileUnderPress.insert(id);
+    } else if (tookSizeButNotPlace(askedFor, read)) {
         // Placing read the size back before the application had applied it, took the old
         // size for one the window keeps and centred that: the window ended up beside its
         // tile with the size it was asked for, and nothing else would bring it back.
@@ -152,13 +156,15 @@ void Tiler::learnFromRead(uint32_t id, CGRect askedFor, CGRect read) {
     persist();
 }
 
-bool Tiler::tookSizeButNotPlace(uint32_t id, CGRect askedFor, CGRect read) const {
+bool Tiler::tookSizeButNotPlace(CGRect askedFor, CGRect read) const {
     const bool elsewhere = !isClose(read, askedFor, learningTolerance);
     const bool sized = std::abs(read.width() - askedFor.width()) <= learningTolerance &&
                        std::abs(read.height() - askedFor.height()) <= learningTolerance;
-    // Whatever the user holds or drags is theirs to place.
-    const bool handled = leftButtonDown() || draggedByUser.contains(id) || arrangementDragState.has_value();
-    return elsewhere && sized && !handled;
+    return elsewhere && sized;
+}
+
+bool Tiler::heldByUser(uint32_t id) const {
+    return leftButtonDown() || draggedByUser.contains(id) || arrangementDragState.has_value();
 }
 
 void Tiler::reconsiderColumn(uint32_t id) {

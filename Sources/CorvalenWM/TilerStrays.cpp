@@ -1,6 +1,7 @@
 #include "CorvalenWM/Tiler.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "CorvalenWM/AX.h"
 #include "Platform/Clock.h"
@@ -15,6 +16,8 @@ namespace {
 
 // Its trip back to the parking spot is no move of its own.
 constexpr double reparkSettle = 0.6;
+// The longest a window kept in view by its application waits between two parks.
+constexpr double reparkBackoffLimit = 60;
 // Windows first seen or back this recently are looked at without an away spot.
 constexpr double recentlySeen = 120;
 constexpr double recentlyRestored = 30;
@@ -32,17 +35,49 @@ void Tiler::reparkStrays(const OnScreenList& listed) {
     const double now = CACurrentMediaTime();
     std::optional<CGPoint> spot;
     for (const auto& [id, managed] : windows) {
-        if (!managed->hidden) continue;
+        if (!managed->hidden) {
+            if (!reparks.empty()) reparks.erase(id);
+            continue;
+        }
         // Nearly every parked window is out of sight: that is asked first, the settling
         // times (a search of their own) only of the few in view.
         const std::optional<CGRect> shown = listed.bounds(id);
+        if (shown && !inSight(*shown, displays) && !reparks.empty() && reparks.erase(id) > 0)
+            tilerLog().log("window %u stays parked again", id);
         if (!shown || !inSight(*shown, displays) || isSettling(id, now)) continue;
-        tilerLog().log("window %u came back into view while parked; parking it again", id);
+        auto [repark, first] = reparks.try_emplace(id);
+        if (now < repark->second.retryAt) continue;
+        if (first) tilerLog().log("window %u came back into view while parked; parking it again", id);
         settlingUntil[id] = now + reparkSettle;
         if (!spot) spot = Display::hidingSpot(displays);
-        WindowHandle::queueFor(id).async(
-            [element = managed->handle->element, spot = *spot] { ax::writePosition(element, spot); });
+        WindowHandle::queueFor(id).async([weak = weak_from_this(), element = managed->handle->element,
+                                          spot = *spot, id, displays = displays] {
+            ax::writePosition(element, spot);
+            std::optional<CGPoint> origin = ax::position(element);
+            std::optional<CGSize> size = ax::size(element);
+            bool answered = origin && size;
+            bool seen = answered && inSight({*origin, *size}, displays);
+            DispatchQueue::main().async([weak, id, answered, seen] {
+                if (auto tiler = weak.lock()) tiler->reparkAnswered(id, answered, seen);
+            });
+        });
     }
+}
+
+// A window whose application keeps it in view is parked again less and less often, so
+// that neither the log nor the application is asked every 2 s for good; a park that went
+// unanswered (the application not answering) tells nothing and is retried at the pace of
+// the ghost check.
+void Tiler::reparkAnswered(uint32_t id, bool answered, bool seen) {
+    auto repark = reparks.find(id);
+    if (repark == reparks.end() || !answered) return;
+    if (!seen) {
+        repark->second.misses = 0;
+        return;
+    }
+    int misses = ++repark->second.misses;
+    if (misses >= 2)
+        repark->second.retryAt = CACurrentMediaTime() + std::min(reparkBackoffLimit, std::ldexp(1.0, misses));
 }
 
 void Tiler::rescanUntiled(const WindowNumbers& onScreen) {

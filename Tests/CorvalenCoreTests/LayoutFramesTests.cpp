@@ -22,6 +22,8 @@ TEST(LayoutDistribute, SplitsByWeightWithinBoundsAndCorrectsTheLastFreeEntry) {
         {1000, {1, 1}, {0, 0}, {300, inf}, {300, 700}},
         {1000, {1, 1}, {0, 0}, {300, 400}, {300, 400}},
         {1000, {1, 1}, {600, 0}, {500, inf}, {600, 400}},
+        // A minimum over the maximum wins even where the share lies beyond both.
+        {1000, {3, 1}, {600, 0}, {500, inf}, {600, 400}},
         {1000, {0, 1}, {0, 0}, {inf, inf}, {0, 1000}},
         {1000, {-3, 1}, {100, 0}, {inf, inf}, {100, 900}},
         // The last free entry takes the rounding error: not one pinned at a bound.

@@ -112,6 +112,20 @@ TEST(LayoutMove, SidewaysJoinsTheNeighbourOrSplitsOut) {
     EXPECT_EQ(shapeOf(layout), (Shape{{1}, {2, 3}}));
 }
 
+// A lone window in a middle column joins the neighbour on the side it moves to, at its
+// bottom, and its own column goes; the other neighbour is left as it was.
+TEST(LayoutMove, ALoneWindowInAMiddleColumnJoinsTheNeighbourItMovesTo) {
+    const Layout start({Column({1, 2}, {{1, 1}}, 1.2), Column({3}, {{1}}, 0.8), Column({4, 5}, {{2, 2}}, 1)});
+    Layout layout = start;
+    EXPECT_EQ(layout.move(3, Direction::left), Layout::MoveResult::moved);
+    EXPECT_EQ(shapeOf(layout), (Shape{{1, 2, 3}, {4, 5}}));
+    EXPECT_EQ(layout.columns[1], start.columns[2]);
+    layout = start;
+    EXPECT_EQ(layout.move(3, Direction::right), Layout::MoveResult::moved);
+    EXPECT_EQ(shapeOf(layout), (Shape{{1, 2}, {4, 5, 3}}));
+    EXPECT_EQ(layout.columns[0], start.columns[0]);
+}
+
 TEST(LayoutMove, RowsSwapWithTheirSharesAndEdgesStop) {
     Layout layout({Column({1, 2, 3}, {{1, 2, 3}})});
     EXPECT_EQ(layout.move(3, Direction::up), Layout::MoveResult::moved);

@@ -33,9 +33,12 @@ TEST(LayoutAdjust, SetsOneShareWithinItsBoundsAndScalesTheRest) {
     EXPECT_FALSE(Layout::adjust(shares, 0, 0.00005));  // negligible
     EXPECT_FALSE(Layout::adjust(shares, 2, 0.1));
 
-    // With nine shares the ceiling 1 - 8 x 0.12 = 0.04 lies below the floor, and wins.
+    // With nine shares the ceiling 1 - 8 x 0.12 = 0.04 lies below the floor, and wins;
+    // but a share above it is not grown down to it.
     Shares nine(9, 1.0);
-    EXPECT_TRUE(Layout::adjust(nine, 0, 0.5));
+    EXPECT_FALSE(Layout::adjust(nine, 0, 0.5));
+    EXPECT_EQ(nine, Shares(9, 1.0));
+    EXPECT_TRUE(Layout::adjust(nine, 0, -0.05));
     EXPECT_NEAR(nine[0], 0.04, 1e-12);
     EXPECT_NEAR(nine[8], 0.12, 1e-12);
 }
@@ -210,6 +213,17 @@ TEST(LayoutResizeVisibly, StopsTheSharesWhereAMaximumWidthHolds) {
     EXPECT_FALSE(layout.resize(1, Direction::right, 0.05, display, gap, limits));
     EXPECT_EQ(layout, layoutOf({{1}, {2}}));
     EXPECT_TRUE(layout.resize(1, Direction::right, 0.05, display, gap));
+}
+
+// In a stack of nine no row share can grow; the window grows by its column alone, never
+// shorter than it was.
+TEST(LayoutResizeVisibly, AGrowInAStackOfNineWidensTheWindowWithoutShorteningIt) {
+    Layout layout = layoutOf({{1}, {2, 3, 4, 5, 6, 7, 8, 9, 10}});
+    const CGRect before = layout.frames(display, gap, {}).at(10);
+    EXPECT_TRUE(layout.resize(10, 0.08, display, gap, {}));
+    const CGRect after = layout.frames(display, gap, {}).at(10);
+    EXPECT_GT(after.width(), before.width());
+    EXPECT_EQ(after.height(), before.height());
 }
 
 TEST(LayoutResizeVisibly, SearchesTheColumnsThenTheRowsOfAStack) {

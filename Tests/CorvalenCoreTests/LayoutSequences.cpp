@@ -1,6 +1,7 @@
 #include "CorvalenCoreTests/LayoutSequences.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <set>
 
@@ -170,6 +171,15 @@ void checkFrames(const World& world, Violations& violations) {
         if (roomy && !world.limits.contains(window) && !inside)
             violations.push_back("frame of " + std::to_string(window) + " leaves the display");
     }
+    // Where every window's minimum fits, no tile covers another (the Shelf's cards of
+    // Focus mode stand beside the Focus window by their own rules).
+    if (!roomy || world.layout.spotlight) return;
+    for (auto a = frames.begin(); a != frames.end(); ++a)
+        for (auto b = std::next(a); b != frames.end(); ++b)
+            if (CGRect both = a->second.intersection(b->second);
+                !both.isNull() && both.width() > 0 && both.height() > 0)
+                violations.push_back("frames of " + std::to_string(a->first) + " and " +
+                                     std::to_string(b->first) + " overlap");
 }
 
 }  // namespace

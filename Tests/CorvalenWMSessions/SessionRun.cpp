@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "CommandOracle.h"
 #include "CorvalenCore/Placeholder.h"
 #include "CorvalenWM/Animator.h"
 #include "CorvalenWM/AppDelegate.h"
@@ -56,6 +57,9 @@ const std::vector<AppKind>& appKinds() {
 
 constexpr uint64_t leftCommand = 0x100000 | 0x8, shift = 0x20000;
 constexpr CGFloat tolerance = 2.0;
+// A window the tiler centred on its tile (one that keeps another size) counts as in it
+// within this much, as the tiler itself judges it.
+constexpr CGFloat centredTolerance = 3.0;
 // Longer than the tiler's grace periods, so that a quiet spell ends with nearly everything
 // decided; what a longer wait decides late is waited out with the animator.
 constexpr double quietSpell = 7.0;
@@ -707,14 +711,65 @@ private:
         desktop.keyDown(code, flags);
         desktop.keyUp(code, flags);
     }
+    // A key command pressed on a settled desktop is judged by what it did, once everything
+    // due at that moment has run: only a command that ran then, on the window the tiler had
+    // focused (not one the front application named instead as the command resolved it).
+    void pressJudged(uint16_t code, uint64_t flags) {
+        if (!settledForCommand()) return press(code, flags);
+        const CommandState before = CommandState::of(tiler());
+        const std::size_t earlier = linesNow().size();
+        press(code, flags);
+        platform.dispatch.advance(0);
+        std::vector<std::string> lines = linesNow();
+        std::vector<std::string> handled;
+        for (std::size_t i = earlier; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            if (auto at = line.find(" handled in "); at != std::string::npos)
+                handled.push_back(line.substr(0, at));
+            if (line.starts_with("resolve ") &&
+                line.find(fmt::format(": {}, ", before.focused ? std::to_string(*before.focused) : "nil")) ==
+                    std::string::npos)
+                return;
+        }
+        if (handled.size() != 1) return;
+        if (auto wrong = judgeCommand(handled.front(), before, CommandState::of(tiler())))
+            fail("the key command " + *wrong);
+    }
+    // What the application logged at this moment.
+    std::vector<std::string> linesNow() const {
+        std::vector<std::string> lines;
+        for (const OSLogEntry& entry : platform.log.entries())
+            if (entry.mediaTime >= now()) lines.push_back(entry.composedMessage);
+        return lines;
+    }
+    // Nothing under way that a command's result could be mixed with: every application
+    // answering at once, the tiler's focus the front application's own, every window shown
+    // still there to be judged.
+    bool settledForCommand() {
+        if (!delegate || !tiler().enabled || !tiler().initialScanDone || paused || overviewShown ||
+            awayOnOtherSpace || platform.dispatch.freeAt(DispatchQueue::main()) > now() ||
+            anyReadUnderWay() || !tiler().heldArrivals.empty())
+            return false;
+        if (std::ranges::any_of(running, [](const auto& app) {
+                return app.second.hungUntil || app.second.slowUntil || app.second.latency > 0;
+            }))
+            return false;
+        if (int32_t front = desktop.frontmost();
+            tiler().apps.contains(front) && desktop.focusedWindow(front) != tiler().focusedID())
+            return false;
+        return std::ranges::all_of(tiler().visibleIDs(), [this](uint32_t id) {
+            auto state = desktop.window(id);
+            return state && !state->minimized && !state->fullScreen && desktop.isOnScreen(id);
+        });
+    }
     void pressKey(const Event& e) {
         // Arrows, grow, shrink, resize mode, Focus mode, Tidy, close, hide, Workspaces.
         static constexpr std::array<uint16_t, 4> arrows{123, 124, 125, 126};
         static constexpr std::array<uint16_t, 4> numbers{18, 19, 20, 21};
         switch (e.a % 10) {
             case 0:
-            case 1: press(arrows[e.b % 4], leftCommand); break;
-            case 2: press(arrows[e.b % 4], leftCommand | shift); break;
+            case 1: pressJudged(arrows[e.b % 4], leftCommand); break;
+            case 2: pressJudged(arrows[e.b % 4], leftCommand | shift); break;
             case 3:
                 if (allGestures() && e.c % 5 == 0) {
                     // The Cheat Sheet, opened and closed again.
@@ -722,7 +777,7 @@ private:
                     advance(0.1);
                     press(53, 0);
                 } else {
-                    press(e.b % 2 ? 24 : 27, leftCommand | shift);
+                    pressJudged(e.b % 2 ? 24 : 27, leftCommand | shift);
                 }
                 break;
             case 4:
@@ -732,13 +787,13 @@ private:
                 if (e.c % 2) press(53, 0);
                 break;
             case 5:
-                press(e.b % 3 == 0 ? 29 : 3, leftCommand | shift);
+                pressJudged(e.b % 3 == 0 ? 29 : 3, leftCommand | shift);
                 if (allGestures() && e.c % 3 == 0) pickFromShelf(e.c / 3);
                 break;
             case 6: press(e.b % 4 == 0 ? 51 : 4, leftCommand | shift); break;
             case 7:
             case 8: press(numbers[e.b % 4], leftCommand); break;
-            default: press(numbers[e.b % 4], leftCommand | shift); break;
+            default: pressJudged(numbers[e.b % 4], leftCommand | shift); break;
         }
         desktop.flagsChanged(0);
     }
@@ -905,10 +960,15 @@ private:
     }
     bool readUnderWay(const AppHandle& app) { return platform.dispatch.freeAt(app.queue) > now(); }
     // An application that quits while the first scan reads it is no longer tracked, but
-    // the first layout still waits for its read.
+    // the first layout still waits for its read. Every start of tiling (a resume too)
+    // tracks the applications afresh and has a first scan of its own.
     void noteFirstScanQueues() {
-        if (!delegate || !delegate->tiler || tiler().initialScanDone) return;
-        for (const auto& [pid, app] : tiler().apps) firstScanQueues.try_emplace(pid, app->queue);
+        if (!delegate || !delegate->tiler) return;
+        if (tiler().initialScanDone) {
+            firstScanQueues.clear();
+            return;
+        }
+        for (const auto& [pid, app] : tiler().apps) firstScanQueues.insert_or_assign(pid, app->queue);
     }
     bool anyReadUnderWay() {
         return std::ranges::any_of(tiler().apps,
@@ -1092,8 +1152,8 @@ private:
                         continue;
                     bool there = std::abs(frame.minX() - target.minX()) <= tolerance &&
                                  std::abs(frame.minY() - target.minY()) <= tolerance;
-                    bool centred = std::abs(frame.midX() - target.midX()) <= tolerance &&
-                                   std::abs(frame.midY() - target.midY()) <= tolerance;
+                    bool centred = std::abs(frame.midX() - target.midX()) <= centredTolerance &&
+                                   std::abs(frame.midY() - target.midY()) <= centredTolerance;
                     if (!there && !centred)
                         fail(fmt::format("window {} is at {}, asked for {}", id, show(frame), show(target)));
                 }

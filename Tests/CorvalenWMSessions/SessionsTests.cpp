@@ -417,6 +417,34 @@ TEST(Sessions, AWindowLongUnseenGatheredOntoATiledDisplayWaitsForFocus) {
     EXPECT_TRUE(passes(178002395, 193));
 }
 
+// A parked window of an application whose learned minimum widths exceed the display was
+// revealed centred on its tile near the display's right edge: only a sliver showed.
+TEST(Sessions, ARevealedWindowComesBackWhollyInsideTheVisibleArea) { EXPECT_TRUE(passes(555013786, 176)); }
+
+// A late-writing application's window, centred for a size it had not applied yet, was read
+// back while the user pressed on another window: the put-back waits for the button, and the
+// release looked again only at the window pressed.
+TEST(Sessions, AWindowLeftBesideItsTileDuringAPressGoesBackOnceTheButtonIsUp) {
+    EXPECT_TRUE(passes(555000150, 172));
+}
+
+// A slow application's window, placed by a restart's first layout a moment before, was
+// dragged to the other display before its notices were in place: the press on it, let go
+// of elsewhere, is its drop.
+TEST(Sessions, AWindowDraggedBeforeItsNoticesAreInPlaceIsDropped) { EXPECT_TRUE(passes(555017097, 40)); }
+
+// A window the tiler centred on its tile is judged as the tiler judges it, within 3 pt.
+TEST(Sessions, ACentredWindowIsInItsTileWithinTheTilersTolerance) { EXPECT_TRUE(passes(3000007808, 44)); }
+
+// The user let go of a press on a window's tile without dropping it; a moment later the
+// tiler moved the window for a grow, and the glide's changes were taken for a drag told
+// late: its size in the middle of the glide was kept as the one the user gave it.
+// Tidy moved a window that still settled from a move begun before the release.
+TEST(Sessions, AMoveBegunAfterAReleaseIsNoDrag) {
+    EXPECT_TRUE(passes(700005693, 21));
+    EXPECT_TRUE(passes(710009439, 195));
+}
+
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");

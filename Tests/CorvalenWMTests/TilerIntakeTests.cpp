@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "Shared/TableSizes.h"
 #include "TilerFixture.h"
 
 using namespace corvalen;
@@ -154,6 +155,81 @@ TEST_F(TilerIntake, TellsDockClicksDockMenusAndDropsFromOtherPresses) {
     desktop.setDockOrientation("left");
     EXPECT_TRUE(tiler->isDockClick({109, 500}));
     EXPECT_FALSE(tiler->isDockClick({110, 500}));
+}
+
+// The user's press and release: the window pressed is dropped where it is let go of even when
+// its application told nothing of the drag (its notices not in place yet); a press let go of
+// where it began is a click, and drops nothing.
+TEST_F(TilerIntake, AWindowDraggedUnheardIsDroppedAndAClickDropsNothing) {
+    tiler->detach(*tiler->apps.at(app));
+    const CGRect tile = tileOf(a);
+    const CGPoint grip{tile.minX() + 60, tile.minY() + 10};
+    desktop.mouseDown(grip);
+    settle(0.05);
+    desktop.mouseUp(grip);
+    settle(0.5);
+    EXPECT_FALSE(tiler->droppedAt.contains(a));
+
+    const CGPoint to{grip.x + 40, grip.y + 300};
+    desktop.mouseDown(grip);
+    settle(0.05);
+    desktop.mouseDragged(to);
+    settle(0.05);
+    ASSERT_NE(frameOf(a), tile);
+    desktop.mouseUp(to);
+    settle();
+    EXPECT_TRUE(tiler->droppedAt.contains(a));
+    EXPECT_EQ(frameOf(a), tile);  // let go of over its own tile: back into it
+}
+
+// A press on a window's tile let go of without a drop: the tiler's own move of the window
+// begun after it (at once, or while an earlier move still settled) is no late-told drag,
+// and leaves the size the window was given alone.
+TEST_F(TilerIntake, AMoveBegunAfterAReleaseIsNoDrag) {
+    const CGRect tile = tileOf(a);
+    const CGPoint inside{tile.midX(), tile.midY()};
+    tiler->lastRelease = Tiler::Release{{inside, std::nullopt}, inside, now()};
+    tiler->layoutAt(0, uuid())->columns = {Column({a}, {{1}}, 2), Column({b})};
+    tiler->relayout(true);
+    settle(0.05);
+    tiler->lastRelease =
+        Tiler::Release{{inside, std::nullopt}, inside, now(), false, {{a, tiler->settlingUntil.at(a)}}};
+    tiler->layoutAt(0, uuid())->columns = {Column({a}, {{1}}, 3), Column({b})};
+    tiler->relayout(true);
+    settle();
+    EXPECT_FALSE(tiler->droppedAt.contains(a));
+    EXPECT_EQ(frameOf(a), tileOf(a));
+    EXPECT_NE(tileOf(a), tile);
+}
+
+// A window centred for a size it had not taken yet is read back while the user presses on
+// another window: the put-back waits for the button, and comes once it is up.
+TEST_F(TilerIntake, AWindowOffItsTileWhileTheButtonIsDownGoesBackOnceItIsUp) {
+    const CGRect tile = tileOf(a);
+    const CGPoint onB{tileOf(b).midX(), tileOf(b).minY() + 10};
+    desktop.mouseDown(onB);
+    settle(0.05);
+    desktop.moveWindow(a, tile.offsetBy(24, 15));
+    tiler->learnLimits(a, tile);
+    settle(0.5);
+    EXPECT_EQ(frameOf(a), tile.offsetBy(24, 15));  // whatever the user holds is theirs
+    desktop.mouseUp(onB);
+    settle();
+    EXPECT_EQ(frameOf(a), tile);
+    EXPECT_TRUE(tiler->offTileUnderPress.empty());
+}
+
+// The window queues of an application's many windows go once it quits, without waiting
+// for a new window to be made.
+TEST_F(TilerIntake, WindowQueuesGoWithTheWindowsOfAnApplicationThatQuit) {
+    int32_t many = launch("com.example.many");
+    for (int i = 0; i < 90; ++i) open(many, {CGFloat(10 * i), 100, 400, 300});
+    settle(3);
+    ASSERT_GE(TableSizes::windowQueues(), 90u);
+    desktop.quit(many);
+    settle(7);
+    // The two windows left, and the queues made or let go since the last sweep.
+    EXPECT_LE(TableSizes::windowQueues(), 2u + 80u);
 }
 
 TEST_F(TilerIntake, TracksRegularApplicationsAndRetriesOnesStartingUpOnTheirOwnScheduleUntilReplaced) {

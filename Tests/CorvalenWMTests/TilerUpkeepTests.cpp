@@ -365,6 +365,46 @@ TEST_F(TilerUpkeep, StraysAreParkedAgainAndUntiledWindowsRescannedSparingly) {
     EXPECT_EQ(spaceOf(loose), 0);
 }
 
+// A parked window its application keeps in view is parked again every 2 s at first, then
+// after 4, 8, 16 ... up to 60 s; the log tells of it once, and once more when it holds.
+TEST_F(TilerUpkeep, AParkedWindowKeptInViewIsParkedAgainLessAndLessOften) {
+    uint32_t stubborn = open(editor, {});
+    run();
+    show(1, {{stubborn}});
+    desktop.setQuirks(stubborn, {.originBounds = CGRect{0, 25, 800, 500}});
+    desktop.moveWindow(stubborn, {300, 200, 600, 400});
+    const CGPoint spot = Display::hidingSpot(Display::current());
+    auto parks = [&](double since) {
+        std::vector<AXCall> writes = desktop.writes(stubborn);
+        return std::count_if(writes.begin(), writes.end(), [&](const AXCall& call) {
+            return call.time >= since && call.name == "AXPosition" && call.point() == spot;
+        });
+    };
+    const std::string cameBack =
+        "window " + std::to_string(stubborn) + " came back into view while parked; parking it again";
+    double start = now();
+    settle(5);
+    EXPECT_EQ(parks(start), 2);  // at two checks 2 s apart
+    settle(6);
+    EXPECT_EQ(parks(start), 3);  // 4 s later
+    settle(120);
+    // 8, 16 and 32 s after that, then after a minute (each at the first check due).
+    EXPECT_GE(parks(start), 6);
+    EXPECT_LE(parks(start), 7);
+    EXPECT_EQ(timesLogged(cameBack), 1);
+
+    desktop.setQuirks(stubborn, {});
+    settle(62);
+    EXPECT_TRUE(isParked(stubborn));
+    EXPECT_EQ(timesLogged("window " + std::to_string(stubborn) + " stays parked again"), 1);
+    EXPECT_TRUE(tiler->reparks.empty());
+    // Back into view later, it is parked at the next check, and said so again.
+    desktop.moveWindow(stubborn, {300, 200, 600, 400});
+    settle(2.6);
+    EXPECT_TRUE(isParked(stubborn));
+    EXPECT_EQ(timesLogged(cameBack), 2);
+}
+
 TEST_F(TilerUpkeep, OnlyTheUserLeavesAWindowOnADisplayThatIsNotTiled) {
     store("useAllDisplays", false);
     addDisplay({1440, 0, 1440, 900}, "Second");

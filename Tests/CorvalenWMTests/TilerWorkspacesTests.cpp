@@ -117,6 +117,31 @@ TEST_F(TilerWorkspaces, ParkedWindowsComeBackCentredOnTheirTilesOrTheirDisplay) 
     EXPECT_TRUE(tiler->place(a));
 }
 
+// A parked window larger than the room its tile leaves comes back inside the visible area,
+// pushed left or up from the display's right or bottom edge; one larger than the area
+// keeps its top left corner in view.
+TEST_F(TilerWorkspaces, RevealedWindowsStayInsideTheVisibleArea) {
+    start();
+    arrange(1, uuid(0), {{a, c}, {b}});
+    park(d, 2, uuid(0), {1600, 1000});
+    relayout();
+    // Sizes the windows keep while parked: wider than the right column's room, taller
+    // than the bottom row's.
+    const CGPoint spot = Display::hidingSpot(Display::current());
+    for (auto [id, size] : {std::pair{b, CGSize{1300, 500}}, std::pair{c, CGSize{300, 600}}}) {
+        desktop.moveWindow(id, {spot, size});
+        tiler->windows.at(id)->target = CGRect{spot, size};
+    }
+    tiler->enabled = false;
+    tiler->revealHiddenWindows();
+    settle();
+    EXPECT_EQ(frameOf(b).origin.x, 140);  // its right edge on the display's
+    EXPECT_EQ(frameOf(b).size, (CGSize{1300, 500}));
+    EXPECT_EQ(frameOf(c).maxY(), 900);
+    EXPECT_EQ(frameOf(d).origin, (CGPoint{0, 25}));
+    for (uint32_t id : {a, b, c, d}) EXPECT_FALSE(tiler->window(id)->hidden) << id;
+}
+
 // The reveal follows every earlier move of the animator: a park still trying again
 // must not put the window back out of sight.
 TEST_F(TilerWorkspaces, ARevealOvertakesAParkThatIsStillTrying) {

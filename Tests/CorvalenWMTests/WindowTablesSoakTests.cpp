@@ -111,3 +111,22 @@ TEST_F(WindowTables, QueuesAndTokensStayWithinTheWindowsAlive) {
     EXPECT_EQ(gaveUp, closedMoving.size());
     EXPECT_EQ(stillMoving(), 0u);
 }
+
+// Queues let go while their windows still exist are kept by a sweep; once those windows are
+// gone, the next look (the tiler's periodic one, with nothing made or let go meanwhile)
+// forgets them.
+TEST_F(WindowTables, QueuesKeptForWindowsStillThereGoOnceTheWindowsAre) {
+    TableSizes::forgetWindowQueues();
+    open();  // a window that stays
+    std::vector<uint32_t> ids;
+    {
+        std::vector<std::shared_ptr<WindowHandle>> handles;
+        for (std::size_t i = 0; i < sweepEvery + 6; ++i) handles.push_back(handle(open()));
+        for (const auto& window : handles) ids.push_back(window->id);
+    }
+    WindowHandle::sweepQueuesWhenDue();  // due: every window still there, nothing goes
+    EXPECT_GE(TableSizes::windowQueues(), ids.size());
+    for (uint32_t id : ids) desktop.closeWindow(id);
+    WindowHandle::sweepQueuesWhenDue();
+    EXPECT_LE(TableSizes::windowQueues(), 1u);
+}
