@@ -21,17 +21,25 @@ using namespace corvalen;
 using namespace corvalen::run_testing;
 namespace fs = std::filesystem;
 
+namespace {
+
+// Plays the lines as a first start, every click of which finds its button.
+void playFirstRun(const RunFolder& run, const std::string& lines) {
+    ASSERT_EQ(run.play(lines, Start::first), 0) << run.output();
+    EXPECT_EQ(run.console().find("no button"), std::string::npos);
+}
+
+}  // namespace
+
 // A first start through the program: the guide opens, its buttons are clicked and its
 // practice step is driven with hotkeys and typing, while no real window moves.
 TEST(Demo, AFirstRunDrivesTheGuidesPracticeStepWithoutMovingAWindow) {
     const RunFolder run("first-run");
-    ASSERT_EQ(run.play("click Get Started\nclick Continue\nkey lcmd+shift+left\nkey lcmd+2\n"
-                       "key shift+space\ntype notes\nkey return\nclick Skip for Now\nterm\n",
-                       Start::first),
-              0)
-        << run.output();
+    ASSERT_NO_FATAL_FAILURE(
+        playFirstRun(run,
+                     "click Get Started\nclick Continue\nkey lcmd+shift+left\nkey lcmd+2\n"
+                     "key shift+space\ntype notes\nkey return\nclick Skip for Now\nterm\n"));
 
-    EXPECT_EQ(run.console().find("no button"), std::string::npos);
     EXPECT_EQ(run.scene("0002-click-Continue")["windows"], run.scene("0007-key-return")["windows"]);
     EXPECT_EQ(run.log().find("handled in"), std::string::npos);
 }
@@ -139,12 +147,9 @@ struct GuidePicture {
 TEST(Demo, AFirstRunShowsEveryPageOfTheGuide) {
     const RunFolder run("guide");
     // A wait after each click: the page fades in, and the window may change its size.
-    ASSERT_EQ(run.play("wait 1\nclick Get Started\nwait 1\nclick Continue\nwait 1\nclick Skip for Now\n"
-                       "wait 1\nterm\n",
-                       Start::first),
-              0)
-        << run.output();
-    EXPECT_EQ(run.console().find("no button"), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(playFirstRun(
+        run,
+        "wait 1\nclick Get Started\nwait 1\nclick Continue\nwait 1\nclick Skip for Now\nwait 1\nterm\n"));
 
     const CGSize page{760, 560}, practice{1300, 760}, finish{600, 540};
     struct Page {
