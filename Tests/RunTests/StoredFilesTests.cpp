@@ -6,13 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "ProgramRun.h"
@@ -31,10 +28,9 @@ std::size_t linesWith(const std::string& log, const std::string& part) {
 }  // namespace
 
 TEST(StoredFiles, TheProgramStartsOnDamagedFilesAndKeepsWhatCanBeKept) {
-    const fs::path folder = fs::path(testing::TempDir()) / fmt::format("corvalen-stored-{}", ::getpid());
-    fs::remove_all(folder);
-    const fs::path defaults = folder / "defaults";
-    const fs::path learning = folder / "home/Library/Application Support/CorvalenWM/Learning";
+    const RunFolder run("stored");
+    const fs::path defaults = run.path / "defaults";
+    const fs::path learning = run.path / "home/Library/Application Support/CorvalenWM/Learning";
     fs::create_directories(defaults);
     fs::create_directories(learning);
     std::string deepObjects;
@@ -45,13 +41,10 @@ TEST(StoredFiles, TheProgramStartsOnDamagedFilesAndKeepsWhatCanBeKept) {
         << std::string(100'000, '[') << std::string(100'000, ']') << "}";
     std::ofstream(learning / "timeback.json") << R"({"days":{"2026-12-03":{"tiled":"four"}}})";
     std::ofstream(learning / "timeback.corrupt.json") << "damaged before";
-    const fs::path script = folder / "quit.run";
-    std::ofstream(script) << "term\n";
 
-    ASSERT_EQ(runProgram(folder, script), 0)
-        << contents(folder / "console.txt") << contents(folder / "corvalen.log");
+    ASSERT_EQ(run.play("term\n"), 0) << run.output();
 
-    const std::string log = contents(folder / "corvalen.log");
+    const std::string log = run.log();
     EXPECT_EQ(linesWith(log, "nested deeper than 512 levels"), 1u) << log;
     EXPECT_NE(log.find(R"(left out "deep", "junk" of the settings of com.quarnevillet.corvalen)"),
               std::string::npos);
@@ -59,7 +52,8 @@ TEST(StoredFiles, TheProgramStartsOnDamagedFilesAndKeepsWhatCanBeKept) {
     ASSERT_NE(damage, std::string::npos) << log;
     EXPECT_LT(damage, log.find("read back 0 days of time back"));
 
-    const auto settings = nlohmann::json::parse(contents(defaults / "com.quarnevillet.corvalen.json"));
+    const nlohmann::json settings = run.settings();
+    ASSERT_TRUE(settings.is_object());
     EXPECT_EQ(settings["workspaceCount"], 4);
     EXPECT_EQ(settings["useAllDisplays"], false);
     EXPECT_FALSE(settings.contains("junk"));
@@ -75,5 +69,4 @@ TEST(StoredFiles, TheProgramStartsOnDamagedFilesAndKeepsWhatCanBeKept) {
         }
     EXPECT_EQ(earlier, 1u);
     EXPECT_TRUE(nlohmann::json::accept(contents(learning / "timeback.json")));
-    fs::remove_all(folder);
 }
