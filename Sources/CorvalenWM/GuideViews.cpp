@@ -1,5 +1,7 @@
 #include "CorvalenWM/GuideViews.h"
 
+#include <algorithm>
+
 #include "CorvalenWM/Keycap.h"
 #include "Platform/Layers/Animation.h"
 #include "Platform/Views/AccessibilityDisplay.h"
@@ -59,8 +61,8 @@ std::shared_ptr<PracticeRow> PracticeRow::make(const std::vector<std::string>& k
     text->translatesAutoresizingMaskIntoConstraints = false;
 
     NSLayoutConstraint::activate({
-        row->check->widthAnchor().constraintEqualToConstant(18),
-        row->check->heightAnchor().constraintEqualToConstant(18),
+        row->check->widthAnchor().constraintEqualToConstant(checkSide),
+        row->check->heightAnchor().constraintEqualToConstant(checkSide),
         holder->widthAnchor().constraintEqualToConstant(capsWidth),
         holder->heightAnchor().constraint(caps->heightAnchor()),
         caps->leadingAnchor().constraint(holder->leadingAnchor()),
@@ -68,7 +70,13 @@ std::shared_ptr<PracticeRow> PracticeRow::make(const std::vector<std::string>& k
     });
     for (const ViewRef& view : std::initializer_list<ViewRef>{row->check, holder, text})
         row->addView(view, NSStackViewGravity::leading);
+    row->label_ = text;
     return row;
+}
+
+void PracticeRow::setWidth(double width) {
+    NSLayoutConstraint::activate({widthAnchor().constraintEqualToConstant(width)});
+    label_->preferredMaxLayoutWidth = std::max(0.0, width - checkSide - capsWidth - 2 * spacing);
 }
 
 void PracticeRow::markDone(bool animated) {

@@ -21,6 +21,7 @@ namespace corvalen {
 class PracticeRow : public NSStackView {
 public:
     static constexpr double capsWidth = 212;
+    static constexpr double checkSide = 18;
 
     static std::shared_ptr<PracticeRow> make(const std::vector<std::string>& keys, const std::string& label);
 
@@ -28,8 +29,13 @@ public:
 
     // The green check; animated, it pops.
     void markDone(bool animated);
+    // Fixes the row's width; the label wraps in what the check and the caps leave it.
+    void setWidth(double width);
 
     using NSStackView::NSStackView;
+
+private:
+    std::shared_ptr<NSTextField> label_;
 };
 
 // The four arrow keys in their usual inverted T.

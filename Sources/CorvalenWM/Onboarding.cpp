@@ -128,9 +128,9 @@ void Onboarding::makeWindow() {
     for (const ViewRef& view : std::initializer_list<ViewRef>{stage, dots, back, next})
         content->addSubview(view);
     NSLayoutConstraint::activate({
-        stage->topAnchor().constraint(content->topAnchor(), 40),
-        stage->leadingAnchor().constraint(content->leadingAnchor(), 40),
-        stage->trailingAnchor().constraint(content->trailingAnchor(), -40),
+        stage->topAnchor().constraint(content->topAnchor(), stageInset),
+        stage->leadingAnchor().constraint(content->leadingAnchor(), stageInset),
+        stage->trailingAnchor().constraint(content->trailingAnchor(), -stageInset),
         stage->bottomAnchor().constraint(next->topAnchor(), -20),
         dots->leadingAnchor().constraint(content->leadingAnchor(), 32),
         dots->centerYAnchor().constraint(next->centerYAnchor()),
@@ -190,9 +190,7 @@ void Onboarding::swap(const ViewRef& page, bool animated) {
 void Onboarding::resizeWindow(CGSize wanted, bool animated) {
     if (!window || window->frame().size == wanted) return;
     const CGRect frame = window->frame();
-    auto screen = window->screen();
-    if (!screen) screen = NSScreen::main();
-    const CGRect area = screen ? screen->visibleFrame() : frame;
+    const CGRect area = boundingArea();
     const double width = std::min(wanted.width, area.width()),
                  height = std::min(wanted.height, area.height());
     // Centred on half the size asked for, then kept inside the area.
@@ -200,6 +198,13 @@ void Onboarding::resizeWindow(CGSize wanted, bool animated) {
     x = std::min(std::max(x, area.minX()), area.maxX() - width);
     y = std::min(std::max(y, area.minY()), area.maxY() - height);
     window->setFrame({x, y, width, height}, true, animated && !AccessibilityDisplay::shouldReduceMotion());
+}
+
+CGRect Onboarding::boundingArea() const {
+    std::optional<NSScreen> screen = window ? window->screen() : std::nullopt;
+    if (!screen) screen = NSScreen::main();
+    if (screen) return screen->visibleFrame();
+    return window ? window->frame() : CGRect{{0, 0}, size(Step::practice)};
 }
 
 void Onboarding::updateFooter() {

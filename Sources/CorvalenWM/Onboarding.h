@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "CorvalenCore/KeyAction.h"
 #include "CorvalenWM/GuideViews.h"
@@ -37,6 +38,8 @@ public:
 
     static constexpr double trustPollInterval = 0.5;
     static constexpr double swapDuration = 0.28;
+    // The stage's distance from the window's sides.
+    static constexpr double stageInset = 40;
     static constexpr const char* doneKey = "onboardingDone";
 
     static std::optional<Step> stepFromRawValue(int rawValue);
@@ -93,6 +96,8 @@ private:
     void swap(const ViewRef& page, bool animated);
     void updateFooter();
     void resizeWindow(CGSize size, bool animated);
+    // Where the window may lie: its screen's visible frame, else the main screen's, else its own frame.
+    CGRect boundingArea() const;
     void stopTrustPoll();
 
     // Pages (OnboardingPages.cpp).
@@ -105,6 +110,11 @@ private:
     static ViewRef toggleRow(const std::string& title, bool on, std::function<void(bool)> change);
     // The finishing page's words for the Cheat Sheet's shortcut.
     std::string cheatSheetKeys() const;
+    // What the checklist leaves to the practice desk of the stage the practice step will have.
+    double practiceDeskWidth() const;
+
+    // The practice desk's size, set anew on each visit.
+    std::vector<ConstraintRef> deskSize_;
 };
 
 }  // namespace corvalen

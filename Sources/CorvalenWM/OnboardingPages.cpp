@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "CorvalenCore/CheatSheetContent.h"
 #include "CorvalenCore/PracticeRows.h"
 #include "CorvalenWM/Brand.h"
@@ -11,9 +13,11 @@ namespace corvalen {
 
 namespace {
 
-constexpr double deskWidth = 816;
+constexpr double widestDesk = 816;
+constexpr double narrowestDesk = 480;
 constexpr double deskHeight = 510;
 constexpr double textColumnWidth = 420;
+constexpr double pageSpacing = 32;
 constexpr double settingsWidth = 440;
 
 std::shared_ptr<NSStackView> stack(NSUserInterfaceLayoutOrientation orientation, std::vector<ViewRef> views,
@@ -146,9 +150,10 @@ ViewRef Onboarding::practiceView() {
         if (practiced.contains(item.key)) row->markDone(false);
         practiceRows[item.key] = row;
         rowsColumn->addArrangedSubview(row);
-        fixWidth(*row, textColumnWidth);
+        row->setWidth(textColumnWidth);
     }
 
+    const double deskWidth = practiceDeskWidth();
     if (!playground) playground = Playground::make({0, 0, deskWidth, deskHeight});
     playground->cheatEntries = [weak = weak_from_this()] {
         auto guide = weak.lock();
@@ -161,8 +166,10 @@ ViewRef Onboarding::practiceView() {
         return CheatSheetContent::entries(shown, keys, tiling ? tiling->spaceCount : defaultWorkspaces);
     };
     playground->translatesAutoresizingMaskIntoConstraints = false;
-    NSLayoutConstraint::activate({playground->widthAnchor().constraintEqualToConstant(deskWidth),
-                                  playground->heightAnchor().constraintEqualToConstant(deskHeight)});
+    NSLayoutConstraint::deactivate(deskSize_);
+    deskSize_ = {playground->widthAnchor().constraintEqualToConstant(deskWidth),
+                 playground->heightAnchor().constraintEqualToConstant(deskHeight)};
+    NSLayoutConstraint::activate(deskSize_);
     auto reset =
         pushButton("Reset the Practice Space", weak_from_this(), "resetPlayground:", NSControlSize::small);
     auto desk = stack(NSUserInterfaceLayoutOrientation::vertical, {playground, reset}, 10,
@@ -178,7 +185,15 @@ ViewRef Onboarding::practiceView() {
                       14, NSLayoutAttribute::leading);
     text->setCustomSpacing(22, body.get());
     fixWidth(*text, textColumnWidth);
-    return stack(NSUserInterfaceLayoutOrientation::horizontal, {desk, text}, 32, NSLayoutAttribute::top);
+    return stack(NSUserInterfaceLayoutOrientation::horizontal, {desk, text}, pageSpacing,
+                 NSLayoutAttribute::top);
+}
+
+// The checklist keeps its width, so that no label is cut; the desk narrows instead.
+double Onboarding::practiceDeskWidth() const {
+    const double windowWidth = std::min(size(Step::practice).width, boundingArea().width());
+    return std::clamp(windowWidth - 2 * stageInset - pageSpacing - textColumnWidth, narrowestDesk,
+                      widestDesk);
 }
 
 std::string Onboarding::cheatSheetKeys() const {

@@ -1,6 +1,8 @@
 #include "CorvalenWM/Shelf.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 #include "CorvalenWM/Overlays.h"
 #include "Platform/AppKit/Screens.h"
@@ -69,6 +71,23 @@ double Shelf::cardHeight(CGFloat aspect) {
     return natural >= shortestCard ? rounded(std::min(natural, tallestCard)) : shortestCard;
 }
 
+Shelf::Stacking Shelf::stacking(std::vector<double> heights, double panelHeight) {
+    Stacking stack{std::move(heights)};
+    if (stack.heights.empty()) return stack;
+    const double gaps = static_cast<double>(stack.heights.size() - 1);
+    const double cards = std::accumulate(stack.heights.begin(), stack.heights.end(), 0.0);
+    // As much room is kept above the stack as the last card's name takes below it.
+    const double room = panelHeight - 2 * nameDrop;
+    if (cards + gaps * cardGap <= room) return stack;
+    if (gaps > 0) {
+        stack.gap = std::max(tightestGap, (room - cards) / gaps);
+        if (stack.gap > tightestGap) return stack;
+    }
+    const double share = (room - gaps * stack.gap) / cards;
+    for (double& height : stack.heights) height = std::max(smallestCard, std::floor(height * share));
+    return stack;
+}
+
 void Shelf::show(const std::vector<Card>& all, const Display& display) {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     const std::vector<Card> shown(
@@ -98,11 +117,15 @@ void Shelf::show(const std::vector<Card>& all, const Display& display) {
 
 // Top to bottom, the stack centred in the panel's height; new cards fly in one by one.
 void Shelf::stack(const std::vector<Card>& shown, double panelHeight) {
-    std::vector<double> heights;
-    double total = 0;
-    for (const Card& card : shown) total += heights.emplace_back(cardHeight(card.aspect));
-    if (!shown.empty()) total += cardGap * static_cast<double>(shown.size() - 1);
+    std::vector<double> natural;
+    for (const Card& card : shown) natural.push_back(cardHeight(card.aspect));
+    const Stacking stacked = stacking(std::move(natural), panelHeight);
+    const std::vector<double>& heights = stacked.heights;
+    double total = std::accumulate(heights.begin(), heights.end(), 0.0);
+    if (!shown.empty()) total += stacked.gap * static_cast<double>(shown.size() - 1);
     double top = (total + panelHeight) / 2;
+    // Neighbouring targets overlap a little, never onto the other card.
+    const double outsetY = std::min(targetOutsetY, (stacked.gap + targetOverlap) / 2);
 
     hitRects_.clear();
     const double now = CACurrentMediaTime();
@@ -121,10 +144,10 @@ void Shelf::stack(const std::vector<Card>& shown, double panelHeight) {
 
         const double y = rounded(top - height);
         hitRects_.push_back(
-            {card.id, CGRect{cardLeft, y, cardWidth, height}.insetBy(-targetOutsetX, -targetOutsetY)});
+            {card.id, CGRect{cardLeft, y, cardWidth, height}.insetBy(-targetOutsetX, -outsetY)});
         place(*layer, height, y);
         if (isNew && animates) layer->add(entryFlight(now + static_cast<double>(index) * entryStagger), "in");
-        top -= height + cardGap;
+        top -= height + stacked.gap;
     }
 }
 

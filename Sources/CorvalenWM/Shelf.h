@@ -56,6 +56,10 @@ public:
     static constexpr double shortestCard = 96;
     static constexpr double cardLeft = 34;
     static constexpr double cardGap = 34;
+    static constexpr double tightestGap = 8;
+    static constexpr double smallestCard = 24;
+    // How far a card's name hangs below it.
+    static constexpr double nameDrop = 17;
     static constexpr double restingAngle = 0.52;
     static constexpr double enteringAngle = 0.832;
     static constexpr double enteringShift = -140;
@@ -67,6 +71,8 @@ public:
     static constexpr double panelLinger = 0.3;
     static constexpr double targetOutsetX = 6;
     static constexpr double targetOutsetY = 18;
+    // How far the targets of two neighbouring cards overlap at most.
+    static constexpr double targetOverlap = 2;
     static constexpr double dragRest = 0.35;
 
     // The Shelf lives in shared ownership: its view and its pending work hold it weakly.
@@ -89,6 +95,17 @@ public:
 
     // A card's height for its window's aspect.
     static double cardHeight(CGFloat aspect);
+
+    // How the cards stand in the panel: their heights, top to bottom, and the gap between two.
+    struct Stacking {
+        std::vector<double> heights;
+        double gap = cardGap;
+        friend bool operator==(const Stacking&, const Stacking&) = default;
+    };
+    // Cards whose stack leaves room in the panel for the name under the last one stand as
+    // they are. A taller stack closes its gaps first, down to `tightestGap`, then shortens
+    // every card by the same share (to `smallestCard` at least), just enough to fit.
+    static Stacking stacking(std::vector<double> heights, double panelHeight);
 
     std::shared_ptr<NSPanel> panel() const { return panel_; }
     std::shared_ptr<CALayer> stage() const { return stage_; }

@@ -153,6 +153,43 @@ TEST_F(OnboardingTest, PracticeRowsTickOncePerThingTried) {
     EXPECT_TRUE(guide->practiced.empty());
 }
 
+// The checklist keeps its width and wraps its labels; the desk takes what it leaves of
+// the window: 768 pt of the 1,300-pt window, less where the screen cuts the window.
+TEST_F(OnboardingTest, ThePracticeChecklistShowsWholeBesideTheDesk) {
+    addDisplay({1440, 0, 1280, 800}, "Narrow");
+    const auto fits = [&](const std::string& where, double deskWidth) {
+        SCOPED_TRACE(where);
+        NSView& content = *guide->window->contentView();
+        content.layoutSubtreeIfNeeded();
+        EXPECT_EQ(guide->playground->frame().size, (CGSize{deskWidth, 510}));
+        EXPECT_TRUE(content.bounds().contains(
+            guide->playground->convertRectToView(guide->playground->bounds(), &content)));
+        for (const auto& [key, row] : guide->practiceRows) {
+            auto* label = dynamic_cast<NSTextField*>(row->arrangedSubviews().back().get());
+            ASSERT_TRUE(label) << key;
+            EXPECT_TRUE(content.bounds().contains(label->convertRectToView(label->bounds(), &content)))
+                << key;
+            EXPECT_TRUE(row->bounds().contains(label->frame())) << key;
+            std::string shown;
+            for (const std::string& line : label->displayedLines())
+                shown += (shown.empty() ? "" : " ") + line;
+            EXPECT_EQ(shown, label->stringValue()) << key;  // wrapped, never cut
+        }
+    };
+    toPractice();
+    EXPECT_EQ(guide->window->frame().size, (CGSize{1300, 760}));
+    fits("a wide screen", 768);
+
+    // On a narrower screen, met on a later visit to the step.
+    guide->show(Onboarding::Step::welcome);
+    const CGRect there = NSScreen::screens()[1].visibleFrame();
+    guide->window->setFrame({{there.minX() + 100, there.minY() + 100}, guide->window->frame().size}, true);
+    ASSERT_EQ(guide->window->screen()->frame(), NSScreen::screens()[1].frame());
+    toPractice();
+    EXPECT_EQ(guide->window->frame().width(), 1280);
+    fits("a narrow screen", 748);
+}
+
 TEST_F(OnboardingTest, ClosingLeavesTheEditorsCaptureAndTheFlagAlone) {
     toPractice();
     EXPECT_TRUE(guide->capturesWindowActions());
@@ -251,9 +288,11 @@ TEST_F(OnboardingTest, DrawsThePagesAndTheDesk) {
     CGImageRef fresh = draw(desk, "desk");
     // The accent halo just left of Browser, and the lit dot of the first Workspace.
     const CGColor accent = NSColor::controlAccentColor().cgColor();
-    EXPECT_TRUE(near(fresh->color(274, 250), accent, 0.05));
-    EXPECT_TRUE(near(fresh->color(743, 11), accent, 0.05));
-    EXPECT_FALSE(near(fresh->color(763, 11), accent, 0.05));
+    const CGRect browser = desk.visibleFrames().at(2);
+    const auto width = static_cast<int>(desk.bounds().width());
+    EXPECT_TRUE(near(fresh->color(static_cast<int>(browser.minX()) - 2, 250), accent, 0.05));
+    EXPECT_TRUE(near(fresh->color(width - 73, 11), accent, 0.05));
+    EXPECT_FALSE(near(fresh->color(width - 53, 11), accent, 0.05));
 
     for (auto action : {KeyAction::move(Direction::right), KeyAction::grow(), KeyAction::spotlight()})
         desk.perform(action);

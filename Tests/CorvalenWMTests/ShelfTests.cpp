@@ -71,6 +71,59 @@ TEST_F(ShelfTest, StacksThreeCardsCentredInAPanelAtTheDisplaysLeftEdge) {
     EXPECT_EQ(heights, (std::vector<double>{123, 150, 96}));
 }
 
+// Six cards of square windows would stand 1,070 pt tall on a panel of 805: the stack
+// closes its gaps, then shortens its cards, until every card and the name under the last
+// one lie in the panel; a stack that fits again stands as it always did.
+TEST_F(ShelfTest, AStackTallerThanThePanelClosesUpUntilItFits) {
+    const double underMenuBar = 900 - 25;
+    const auto inPanel = [&](const std::string& when) {
+        const CGRect panel = shelf->panel()->frame();
+        for (const auto& [id, layer] : shelf->cards()) {
+            const CGRect card = layer->frame();
+            EXPECT_GE(card.minY() - Shelf::nameDrop, 0) << when << ": card " << id;
+            EXPECT_LE(card.maxY(), panel.height()) << when << ": card " << id;
+            EXPECT_LE(panel.minY() + card.maxY(), underMenuBar) << when << ": card " << id;
+        }
+    };
+    const auto heights = [this] {
+        std::vector<double> all;
+        for (uint32_t id : shelf->order()) all.push_back(card(id).frame().height());
+        return all;
+    };
+
+    // One square card and five wide ones: closing the gaps to 28.2 pt is enough.
+    shelf->show(cards({1.0, 2.5, 2.5, 2.5, 2.5, 2.5}), here);
+    inPanel("gaps closed");
+    EXPECT_EQ(heights(), (std::vector<double>{150, 96, 96, 96, 96, 96}));
+    EXPECT_EQ(card(11).frame().minY() - card(12).frame().maxY(), 28);
+
+    // Six square cards: 8-pt gaps and each card cut to 121 pt; the stack's top at 785.5.
+    shelf->show(cards({1.0, 1.0, 1.0, 1.0, 1.0, 1.0}, 21), here);
+    inPanel("cards shortened");
+    EXPECT_EQ(heights(), std::vector<double>(6, 121));
+    EXPECT_EQ(card(21).frame().minY(), 665);
+    EXPECT_EQ(card(26).frame().minY(), 20);
+    // Neighbouring targets overlap by 2 pt, not onto the lower card: its top edge picks it.
+    const std::vector<Shelf::Target>& targets = shelf->hitRects();
+    EXPECT_EQ(targets[0].rect.minY() - targets[1].rect.maxY(), -2);
+    Pointer::click(onScreen({100, card(22).frame().maxY() - 2}));
+    EXPECT_EQ(tiler->calls, (Strings{"activate 22", "showRing 22"}));
+
+    // Three of them fit: kept cards move back to where they always stood.
+    shelf->show(cards({1.0, 1.0, 1.0}, 21), here);
+    EXPECT_EQ(card(21).frame(), (CGRect{34, 512, 196, 150}));
+    EXPECT_EQ(shelf->hitRects()[1], (Shelf::Target{22, {28, 310, 208, 186}}));
+}
+
+TEST_F(ShelfTest, StackingKeepsAFittingStackAndNeverLosesACardInATinyPanel) {
+    // 2 x 150 + 34 leaves exactly the room for the names: unchanged.
+    EXPECT_EQ(Shelf::stacking({150, 150}, 368), (Shelf::Stacking{{150, 150}, 34}));
+    EXPECT_EQ(Shelf::stacking({150, 150}, 367).gap, 33);
+    EXPECT_EQ(Shelf::stacking({150}, 100), (Shelf::Stacking{{66}, 34}));
+    for (double panel : {40.0, 0.0, -5.0, double(NAN)})
+        EXPECT_EQ(Shelf::stacking({150, 96, 123}, panel), (Shelf::Stacking{{24, 24, 24}, 8})) << panel;
+}
+
 // An application may give itself a name as long as a page: its card's label holds the
 // start of it, cut to one line.
 TEST_F(ShelfTest, ACardsLabelShowsTheStartOfALongName) {
