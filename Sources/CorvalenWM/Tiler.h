@@ -451,6 +451,11 @@ private:
     // The steps shared by unhide and bringToCurrentSpace: the window joins the current
     // Workspace's layout of the display, the screen follows and it gets the focus.
     void tileHereAndFocus(uint32_t id, const Display& display);
+    // The active display a window coming back joins: the focused window's, else the
+    // main one, else the first.
+    std::optional<Display> unhideDisplay() const;
+    // A window hidden while it floated comes back floating where it stood, focused.
+    void unhideFloating(uint32_t id, CGRect frame);
     // The switch to the window's Workspace 0.8 s after an activation from the Dock menu,
     // unless the application opened a window meanwhile.
     void followDockMenu(uint32_t id, int32_t pid, const std::set<uint32_t>& existing);
@@ -545,6 +550,8 @@ public:
     void toggleSpotlight();
     // Puts the window out of sight at once, at the parking spot.
     void park(ManagedWindow& window);
+    // Notes where a window the user hides while it floats stands, to bring it back there.
+    void rememberFloating(const ManagedWindow& window, CGRect frame);
 
     // TilerLiveDrag.cpp ------------------------------------------------------------------------
 
@@ -664,6 +671,9 @@ public:
     std::set<std::string> leftAloneApps = {};
     // Windows the user hid, with the time of hiding.
     std::map<uint32_t, double> stashed = {};
+    // Of those, the ones no layout held, with the frame they had then: they come back
+    // there, floating. Kept in memory only.
+    std::map<uint32_t, CGRect> hiddenFloating = {};
 
     // Focus.
     // Most recently focused first, no repeats.

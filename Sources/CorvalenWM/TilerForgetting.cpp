@@ -51,6 +51,7 @@ void Tiler::forget(uint32_t id, bool) {
     sentOnArrival.erase(id);
     headedBack.erase(id);
     stashed.erase(id);
+    hiddenFloating.erase(id);
 }
 
 void Tiler::detach(AppHandle& app) {

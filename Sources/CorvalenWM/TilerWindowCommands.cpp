@@ -111,6 +111,10 @@ void Tiler::hideFocused() {
 
     double now = CACurrentMediaTime();
     quietFocusUntil = std::max(quietFocusUntil, now + quietAfterMove);
+    if (isTiled(*id))
+        hiddenFloating.erase(*id);
+    else
+        rememberFloating(*managed, frame);
     removeFromLayouts(*id);
     stashed[*id] = now;
     park(*managed);
@@ -124,6 +128,23 @@ void Tiler::hideFocused() {
     if (summon.empty()) summon = "⇧ Space";
     quietLine.show(name + " is hidden · Summon (" + summon + ") brings it back", display);
     tilerLog().log("hid window %u", *id);
+}
+
+void Tiler::rememberFloating(const ManagedWindow& managed, CGRect frame) {
+    const uint32_t id = managed.id();
+    hiddenFloating[id] = frame;
+    // The user may have moved it since the last scan: where it stands as it goes is where
+    // it comes back. The read goes ahead of the park on the window's queue.
+    managed.handle->queue.async([weak = weak_from_this(), element = managed.handle->element, id] {
+        auto read = ax::frame(element);
+        if (!read) return;
+        DispatchQueue::main().async([weak, id, read = *read] {
+            auto tiler = weak.lock();
+            if (!tiler) return;
+            auto kept = tiler->hiddenFloating.find(id);
+            if (kept != tiler->hiddenFloating.end() && inSight(read, tiler->displays)) kept->second = read;
+        });
+    });
 }
 
 void Tiler::toggleSpotlight() {
