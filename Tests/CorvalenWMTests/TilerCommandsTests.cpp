@@ -253,6 +253,47 @@ TEST_F(TilerCommands, ClosePressesTheFrontApplicationsWindowUnlessTheTilersFocus
                                std::to_string(m1)));
 }
 
+// Notes' only window is tiled in Workspace 1 while the user works in Workspace 2; asked
+// for a new window that never comes, Notes stays in front with that parked window as its
+// focused one. The close key leaves it open; back in Workspace 1 the key closes it.
+TEST_F(TilerCommands, CloseNeverPressesAWindowTheUserCannotSee) {
+    addDisplay({0, 0, 1440, 900});
+    int32_t notes = launch("com.apple.Notes", "Notes");
+    uint32_t note = open(notes, {100, 100, 500, 400});
+    Ids mine = started(1, "com.example.editor");
+    show(0, {{note}});
+    arrange(1, uuid(), {{mine[0]}});
+    tiler->switchSpace(1, mine[0]);
+    tiler->activate(mine[0]);
+    settle();
+    std::vector<bool> told;
+    tiler->openNewWindow(notes, [&told](bool pressed) { told.push_back(pressed); });
+    settle();
+    ASSERT_EQ(told, std::vector{false});  // Notes has no New Window item
+    ASSERT_EQ(desktop.frontmost(), notes);
+    ASSERT_EQ(desktop.focusedWindow(notes), note);
+    ASSERT_TRUE(tiler->currentSpace == 1 && isParked(note));
+
+    auto closes = [&] {
+        double at = now();
+        tiler->run(KeyAction::close());
+        settle(1.5);
+        Ids pressed;
+        for (const AXCall& call : desktop.trail())
+            if (call.time >= at && call.name == "AXPress" && call.element.ends_with(" AXCloseButton"))
+                pressed.push_back(call.window);
+        return pressed;
+    };
+    EXPECT_EQ(closes(), Ids{});
+    EXPECT_TRUE(desktop.window(note) && isParked(note));
+    EXPECT_EQ(timesLogged("close: window " + std::to_string(note) + " is out of sight; left open"), 1);
+    tiler->switchSpace(0, note);
+    tiler->activate(note);
+    settle();
+    EXPECT_EQ(closes(), Ids{note});
+    EXPECT_FALSE(desktop.window(note));
+}
+
 TEST_F(TilerCommands, HideParksTheWindowAndNamesTheKeyThatBringsItBack) {
     addDisplay({0, 0, 1440, 900});
     int32_t notes = desktop.launch(
