@@ -100,7 +100,7 @@ public:
     std::vector<Display> activeDisplays() const;
 
     // The managed window the tiler regards as focused. Setting it moves it to the front
-    // of `recentlyFocused`; setting none leaves that list alone.
+    // of `recentlyFocused`; setting none leaves that list alone. Resize mode follows it.
     std::optional<uint32_t> focusedID() const { return focusedID_; }
     void setFocusedID(std::optional<uint32_t> id);
 
@@ -539,8 +539,11 @@ public:
     // Pushes the focused window's edge that way.
     void resize(Direction toward);
     void endResizeMode();
-    // Moves the mode to the focused window and starts its timeout again.
+    // Moves the mode to the focused window and starts its timeout again; ends the mode
+    // when nothing would resize that window.
     void keepResizeModeOn();
+    // The focus moved: the mode goes along to a window it can resize, else it ends.
+    void followFocusInResizeMode();
 
     // TilerWindowCommands.cpp: send to a Workspace, close, hide and Focus mode ----------------
 
@@ -787,6 +790,9 @@ public:
     const std::shared_ptr<DockOverview> overview = DockOverview::make();
     AwayMemory away = {};
     std::function<void()> onChange = nullptr;
+    // Ends the hotkey tap's own resize time, so that the arrows reach the applications
+    // again once the tiler's resize mode is over.
+    std::function<void()> onResizeModeEnd = nullptr;
     QuietLineView quietLine;
     // The key-cap text of the shortcut that goes to a Workspace.
     std::function<std::optional<std::string>(int)> undoKeyName = nullptr;
@@ -870,6 +876,8 @@ private:
     // The ring's colour and whether it stays: green and held in resize mode.
     NSColor ringColor(uint32_t id) const;
     bool ringHolds(uint32_t id) const;
+    // Ends the tiler's own resize mode, leaving the hotkey tap's time alone.
+    void leaveResizeMode();
     // The window numbers stored under `key`: none unless every entry is an integer;
     // numbers that cannot be window numbers are skipped.
     static std::set<uint32_t> storedWindowNumbers(const std::string& key);
