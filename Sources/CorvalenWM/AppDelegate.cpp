@@ -143,6 +143,7 @@ void AppDelegate::applicationDidFinishLaunching(const NSNotification&) {
         auto delegate = weak.lock();
         return delegate ? delegate->keyName(Command::summon) : std::string();
     };
+    tiler->onResizeModeEnd = weakly([](AppDelegate& delegate) { delegate.tap().endResizeTime(); });
     tap().state.withLock([spaces = tiler->spaceCount](HotkeyTap::State& state) { state.spaces = spaces; });
     tiler->onSpaceCountChange = weakly([](AppDelegate& delegate, int count) {
         delegate.tap().state.withLock([count](HotkeyTap::State& state) { state.spaces = count; });

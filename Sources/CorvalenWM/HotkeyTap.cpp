@@ -139,6 +139,8 @@ CGEventRef HotkeyTap::match(CGEventRef event, int64_t code, CGEventFlags flags, 
     return nullptr;
 }
 
+void HotkeyTap::endResizeTime() { setResizeUntil(0); }
+
 void HotkeyTap::setResizeUntil(double time) {
     state.withLock([time](State& shared) { shared.resizeUntil = time; });
 }

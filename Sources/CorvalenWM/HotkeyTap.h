@@ -51,8 +51,8 @@ public:
         Learner learner = nullptr;
         std::vector<CenteredWindow> centered = {};
         std::vector<ArrangedWindow> arranged = {};
-        // Resize mode lasts while the media clock is below this; 0 is off. Written by
-        // the hotkey thread only.
+        // Resize mode lasts while the media clock is below this; 0 is off. Set by the
+        // hotkey thread; the main thread only ends it (endResizeTime).
         double resizeUntil = 0;
     };
 
@@ -89,6 +89,10 @@ public:
     // Accessibility access), which leaves nothing behind and may be tried again. Main
     // thread.
     bool start();
+
+    // Ends resize mode's time at once, so that the arrows pass again: the tiler's own
+    // mode ended. Main thread.
+    void endResizeTime();
 
     // The tap's callback: the event to pass on (its flags possibly changed), or null to
     // swallow it. Hotkey thread.

@@ -59,6 +59,7 @@ std::vector<Display> Tiler::activeDisplays() const {
 void Tiler::setFocusedID(std::optional<uint32_t> id) {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     focusedID_ = id;
+    followFocusInResizeMode();
     if (!id || (!recentlyFocused.empty() && recentlyFocused.front() == *id)) return;
     std::erase(recentlyFocused, *id);
     recentlyFocused.insert(recentlyFocused.begin(), *id);

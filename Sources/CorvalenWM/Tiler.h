@@ -100,7 +100,7 @@ public:
     std::vector<Display> activeDisplays() const;
 
     // The managed window the tiler regards as focused. Setting it moves it to the front
-    // of `recentlyFocused`; setting none leaves that list alone.
+    // of `recentlyFocused`; setting none leaves that list alone. Resize mode follows it.
     std::optional<uint32_t> focusedID() const { return focusedID_; }
     void setFocusedID(std::optional<uint32_t> id);
 
@@ -455,6 +455,11 @@ private:
     // The steps shared by unhide and bringToCurrentSpace: the window joins the current
     // Workspace's layout of the display, the screen follows and it gets the focus.
     void tileHereAndFocus(uint32_t id, const Display& display);
+    // The active display a window coming back joins: the focused window's, else the
+    // main one, else the first.
+    std::optional<Display> unhideDisplay() const;
+    // A window hidden while it floated comes back floating where it stood, focused.
+    void unhideFloating(uint32_t id, CGRect frame);
     // The switch to the window's Workspace 0.8 s after an activation from the Dock menu,
     // unless the application opened a window meanwhile.
     void followDockMenu(uint32_t id, int32_t pid, const std::set<uint32_t>& existing);
@@ -538,8 +543,11 @@ public:
     // Pushes the focused window's edge that way.
     void resize(Direction toward);
     void endResizeMode();
-    // Moves the mode to the focused window and starts its timeout again.
+    // Moves the mode to the focused window and starts its timeout again; ends the mode
+    // when nothing would resize that window.
     void keepResizeModeOn();
+    // The focus moved: the mode goes along to a window it can resize, else it ends.
+    void followFocusInResizeMode();
 
     // TilerWindowCommands.cpp: send to a Workspace, close, hide and Focus mode ----------------
 
@@ -549,6 +557,8 @@ public:
     void toggleSpotlight();
     // Puts the window out of sight at once, at the parking spot.
     void park(ManagedWindow& window);
+    // Notes where a window the user hides while it floats stands, to bring it back there.
+    void rememberFloating(const ManagedWindow& window, CGRect frame);
 
     // TilerLiveDrag.cpp ------------------------------------------------------------------------
 
@@ -668,6 +678,9 @@ public:
     std::set<std::string> leftAloneApps = {};
     // Windows the user hid, with the time of hiding.
     std::map<uint32_t, double> stashed = {};
+    // Of those, the ones no layout held, with the frame they had then: they come back
+    // there, floating. Kept in memory only.
+    std::map<uint32_t, CGRect> hiddenFloating = {};
 
     // Focus.
     // Most recently focused first, no repeats.
@@ -794,6 +807,9 @@ public:
     const std::shared_ptr<DockOverview> overview = DockOverview::make();
     AwayMemory away = {};
     std::function<void()> onChange = nullptr;
+    // Ends the hotkey tap's own resize time, so that the arrows reach the applications
+    // again once the tiler's resize mode is over.
+    std::function<void()> onResizeModeEnd = nullptr;
     QuietLineView quietLine;
     // The key-cap text of the shortcut that goes to a Workspace.
     std::function<std::optional<std::string>(int)> undoKeyName = nullptr;
@@ -877,6 +893,8 @@ private:
     // The ring's colour and whether it stays: green and held in resize mode.
     NSColor ringColor(uint32_t id) const;
     bool ringHolds(uint32_t id) const;
+    // Ends the tiler's own resize mode, leaving the hotkey tap's time alone.
+    void leaveResizeMode();
     // The window numbers stored under `key`: none unless every entry is an integer;
     // numbers that cannot be window numbers are skipped.
     static std::set<uint32_t> storedWindowNumbers(const std::string& key);

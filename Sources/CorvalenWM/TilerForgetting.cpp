@@ -53,6 +53,7 @@ void Tiler::forget(uint32_t id, bool) {
     sentOnArrival.erase(id);
     headedBack.erase(id);
     stashed.erase(id);
+    hiddenFloating.erase(id);
     // The window's handle goes with its record (unless work still holds it); its queue
     // may be the one that makes a sweep of the queue cache due.
     managed.reset();

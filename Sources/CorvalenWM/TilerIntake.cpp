@@ -182,6 +182,7 @@ void Tiler::stop() {
     if (!enabled) return;
     persist();
     revealHiddenWindows();
+    hiddenFloating.clear();
     automatic.reset();
     placedForYou.clear();
     requested.clear();

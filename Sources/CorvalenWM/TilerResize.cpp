@@ -56,13 +56,17 @@ void Tiler::resize(double by) {
 void Tiler::resizeMode(bool on) {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     if (!on) {
-        endResizeMode();
+        // The tap ended its own time as it sent this; ending the time again here could
+        // end one the user began since.
+        leaveResizeMode();
         return;
     }
     // Only a window the arrows can then resize turns the mode on.
     auto target = resizable(*this);
     if (!target) {
         quietLine.show(noTiledWindow, focusedDisplay());
+        // The tap began its time with the key: the arrows go back to the applications.
+        if (onResizeModeEnd) onResizeModeEnd();
         return;
     }
     resizingWindow = target->id;
@@ -73,6 +77,11 @@ void Tiler::resizeMode(bool on) {
 
 void Tiler::endResizeMode() {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    leaveResizeMode();
+    if (onResizeModeEnd) onResizeModeEnd();
+}
+
+void Tiler::leaveResizeMode() {
     resizeModeTimeout.cancel();
     if (!resizingWindow) return;
     resizingWindow.reset();
@@ -82,8 +91,21 @@ void Tiler::endResizeMode() {
 
 void Tiler::keepResizeModeOn() {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
-    if (resizingWindow && focusedID() && focusedID() != resizingWindow) resizingWindow = focusedID();
+    if (resizingWindow) {
+        // Swallowing the arrows for a window nothing resizes would leave the user stuck.
+        auto target = resizable(*this);
+        if (!target) return endResizeMode();
+        resizingWindow = target->id;
+    }
     resizeModeTimeout.schedule(modeTimeout, weakly([](Tiler& tiler) { tiler.endResizeMode(); }));
+}
+
+void Tiler::followFocusInResizeMode() {
+    if (!resizingWindow || focusedID() == resizingWindow) return;
+    auto target = resizable(*this);
+    if (!target) return endResizeMode();
+    resizingWindow = target->id;
+    showRing(target->id);
 }
 
 void Tiler::resize(Direction toward) {

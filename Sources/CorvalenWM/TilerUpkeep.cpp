@@ -20,6 +20,8 @@ constexpr double unhideInput = 1.5;
 constexpr double unhideGrace = 0.05;
 // Focus changes this soon after a window was brought here are the move's own echoes.
 constexpr double broughtQuiet = 0.6;
+// A floating window's changes this soon after it came back are the move's own.
+constexpr double floatingSettle = 0.4;
 // How long an application activated from its Dock menu has to open a window.
 constexpr double dockMenuWait = 0.8;
 constexpr double rescanDelay = 0.03;
@@ -129,22 +131,50 @@ void Tiler::reclaimFocus() {
 void Tiler::unhide(uint32_t id) {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     if (stashed.erase(id) == 0 || !windows.contains(id)) return;
-    // Only an active display takes the window: a layout of another display would be
-    // parked by the relayout, leaving the window focused yet out of sight.
-    std::vector<Display> active = activeDisplays();
-    std::optional<Display> display = focusedDisplay();
-    if (!display || std::none_of(active.begin(), active.end(),
-                                 [&display](const Display& one) { return one.uuid == display->uuid; })) {
-        auto main = std::find_if(active.begin(), active.end(), [](const Display& one) { return one.isMain; });
-        if (main != active.end())
-            display = *main;
-        else if (!active.empty())
-            display = active.front();
-        else
-            return;
-    }
+    if (auto floated = hiddenFloating.extract(id)) return unhideFloating(id, floated.mapped());
+    std::optional<Display> display = unhideDisplay();
+    if (!display) return;
     tileHereAndFocus(id, *display);
     tilerLog().log("unhid window %u into space %ld", id, static_cast<int64_t>(currentSpace) + 1);
+}
+
+// Only an active display takes the window: a layout of another display would be parked
+// by the relayout, leaving the window focused yet out of sight.
+std::optional<Display> Tiler::unhideDisplay() const {
+    std::vector<Display> active = activeDisplays();
+    std::optional<Display> display = focusedDisplay();
+    if (display && std::any_of(active.begin(), active.end(),
+                               [&display](const Display& one) { return one.uuid == display->uuid; }))
+        return display;
+    auto main = std::find_if(active.begin(), active.end(), [](const Display& one) { return one.isMain; });
+    if (main != active.end()) return *main;
+    if (!active.empty()) return active.front();
+    return std::nullopt;
+}
+
+void Tiler::unhideFloating(uint32_t id, CGRect frame) {
+    auto managed = window(id);
+    // Its display gone meanwhile, the window comes back in the middle of another.
+    if (auto display = inSight(frame, displays) ? std::nullopt : unhideDisplay()) {
+        const CGRect visible = display->visible;
+        CGFloat x = std::max(visible.minX(),
+                             std::min(visible.midX() - frame.width() / 2, visible.maxX() - frame.width()));
+        CGFloat y = std::max(visible.minY(),
+                             std::min(visible.midY() - frame.height() / 2, visible.maxY() - frame.height()));
+        frame.origin = {x, y};
+    }
+    const double now = CACurrentMediaTime();
+    const CGRect parked = managed->targetOrFrame();
+    managed->hidden = false;
+    managed->target.reset();
+    managed->frame = frame;
+    settlingUntil[id] = now + floatingSettle;
+    animator->run({{managed->handle, parked, frame, Animator::Kind::reveal}});
+    quietFocusUntil = std::max(quietFocusUntil, now + broughtQuiet);
+    persist();
+    activate(id);
+    showRing(id);
+    tilerLog().log("unhid window %u where it floated", id);
 }
 
 void Tiler::bringToCurrentSpace(uint32_t id) {

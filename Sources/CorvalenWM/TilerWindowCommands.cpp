@@ -1,6 +1,7 @@
 #include "CorvalenWM/Tiler.h"
 
 #include <algorithm>
+#include <set>
 
 #include "CorvalenWM/AX.h"
 #include "CorvalenWM/Snapshotter.h"
@@ -25,6 +26,17 @@ std::string describe(std::optional<uint32_t> window) { return window ? std::to_s
 // On the application's queue: presses the close button of a window element.
 void pressClose(const AXUIElement& window) {
     if (auto button = ax::element(window, "AXCloseButton")) AXUIElementPerformAction(*button, "AXPress");
+}
+
+// The windows the tiler keeps out of sight: parked, hidden by the user, or held back as
+// they arrived.
+std::set<uint32_t> outOfSight(const Tiler& tiler) {
+    std::set<uint32_t> ids;
+    for (const auto& [id, managed] : tiler.windows)
+        if (managed->hidden) ids.insert(id);
+    for (const auto& [id, at] : tiler.stashed) ids.insert(id);
+    for (const auto& [id, parked] : tiler.parkedOnArrival) ids.insert(id);
+    return ids;
 }
 
 }  // namespace
@@ -87,8 +99,17 @@ void Tiler::closeFocused() {
     // The frontmost application knows better which of its windows has focus, unless
     // the tiler's focused window is its own.
     if (frontApp && (!target || target->app() != frontApp)) {
-        frontApp->queue.async([application = frontApp->element] {
-            if (auto focused = ax::element(application, "AXFocusedWindow")) pressClose(*focused);
+        // The application may report a window the user cannot see as focused (its only
+        // one, parked in another Workspace, say): closing that would lose it unseen.
+        frontApp->queue.async([application = frontApp->element, unseen = outOfSight(*this)] {
+            auto focused = ax::element(application, "AXFocusedWindow");
+            if (!focused) return;
+            uint32_t number = 0;
+            if (_AXUIElementGetWindow(*focused, &number) == AXError::success && unseen.contains(number)) {
+                tilerLog().log("close: window %u is out of sight; left open", number);
+                return;
+            }
+            pressClose(*focused);
         });
         scheduleScan(frontApp, afterClose);
     } else if (target) {
@@ -111,6 +132,10 @@ void Tiler::hideFocused() {
 
     double now = CACurrentMediaTime();
     quietFocusUntil = std::max(quietFocusUntil, now + quietAfterMove);
+    if (isTiled(*id))
+        hiddenFloating.erase(*id);
+    else
+        rememberFloating(*managed, frame);
     removeFromLayouts(*id);
     stashed[*id] = now;
     park(*managed);
@@ -124,6 +149,23 @@ void Tiler::hideFocused() {
     if (summon.empty()) summon = "⇧ Space";
     quietLine.show(name + " is hidden · Summon (" + summon + ") brings it back", display);
     tilerLog().log("hid window %u", *id);
+}
+
+void Tiler::rememberFloating(const ManagedWindow& managed, CGRect frame) {
+    const uint32_t id = managed.id();
+    hiddenFloating[id] = frame;
+    // The user may have moved it since the last scan: where it stands as it goes is where
+    // it comes back. The read goes ahead of the park on the window's queue.
+    managed.handle->queue.async([weak = weak_from_this(), element = managed.handle->element, id] {
+        auto read = ax::frame(element);
+        if (!read) return;
+        DispatchQueue::main().async([weak, id, read = *read] {
+            auto tiler = weak.lock();
+            if (!tiler) return;
+            auto kept = tiler->hiddenFloating.find(id);
+            if (kept != tiler->hiddenFloating.end() && inSight(read, tiler->displays)) kept->second = read;
+        });
+    });
 }
 
 void Tiler::toggleSpotlight() {

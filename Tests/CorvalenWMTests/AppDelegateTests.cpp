@@ -1,6 +1,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CorvalenWM/KeymapStore.h"
@@ -218,4 +219,56 @@ TEST_F(AppDelegateTest, TheSummonChordOpensAndClosesTheLauncher) {
     EXPECT_EQ(summon.query(), "");
     chord();
     EXPECT_FALSE(summon.panel->isVisible());
+}
+
+// Resize mode goes along when the user clicks another tiled window, whose edge the next
+// arrow pushes under the green ring. Clicking a floating window ends it: the notice and
+// the ring go, and the arrows reach the application again instead of vanishing.
+TEST_F(AppDelegateTest, ResizeModeFollowsTheFocusOnlyToAWindowItCanResize) {
+    int32_t mail = launch("com.apple.mail", "Mail");
+    uint32_t inbox = open(mail, {100, 100, 600, 500}), draft = open(mail, {200, 200, 600, 500}),
+             loose = open(mail, {300, 300, 500, 400});
+    launchApp();
+    settle();
+    tiler->toggleFloating(loose);
+    show(0, {{inbox}, {draft}});
+    auto ringIsGreenAround = [&](uint32_t id) {
+        auto shown = tiler->ring->shownOn();
+        return shown && ringFrame() == frameOf(id) &&
+               tiler->ring->panels().at(*shown).ring->borderColor() == NSColor::systemGreen().cgColor();
+    };
+    auto noticeShows = [&] {
+        const auto& panel = tiler->quietLine.panel();
+        return panel && panel->isVisible() && panel->alphaValue() > 0;
+    };
+    // A key pressed and let go; whether its key-down went on to the application.
+    auto key = [&](uint16_t code, uint64_t flags = 0) {
+        desktop.keyDown(code, flags);
+        desktop.keyUp(code, flags);
+        settle(0.5);
+        const auto events = desktop.tappedEvents();
+        return events.at(events.size() - 2).passed;
+    };
+    constexpr uint16_t leftArrow = 123, resizeKey = 15;
+
+    desktop.focus(inbox);
+    settle(0.1);
+    key(resizeKey, NSEventModifierFlags::command | 0x8 | NSEventModifierFlags::shift);
+    EXPECT_TRUE(noticeShows() && ringIsGreenAround(inbox));
+    desktop.focus(draft);
+    settle(0.1);
+    EXPECT_TRUE(ringIsGreenAround(draft));
+    const CGRect before = frameOf(draft);
+    EXPECT_FALSE(key(leftArrow));
+    EXPECT_GT(frameOf(draft).width(), before.width());
+    EXPECT_TRUE(ringIsGreenAround(draft));
+
+    desktop.focus(loose);
+    settle();
+    EXPECT_FALSE(noticeShows());
+    EXPECT_EQ(tiler->ring->shownOn(), std::nullopt);
+    const CGRect tiles[] = {frameOf(inbox), frameOf(draft)}, floating = frameOf(loose);
+    EXPECT_TRUE(key(leftArrow));
+    EXPECT_EQ(std::tuple(frameOf(inbox), frameOf(draft), frameOf(loose)),
+              std::tuple(tiles[0], tiles[1], floating));
 }

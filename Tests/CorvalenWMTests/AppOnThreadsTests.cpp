@@ -62,6 +62,44 @@ TEST(HotkeyTapOnThreads, KeysAreMatchedOnTheirThreadAndHandedOverInOrder) {
     NSEvent::removeMonitor(*monitor);
 }
 
+// The main thread ends resize mode's time, as the tiler does when its own mode ends,
+// while the tap's thread takes the arrows: an arrow taken before goes to the main queue
+// as a push, the one typed after goes on to Mail, and the shortcut starts the mode anew.
+TEST(HotkeyTapOnThreads, TheMainThreadEndsTheResizeTimeAndTheArrowsPassAgain) {
+    RealDispatch dispatch;
+    Desktop desktop;
+    desktop.addDisplay({.frame = {0, 0, 1440, 900}});
+    desktop.activate(desktop.launch({.bundleID = "com.apple.mail", .name = "Mail"}));
+    std::vector<KeyAction> actions;
+    std::atomic<int> passed{0};
+    auto monitor =
+        NSEvent::addGlobalMonitorForEvents(NSEventMask::keyDown, [&](const NSEvent&) { ++passed; });
+    auto tap = HotkeyTap::make([&](const KeyAction& action) { actions.push_back(action); });
+    ASSERT_TRUE(tap->start());
+    tap->state.withLock([](HotkeyTap::State& state) { state.enabled = true; });
+    auto type = [&](uint16_t code, uint64_t flags) {
+        desktop.keyDown(code, flags);
+        desktop.keyUp(code, flags);
+    };
+
+    constexpr int rounds = 50;
+    constexpr uint16_t leftArrow = 123, resizeKey = 15;
+    for (int i = 0; i < rounds; ++i) {
+        type(resizeKey, command | 0x20000);
+        type(leftArrow, 0);
+        ASSERT_TRUE(dispatch.runMainUntil([&] { return actions.size() == 2u * (i + 1); })) << i;
+        tap->endResizeTime();
+        type(leftArrow, 0);
+        ASSERT_TRUE(dispatch.runMainUntil([&] { return passed == i + 1; })) << i;
+    }
+    for (int i = 0; i < rounds; ++i) {
+        EXPECT_EQ(actions[2 * i], KeyAction::resizeMode(true)) << i;
+        EXPECT_EQ(actions[2 * i + 1], KeyAction::resizeAlong(Direction::left)) << i;
+    }
+    EXPECT_EQ(tap->state.withLock([](const HotkeyTap::State& state) { return state.resizeUntil; }), 0);
+    NSEvent::removeMonitor(*monitor);
+}
+
 // Launched for real: the tap's thread starts and tiling runs; a real SIGTERM from
 // another process ends the run through the delegate, with the parked window back on
 // screen and the ledger written before `run` returns.

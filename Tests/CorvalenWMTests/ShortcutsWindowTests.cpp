@@ -149,6 +149,7 @@ TEST_F(ShortcutsWindowTest, RestoringKeepsARecordingAndClosingEndsIt) {
     editor->window->close();
     EXPECT_FALSE(tapState().learner);
     EXPECT_EQ(editor->recording, std::nullopt);
-    press(15, leftCommand | shift);  // resize mode
-    EXPECT_GT(tapState().resizeUntil, 0);
+    press(15, leftCommand | shift);  // resize mode, which no tiled window can take here
+    EXPECT_EQ(tiler->quietLine.label()->stringValue(), "Resize: focus a tiled window first");
+    EXPECT_EQ(tapState().resizeUntil, 0);
 }

@@ -383,6 +383,7 @@ TEST_F(TilerArrival, ForgettingClearsEveryTableAndRemembersOnlyTiledWindowsOfNam
         t.limits[id] = {};
         t.prePlaced[id] = {};
         t.headedBack[id] = 1;
+        t.hiddenFloating[id] = {};
         t.forget(id, false);
         EXPECT_TRUE(
             std::none_of(sets.begin(), sets.end(), [id](auto* ids) { return ids->contains(id); }) &&
@@ -390,7 +391,8 @@ TEST_F(TilerArrival, ForgettingClearsEveryTableAndRemembersOnlyTiledWindowsOfNam
             std::ranges::count(t.recentlyFocused, id) == 0)
             << id;
         EXPECT_FALSE(placed(id) || t.away[id] || t.windows.contains(id) || t.pendingReassert.contains(id) ||
-                     t.limits.contains(id) || t.prePlaced.contains(id) || t.headedBack.contains(id))
+                     t.limits.contains(id) || t.prePlaced.contains(id) || t.headedBack.contains(id) ||
+                     t.hiddenFloating.contains(id))
             << id;
     }
     EXPECT_FALSE(t.apps.at(app)->windowIDs.contains(element));

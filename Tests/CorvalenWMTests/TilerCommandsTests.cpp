@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <tuple>
 
 #include "CorvalenCore/Keymap.h"
 #include "TilerFixture.h"
@@ -252,6 +253,47 @@ TEST_F(TilerCommands, ClosePressesTheFrontApplicationsWindowUnlessTheTilersFocus
                                std::to_string(m1)));
 }
 
+// Notes' only window is tiled in Workspace 1 while the user works in Workspace 2; asked
+// for a new window that never comes, Notes stays in front with that parked window as its
+// focused one. The close key leaves it open; back in Workspace 1 the key closes it.
+TEST_F(TilerCommands, CloseNeverPressesAWindowTheUserCannotSee) {
+    addDisplay({0, 0, 1440, 900});
+    int32_t notes = launch("com.apple.Notes", "Notes");
+    uint32_t note = open(notes, {100, 100, 500, 400});
+    Ids mine = started(1, "com.example.editor");
+    show(0, {{note}});
+    arrange(1, uuid(), {{mine[0]}});
+    tiler->switchSpace(1, mine[0]);
+    tiler->activate(mine[0]);
+    settle();
+    std::vector<bool> told;
+    tiler->openNewWindow(notes, [&told](bool pressed) { told.push_back(pressed); });
+    settle();
+    ASSERT_EQ(told, std::vector{false});  // Notes has no New Window item
+    ASSERT_EQ(desktop.frontmost(), notes);
+    ASSERT_EQ(desktop.focusedWindow(notes), note);
+    ASSERT_TRUE(tiler->currentSpace == 1 && isParked(note));
+
+    auto closes = [&] {
+        double at = now();
+        tiler->run(KeyAction::close());
+        settle(1.5);
+        Ids pressed;
+        for (const AXCall& call : desktop.trail())
+            if (call.time >= at && call.name == "AXPress" && call.element.ends_with(" AXCloseButton"))
+                pressed.push_back(call.window);
+        return pressed;
+    };
+    EXPECT_EQ(closes(), Ids{});
+    EXPECT_TRUE(desktop.window(note) && isParked(note));
+    EXPECT_EQ(timesLogged("close: window " + std::to_string(note) + " is out of sight; left open"), 1);
+    tiler->switchSpace(0, note);
+    tiler->activate(note);
+    settle();
+    EXPECT_EQ(closes(), Ids{note});
+    EXPECT_FALSE(desktop.window(note));
+}
+
 TEST_F(TilerCommands, HideParksTheWindowAndNamesTheKeyThatBringsItBack) {
     addDisplay({0, 0, 1440, 900});
     int32_t notes = desktop.launch(
@@ -291,6 +333,67 @@ TEST_F(TilerCommands, HideParksTheWindowAndNamesTheKeyThatBringsItBack) {
     EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
                             [&](const FocusCall& call) { return call.window == desktopWindow; }));
     EXPECT_EQ(desktop.frontmost(), finder);
+}
+
+// A window hidden while it floats comes back floating where the user last dragged it, and
+// focused, and stays there past the next scans while the tiles keep their frames; with
+// its display unplugged meanwhile, it comes back in the middle of the one left. A tiled
+// window comes back tiled.
+TEST_F(TilerCommands, AWindowHiddenWhileFloatingComesBackFloatingWhereItStood) {
+    addDisplay({0, 0, 1440, 900});
+    uint32_t second = addDisplay({1440, 0, 1280, 800});
+    Ids ids = started(3);
+    uint32_t a = ids[0], b = ids[1], loose = ids[2];
+    int32_t app = tiler->windows.at(a)->app()->pid;
+    show(0, {{a}, {b}, {loose}});
+    tiler->toggleFloating(loose);
+    settle();
+    auto dragTitle = [&](CGPoint by) {
+        CGRect at = frameOf(loose);
+        desktop.mouseDown({at.minX() + 100, at.minY() + 10});
+        desktop.mouseDragged({at.minX() + 100 + by.x, at.minY() + 10 + by.y});
+        desktop.mouseUp({at.minX() + 100 + by.x, at.minY() + 10 + by.y});
+        settle(0.1);
+        return frameOf(loose);
+    };
+    const CGRect dragged = dragTitle({-150, 120});
+    const CGRect tileA = frameOf(a), tileB = frameOf(b);
+    tiler->setFocusedID(loose);
+    tiler->run(KeyAction::hide());
+    settle();
+    EXPECT_TRUE(isParked(loose));
+    EXPECT_TRUE(tiler->goToWindow(loose));
+    settle(0.3);
+    EXPECT_EQ(frameOf(loose), dragged);
+    EXPECT_EQ(ringFrame(), dragged);
+    EXPECT_EQ(tiler->focusedFloats(), true);
+    EXPECT_EQ(desktop.focusedWindow(app), loose);
+    scan(app);
+    settle(3);
+    EXPECT_EQ(std::tuple(frameOf(loose), frameOf(a), frameOf(b)), std::tuple(dragged, tileA, tileB));
+    EXPECT_FALSE(tiler->place(loose));
+
+    const CGRect across = dragTitle({1000, 0});  // mostly on the second display
+    EXPECT_GT(across.midX(), 1440);
+    tiler->setFocusedID(loose);
+    tiler->run(KeyAction::hide());
+    settle(0.1);
+    desktop.removeDisplay(second);
+    settle(2);
+    EXPECT_TRUE(tiler->goToWindow(loose));
+    settle();
+    const CGRect visible = Display::current().front().visible;
+    EXPECT_EQ(frameOf(loose).size, across.size);
+    EXPECT_NEAR(frameOf(loose).midX(), visible.midX(), 1);
+    EXPECT_NEAR(frameOf(loose).midY(), visible.midY(), 1);
+
+    tiler->setFocusedID(a);
+    tiler->run(KeyAction::hide());
+    settle();
+    EXPECT_TRUE(tiler->goToWindow(a));
+    settle();
+    EXPECT_TRUE(tiler->place(a));
+    EXPECT_EQ(tiler->focusedID(), a);
 }
 
 TEST_F(TilerCommands, FocusModeTakesTheFirstArrowAndALoneWindowOnlyRings) {
