@@ -81,6 +81,8 @@ public:
     static constexpr double emptyScale = 0.6;
     // What insertion leaves of a display's visible size each way for the room test.
     static constexpr CGFloat roomMargin = 16.0;
+    // How long a floating window's changes after the tiler moved it are the move's own.
+    static constexpr double floatingSettle = 0.4;
 
     // Tiler.cpp -------------------------------------------------------------------
 

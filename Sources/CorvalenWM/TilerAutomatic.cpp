@@ -163,6 +163,9 @@ void Tiler::floatWindow(uint32_t id) {
                 animator->run({{managed->handle, from, floating,
                                 snaps ? Animator::Kind::snap : Animator::Kind::animate}});
                 managed->frame = floating;
+                // Until the move lands a read finds the window still at its tile: the ring
+                // goes to where it is going, and settled() corrects it should it end elsewhere.
+                settlingUntil[id] = CACurrentMediaTime() + floatingSettle;
             }
         }
     }

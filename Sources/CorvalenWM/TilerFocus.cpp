@@ -79,10 +79,12 @@ void Tiler::settled(uint32_t id, std::optional<CGRect> frame) {
         return;
     }
     if (managed->hidden) return;
+    // A floating window has no target: the ring went to the frame it was sent to.
+    const CGRect sentTo = managed->targetOrFrame();
     managed->frame = *frame;
     managed->settledSize = frame->size;
     const std::optional<CGRect>& target = managed->target;
-    if (ringWindow == id && ring->shownOn() && target && !isClose(*frame, *target, frameTolerance))
+    if (ringWindow == id && ring->shownOn() && !isClose(*frame, sentTo, frameTolerance))
         ring->flash(*frame, displays, ringColor(id), ringHolds(id));
     bool shortOfSize = target && (std::abs(frame->width() - target->width()) > frameTolerance ||
                                   std::abs(frame->height() - target->height()) > frameTolerance);

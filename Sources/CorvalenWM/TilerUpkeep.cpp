@@ -20,8 +20,6 @@ constexpr double unhideInput = 1.5;
 constexpr double unhideGrace = 0.05;
 // Focus changes this soon after a window was brought here are the move's own echoes.
 constexpr double broughtQuiet = 0.6;
-// A floating window's changes this soon after it came back are the move's own.
-constexpr double floatingSettle = 0.4;
 // How long an application activated from its Dock menu has to open a window.
 constexpr double dockMenuWait = 0.8;
 constexpr double rescanDelay = 0.03;

@@ -183,7 +183,8 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
         }
 
     // Parked or stashed windows that no layout holds, and windows parked as they arrived,
-    // come back in the middle of their display.
+    // come back in the middle of their display; one hidden while it floated comes back
+    // where it stood, while a display still shows that place.
     auto mainDisplay = std::find_if(shown.begin(), shown.end(), [](const Display& d) { return d.isMain; });
     const Display* fallback = mainDisplay != shown.end() ? &*mainDisplay
                               : shown.empty()            ? nullptr
@@ -195,11 +196,18 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
     };
     for (const auto& [id, managed] : windows) {
         if (revealed.contains(id) || !(managed->hidden || stranded(*managed))) continue;
+        auto floated = managed->hidden ? hiddenFloating.find(id) : hiddenFloating.end();
+        const CGRect known = floated != hiddenFloating.end() ? floated->second : managed->frame;
+        if (floated != hiddenFloating.end() && inSight(known, shown)) {
+            reveal(managed->handle, known, known.origin);
+            managed->hidden = false;
+            continue;
+        }
         auto spot = away[id];
         const Display* display = spot ? displayNamed(shown, spot->display) : nullptr;
         if (!display) display = fallback;
         if (!display) continue;
-        centreOn(*display, managed->handle, managed->frame);
+        centreOn(*display, managed->handle, known);
         managed->hidden = false;
         parkedOnArrival.erase(id);
     }

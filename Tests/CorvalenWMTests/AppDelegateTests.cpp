@@ -272,3 +272,37 @@ TEST_F(AppDelegateTest, ResizeModeFollowsTheFocusOnlyToAWindowItCanResize) {
     EXPECT_EQ(std::tuple(frameOf(inbox), frameOf(draft), frameOf(loose)),
               std::tuple(tiles[0], tiles[1], floating));
 }
+
+// "Float This Window" sends the focused window to its opened size over its old tile: the
+// ring goes at once to where it floats, not to where a read finds it as the move begins,
+// and stays there. Hidden with
+// the hide key, the window comes back where it floated when Corvalen quits.
+TEST_F(AppDelegateTest, AFloatedWindowKeepsItsRingAndComesBackWhereItFloatedAtQuit) {
+    int32_t mail = launch("com.apple.mail", "Mail");
+    uint32_t inbox = open(mail, {100, 100, 600, 500}), draft = open(mail, {200, 200, 640, 420});
+    launchApp();
+    settle();
+    show(0, {{inbox}, {draft}});
+    const CGRect tile = frameOf(draft);
+    desktop.activate(mail);
+    desktop.focus(draft);
+    settle(0.1);
+    ASSERT_TRUE(MenuBar::choose("Float This Window"));
+    settle(0.05);  // under way
+    const std::optional<CGRect> ringOnTheWay = ringFrame();
+    settle(0.25);  // the move has ended, the ring not yet faded
+    const CGRect floated = frameOf(draft);
+    EXPECT_EQ(floated.size, (CGSize{640, 420}));
+    EXPECT_NE(floated, tile);
+    EXPECT_EQ(ringOnTheWay, floated);
+    EXPECT_EQ(ringFrame(), floated);
+    EXPECT_EQ(tiler->windows.at(draft)->frame, floated);
+
+    settle();
+    constexpr uint16_t hideKey = 4;
+    press(hideKey, NSEventModifierFlags::command | 0x8 | NSEventModifierFlags::shift);
+    settle();
+    ASSERT_TRUE(isParked(draft));
+    EXPECT_TRUE(quitsCleanly());
+    EXPECT_EQ(frameOf(draft), floated);
+}

@@ -201,6 +201,23 @@ TEST_F(TilerUpkeep, AFloatedWindowGetsItsOpenedSizeWhereItsTileWas) {
     EXPECT_EQ(spaceOf(ids[0]), 0);
 }
 
+// A floated window that will not shrink to its opened size: once its move lands, the
+// ring and the tiler's record stand around the frame it took.
+TEST_F(TilerUpkeep, TheRingOfAFloatedWindowFollowsTheSizeItTook) {
+    uint32_t other = open(editor, {});
+    uint32_t stiff = open(editor, {}, {.quirks = {.minSize = CGSize{900, 700}}});
+    run();
+    tiler->window(stiff)->openedSize = {800, 500};
+    tiler->setFocusedID(stiff);
+    tiler->toggleFloating(stiff);
+    settle(0.3);
+    const CGRect took = frameOf(stiff);
+    EXPECT_EQ(took.size, (CGSize{900, 700}));
+    EXPECT_EQ(ringFrame(), took);
+    EXPECT_EQ(tiler->window(stiff)->frame, took);
+    EXPECT_TRUE(tiler->place(other));
+}
+
 TEST_F(TilerUpkeep, AHiddenWindowComesBackOnlyAfterInputMadeSinceItWasHidden) {
     uint32_t shown = open(editor, {}), hidden = open(editor, {});
     run();

@@ -117,6 +117,30 @@ TEST_F(TilerWorkspaces, ParkedWindowsComeBackCentredOnTheirTilesOrTheirDisplay) 
     EXPECT_TRUE(tiler->place(a));
 }
 
+// Windows the user hid while they floated come back where they floated; one whose place
+// no display shows any more, in the middle of the main display.
+TEST_F(TilerWorkspaces, WindowsHiddenWhileFloatingComeBackWhereTheyFloated) {
+    start();
+    const CGRect stood{300, 200, 700, 500}, across{1700, 150, 600, 400};
+    for (auto [id, frame] : {std::pair{a, stood}, std::pair{c, across}}) {
+        tiler->toggleFloating(id);
+        settle();
+        desktop.moveWindow(id, frame);  // where the user put it
+        settle();
+        tiler->setFocusedID(id);
+        tiler->hideFocused();
+        settle();
+        ASSERT_TRUE(isParked(id)) << id;
+    }
+    desktop.removeDisplay(right);
+    tiler->enabled = false;
+    tiler->revealHiddenWindows();
+    settle();
+    EXPECT_EQ(frameOf(a), stood);
+    EXPECT_EQ(frameOf(c), (CGRect{420, 262.5, 600, 400}));
+    EXPECT_FALSE(tiler->window(a)->hidden || tiler->window(c)->hidden);
+}
+
 // A parked window larger than the room its tile leaves comes back inside the visible area,
 // pushed left or up from the display's right or bottom edge; one larger than the area
 // keeps its top left corner in view.
