@@ -72,19 +72,20 @@ void Animator::run(std::vector<Move> moves, std::function<void()> completion) {
     });
 }
 
-void Animator::cancelAll() { cancelMoves(std::nullopt); }
+void Animator::cancelAll() { cancelMoves(std::nullopt, nullptr); }
 
-void Animator::cancel(uint32_t id) { cancelMoves(id); }
+void Animator::cancel(uint32_t id, std::function<void()> then) { cancelMoves(id, std::move(then)); }
 
-void Animator::cancelMoves(std::optional<uint32_t> id) {
+void Animator::cancelMoves(std::optional<uint32_t> id, std::function<void()> then) {
     // On the animator's queue, after every batch asked for before has been given its tokens.
-    queue.async([self = shared_from_this(), id] {
+    queue.async([self = shared_from_this(), id, then = std::move(then)] {
         self->latest.withLock([id](auto& tokens) { id ? void(tokens.erase(*id)) : tokens.clear(); });
         if (id)
             self->running.erase(*id);
         else
             self->running.clear();
         self->updateTimer();
+        if (then) then();
     });
 }
 

@@ -293,6 +293,8 @@ private:
     // that does not tile without a place, and a placed one that leaves its tile.
     bool tileArrival(ManagedWindow& window, const WindowInfo& info, const WindowNumbers& onScreen);
     bool takeOverTab(ManagedWindow& window, const WindowInfo& info, const WindowNumbers& onScreen);
+    // Cancels the window's moves and reads where they left it, into its record.
+    void giveUpMoves(const ManagedWindow& window);
     void answerPlaceholders(const WindowInfo& info, const AppHandle& app, const WindowNumbers& onScreen);
     bool leaveTile(ManagedWindow& window, const WindowInfo& info, const Placement& placed,
                    const WindowNumbers& onScreen, bool appHidden);

@@ -176,7 +176,7 @@ bool Tiler::takeOverTab(ManagedWindow& window, const WindowInfo& info, const Win
     // The sibling now waits behind the tab, placed nowhere: a placing of it still retrying
     // would land wherever its tile was, even where no display is any more, with nothing
     // left to correct it.
-    animator->cancel(sibling.id());
+    giveUpMoves(sibling);
     offScreenSince.erase(sibling.id());
     // Tiled again, the tab has spent any spot it left earlier: kept, it would have the
     // tab's moves, the user's drags too, taken for a return from away and ignored.
@@ -185,10 +185,30 @@ bool Tiler::takeOverTab(ManagedWindow& window, const WindowInfo& info, const Win
     return true;
 }
 
+// A move given up half way leaves the window where its last frame landed, which the
+// tiler never read: a glide to a display unplugged moments ago ends out of sight, while
+// the frame last read (where the system gathered the window) is in view. The window is
+// read once the last write is through, so that the reveal judges it by where it stands.
+void Tiler::giveUpMoves(const ManagedWindow& window) {
+    const bool moving = animator->movesUnderWay().contains(window.id());
+    animator->cancel(window.id(), [weak = weak_from_this(), handle = window.handle, moving] {
+        if (!moving) return;
+        handle->queue.async([weak, handle] {
+            auto frame = ax::frame(handle->element);
+            if (!frame) return;
+            DispatchQueue::main().async([weak, id = handle->id, read = *frame] {
+                auto tiler = weak.lock();
+                auto managed = tiler ? tiler->window(id) : nullptr;
+                // A newer move has a read-back of its own.
+                if (managed && !managed->target) managed->frame = read;
+            });
+        });
+    });
+}
+
 // A window that does not tile but shows while a placeholder waits for its application
 // answers the placeholder, whose tile then goes soon.
-void Tiler::answerPlaceholders(const WindowInfo& info, const AppHandle& app,
-                               const WindowNumbers& onScreen) {
+void Tiler::answerPlaceholders(const WindowInfo& info, const AppHandle& app, const WindowNumbers& onScreen) {
     if (!initialScanDone || !onScreen.contains(info.id) || info.minimized || !app.bundleID) return;
     auto running = NSRunningApplication::withProcessIdentifier(app.pid);
     if (running && !running->isFinishedLaunching()) return;
@@ -232,6 +252,9 @@ bool Tiler::leaveTile(ManagedWindow& window, const WindowInfo& info, const Place
         away.left(id, placed.space, placed.display, *layout, *why, now);
     removeFromLayouts(id);
     window.target.reset();
+    // Minimized, full screen or out of view, it is sent nowhere any more: a placing still
+    // retrying would write where its tile was, even where no display is by then.
+    giveUpMoves(window);
     return true;
 }
 
