@@ -483,8 +483,9 @@ private:
                 kept.insert(id);
         const std::vector<uint32_t> all = before.windows(), back = now.windows();
         const bool joined = std::ranges::any_of(back, [&](uint32_t id) { return !kept.contains(id); });
-        // A window new to three windows makes a grid of them, as it does while running.
-        if (kept.empty() || (joined && kept.size() == 3)) return;
+        // A window new to three windows makes a grid of them, as it does while running,
+        // whether or not one of the three was itself moved for room: four windows in all.
+        if (kept.empty() || (joined && (kept.size() == 3 || back.size() == 4))) return;
         const std::string where = fmt::format("in Workspace {} of display {}", space + 1, display);
         if (columnsOf(before, kept) != columnsOf(now, kept))
             fail(fmt::format("the columns {} were {} before the restart, {} after", where,
