@@ -190,9 +190,7 @@ bool Tiler::takeOverTab(ManagedWindow& window, const WindowInfo& info, const Win
 // the frame last read (where the system gathered the window) is in view. The window is
 // read once the last write is through, so that the reveal judges it by where it stands.
 void Tiler::giveUpMoves(const ManagedWindow& window) {
-    const bool moving = animator->movesUnderWay().contains(window.id());
-    animator->cancel(window.id(), [weak = weak_from_this(), handle = window.handle, moving] {
-        if (!moving) return;
+    animator->cancel(window.id(), [weak = weak_from_this(), handle = window.handle] {
         handle->queue.async([weak, handle] {
             auto frame = ax::frame(handle->element);
             if (!frame) return;
