@@ -35,6 +35,8 @@ constexpr double arrivingSeconds = 2.0;
 // a little after.
 constexpr double offScreenGrace = 0.6;
 constexpr double offScreenRescan = 0.65;
+// How long after its settling time a window that left its tile meanwhile is read again.
+constexpr double landedRead = 0.5;
 // How long a placeholder waits after a window that doesn't tile answered it.
 constexpr double windowLikeAnswerWait = 1.5;
 constexpr double otherAnswerWait = 0.4;
@@ -191,15 +193,31 @@ bool Tiler::takeOverTab(ManagedWindow& window, const WindowInfo& info, const Win
 // read once the last write is through, so that the reveal judges it by where it stands.
 void Tiler::giveUpMoves(const ManagedWindow& window) {
     animator->cancel(window.id(), [weak = weak_from_this(), handle = window.handle] {
-        handle->queue.async([weak, handle] {
-            auto frame = ax::frame(handle->element);
-            if (!frame) return;
-            DispatchQueue::main().async([weak, id = handle->id, read = *frame] {
-                auto tiler = weak.lock();
-                auto managed = tiler ? tiler->window(id) : nullptr;
-                // A newer move has a read-back of its own.
-                if (managed && !managed->target) managed->frame = read;
-            });
+        DispatchQueue::main().async([weak, handle] {
+            if (auto tiler = weak.lock()) tiler->readWhereLeft(handle, 0);
+        });
+    });
+}
+
+// The element is read on the window's queue, after every write handed to it before, even
+// where no list shows the window (on a Space not shown). A newer move that gave the window
+// a target has a read-back of its own.
+void Tiler::readWhereLeft(const std::shared_ptr<WindowHandle>& handle, double after) {
+    const double due = CACurrentMediaTime() + after;
+    double& last = leftUnread[handle->id];
+    last = std::max(last, due);
+    handle->queue.asyncAfter(DispatchTime::now() + after, [weak = weak_from_this(), handle, due] {
+        auto frame = ax::frame(handle->element);
+        if (!frame) return;
+        DispatchQueue::main().async([weak, id = handle->id, read = *frame, due] {
+            auto tiler = weak.lock();
+            auto managed = tiler ? tiler->window(id) : nullptr;
+            if (!managed) return;
+            if (!managed->target) managed->frame = read;
+            // An earlier read may have come before the last writes landed.
+            if (auto unread = tiler->leftUnread.find(id);
+                unread != tiler->leftUnread.end() && unread->second <= due)
+                tiler->leftUnread.erase(unread);
         });
     });
 }
@@ -253,6 +271,10 @@ bool Tiler::leaveTile(ManagedWindow& window, const WindowInfo& info, const Place
     // Minimized, full screen or out of view, it is sent nowhere any more: a placing still
     // retrying would write where its tile was, even where no display is by then.
     giveUpMoves(window);
+    // Writes of its last placing may still be landing, an application applying them late (a
+    // centring for a size read back before it took the new one, say): it is read again once
+    // they have, so that tiling stops with it judged by where it stands.
+    if (isSettling(id, now)) readWhereLeft(window.handle, settlingUntil.at(id) - now + landedRead);
     return true;
 }
 

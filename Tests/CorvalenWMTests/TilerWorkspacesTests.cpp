@@ -211,6 +211,30 @@ TEST_F(TilerWorkspaces, AWindowThatLeavesItsTileIsMovedNoFurther) {
     EXPECT_TRUE(moved.contains(frameOf(c))) << NSStringFromRect(frameOf(c));
 }
 
+// A late application's window is placed, read back at its old size before it took the new
+// one, and centred for that size: above the display. Its application hides before the
+// put-back, the window goes to a Space not shown, and it left its tile unread since those
+// writes landed. Tiling stops, and it comes back.
+TEST_F(TilerWorkspaces, AWindowLeftOutOfSightAsItsApplicationHidComesBackWhenTilingStops) {
+    desktop.setQuirks(c, {.writeDelay = 0.2, .staleReads = 1});
+    start();
+    arrange(0, uuid(0), {{c, a, b, d}});
+    tiler->relayout(false);
+    settle(0.05);
+    desktop.hide(app);
+    tiler->scheduleScan(tiler->apps.at(app), {0});
+    settle(0.05);
+    desktop.moveToSpaces(c, {desktop.addSpace(left)});  // where no list shows it
+    settle(0.25);
+    ASSERT_FALSE(tiler->place(c));
+    ASSERT_LT(frameOf(c).maxY(), 0);
+    tiler->enabled = false;
+    tiler->revealHiddenWindows();
+    settle();
+    const CGRect seen = Display::current().front().frame.intersection(frameOf(c));
+    EXPECT_TRUE(seen.width() > 40 && seen.height() > 40) << NSStringFromRect(frameOf(c));
+}
+
 // Quitting waits, main thread blocked, for the windows back: the completion must not
 // need the main queue, and waits no longer than `revealWait`.
 TEST_F(TilerWorkspaces, QuittingWaitsForTheWindowsBackButNeverLongerThanTheLimit) {
