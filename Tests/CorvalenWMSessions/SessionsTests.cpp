@@ -439,12 +439,26 @@ TEST(Sessions, AMoveBegunAfterAReleaseIsNoDrag) {
 
 // A glide to a tile on a display unplugged a moment before went on past where the system
 // gathered the window; the window was then taken for the sibling of a new tab, its glide
-// given up, and tiling stopped with it out of sight, believed where it was gathered. Played
-// on, a restart found a window new to three of a layout, one of them moved for room, and
-// made a grid of the four, as it does while running.
-TEST(Sessions, AWindowWhoseGlideWasGivenUpIsJudgedByWhereItStands) {
-    EXPECT_TRUE(passes(710014210, 77));
+// given up, and tiling stopped with it out of sight, believed where it was gathered.
+TEST(Sessions, AWindowWhoseGlideWasGivenUpIsJudgedByWhereItStands) { EXPECT_TRUE(passes(710014210, 77)); }
+
+// A late application's new window was centred beside its tile for a size read back before
+// it took the new one; the application hid before the put-back, and the window left its
+// tile out of sight on a Space not shown, unread since: tiling stopped, or the application
+// quit, with it there.
+TEST(Sessions, AWindowLeftOutOfSightAsItsApplicationHidComesBackWhenTilingStops) {
+    EXPECT_TRUE(passes(750012601, 177));
+    EXPECT_TRUE(passes(750012601, 179));
+}
+
+// A restart found a window new to three windows of a layout and made a grid of the four, as
+// it does while running: three kept and one moved for room, or three read back before the
+// rest; or three saved as they were before a window held for its burst at the quit joined.
+TEST(Sessions, AFourthWindowMakesAGridOfThreeWhateverTheOrderTheyComeBackIn) {
     EXPECT_TRUE(passes(710014210, 172));
+    EXPECT_TRUE(passes(750014803, 135));
+    EXPECT_TRUE(passes(750012570, 171));
+    EXPECT_TRUE(passes(750000142, 192));
 }
 
 // Long local runs and replays, from the environment; nothing without it.
