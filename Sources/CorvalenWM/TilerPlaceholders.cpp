@@ -133,6 +133,7 @@ void Tiler::stopExpecting(const std::optional<std::string>& bundleID, std::optio
     if (matching.empty()) return;
     giveUp(matching, why);
     relayout(true);
+    persist();
 }
 
 void Tiler::schedulePlaceholderCheck() {
@@ -181,7 +182,12 @@ void Tiler::checkPlaceholders() {
     }
     if (!answered.empty()) giveUp(answered, "it showed a window that doesn't tile instead");
     if (!unanswered.empty()) giveUp(unanswered, "no window came");
-    if (!answered.empty() || !unanswered.empty()) relayout(true);
+    if (!answered.empty() || !unanswered.empty()) {
+        relayout(true);
+        // A grid made for a tile that went can no longer be undone once the columns changed
+        // since: the windows keep it, and a restart must too.
+        persist();
+    }
     schedulePlaceholderCheck();
 }
 

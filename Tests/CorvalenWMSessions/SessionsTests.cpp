@@ -461,6 +461,11 @@ TEST(Sessions, AFourthWindowMakesAGridOfThreeWhateverTheOrderTheyComeBackIn) {
     EXPECT_TRUE(passes(750000142, 192));
 }
 
+// Three windows made a grid with a tile held for an application; a second tile joined a
+// column, and the first was let go as its application quit: the grid stayed, but was never
+// saved, and the restart after a quit laid the three out as they were before it.
+TEST(Sessions, WhatATileLetGoLeavesIsSaved) { EXPECT_TRUE(passes(751013968, 126)); }
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
