@@ -118,6 +118,9 @@ void Tiler::expectWindow(const std::string& bundleID, bool another, std::optiona
         if (ofApp(*managed)) entry->existing.insert(windowID);
     expected.push_back(std::move(entry));
     relayout(true);
+    // Saved as the windows would stand without the tile: a grid made for an earlier tile
+    // that this one joined can no longer be undone.
+    persist();
     schedulePlaceholderCheck();
     tilerLog().log("holding a tile for %{public}s in space %ld", bundleID, int64_t{currentSpace} + 1);
 }

@@ -462,9 +462,12 @@ TEST(Sessions, AFourthWindowMakesAGridOfThreeWhateverTheOrderTheyComeBackIn) {
 }
 
 // Three windows made a grid with a tile held for an application; a second tile joined a
-// column, and the first was let go as its application quit: the grid stayed, but was never
-// saved, and the restart after a quit laid the three out as they were before it.
-TEST(Sessions, WhatATileLetGoLeavesIsSaved) { EXPECT_TRUE(passes(751013968, 126)); }
+// column, and the grid could no longer be undone: it was never saved, neither then nor as
+// the first tile was let go, and the restart after a quit laid the three out as before it.
+TEST(Sessions, AGridATileMadeIsSavedOnceItCanNoLongerBeUndone) {
+    EXPECT_TRUE(passes(751013968, 126));
+    EXPECT_TRUE(passes(760001677, 118));
+}
 
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
