@@ -244,6 +244,9 @@ private:
     };
     std::map<uint32_t, BackParked> backParked;
     double lastDrag = -100;
+    // When the tiler last stopped counting tiles that vanished together as covered.
+    bool wasCovered = false;
+    double coverEnded = -100;
     // The queues of the applications tracked while the first scan has not ended.
     std::map<int32_t, DispatchQueue> firstScanQueues;
     // The frames of the displays from each time on, as they were arranged.
@@ -276,6 +279,7 @@ private:
             if (delegate)
                 std::erase_if(revealedUnanswered, [this](uint32_t id) { return tiler().window(id); });
             noteAnswersDue();
+            noteCoverEnded();
             for (auto& [pid, app] : running) {
                 if (app.hungUntil && now() >= app.hungUntil) setHung(pid, false);
                 if (app.slowUntil && now() >= app.slowUntil) {
@@ -286,6 +290,11 @@ private:
                 }
             }
         }
+    }
+    void noteCoverEnded() {
+        const bool covered = delegate && delegate->tiler && tiler().wasCovered;
+        if (wasCovered && !covered) coverEnded = now();
+        wasCovered = covered;
     }
     void setHung(int32_t pid, bool hung) {
         Running& app = running.at(pid);
@@ -1009,9 +1018,13 @@ private:
     // The ghost check that may find a window gone comes after the window has settled from
     // the tiler's last move (from the parking spot, say): every 2 s, give or take 0.5 s, with
     // its application's rescan 0.03 s later.
+    // So does the one after a cover of tiles that vanished together ends: until then they keep
+    // their tiles.
     bool ghostPassPending(uint32_t id) {
+        constexpr double pass = 2.5 + 0.03 + 0.1;
         auto settled = tiler().settlingUntil.find(id);
-        return settled != tiler().settlingUntil.end() && now() - settled->second < 2.5 + 0.03 + 0.1;
+        return (settled != tiler().settlingUntil.end() && now() - settled->second < pass) ||
+               now() - coverEnded < pass;
     }
 
     // After a quiet spell: no window lost, none held that is gone, and every window where

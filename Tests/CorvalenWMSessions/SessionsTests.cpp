@@ -469,6 +469,13 @@ TEST(Sessions, AGridATileMadeIsSavedOnceItCanNoLongerBeUndone) {
     EXPECT_TRUE(passes(760001677, 118));
 }
 
+// Two windows closed silently together, the tiles they left counted as covered for 20 s; the
+// session ended as the cover did, and the gone windows were judged before the ghost pass
+// that lets them go.
+TEST(Sessions, WindowsGoneUnderACoverAreJudgedAfterTheGhostPassThatEndsIt) {
+    EXPECT_TRUE(passes(752006943, 200));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
