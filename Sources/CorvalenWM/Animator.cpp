@@ -72,19 +72,25 @@ void Animator::run(std::vector<Move> moves, std::function<void()> completion) {
     });
 }
 
-void Animator::cancelAll() { cancelMoves(std::nullopt); }
+void Animator::cancelAll() { cancelMoves(std::nullopt, nullptr); }
 
-void Animator::cancel(uint32_t id) { cancelMoves(id); }
+void Animator::cancel(uint32_t id, std::function<void()> ifMoving) { cancelMoves(id, std::move(ifMoving)); }
 
-void Animator::cancelMoves(std::optional<uint32_t> id) {
+void Animator::cancelMoves(std::optional<uint32_t> id, std::function<void()> ifMoving) {
     // On the animator's queue, after every batch asked for before has been given its tokens.
-    queue.async([self = shared_from_this(), id] {
-        self->latest.withLock([id](auto& tokens) { id ? void(tokens.erase(*id)) : tokens.clear(); });
+    queue.async([self = shared_from_this(), id, ifMoving = std::move(ifMoving)] {
+        const bool moving = self->latest.withLock([id](auto& tokens) {
+            if (id) return tokens.erase(*id) > 0;
+            const bool any = !tokens.empty();
+            tokens.clear();
+            return any;
+        });
         if (id)
             self->running.erase(*id);
         else
             self->running.clear();
         self->updateTimer();
+        if (moving && ifMoving) ifMoving();
     });
 }
 

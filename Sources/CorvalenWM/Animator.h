@@ -88,14 +88,16 @@ public:
     // again or reports, and each window stays where its last write left it. Moves asked
     // for afterwards run as usual.
     void cancelAll();
-    // The same for one window's moves.
-    void cancel(uint32_t id);
+    // The same for one window's moves. `ifMoving`, when given and a move of the window had
+    // not ended, is called on the animator's queue once none can write any more but frames
+    // already handed to the window's queue: work it puts there runs after the last write.
+    void cancel(uint32_t id, std::function<void()> ifMoving = nullptr);
     // The windows with a move not ended yet: gliding, placing, or waiting to try again.
     std::set<uint32_t> movesUnderWay() const;
 
 private:
     // The moves of one window, or of every window.
-    void cancelMoves(std::optional<uint32_t> id);
+    void cancelMoves(std::optional<uint32_t> id, std::function<void()> ifMoving);
     // Calls a batch's completion once the last piece of work of its moves lets it go.
     struct Batch {
         std::function<void()> completion;

@@ -295,6 +295,10 @@ private:
     // that does not tile without a place, and a placed one that leaves its tile.
     bool tileArrival(ManagedWindow& window, const WindowInfo& info, const WindowNumbers& onScreen);
     bool takeOverTab(ManagedWindow& window, const WindowInfo& info, const WindowNumbers& onScreen);
+    // Cancels the window's moves and reads where they left it, into its record.
+    void giveUpMoves(const ManagedWindow& window);
+    // Notes the window in `leftUnread` and reads it `after` seconds from now.
+    void readWhereLeft(const std::shared_ptr<WindowHandle>& handle, double after);
     void answerPlaceholders(const WindowInfo& info, const AppHandle& app, const WindowNumbers& onScreen);
     bool leaveTile(ManagedWindow& window, const WindowInfo& info, const Placement& placed,
                    const WindowNumbers& onScreen, bool appHidden);
@@ -752,6 +756,10 @@ public:
     std::map<uint32_t, ParkedArrival> parkedOnArrival = {};
     // Windows sent to their planned tiles as they arrived, until relayout gives them a target.
     std::map<uint32_t, SentArrival> sentOnArrival = {};
+    // Windows that left their tiles, or went behind a tab, while writes of the tiler's may still
+    // have been landing, until the last read asked for (due at the time kept) finds where they
+    // stand: the reveal brings them back.
+    std::map<uint32_t, double> leftUnread = {};
     std::optional<ActivationNote> summonActivation = std::nullopt;
     std::optional<ActivationNote> dockClick = std::nullopt;
     std::optional<double> dockMenuOpenedAt = std::nullopt;

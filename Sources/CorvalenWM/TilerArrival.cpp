@@ -35,6 +35,8 @@ constexpr double arrivingSeconds = 2.0;
 // a little after.
 constexpr double offScreenGrace = 0.6;
 constexpr double offScreenRescan = 0.65;
+// How long after its settling time a window that left its tile meanwhile is read again.
+constexpr double landedRead = 0.5;
 // How long a placeholder waits after a window that doesn't tile answered it.
 constexpr double windowLikeAnswerWait = 1.5;
 constexpr double otherAnswerWait = 0.4;
@@ -176,7 +178,7 @@ bool Tiler::takeOverTab(ManagedWindow& window, const WindowInfo& info, const Win
     // The sibling now waits behind the tab, placed nowhere: a placing of it still retrying
     // would land wherever its tile was, even where no display is any more, with nothing
     // left to correct it.
-    animator->cancel(sibling.id());
+    giveUpMoves(sibling);
     offScreenSince.erase(sibling.id());
     // Tiled again, the tab has spent any spot it left earlier: kept, it would have the
     // tab's moves, the user's drags too, taken for a return from away and ignored.
@@ -185,10 +187,44 @@ bool Tiler::takeOverTab(ManagedWindow& window, const WindowInfo& info, const Win
     return true;
 }
 
+// A move given up half way leaves the window where its last frame landed, which the
+// tiler never read: a glide to a display unplugged moments ago ends out of sight, while
+// the frame last read (where the system gathered the window) is in view. The window is
+// read once the last write is through, so that the reveal judges it by where it stands.
+void Tiler::giveUpMoves(const ManagedWindow& window) {
+    animator->cancel(window.id(), [weak = weak_from_this(), handle = window.handle] {
+        DispatchQueue::main().async([weak, handle] {
+            if (auto tiler = weak.lock()) tiler->readWhereLeft(handle, 0);
+        });
+    });
+}
+
+// The element is read on the window's queue, after every write handed to it before, even
+// where no list shows the window (on a Space not shown). A newer move that gave the window
+// a target has a read-back of its own.
+void Tiler::readWhereLeft(const std::shared_ptr<WindowHandle>& handle, double after) {
+    const double due = CACurrentMediaTime() + after;
+    double& last = leftUnread[handle->id];
+    last = std::max(last, due);
+    handle->queue.asyncAfter(DispatchTime::now() + after, [weak = weak_from_this(), handle, due] {
+        auto frame = ax::frame(handle->element);
+        if (!frame) return;
+        DispatchQueue::main().async([weak, id = handle->id, read = *frame, due] {
+            auto tiler = weak.lock();
+            auto managed = tiler ? tiler->window(id) : nullptr;
+            if (!managed) return;
+            if (!managed->target) managed->frame = read;
+            // An earlier read may have come before the last writes landed.
+            if (auto unread = tiler->leftUnread.find(id);
+                unread != tiler->leftUnread.end() && unread->second <= due)
+                tiler->leftUnread.erase(unread);
+        });
+    });
+}
+
 // A window that does not tile but shows while a placeholder waits for its application
 // answers the placeholder, whose tile then goes soon.
-void Tiler::answerPlaceholders(const WindowInfo& info, const AppHandle& app,
-                               const WindowNumbers& onScreen) {
+void Tiler::answerPlaceholders(const WindowInfo& info, const AppHandle& app, const WindowNumbers& onScreen) {
     if (!initialScanDone || !onScreen.contains(info.id) || info.minimized || !app.bundleID) return;
     auto running = NSRunningApplication::withProcessIdentifier(app.pid);
     if (running && !running->isFinishedLaunching()) return;
@@ -232,6 +268,13 @@ bool Tiler::leaveTile(ManagedWindow& window, const WindowInfo& info, const Place
         away.left(id, placed.space, placed.display, *layout, *why, now);
     removeFromLayouts(id);
     window.target.reset();
+    // Minimized, full screen or out of view, it is sent nowhere any more: a placing still
+    // retrying would write where its tile was, even where no display is by then.
+    giveUpMoves(window);
+    // Writes of its last placing may still be landing, an application applying them late (a
+    // centring for a size read back before it took the new one, say): it is read again once
+    // they have, so that tiling stops with it judged by where it stands.
+    if (isSettling(id, now)) readWhereLeft(window.handle, settlingUntil.at(id) - now + landedRead);
     return true;
 }
 

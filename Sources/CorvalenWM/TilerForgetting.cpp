@@ -51,6 +51,7 @@ void Tiler::forget(uint32_t id, bool) {
     prePlaced.erase(id);
     parkedOnArrival.erase(id);
     sentOnArrival.erase(id);
+    leftUnread.erase(id);
     headedBack.erase(id);
     stashed.erase(id);
     hiddenFloating.erase(id);

@@ -118,6 +118,9 @@ void Tiler::expectWindow(const std::string& bundleID, bool another, std::optiona
         if (ofApp(*managed)) entry->existing.insert(windowID);
     expected.push_back(std::move(entry));
     relayout(true);
+    // Saved as the windows would stand without the tile: a grid made for an earlier tile
+    // that this one joined can no longer be undone.
+    persist();
     schedulePlaceholderCheck();
     tilerLog().log("holding a tile for %{public}s in space %ld", bundleID, int64_t{currentSpace} + 1);
 }
@@ -133,6 +136,7 @@ void Tiler::stopExpecting(const std::optional<std::string>& bundleID, std::optio
     if (matching.empty()) return;
     giveUp(matching, why);
     relayout(true);
+    persist();
 }
 
 void Tiler::schedulePlaceholderCheck() {
@@ -181,7 +185,12 @@ void Tiler::checkPlaceholders() {
     }
     if (!answered.empty()) giveUp(answered, "it showed a window that doesn't tile instead");
     if (!unanswered.empty()) giveUp(unanswered, "no window came");
-    if (!answered.empty() || !unanswered.empty()) relayout(true);
+    if (!answered.empty() || !unanswered.empty()) {
+        relayout(true);
+        // A grid made for a tile that went can no longer be undone once the columns changed
+        // since: the windows keep it, and a restart must too.
+        persist();
+    }
     schedulePlaceholderCheck();
 }
 

@@ -148,11 +148,14 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
     };
     // Besides parked windows, those sent where no display is now: a display moved or
     // unplugged while they were on their way, or before its refresh relaid them out; and
-    // those last seen out of sight though their target is not, a move to it having failed.
-    // Windows held out of sight as they arrived come back with their own note, below.
+    // those last seen out of sight though their target is not, a move to it having failed;
+    // and those that left their tiles while the tiler's writes may still have been landing,
+    // not read since. Windows held out of sight as they arrived come back with their own
+    // note, below.
     auto stranded = [this, &shown](const ManagedWindow& managed) {
         return !managed.hidden && !managed.fullScreen && !parkedOnArrival.contains(managed.id()) &&
-               (!inSight(managed.targetOrFrame(), shown) || !inSight(managed.frame, shown));
+               (!inSight(managed.targetOrFrame(), shown) || !inSight(managed.frame, shown) ||
+                leftUnread.contains(managed.id()));
     };
     const double now = CACurrentMediaTime();
     for (const auto& layouts : spaces)
@@ -229,6 +232,7 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
         }
     }
     sentOnArrival.clear();
+    leftUnread.clear();
 
     DispatchSemaphore done;
     animator->run(std::move(moves), [done] { done.signal(); });

@@ -244,6 +244,9 @@ private:
     };
     std::map<uint32_t, BackParked> backParked;
     double lastDrag = -100;
+    // When the tiler last stopped counting tiles that vanished together as covered.
+    bool wasCovered = false;
+    double coverEnded = -100;
     // The queues of the applications tracked while the first scan has not ended.
     std::map<int32_t, DispatchQueue> firstScanQueues;
     // The frames of the displays from each time on, as they were arranged.
@@ -276,6 +279,7 @@ private:
             if (delegate)
                 std::erase_if(revealedUnanswered, [this](uint32_t id) { return tiler().window(id); });
             noteAnswersDue();
+            noteCoverEnded();
             for (auto& [pid, app] : running) {
                 if (app.hungUntil && now() >= app.hungUntil) setHung(pid, false);
                 if (app.slowUntil && now() >= app.slowUntil) {
@@ -286,6 +290,11 @@ private:
                 }
             }
         }
+    }
+    void noteCoverEnded() {
+        const bool covered = delegate && delegate->tiler && tiler().wasCovered;
+        if (wasCovered && !covered) coverEnded = now();
+        wasCovered = covered;
     }
     void setHung(int32_t pid, bool hung) {
         Running& app = running.at(pid);
@@ -444,7 +453,7 @@ private:
         std::set<uint32_t> unsettled = held;
         unsettled.merge(movedForRoomSince(started));
         for (const auto& [where, before] : arranged)
-            checkArrangedAgain(where.first, where.second, before, unsettled);
+            checkArrangedAgain(where.first, where.second, before, unsettled, started);
         TimeBack::Tally now = TimeBackLedger::shared().week();
         for (const auto& [action, count] : counted.counts)
             if (now[action] < count)
@@ -467,12 +476,28 @@ private:
         return moved;
     }
 
+    // Whether a window the layout did not keep from before the restart (new to it, or moved
+    // for room) was tiled in it while it held three windows: the fourth makes a grid of them,
+    // as it does while running, whatever order the restarted tiler read the others in.
+    bool gridMadeSince(double since, int space, const std::string& display, const std::set<uint32_t>& kept) {
+        std::set<uint32_t> tiled;
+        for (const OSLogEntry& entry : platform.log.entries()) {
+            unsigned id = 0;
+            if (entry.mediaTime < since || entry.category != "tiler" ||
+                std::sscanf(entry.composedMessage.c_str(), "tiling window %u", &id) != 1 ||
+                tiler().place(id) != Placement{space, display} || !tiled.insert(id).second)
+                continue;
+            if (!kept.contains(id) && tiled.size() == 4) return true;
+        }
+        return false;
+    }
+
     // The windows of a layout from before a restart that are back in it stand in the
     // same columns and order; when all of them and no others are back, every column and
     // row has its share again, and a narrowed arrangement its size. Windows still held
     // for a burst, or moved for room, are left out.
     void checkArrangedAgain(int space, const std::string& display, const Layout& before,
-                            const std::set<uint32_t>& held) {
+                            const std::set<uint32_t>& held, double since) {
         const Layout* found = tiler().layoutAt(space, display);
         if (!found) return;
         const Layout now = found->withoutPlaceholders();
@@ -483,8 +508,13 @@ private:
                 kept.insert(id);
         const std::vector<uint32_t> all = before.windows(), back = now.windows();
         const bool joined = std::ranges::any_of(back, [&](uint32_t id) { return !kept.contains(id); });
-        // A window new to three windows makes a grid of them, as it does while running.
-        if (kept.empty() || (joined && kept.size() == 3)) return;
+        // A window new to three windows makes a grid of them, as it does while running. So did
+        // one still held for its burst at the quit, which saves nothing of a burst not ended:
+        // the next run has the three as they were saved before it came.
+        const auto heldHere = std::ranges::count_if(all, [&](uint32_t id) { return held.contains(id); });
+        if (kept.empty() || (heldHere > 0 && all.size() - heldHere == 3) ||
+            (joined && (kept.size() == 3 || gridMadeSince(since, space, display, kept))))
+            return;
         const std::string where = fmt::format("in Workspace {} of display {}", space + 1, display);
         if (columnsOf(before, kept) != columnsOf(now, kept))
             fail(fmt::format("the columns {} were {} before the restart, {} after", where,
@@ -988,9 +1018,13 @@ private:
     // The ghost check that may find a window gone comes after the window has settled from
     // the tiler's last move (from the parking spot, say): every 2 s, give or take 0.5 s, with
     // its application's rescan 0.03 s later.
+    // So does the one after a cover of tiles that vanished together ends: until then they keep
+    // their tiles.
     bool ghostPassPending(uint32_t id) {
+        constexpr double pass = 2.5 + 0.03 + 0.1;
         auto settled = tiler().settlingUntil.find(id);
-        return settled != tiler().settlingUntil.end() && now() - settled->second < 2.5 + 0.03 + 0.1;
+        return (settled != tiler().settlingUntil.end() && now() - settled->second < pass) ||
+               now() - coverEnded < pass;
     }
 
     // After a quiet spell: no window lost, none held that is gone, and every window where

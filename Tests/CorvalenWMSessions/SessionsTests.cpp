@@ -167,9 +167,7 @@ TEST(Sessions, WindowsComeBackOnTheDisplaysThereWhenTheyAreRevealed) {
 
 // A window full screen while its display was unplugged left full screen for the frame it
 // had on the display that was gone.
-TEST(Sessions, AWindowLeavingFullScreenAfterItsDisplayWentStaysInSight) {
-    EXPECT_TRUE(passes(10000686, 9));
-}
+TEST(Sessions, AWindowLeavingFullScreenAfterItsDisplayWentStaysInSight) { EXPECT_TRUE(passes(10000686, 9)); }
 
 // A parked window whose application stopped listing it for a while was forgotten and read
 // again as a new window standing at the hiding spot; not known as parked, it stayed there
@@ -228,9 +226,7 @@ TEST(Sessions, AWindowADisplayLeftOutOfSightWhileTilingWasPausedIsNotTheTilers) 
 
 // A slow application's new window was sent to the tile planned for it on a display that
 // went before the move reached it; the tiler had not read it yet when tiling stopped.
-TEST(Sessions, AWindowSentToItsTileAsItArrivedComesBackWhenTilingStops) {
-    EXPECT_TRUE(passes(20004123, 76));
-}
+TEST(Sessions, AWindowSentToItsTileAsItArrivedComesBackWhenTilingStops) { EXPECT_TRUE(passes(20004123, 76)); }
 
 // A window that went full screen while parked left it, while tiling was paused or on a
 // Space not shown, for its parked frame: the reveal had written positions, which a
@@ -251,7 +247,6 @@ TEST(Sessions, AWindowStillBeingPlacedWhenTilingStopsEndsInItsTile) {
 // place), stayed out of sight after the quit.
 TEST(Sessions, AWindowLastSeenOutOfSightComesBackWhenTilingStops) { EXPECT_TRUE(passes(20010348, 156)); }
 
-// Long local runs and replays, from the environment; nothing without it.
 // A window grabbed while it still glided into its tile was dragged unheard (its changes
 // taken for the glide's echoes), so its drop was never handled and it stayed where it
 // was let go.
@@ -303,7 +298,6 @@ TEST(Sessions, AWindowRestoredOutOfViewIsTiledOnceItShows) { EXPECT_TRUE(passes(
 // unheard, and the window kept its tile in a Workspace out of sight.
 TEST(Sessions, NoticesAHungApplicationCouldNotTakeAreAskedAgain) { EXPECT_TRUE(passes(60003589, 40)); }
 
-// Long local runs and replays, from the environment; nothing without it.
 // A relayout late in a quiet spell: the animator was done with a window whose application
 // applies its writes late, and the frame was judged before the last write had landed (or
 // before the read-back after it had put back a window centred for a size not yet taken).
@@ -365,9 +359,7 @@ TEST(Sessions, AWindowPressedOffItsTileIsDropped) {
 // A full-screen window's application quit: its Space stayed on the display, hiding the
 // windows of the Space it came from; once the display went, one of them came into view
 // with no notice the tiler takes for a window to tile.
-TEST(Sessions, AFullScreenWindowThatClosesTakesItsSpaceWithIt) {
-    EXPECT_TRUE(passes(90007999, 197));
-}
+TEST(Sessions, AFullScreenWindowThatClosesTakesItsSpaceWithIt) { EXPECT_TRUE(passes(90007999, 197)); }
 
 // Tiling paused while a hung application's window still had a placing to retry; its display
 // was unplugged, and the retry, answered once the application woke, put the window where that
@@ -445,6 +437,46 @@ TEST(Sessions, AMoveBegunAfterAReleaseIsNoDrag) {
     EXPECT_TRUE(passes(710009439, 195));
 }
 
+// A glide to a tile on a display unplugged a moment before went on past where the system
+// gathered the window; the window was then taken for the sibling of a new tab, its glide
+// given up, and tiling stopped with it out of sight, believed where it was gathered.
+TEST(Sessions, AWindowWhoseGlideWasGivenUpIsJudgedByWhereItStands) { EXPECT_TRUE(passes(710014210, 77)); }
+
+// A late application's new window was centred beside its tile for a size read back before
+// it took the new one; the application hid before the put-back, and the window left its
+// tile out of sight on a Space not shown, unread since: tiling stopped, or the application
+// quit, with it there.
+TEST(Sessions, AWindowLeftOutOfSightAsItsApplicationHidComesBackWhenTilingStops) {
+    EXPECT_TRUE(passes(750012601, 177));
+    EXPECT_TRUE(passes(750012601, 179));
+}
+
+// A restart found a window new to three windows of a layout and made a grid of the four, as
+// it does while running: three kept and one moved for room, or three read back before the
+// rest; or three saved as they were before a window held for its burst at the quit joined.
+TEST(Sessions, AFourthWindowMakesAGridOfThreeWhateverTheOrderTheyComeBackIn) {
+    EXPECT_TRUE(passes(710014210, 172));
+    EXPECT_TRUE(passes(750014803, 135));
+    EXPECT_TRUE(passes(750012570, 171));
+    EXPECT_TRUE(passes(750000142, 192));
+}
+
+// Three windows made a grid with a tile held for an application; a second tile joined a
+// column, and the grid could no longer be undone: it was never saved, neither then nor as
+// the first tile was let go, and the restart after a quit laid the three out as before it.
+TEST(Sessions, AGridATileMadeIsSavedOnceItCanNoLongerBeUndone) {
+    EXPECT_TRUE(passes(751013968, 126));
+    EXPECT_TRUE(passes(760001677, 118));
+}
+
+// Two windows closed silently together, the tiles they left counted as covered for 20 s; the
+// session ended as the cover did, and the gone windows were judged before the ghost pass
+// that lets them go.
+TEST(Sessions, WindowsGoneUnderACoverAreJudgedAfterTheGhostPassThatEndsIt) {
+    EXPECT_TRUE(passes(752006943, 200));
+}
+
+// Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");

@@ -1,6 +1,7 @@
 #include "CorvalenWM/Animator.h"
 
 #include <algorithm>
+#include <map>
 
 #include "TestSupport.h"
 
@@ -282,6 +283,28 @@ TEST_F(AnimatorTest, AMissedPlacementIsTriedThreeMoreTimesThenLoggedOnce) {
     EXPECT_NEAR(written[2].at - written[0].at, 0.43, 1e-9);
     EXPECT_NEAR(written[3].at - written[0].at, 1.07, 1e-9);
     EXPECT_NEAR(settled.back().at - written[0].at, 1.11, 1e-9);
+}
+
+// A window's moves given up half way, a glide and a placing still retrying: neither writes
+// again nor reports. Work the caller hands the window's queue from the follow-up comes
+// after the last write, and only for a window that was still moving.
+TEST_F(AnimatorTest, MovesGivenUpWriteNoMoreAndTellWhetherTheyWereUnderWay) {
+    auto glide = move(Kind::animate), missed = stuck(), done = move(Kind::snap);
+    play({glide, missed, done}, 0.05);
+    std::map<uint32_t, size_t> writtenBefore;
+    for (const Animator::Move& moving : {glide, missed, done})
+        animator->cancel(moving.window->id, [&, moving] {
+            moving.window->queue.async(
+                [&, moving] { writtenBefore[moving.window->id] = desktop.writes(moving.window->id).size(); });
+        });
+    advance(2);
+    EXPECT_EQ(writtenBefore.size(), 2u);
+    for (const Animator::Move& moving : {glide, missed})
+        EXPECT_EQ(writtenBefore[moving.window->id], desktop.writes(moving.window->id).size());
+    EXPECT_LT(desktop.frame(glide.window->id).minX(), far.minX());
+    EXPECT_EQ(positions(missed).size(), 1u);  // the tries due at 0.1, 0.35 and 0.95 s never came
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_EQ(settled[0].id, done.window->id);
 }
 
 TEST_F(AnimatorTest, APositionOnlyMoveArrivesByItsLeftEdge) {

@@ -116,3 +116,30 @@ TEST_F(TilerPlaceholders, ADockClickHoldsATileAndStoppingLetsGoOnlyThatInstances
     settle();
     EXPECT_FALSE(tiler->placeholderCheck.isPending());  // nothing awaited: the check stops
 }
+
+// Three windows make a grid with the first awaited tile; a second tile joins a column, and
+// the grid can no longer be undone: the windows keep it, in what a restart reads too (a quit
+// saves nothing more), while the tiles wait and once they are let go.
+TEST_F(TilerPlaceholders, WindowsKeepTheGridOfATileInWhatIsSaved) {
+    int32_t notes = launch("com.apple.Notes", "Notes");
+    uint32_t a = open(notes, {100, 100, 400, 300}), b = open(notes, {100, 100, 400, 300}),
+             c = open(notes, {100, 100, 400, 300});
+    settle();
+    show(0, {{a, b, c}});
+    tiler->persist();
+    auto saved = [this] {
+        return Layout::fromJSON(storedJSON("layouts")[Tiler::placementKey(0, uuid(0))]).value().columns;
+    };
+    for (const char* awaited : {"com.example.slow", "com.example.late"}) {
+        desktop.launch({.bundleID = awaited});
+        tiler->expectWindow(awaited, false, std::nullopt, CGPoint{100, 100});
+    }
+    const Layout shown = tiler->layoutAt(0, uuid(0))->withoutPlaceholders();
+    ASSERT_EQ(shown.columns.size(), 2u);
+    EXPECT_EQ(saved(), shown.columns);
+    tiler->stopExpecting("com.example.slow", std::nullopt, "it quit");
+    settle(9);  // the other tile's 8 s wait runs out
+    ASSERT_TRUE(tiler->expected.empty());
+    EXPECT_EQ(tiler->layoutAt(0, uuid(0))->columns, shown.columns);
+    EXPECT_EQ(saved(), shown.columns);
+}

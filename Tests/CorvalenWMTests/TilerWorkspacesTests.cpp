@@ -179,6 +179,86 @@ TEST_F(TilerWorkspaces, ARevealOvertakesAParkThatIsStillTrying) {
     EXPECT_EQ(frameOf(a).origin, (CGPoint{220, 113}));
 }
 
+// Before the debounced refresh hears of a display unplugged, a glide to a tile there goes
+// on past where the system gathered the window. Carried to a Space not shown half way, the
+// window is taken for the sibling of a new tab, its glide given up: it stays where its last
+// frame landed, out of sight, and comes back in the middle of a display once tiling stops.
+TEST_F(TilerWorkspaces, AWindowTakenBehindATabOnItsWayToADisplayThatWentComesBack) {
+    start();
+    arrange(0, uuid(0), {{a}, {b}});
+    arrange(0, uuid(1), {{c}, {d}});
+    relayout();
+    arrange(0, uuid(1), {{d}, {c}});
+    tiler->relayout(true);
+    settle(0.05);
+    desktop.removeDisplay(right);  // c gathered onto the left display, and read there
+    tiler->scheduleScan(tiler->apps.at(app), {0});
+    settle(0.02);
+    desktop.moveToSpaces(c, {desktop.addSpace(left)});
+    tiler->setFocusedID(c);
+    uint32_t tab = open(app, {200, 300, 600, 400}, {.tabs = 2});
+    tiler->scheduleScan(tiler->apps.at(app), {0});
+    settle(0);
+    ASSERT_TRUE(tiler->place(tab) && !tiler->place(c));
+    settle(0.5);
+    const CGRect stood = frameOf(c);
+    ASSERT_GT(stood.minX(), 1440);
+    tiler->enabled = false;
+    tiler->revealHiddenWindows();
+    settle();
+    const CGRect visible = Display::current().front().visible;
+    EXPECT_EQ(frameOf(c).size, stood.size);
+    EXPECT_NEAR(frameOf(c).midX(), visible.midX(), 1);
+    EXPECT_NEAR(frameOf(c).midY(), visible.midY(), 1);
+}
+
+// An application that applies its writes late keeps the placing of its window retrying.
+// Minimized meanwhile, the window leaves its tile and is sent nowhere any more: carried
+// along with its display, it is not put back where that display was.
+TEST_F(TilerWorkspaces, AWindowThatLeavesItsTileIsMovedNoFurther) {
+    desktop.setQuirks(c, {.writeDelay = 0.2});
+    start();
+    arrange(0, uuid(0), {{a}, {b}});
+    arrange(0, uuid(1), {{c}, {d}});
+    relayout();
+    arrange(0, uuid(1), {{d}, {c}});
+    tiler->relayout(false);
+    settle(0.05);  // the first try missed, its write still to land; the next is due at 0.1 s
+    desktop.setMinimized(c, true);
+    tiler->scheduleScan(tiler->apps.at(app), {0});
+    settle(0);
+    ASSERT_FALSE(tiler->place(c));
+    settle(0.35);  // the first write has landed; a retry would be written by now
+    desktop.moveDisplay(right, {-1600, 0, 1600, 900});
+    settle(2);
+    const CGRect moved = Display::current().at(1).frame;
+    EXPECT_TRUE(moved.contains(frameOf(c))) << NSStringFromRect(frameOf(c));
+}
+
+// A late application's window is placed, read back at its old size before it took the new
+// one, and centred for that size: above the display. Its application hides before the
+// put-back, the window goes to a Space not shown, and it left its tile unread since those
+// writes landed. Tiling stops, and it comes back.
+TEST_F(TilerWorkspaces, AWindowLeftOutOfSightAsItsApplicationHidComesBackWhenTilingStops) {
+    desktop.setQuirks(c, {.writeDelay = 0.2, .staleReads = 1});
+    start();
+    arrange(0, uuid(0), {{c, a, b, d}});
+    tiler->relayout(false);
+    settle(0.05);
+    desktop.hide(app);
+    tiler->scheduleScan(tiler->apps.at(app), {0});
+    settle(0.05);
+    desktop.moveToSpaces(c, {desktop.addSpace(left)});  // where no list shows it
+    settle(0.25);
+    ASSERT_FALSE(tiler->place(c));
+    ASSERT_LT(frameOf(c).maxY(), 0);
+    tiler->enabled = false;
+    tiler->revealHiddenWindows();
+    settle();
+    const CGRect seen = Display::current().front().frame.intersection(frameOf(c));
+    EXPECT_TRUE(seen.width() > 40 && seen.height() > 40) << NSStringFromRect(frameOf(c));
+}
+
 // Quitting waits, main thread blocked, for the windows back: the completion must not
 // need the main queue, and waits no longer than `revealWait`.
 TEST_F(TilerWorkspaces, QuittingWaitsForTheWindowsBackButNeverLongerThanTheLimit) {

@@ -150,6 +150,23 @@ TEST_F(Calls, AreRecordedWithTimeQueueAndValue) {
     EXPECT_EQ(desktop.trail().back().queue, "com.quarnevillet.corvalen.window.7");
 }
 
+// A late application's writes land on their own once their delay is over, whatever the
+// clock read when they were made, with nothing reading the window meanwhile.
+TEST_F(Calls, LateWritesLandOnTheirOwnWhenDue) {
+    desktop.setQuirks(window, {.writeDelay = 0.2});
+    CGPoint before = desktop.frame(window).origin;
+    for (double wait : {0.1, 0.35, 0.7}) {
+        platform.dispatch.advance(wait);
+        const CGPoint to{before.x + 40, 60};
+        ASSERT_EQ(AXUIElementSetAttributeValue(element, "AXPosition", AXValueCreate(to)), AXError::success);
+        platform.dispatch.advance(0.19);
+        EXPECT_EQ(desktop.frame(window).origin, before) << wait;
+        platform.dispatch.advance(0.01);
+        EXPECT_EQ(desktop.frame(window).origin, to) << wait;
+        before = to;
+    }
+}
+
 TEST_F(Calls, FailOnDemandAndThroughTimeouts) {
     desktop.failCalls({.pid = app, .name = "AXSize", .error = AXError::failure, .times = 2});
     CFTypeRef value;
@@ -211,7 +228,8 @@ TEST_F(Calls, OneApplicationsHitsAndPressesReachOnlyItsOwnEnabledParts) {
     std::optional<AXUIElement> hit;
     EXPECT_EQ(AXUIElementCopyElementAtPosition(AXUIElementCreateApplication(app), 410, 850, &hit),
               AXError::noValue);
-    ASSERT_EQ(AXUIElementCopyElementAtPosition(AXUIElementCreateSystemWide(), 410, 850, &hit), AXError::success);
+    ASSERT_EQ(AXUIElementCopyElementAtPosition(AXUIElementCreateSystemWide(), 410, 850, &hit),
+              AXError::success);
     EXPECT_EQ(hit, desktop.partElement(item));
     uint64_t off = desktop.addElement(app, {.role = "AXMenuItem", .enabled = false});
     EXPECT_NE(AXUIElementPerformAction(*desktop.partElement(off), "AXPress"), AXError::success);

@@ -421,7 +421,8 @@ void State::writeFrame(Window& target, std::optional<CGPoint> origin, std::optio
         target.staleFrame = target.setup.frame;
         target.staleReadsLeft = quirks.staleReads;
     }
-    target.pending.push_back({now + quirks.writeDelay, origin, size});
+    const double due = now + quirks.writeDelay;
+    target.pending.push_back({due, origin, size});
     if (quirks.writeDelay <= 0) {
         settle(target, now);
         return;
@@ -430,12 +431,14 @@ void State::writeFrame(Window& target, std::optional<CGPoint> origin, std::optio
     if (!owner || !owner->queue) return;
     std::weak_ptr<State> weak = weak_from_this();
     uint64_t serial = target.serial;
-    owner->queue->asyncAfter(DispatchTime::now() + quirks.writeDelay, [weak, serial] {
+    owner->queue->asyncAfter(DispatchTime::now() + quirks.writeDelay, [weak, serial, due] {
         auto state = weak.lock();
         if (!state) return;
         {
             std::lock_guard lock(state->mutex);
-            if (Window* window = state->window(serial)) state->settle(*window, CACurrentMediaTime());
+            // The clock in whole nanoseconds may stand a hair short of the due time in seconds.
+            if (Window* window = state->window(serial))
+                state->settle(*window, std::max(CACurrentMediaTime(), due));
         }
         deliverOutbox(*state);
     });
@@ -562,7 +565,8 @@ bool has(const Display& display, uint64_t space) {
 
 // The display of the window's full-screen Space, else the first one.
 const Display* fullScreenDisplay(const std::vector<Display>& displays, const Window& window) {
-    auto found = std::ranges::find_if(displays, [&](const Display& d) { return has(d, window.fullScreenSpace); });
+    auto found =
+        std::ranges::find_if(displays, [&](const Display& d) { return has(d, window.fullScreenSpace); });
     if (found != displays.end()) return &*found;
     return displays.empty() ? nullptr : &displays.front();
 }
@@ -572,11 +576,13 @@ const Display* fullScreenDisplay(const std::vector<Display>& displays, const Win
 CGRect State::windowedFrame(const Window& window) const {
     CGRect frame = window.frameBeforeFullScreen;
     const Display* home = fullScreenDisplay(displays, window);
-    if (!home || std::ranges::any_of(displays, [&](const Display& d) { return topLeft(d.frame).intersects(frame); }))
+    if (!home ||
+        std::ranges::any_of(displays, [&](const Display& d) { return topLeft(d.frame).intersects(frame); }))
         return frame;
     CGRect area = topLeft(home->visibleFrame);
-    frame.origin = {std::clamp(frame.minX(), area.minX(), std::max(area.minX(), area.maxX() - frame.width())),
-                    std::clamp(frame.minY(), area.minY(), std::max(area.minY(), area.maxY() - frame.height()))};
+    frame.origin = {
+        std::clamp(frame.minX(), area.minX(), std::max(area.minX(), area.maxX() - frame.width())),
+        std::clamp(frame.minY(), area.minY(), std::max(area.minY(), area.maxY() - frame.height()))};
     return frame;
 }
 
@@ -588,7 +594,8 @@ std::set<uint64_t> State::windowedSpaces(const Window& window) const {
     });
     const Display* home = fullScreenDisplay(displays, window);
     if (spaces.empty() && home)
-        spaces.insert(home->currentSpace == window.fullScreenSpace ? home->spaces.front() : home->currentSpace);
+        spaces.insert(home->currentSpace == window.fullScreenSpace ? home->spaces.front()
+                                                                   : home->currentSpace);
     return spaces;
 }
 
