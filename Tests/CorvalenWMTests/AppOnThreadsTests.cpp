@@ -26,24 +26,36 @@ namespace {
 
 constexpr uint64_t command = 0x100000 | 0x8;
 
+// Mail in front on one display, and a running tap whose actions and the keys it lets
+// through to Mail are counted.
+class HotkeyTapOnThreads : public ::testing::Test {
+protected:
+    HotkeyTapOnThreads() {
+        desktop.addDisplay({.frame = {0, 0, 1440, 900}});
+        desktop.activate(desktop.launch({.bundleID = "com.apple.mail", .name = "Mail"}));
+    }
+    ~HotkeyTapOnThreads() override { NSEvent::removeMonitor(*monitor); }
+    void SetUp() override {
+        ASSERT_TRUE(tap->start());
+        tap->state.withLock([](HotkeyTap::State& state) { state.enabled = true; });
+    }
+
+    RealDispatch dispatch;
+    Desktop desktop;
+    std::vector<KeyAction> actions;
+    std::atomic<int> passed{0};
+    std::optional<EventMonitor> monitor =
+        NSEvent::addGlobalMonitorForEvents(NSEventMask::keyDown, [this](const NSEvent&) { ++passed; });
+    std::shared_ptr<HotkeyTap> tap =
+        HotkeyTap::make([this](const KeyAction& action) { actions.push_back(action); });
+};
+
 }  // namespace
 
 // The main thread keeps storing the key map and the window lists while the user types:
 // every action arrives on the main queue in the order typed, and the keys no command
 // takes reach Mail.
-TEST(HotkeyTapOnThreads, KeysAreMatchedOnTheirThreadAndHandedOverInOrder) {
-    RealDispatch dispatch;
-    Desktop desktop;
-    desktop.addDisplay({.frame = {0, 0, 1440, 900}});
-    desktop.activate(desktop.launch({.bundleID = "com.apple.mail", .name = "Mail"}));
-    std::vector<KeyAction> actions;
-    std::atomic<int> passed{0};
-    auto monitor =
-        NSEvent::addGlobalMonitorForEvents(NSEventMask::keyDown, [&](const NSEvent&) { ++passed; });
-    auto tap = HotkeyTap::make([&](const KeyAction& action) { actions.push_back(action); });
-    ASSERT_TRUE(tap->start());
-    tap->state.withLock([](HotkeyTap::State& state) { state.enabled = true; });
-
+TEST_F(HotkeyTapOnThreads, KeysAreMatchedOnTheirThreadAndHandedOverInOrder) {
     constexpr int rounds = 200;
     const std::array<Direction, 4> directions{Direction::left, Direction::right, Direction::down,
                                               Direction::up};
@@ -59,24 +71,12 @@ TEST(HotkeyTapOnThreads, KeysAreMatchedOnTheirThreadAndHandedOverInOrder) {
     }
     ASSERT_TRUE(dispatch.runMainUntil([&] { return actions.size() == rounds && passed == rounds; }));
     for (int i = 0; i < rounds; ++i) EXPECT_EQ(actions[i], KeyAction::focus(directions[i % 4])) << i;
-    NSEvent::removeMonitor(*monitor);
 }
 
 // The main thread ends resize mode's time, as the tiler does when its own mode ends,
 // while the tap's thread takes the arrows: an arrow taken before goes to the main queue
 // as a push, the one typed after goes on to Mail, and the shortcut starts the mode anew.
-TEST(HotkeyTapOnThreads, TheMainThreadEndsTheResizeTimeAndTheArrowsPassAgain) {
-    RealDispatch dispatch;
-    Desktop desktop;
-    desktop.addDisplay({.frame = {0, 0, 1440, 900}});
-    desktop.activate(desktop.launch({.bundleID = "com.apple.mail", .name = "Mail"}));
-    std::vector<KeyAction> actions;
-    std::atomic<int> passed{0};
-    auto monitor =
-        NSEvent::addGlobalMonitorForEvents(NSEventMask::keyDown, [&](const NSEvent&) { ++passed; });
-    auto tap = HotkeyTap::make([&](const KeyAction& action) { actions.push_back(action); });
-    ASSERT_TRUE(tap->start());
-    tap->state.withLock([](HotkeyTap::State& state) { state.enabled = true; });
+TEST_F(HotkeyTapOnThreads, TheMainThreadEndsTheResizeTimeAndTheArrowsPassAgain) {
     auto type = [&](uint16_t code, uint64_t flags) {
         desktop.keyDown(code, flags);
         desktop.keyUp(code, flags);
@@ -97,7 +97,6 @@ TEST(HotkeyTapOnThreads, TheMainThreadEndsTheResizeTimeAndTheArrowsPassAgain) {
         EXPECT_EQ(actions[2 * i + 1], KeyAction::resizeAlong(Direction::left)) << i;
     }
     EXPECT_EQ(tap->state.withLock([](const HotkeyTap::State& state) { return state.resizeUntil; }), 0);
-    NSEvent::removeMonitor(*monitor);
 }
 
 // Launched for real: the tap's thread starts and tiling runs; a real SIGTERM from
