@@ -1,15 +1,16 @@
 #include "SessionRun.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -131,6 +132,19 @@ bool outOfSight(CGRect frame) { return outOfSight(frame, attachedFrames()); }
 
 std::string show(CGRect r) {
     return fmt::format("({}, {}, {} x {})", r.minX(), r.minY(), r.width(), r.height());
+}
+
+// The window a log line names when it reads `before`, the window's number, then `after`:
+// the whole phrase counts, so that "window 12 can't fill its tile" names no window moved
+// for room.
+std::optional<uint32_t> windowNamed(std::string_view line, std::string_view before, std::string_view after) {
+    if (!line.starts_with(before)) return std::nullopt;
+    line.remove_prefix(before.size());
+    uint32_t id = 0;
+    auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), id);
+    if (error != std::errc{} || !std::string_view(end, line.data() + line.size()).starts_with(after))
+        return std::nullopt;
+    return id;
 }
 
 struct Failure {
@@ -467,11 +481,10 @@ private:
     std::set<uint32_t> movedForRoomSince(double since) const {
         std::set<uint32_t> moved;
         for (const OSLogEntry& entry : platform.log.entries()) {
-            unsigned id = 0;
-            if (entry.mediaTime >= since && entry.category == "tiler" &&
-                (std::sscanf(entry.composedMessage.c_str(), "window %u didn't fit its column", &id) == 1 ||
-                 std::sscanf(entry.composedMessage.c_str(), "window %u keeps its own width", &id) == 1))
-                moved.insert(id);
+            if (entry.mediaTime < since || entry.category != "tiler") continue;
+            auto id = windowNamed(entry.composedMessage, "window ", " didn't fit its column");
+            if (!id) id = windowNamed(entry.composedMessage, "window ", " keeps its own width");
+            if (id) moved.insert(*id);
         }
         return moved;
     }
@@ -482,12 +495,11 @@ private:
     bool gridMadeSince(double since, int space, const std::string& display, const std::set<uint32_t>& kept) {
         std::set<uint32_t> tiled;
         for (const OSLogEntry& entry : platform.log.entries()) {
-            unsigned id = 0;
-            if (entry.mediaTime < since || entry.category != "tiler" ||
-                std::sscanf(entry.composedMessage.c_str(), "tiling window %u", &id) != 1 ||
-                tiler().place(id) != Placement{space, display} || !tiled.insert(id).second)
+            auto id = windowNamed(entry.composedMessage, "tiling window ", " ");
+            if (entry.mediaTime < since || entry.category != "tiler" || !id ||
+                tiler().place(*id) != Placement{space, display} || !tiled.insert(*id).second)
                 continue;
-            if (!kept.contains(id) && tiled.size() == 4) return true;
+            if (!kept.contains(*id) && tiled.size() == 4) return true;
         }
         return false;
     }

@@ -469,6 +469,15 @@ TEST(Sessions, AGridATileMadeIsSavedOnceItCanNoLongerBeUndone) {
     EXPECT_TRUE(passes(760001677, 118));
 }
 
+// A restart moved one of four windows for room and made a grid of it and the other three;
+// every window the restarted tiler had logged anything about since (one that could not fill
+// its tile, say) was taken for one moved for room too, and the three kept judged as two.
+TEST(Sessions, OnlyWindowsMovedForRoomAreLeftOutOfTheColumnsARestartKeeps) {
+    EXPECT_TRUE(passes(790004189, 195));
+    EXPECT_TRUE(passes(790009545, 136));
+    EXPECT_TRUE(passes(791000623, 342));
+}
+
 // Two windows closed silently together, the tiles they left counted as covered for 20 s; the
 // session ended as the cover did, and the gone windows were judged before the ghost pass
 // that lets them go.
