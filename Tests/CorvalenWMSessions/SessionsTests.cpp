@@ -476,6 +476,12 @@ TEST(Sessions, WindowsGoneUnderACoverAreJudgedAfterTheGhostPassThatEndsIt) {
     EXPECT_TRUE(passes(752006943, 200));
 }
 
+// The user pressed the sliver of another Workspace's parked window, its top edge, and
+// dragged it far up; the press, heard once the pointer had left the window, took the user
+// to that Workspace, and the resize that followed was taken for the echo of the window's
+// move to its tile: it was left where the user let go of it, almost wholly out of sight.
+TEST(Sessions, AWindowGrabbedByAnEdgeAsItComesBackIsDropped) { EXPECT_TRUE(passes(780002799, 69)); }
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
