@@ -75,6 +75,12 @@ constexpr double mainQueueLag = 0.3;
 // An application slower than this may leave windows out of sight when the quit's wait
 // for them ends.
 constexpr double slowForQuit = 0.2;
+// Calls of the tiler's begun while an application hung still wait out their timeouts once
+// it answers again: the simulated desktop takes a block of them (a park and its reads
+// back, 0.5 s each) as it stood when the block began, so that the last may end 1.5 s after
+// the hang, and the reveal's writes of that window's queue come after it, past the wait
+// the quit allows them.
+constexpr double wokeForQuit = 2.0;
 
 // The columns of a layout as far as they hold the windows kept, left to right, each top
 // to bottom; columns left empty drop out.
@@ -1195,12 +1201,14 @@ private:
     }
 
     // What the tiler parked and left out of sight, for the checks after pausing and
-    // quitting: nothing, but for applications too slow or hung to be brought back.
+    // quitting: nothing, but for applications too slow or hung (or only just answering
+    // again) to be brought back.
     std::string leftOutOfSight() {
         for (const auto& [id, note] : opened) {
             auto app = running.find(note.pid);
             if (!desktop.window(id) || app == running.end() || app->second.hungUntil ||
-                app->second.latency >= slowForQuit || revealedUnanswered.contains(id))
+                app->second.latency >= slowForQuit || now() - app->second.lastTrouble < wokeForQuit ||
+                revealedUnanswered.contains(id))
                 continue;
             // A full-screen window shows on a Space of its own at its display's frame: what
             // counts is the frame it gets back when it leaves full screen.

@@ -482,6 +482,13 @@ TEST(Sessions, WindowsGoneUnderACoverAreJudgedAfterTheGhostPassThatEndsIt) {
 // move to its tile: it was left where the user let go of it, almost wholly out of sight.
 TEST(Sessions, AWindowGrabbedByAnEdgeAsItComesBackIsDropped) { EXPECT_TRUE(passes(780002799, 69)); }
 
+// An application answered again moments before the quit, with a park of its window and
+// the reads back, begun while it hung, still waiting out their timeouts: the reveal's
+// write came after them, past the quit's wait.
+TEST(Sessions, AnApplicationAnsweringOnlyJustBeforeTheQuitMayKeepItsWindowParked) {
+    EXPECT_TRUE(passes(790000026, 186));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
