@@ -221,9 +221,10 @@ private:
     std::map<int32_t, Running> running;
     std::map<uint32_t, Opened> opened;
     std::set<uint32_t> closedSilently;
-    // Windows untiled on a display the tiler did not tile when that display went: gathered
-    // onto one it tiles, they are rescanned only while recently seen or restored, and
-    // otherwise wait untiled until they gain focus.
+    // Windows untiled on a display the tiler did not tile when that display went, or untiled
+    // on it because they did not show there (on a Space not shown, say): gathered onto one
+    // it tiles, they are rescanned only while recently seen or restored, and otherwise wait
+    // untiled until they gain focus.
     std::set<uint32_t> gatheredUntiled;
     // The tile of a window whose application's own move stands, at the time.
     std::map<uint32_t, CGRect> ownFrames;
@@ -841,10 +842,22 @@ private:
         } else if (e.a % 3 == 1) {
             desktop.setDockOrientation(e.b % 2 ? "left" : "bottom");
         } else if (second) {
+            std::vector<Display> displays = Display::current();
+            auto leaving = std::ranges::find_if(displays, [](const Display& d) { return !d.isMain; });
+            // The system's gathering is no reason for the tiler to read a window again: one
+            // it could not tile there for not showing stays untiled now that it shows (but
+            // one of a hidden application, or minimized, is read as it comes back).
+            auto unseenThere = [&](uint32_t id, int32_t pid) {
+                CGRect frame = desktop.frame(id);
+                auto app = running.find(pid);
+                return app != running.end() && !app->second.hidden && desktop.window(id) &&
+                       !desktop.window(id)->minimized && !desktop.isOnScreen(id) &&
+                       leaving != displays.end() && leaving->frame.contains({frame.midX(), frame.midY()});
+            };
             if (delegate)
                 for (const auto& [id, note] : opened)
                     if (tiler().window(id) && !tiler().isTiled(id) &&
-                        tiler().isOnUnmanagedDisplay(desktop.frame(id)))
+                        (tiler().isOnUnmanagedDisplay(desktop.frame(id)) || unseenThere(id, note.pid)))
                         gatheredUntiled.insert(id);
             desktop.removeDisplay(*second);
             second.reset();

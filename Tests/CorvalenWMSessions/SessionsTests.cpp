@@ -489,6 +489,14 @@ TEST(Sessions, AnApplicationAnsweringOnlyJustBeforeTheQuitMayKeepItsWindowParked
     EXPECT_TRUE(passes(790000026, 186));
 }
 
+// A window opened while its application hid, on a Space of the second display that was
+// never shown again, was gathered onto the main display as the second was unplugged,
+// long after it was first seen: it waits untiled until it gains focus, as one gathered
+// from a display the tiler did not tile does.
+TEST(Sessions, AWindowGatheredFromASpaceNotShownWaitsUntiledLikeOneFromAnUntiledDisplay) {
+    EXPECT_TRUE(passes(790012456, 170));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
