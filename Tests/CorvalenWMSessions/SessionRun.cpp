@@ -244,10 +244,11 @@ private:
     // that run or a later one (one on a Space not shown is read by none).
     std::set<uint32_t> revealedUnanswered;
     // Windows that went full screen while parked and left it for that parked frame: the
-    // frame, and whether they came back while tiling was paused.
+    // frame, whether they came back while tiling was paused, and when.
     struct BackParked {
         CGRect frame;
         bool unseen;
+        double at;
     };
     std::map<uint32_t, BackParked> backParked;
     double lastDrag = -100;
@@ -636,7 +637,7 @@ private:
                     bool leaving = desktop.window(*id)->fullScreen;
                     desktop.setFullScreen(*id, !leaving);
                     if (leaving && outOfSight(desktop.frame(*id)))
-                        backParked[*id] = {desktop.frame(*id), paused};
+                        backParked[*id] = {desktop.frame(*id), paused, now()};
                 }
                 break;
             case Step::hide:
@@ -1230,9 +1231,9 @@ private:
             // leaves full screen, whatever the reveal wrote meanwhile (positions, which a
             // full-screen window does not keep): no tiler brings it back unless one runs
             // and sees it come back.
-            if (auto back = backParked.find(id); back != backParked.end() &&
-                                                 back->second.frame == desktop.frame(id) &&
-                                                 (back->second.unseen || !desktop.isOnScreen(id)))
+            if (auto back = backParked.find(id);
+                back != backParked.end() && back->second.frame == desktop.frame(id) &&
+                (back->second.unseen || !desktop.isOnScreen(id) || !readSince(id, back->second.at)))
                 continue;
             if (outOfSight(desktop.frame(id)) && movedOutOfSightByUs(id) && !headedIntoSight(id))
                 return fmt::format("window {} of {} is still out of sight, at {}{}{}{}{}", id,
@@ -1243,6 +1244,17 @@ private:
                                    app->second.hidden ? " app hidden" : "");
         }
         return {};
+    }
+    // Whether the tiler has begun a read of the window since then, by now: a call queued
+    // behind a slow application's backlog begins only later. A tiler that has not (the
+    // quit came moments after the window showed) has not seen it come back. A trail that
+    // no longer reaches so far back tells nothing.
+    bool readSince(uint32_t id, double since) const {
+        std::vector<AXCall> trail = desktop.trail();
+        if (trail.empty() || trail.front().time > since) return true;
+        return std::ranges::any_of(trail, [&](const AXCall& call) {
+            return call.window == id && call.time >= since && call.time <= now();
+        });
     }
     // Whether the last position the application wrote to the window put it out of sight
     // of the displays there at the time: windows left off screen by a display moved or

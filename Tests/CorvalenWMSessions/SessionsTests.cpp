@@ -497,6 +497,13 @@ TEST(Sessions, AWindowGatheredFromASpaceNotShownWaitsUntiledLikeOneFromAnUntiled
     EXPECT_TRUE(passes(790012456, 170));
 }
 
+// A window made full screen while parked left it for its parked frame moments before the
+// quit; its slow application's reads were still queued when tiling stopped, so that no
+// tiler had seen it come back.
+TEST(Sessions, AWindowBackFromFullScreenJustBeforeTheQuitIsLeftWhereItWasParked) {
+    EXPECT_TRUE(passes(790009496, 175));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
