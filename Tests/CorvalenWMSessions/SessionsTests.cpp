@@ -487,6 +487,7 @@ TEST(Sessions, AWindowGrabbedByAnEdgeAsItComesBackIsDropped) { EXPECT_TRUE(passe
 // write came after them, past the quit's wait.
 TEST(Sessions, AnApplicationAnsweringOnlyJustBeforeTheQuitMayKeepItsWindowParked) {
     EXPECT_TRUE(passes(790000026, 186));
+    EXPECT_TRUE(passes(790004446, 28));
 }
 
 // A window opened while its application hid, on a Space of the second display that was
