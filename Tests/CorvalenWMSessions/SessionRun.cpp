@@ -518,9 +518,10 @@ private:
         const bool joined = std::ranges::any_of(back, [&](uint32_t id) { return !kept.contains(id); });
         // A window new to three windows makes a grid of them, as it does while running. So did
         // one still held for its burst at the quit, which saves nothing of a burst not ended:
-        // the next run has the three as they were saved before it came.
+        // the next run has the three as they were saved before it came, one of them held for
+        // the same burst too when a command moved it, and saved it, meanwhile.
         const auto heldHere = std::ranges::count_if(all, [&](uint32_t id) { return held.contains(id); });
-        if (kept.empty() || (heldHere > 0 && all.size() - heldHere == 3) ||
+        if (kept.empty() || (heldHere > 0 && all.size() == 4) ||
             (joined && (kept.size() == 3 || gridMadeSince(since, space, display, kept))))
             return;
         const std::string where = fmt::format("in Workspace {} of display {}", space + 1, display);

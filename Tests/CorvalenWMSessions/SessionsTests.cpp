@@ -505,6 +505,13 @@ TEST(Sessions, AWindowBackFromFullScreenJustBeforeTheQuitIsLeftWhereItWasParked)
     EXPECT_TRUE(passes(790009496, 175));
 }
 
+// A burst's window moved by a key (which saved it) had a fourth of the same burst make a grid
+// of it and two others; the quit came before the burst ended, and the next run had the
+// three as the move had saved them.
+TEST(Sessions, AGridMadeByABurstUnfinishedAtTheQuitIsNotKeptThoughOneOfItsThreeWasSaved) {
+    EXPECT_TRUE(passes(797000108, 30));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
