@@ -163,9 +163,12 @@ void Tiler::subscribe() {
 void Tiler::leftMouseDown(const NSEvent& event) {
     // Where the press happened: by the time a busy main queue hears of it, the pointer
     // may already be dragging the window away, and the drop would go unrecognised. The
-    // window under the pointer now is the one pressed, or the one it already drags.
+    // window under the pointer now is the one pressed, or the one it already drags. One
+    // grabbed by an edge stays where it was while the pointer leaves it: with no window
+    // under the pointer, the one under the press is the one pressed.
     CGPoint point = converted(event.locationInWindow());
-    mouseDown = Press{point, windowAt(pointer())};
+    std::optional<uint32_t> pressed = windowAt(pointer());
+    mouseDown = Press{point, pressed ? pressed : windowAt(point)};
     lastClick = Click{CACurrentMediaTime(), point};
     draggedByUser.clear();
     // A Control-click on the Dock opens an item's menu.

@@ -76,6 +76,12 @@ constexpr double mainQueueLag = 0.3;
 // An application slower than this may leave windows out of sight when the quit's wait
 // for them ends.
 constexpr double slowForQuit = 0.2;
+// Calls of the tiler's begun while an application hung still wait out their timeouts once
+// it answers again: the simulated desktop takes a block of them (a park and its reads
+// back, 0.5 s each) as it stood when the block began, so that the last may end 1.5 s after
+// the hang, and the reveal's writes of that window's queue come after it, past the wait
+// the quit allows them.
+constexpr double wokeForQuit = 2.0;
 
 // The columns of a layout as far as they hold the windows kept, left to right, each top
 // to bottom; columns left empty drop out.
@@ -229,9 +235,10 @@ private:
     std::map<int32_t, Running> running;
     std::map<uint32_t, Opened> opened;
     std::set<uint32_t> closedSilently;
-    // Windows untiled on a display the tiler did not tile when that display went: gathered
-    // onto one it tiles, they are rescanned only while recently seen or restored, and
-    // otherwise wait untiled until they gain focus.
+    // Windows untiled on a display the tiler did not tile when that display went, or untiled
+    // on it because they did not show there (on a Space not shown, say): gathered onto one
+    // it tiles, they are rescanned only while recently seen or restored, and otherwise wait
+    // untiled until they gain focus.
     std::set<uint32_t> gatheredUntiled;
     // The tile of a window whose application's own move stands, at the time.
     std::map<uint32_t, CGRect> ownFrames;
@@ -251,10 +258,11 @@ private:
     // that run or a later one (one on a Space not shown is read by none).
     std::set<uint32_t> revealedUnanswered;
     // Windows that went full screen while parked and left it for that parked frame: the
-    // frame, and whether they came back while tiling was paused.
+    // frame, whether they came back while tiling was paused, and when.
     struct BackParked {
         CGRect frame;
         bool unseen;
+        double at;
     };
     std::map<uint32_t, BackParked> backParked;
     double lastDrag = -100;
@@ -522,9 +530,10 @@ private:
         const bool joined = std::ranges::any_of(back, [&](uint32_t id) { return !kept.contains(id); });
         // A window new to three windows makes a grid of them, as it does while running. So did
         // one still held for its burst at the quit, which saves nothing of a burst not ended:
-        // the next run has the three as they were saved before it came.
+        // the next run has the three as they were saved before it came, one of them held for
+        // the same burst too when a command moved it, and saved it, meanwhile.
         const auto heldHere = std::ranges::count_if(all, [&](uint32_t id) { return held.contains(id); });
-        if (kept.empty() || (heldHere > 0 && all.size() - heldHere == 3) ||
+        if (kept.empty() || (heldHere > 0 && all.size() == 4) ||
             (joined && (kept.size() == 3 || gridMadeSince(since, space, display, kept))))
             return;
         const std::string where = fmt::format("in Workspace {} of display {}", space + 1, display);
@@ -641,7 +650,7 @@ private:
                     bool leaving = desktop.window(*id)->fullScreen;
                     desktop.setFullScreen(*id, !leaving);
                     if (leaving && outOfSight(desktop.frame(*id)))
-                        backParked[*id] = {desktop.frame(*id), paused};
+                        backParked[*id] = {desktop.frame(*id), paused, now()};
                 }
                 break;
             case Step::hide:
@@ -847,10 +856,22 @@ private:
         } else if (e.a % 3 == 1) {
             desktop.setDockOrientation(e.b % 2 ? "left" : "bottom");
         } else if (second) {
+            std::vector<Display> displays = Display::current();
+            auto leaving = std::ranges::find_if(displays, [](const Display& d) { return !d.isMain; });
+            // The system's gathering is no reason for the tiler to read a window again: one
+            // it could not tile there for not showing stays untiled now that it shows (but
+            // one of a hidden application, or minimized, is read as it comes back).
+            auto unseenThere = [&](uint32_t id, int32_t pid) {
+                CGRect frame = desktop.frame(id);
+                auto app = running.find(pid);
+                return app != running.end() && !app->second.hidden && desktop.window(id) &&
+                       !desktop.window(id)->minimized && !desktop.isOnScreen(id) &&
+                       leaving != displays.end() && leaving->frame.contains({frame.midX(), frame.midY()});
+            };
             if (delegate)
                 for (const auto& [id, note] : opened)
                     if (tiler().window(id) && !tiler().isTiled(id) &&
-                        tiler().isOnUnmanagedDisplay(desktop.frame(id)))
+                        (tiler().isOnUnmanagedDisplay(desktop.frame(id)) || unseenThere(id, note.pid)))
                         gatheredUntiled.insert(id);
             desktop.removeDisplay(*second);
             second.reset();
@@ -1207,12 +1228,14 @@ private:
     }
 
     // What the tiler parked and left out of sight, for the checks after pausing and
-    // quitting: nothing, but for applications too slow or hung to be brought back.
+    // quitting: nothing, but for applications too slow or hung (or only just answering
+    // again) to be brought back.
     std::string leftOutOfSight() {
         for (const auto& [id, note] : opened) {
             auto app = running.find(note.pid);
             if (!desktop.window(id) || app == running.end() || app->second.hungUntil ||
-                app->second.latency >= slowForQuit || revealedUnanswered.contains(id))
+                app->second.latency >= slowForQuit || now() - app->second.lastTrouble < wokeForQuit ||
+                revealedUnanswered.contains(id))
                 continue;
             // A full-screen window shows on a Space of its own at its display's frame: what
             // counts is the frame it gets back when it leaves full screen.
@@ -1221,9 +1244,9 @@ private:
             // leaves full screen, whatever the reveal wrote meanwhile (positions, which a
             // full-screen window does not keep): no tiler brings it back unless one runs
             // and sees it come back.
-            if (auto back = backParked.find(id); back != backParked.end() &&
-                                                 back->second.frame == desktop.frame(id) &&
-                                                 (back->second.unseen || !desktop.isOnScreen(id)))
+            if (auto back = backParked.find(id);
+                back != backParked.end() && back->second.frame == desktop.frame(id) &&
+                (back->second.unseen || !desktop.isOnScreen(id) || !readSince(id, back->second.at)))
                 continue;
             if (outOfSight(desktop.frame(id)) && movedOutOfSightByUs(id) && !headedIntoSight(id))
                 return fmt::format("window {} of {} is still out of sight, at {}{}{}{}{}", id,
@@ -1234,6 +1257,17 @@ private:
                                    app->second.hidden ? " app hidden" : "");
         }
         return {};
+    }
+    // Whether the tiler has begun a read of the window since then, by now: a call queued
+    // behind a slow application's backlog begins only later. A tiler that has not (the
+    // quit came moments after the window showed) has not seen it come back. A trail that
+    // no longer reaches so far back tells nothing.
+    bool readSince(uint32_t id, double since) const {
+        std::vector<AXCall> trail = desktop.trail();
+        if (trail.empty() || trail.front().time > since) return true;
+        return std::ranges::any_of(trail, [&](const AXCall& call) {
+            return call.window == id && call.time >= since && call.time <= now();
+        });
     }
     // Whether the last position the application wrote to the window put it out of sight
     // of the displays there at the time: windows left off screen by a display moved or

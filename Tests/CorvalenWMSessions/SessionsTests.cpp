@@ -485,6 +485,42 @@ TEST(Sessions, WindowsGoneUnderACoverAreJudgedAfterTheGhostPassThatEndsIt) {
     EXPECT_TRUE(passes(752006943, 200));
 }
 
+// The user pressed the sliver of another Workspace's parked window, its top edge, and
+// dragged it far up; the press, heard once the pointer had left the window, took the user
+// to that Workspace, and the resize that followed was taken for the echo of the window's
+// move to its tile: it was left where the user let go of it, almost wholly out of sight.
+TEST(Sessions, AWindowGrabbedByAnEdgeAsItComesBackIsDropped) { EXPECT_TRUE(passes(780002799, 69)); }
+
+// An application answered again moments before the quit, with a park of its window and
+// the reads back, begun while it hung, still waiting out their timeouts: the reveal's
+// write came after them, past the quit's wait.
+TEST(Sessions, AnApplicationAnsweringOnlyJustBeforeTheQuitMayKeepItsWindowParked) {
+    EXPECT_TRUE(passes(790000026, 186));
+    EXPECT_TRUE(passes(790004446, 28));
+}
+
+// A window opened while its application hid, on a Space of the second display that was
+// never shown again, was gathered onto the main display as the second was unplugged,
+// long after it was first seen: it waits untiled until it gains focus, as one gathered
+// from a display the tiler did not tile does.
+TEST(Sessions, AWindowGatheredFromASpaceNotShownWaitsUntiledLikeOneFromAnUntiledDisplay) {
+    EXPECT_TRUE(passes(790012456, 170));
+}
+
+// A window made full screen while parked left it for its parked frame moments before the
+// quit; its slow application's reads were still queued when tiling stopped, so that no
+// tiler had seen it come back.
+TEST(Sessions, AWindowBackFromFullScreenJustBeforeTheQuitIsLeftWhereItWasParked) {
+    EXPECT_TRUE(passes(790009496, 175));
+}
+
+// A burst's window moved by a key (which saved it) had a fourth of the same burst make a grid
+// of it and two others; the quit came before the burst ended, and the next run had the
+// three as the move had saved them.
+TEST(Sessions, AGridMadeByABurstUnfinishedAtTheQuitIsNotKeptThoughOneOfItsThreeWasSaved) {
+    EXPECT_TRUE(passes(797000108, 30));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);

@@ -182,6 +182,29 @@ TEST_F(TilerIntake, AWindowDraggedUnheardIsDroppedAndAClickDropsNothing) {
     EXPECT_EQ(frameOf(a), tile);  // let go of over its own tile: back into it
 }
 
+// A window grabbed by its bottom edge, its press heard only once the pointer has left it
+// and the tiler sending it to another tile meanwhile: the resize that follows is the
+// user's, not the move's echo, and the release drops it, so that it ends on a tile.
+TEST_F(TilerIntake, AWindowGrabbedByAnEdgeTheTilerIsMovingIsDropped) {
+    show(0, {{b}, {a}});
+    const CGRect was = tileOf(a);
+    const CGPoint edge{was.midX(), was.maxY() - 2}, away{was.maxX() + 4, was.maxY() + 40};
+    desktop.mouseDown(edge);
+    desktop.mouseDragged({away.x, edge.y + 20});
+    settle(0.02);
+    arrange(0, uuid(), {{a}, {b}});
+    tiler->relayout(false);
+    settle(0.02);
+    desktop.mouseDragged(away);
+    settle(0.02);
+    ASSERT_EQ(frameOf(a).minX(), was.minX());  // the drag, not the tiler, has it
+    desktop.mouseUp(away);
+    settle();
+    EXPECT_TRUE(tiler->droppedAt.contains(a));
+    EXPECT_EQ(frameOf(a), tileOf(a));
+    EXPECT_EQ(frameOf(b), tileOf(b));
+}
+
 // A press on a window's tile let go of without a drop: the tiler's own move of the window
 // begun after it (at once, or while an earlier move still settled) is no late-told drag,
 // and leaves the size the window was given alone.
