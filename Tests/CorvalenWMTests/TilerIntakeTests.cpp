@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "Platform/Views/Window.h"
 #include "Shared/TableSizes.h"
 #include "TilerFixture.h"
 
@@ -203,20 +204,30 @@ TEST_F(TilerIntake, AMoveBegunAfterAReleaseIsNoDrag) {
 }
 
 // A window centred for a size it had not taken yet is read back while the user presses on
-// another window: the put-back waits for the button, and comes once it is up.
+// another window, or on one of CorvalenWM's own (whose press and release go to it, not to
+// the tiler's monitors): the put-back waits for the button, and comes once it is up.
 TEST_F(TilerIntake, AWindowOffItsTileWhileTheButtonIsDownGoesBackOnceItIsUp) {
     const CGRect tile = tileOf(a);
-    const CGPoint onB{tileOf(b).midX(), tileOf(b).minY() + 10};
-    desktop.mouseDown(onB);
-    settle(0.05);
-    desktop.moveWindow(a, tile.offsetBy(24, 15));
-    tiler->learnLimits(a, tile);
-    settle(0.5);
-    EXPECT_EQ(frameOf(a), tile.offsetBy(24, 15));  // whatever the user holds is theirs
-    desktop.mouseUp(onB);
-    settle();
-    EXPECT_EQ(frameOf(a), tile);
-    EXPECT_TRUE(tiler->offTileUnderPress.empty());
+    auto pressOffTile = [&](CGPoint point) {
+        desktop.mouseDown(point);
+        settle(0.05);
+        desktop.moveWindow(a, tile.offsetBy(24, 15));
+        tiler->learnLimits(a, tile);
+        settle(0.5);
+        EXPECT_EQ(frameOf(a), tile.offsetBy(24, 15));  // whatever the user holds is theirs
+        settle(2);
+        EXPECT_EQ(frameOf(a), tile.offsetBy(24, 15));
+        desktop.mouseUp(point);
+        settle();
+        EXPECT_EQ(frameOf(a), tile);
+        EXPECT_TRUE(tiler->offTileUnderPress.empty());
+    };
+    pressOffTile({tileOf(b).midX(), tileOf(b).minY() + 10});
+
+    auto own = NSWindow::make({900, 100, 300, 200}, NSWindowStyleMask::titled);  // bottom-left origin
+    own->orderFront();
+    settle(0.1);
+    pressOffTile({1000, 650});
 }
 
 // The window queues of an application's many windows go once it quits, without waiting
