@@ -317,11 +317,17 @@ void Tiler::mouseUp() {
             (NSEvent::currentModifierFlags() & clickBlockingModifiers) == 0 && isDockClick(up))
             dockClicked(up, lastClick->at);
         if (!enabled) return;
-        for (uint32_t id : dragged)
-            if (grips(id, *down)) {
-                readDrop(id, up);
-                offTile.erase(id);
+        // A window that changed away from the press changed on its own (a late write
+        // landing, say): it is judged as such once the button is up.
+        std::vector<uint32_t> changedElsewhere;
+        for (uint32_t id : dragged) {
+            if (!grips(id, *down)) {
+                changedElsewhere.push_back(id);
+                continue;
             }
+            readDrop(id, up);
+            offTile.erase(id);
+        }
         // A window dragged before its notices were in place (a slow application's, just
         // placed) tells of no change: the press on it, let go of elsewhere, is its drop all
         // the same.
@@ -331,6 +337,7 @@ void Tiler::mouseUp() {
             readDrop(*pressed, up);
             offTile.erase(*pressed);
         }
+        for (uint32_t id : changedElsewhere) windowChangedOnItsOwn(id);
     }
     for (uint32_t id : offTile)
         if (auto managed = window(id); managed && managed->target && !managed->hidden)

@@ -129,8 +129,13 @@ void Tiler::learnFromRead(uint32_t id, CGRect askedFor, CGRect read) {
     if (!managed || managed->hidden || managed->target != askedFor) return;
     if (tookSizeButNotPlace(askedFor, read) && heldByUser(id)) {
         // Whatever the user holds or drags is theirs to place; a window pressed elsewhere
-        // is read again once the button is up.
-        offTileUnderPress.insert(id);
+        // is read again once the button is up. A press we never heard (on one of our own
+        // windows, or kept by the tap) ends in no release we hear: the window is read again
+        // at the read-back's pace until the button is up.
+        if (mouseDown)
+            offTileUnderPress.insert(id);
+        else
+            learnLimits(id, askedFor);
     } else if (tookSizeButNotPlace(askedFor, read)) {
         // Placing read the size back before the application had applied it, took the old
         // size for one the window keeps and centred that: the window ended up beside its

@@ -78,10 +78,15 @@ void Tiler::windowChangedOnItsOwn(uint32_t id) {
     }
     if (!managed || managed->hidden || !managed->target) return;
     if (leftButtonDown()) {
-        // Only a press we heard ends in a release we hear, which reads the drop and empties
-        // the set: one on our own window, or kept by the tap for an arrangement drag, would
-        // leave the window marked as the user's for good, and never put back beside its tile.
-        if (mouseDown) draggedByUser.insert(id);
+        // Only a press we heard ends in a release we hear, which reads the drop, or looks
+        // again at a window it did not drop. One on our own window, or kept by the tap for an
+        // arrangement drag, is waited out: the change is looked at again until the button
+        // is up, lest the window stay beside its tile for good.
+        if (mouseDown)
+            draggedByUser.insert(id);
+        else
+            pendingReassert[id].schedule(reassertDelay,
+                                         weakly([id](Tiler& tiler) { tiler.windowChangedOnItsOwn(id); }));
         return;
     }
     pendingReassert[id].schedule(reassertDelay, weakly([id](Tiler& tiler) { tiler.reassert(id); }));

@@ -420,6 +420,13 @@ TEST(Sessions, AWindowLeftBesideItsTileDuringAPressGoesBackOnceTheButtonIsUp) {
     EXPECT_TRUE(passes(555000150, 172));
 }
 
+// The same, with the press on the guide's window: its press and release go to CorvalenWM's
+// own window, never to the tiler's monitors, and the window waited for a release it never
+// heard.
+TEST(Sessions, AWindowLeftBesideItsTileDuringAPressOnOurOwnWindowGoesBackOnceTheButtonIsUp) {
+    EXPECT_TRUE(passes(791000808, 106));
+}
+
 // A slow application's window, placed by a restart's first layout a moment before, was
 // dragged to the other display before its notices were in place: the press on it, let go
 // of elsewhere, is its drop.

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "Platform/Views/Window.h"
 #include "Shared/TableSizes.h"
 #include "TilerFixture.h"
 
@@ -225,21 +226,35 @@ TEST_F(TilerIntake, AMoveBegunAfterAReleaseIsNoDrag) {
     EXPECT_NE(tileOf(a), tile);
 }
 
-// A window centred for a size it had not taken yet is read back while the user presses on
-// another window: the put-back waits for the button, and comes once it is up.
+// A window goes beside its tile while the user presses on another window, or on one of
+// CorvalenWM's own (whose press and release go to it, not to the tiler's monitors): centred
+// for a size it had not taken yet and read back, or moved by its application. Whatever the
+// user holds is theirs, so the put-back waits for the button, and comes once it is up.
 TEST_F(TilerIntake, AWindowOffItsTileWhileTheButtonIsDownGoesBackOnceItIsUp) {
     const CGRect tile = tileOf(a);
+    auto offTileDuringPress = [&](CGPoint point, bool readBack) {
+        desktop.mouseDown(point);
+        settle(0.05);
+        desktop.moveWindow(a, tile.offsetBy(24, 15));
+        if (readBack) tiler->learnLimits(a, tile);
+        settle(2.5);
+        EXPECT_EQ(frameOf(a), tile.offsetBy(24, 15));
+        desktop.mouseUp(point);
+        settle();
+        EXPECT_EQ(frameOf(a), tile);
+        EXPECT_TRUE(tiler->offTileUnderPress.empty());
+        settle(3);  // the next answer to the window's own changes may come
+    };
     const CGPoint onB{tileOf(b).midX(), tileOf(b).minY() + 10};
-    desktop.mouseDown(onB);
-    settle(0.05);
-    desktop.moveWindow(a, tile.offsetBy(24, 15));
-    tiler->learnLimits(a, tile);
-    settle(0.5);
-    EXPECT_EQ(frameOf(a), tile.offsetBy(24, 15));  // whatever the user holds is theirs
-    desktop.mouseUp(onB);
-    settle();
-    EXPECT_EQ(frameOf(a), tile);
-    EXPECT_TRUE(tiler->offTileUnderPress.empty());
+    auto own = NSWindow::make({900, 100, 300, 200}, NSWindowStyleMask::titled);  // bottom-left origin
+    own->orderFront();
+    const CGPoint onOwn{1000, 650};
+    for (bool readBack : {true, false}) {
+        SCOPED_TRACE(readBack ? "read back" : "moved by its application");
+        offTileDuringPress(onB, readBack);
+        offTileDuringPress(onOwn, readBack);
+    }
+    EXPECT_FALSE(tiler->droppedAt.contains(b));  // a click on a window drops nothing
 }
 
 // The window queues of an application's many windows go once it quits, without waiting
