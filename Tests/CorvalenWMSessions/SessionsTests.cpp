@@ -509,9 +509,11 @@ TEST(Sessions, AnApplicationAnsweringOnlyJustBeforeTheQuitMayKeepItsWindowParked
 // A window opened while its application hid, on a Space of the second display that was
 // never shown again, was gathered onto the main display as the second was unplugged,
 // long after it was first seen: it waits untiled until it gains focus, as one gathered
-// from a display the tiler did not tile does.
+// from a display the tiler did not tile does. It waits so too when its application was
+// shown again in between, its window staying on that Space (Paint, 150 s after it opened).
 TEST(Sessions, AWindowGatheredFromASpaceNotShownWaitsUntiledLikeOneFromAnUntiledDisplay) {
     EXPECT_TRUE(passes(790012456, 170));
+    EXPECT_TRUE(passes(796003118, 346));
 }
 
 // A window made full screen while parked left it for its parked frame moments before the
