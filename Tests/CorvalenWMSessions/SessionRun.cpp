@@ -764,10 +764,13 @@ private:
     }
     // A key command pressed on a settled desktop is judged by what it did, once everything
     // due at that moment has run: only a command that ran then, on the window the tiler had
-    // focused (not one the front application named instead as the command resolved it).
+    // focused (not one the front application named instead as the command resolved it), and
+    // not one that shared its moment with a window the tiler took in or let go: no key command
+    // does either, so what the command did could not be told from what the window did.
     void pressJudged(uint16_t code, uint64_t flags) {
         if (!settledForCommand()) return press(code, flags);
         const CommandState before = CommandState::of(tiler());
+        const std::set<uint32_t> known = knownWindows(), tiled = tiledWindows();
         const std::size_t earlier = linesNow().size();
         press(code, flags);
         platform.dispatch.advance(0);
@@ -782,9 +785,23 @@ private:
                     std::string::npos)
                 return;
         }
-        if (handled.size() != 1) return;
+        if (handled.size() != 1 || knownWindows() != known || !std::ranges::includes(tiled, tiledWindows()))
+            return;
         if (auto wrong = judgeCommand(handled.front(), before, CommandState::of(tiler())))
             fail("the key command " + *wrong);
+    }
+    std::set<uint32_t> knownWindows() {
+        std::set<uint32_t> ids;
+        for (const auto& entry : tiler().windows) ids.insert(entry.first);
+        return ids;
+    }
+    std::set<uint32_t> tiledWindows() {
+        std::set<uint32_t> ids;
+        for (const auto& layouts : tiler().spaces)
+            for (const auto& entry : layouts)
+                for (const Column& column : entry.second.columns)
+                    ids.insert(column.windows.begin(), column.windows.end());
+        return ids;
     }
     // What the application logged at this moment.
     std::vector<std::string> linesNow() const {

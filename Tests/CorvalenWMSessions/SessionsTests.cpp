@@ -521,6 +521,10 @@ TEST(Sessions, AGridMadeByABurstUnfinishedAtTheQuitIsNotKeptThoughOneOfItsThreeW
     EXPECT_TRUE(passes(797000108, 30));
 }
 
+// A window opened at the very moment a focus arrow was pressed, and went straight to its tile
+// as the arrow ran: the arrow was blamed for the new tile.
+TEST(Sessions, AKeyCommandSharingItsMomentWithANewWindowIsNotJudged) { EXPECT_TRUE(passes(795019828, 37)); }
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
