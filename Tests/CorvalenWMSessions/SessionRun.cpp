@@ -29,6 +29,7 @@
 #include "Platform/Controls/Signals.h"
 #include "Platform/Controls/TestPlatform.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Views/AccessibilityDisplay.h"
 #include "Shared/TableSizes.h"
 
@@ -454,6 +455,7 @@ private:
         if (NSApplication::shared().isRunning()) fail("SIGTERM did not end the run");
         if (outOfSight && !outOfSight->empty()) fail("after quitting, " + *outOfSight);
 
+        takeSavedWhereHeld(arranged, held);
         delegate.reset();
         const double started = CACurrentMediaTime();
         desktop.restartOwnProcess();
@@ -481,6 +483,24 @@ private:
             if (now[action] < count)
                 fail(fmt::format("the time-back count {} fell from {} to {} over a restart",
                                  static_cast<int>(action), count, now[action]));
+    }
+
+    // A window held for its burst at the quit may already have rearranged the others of its
+    // layout (split their column, say); the quit saves nothing of a burst not ended, so the
+    // next run has those others as they were saved before it came, and they are judged by
+    // the saved bytes.
+    static void takeSavedWhereHeld(std::map<std::pair<int, std::string>, Layout>& arranged,
+                                   const std::set<uint32_t>& held) {
+        auto text = UserDefaults::standard().string("layouts");
+        nlohmann::json saved = nlohmann::json::parse(text.value_or(""), nullptr, false);
+        if (!saved.is_object()) return;
+        for (auto& [where, layout] : arranged) {
+            const std::vector<uint32_t> ids = layout.windows();
+            if (std::ranges::none_of(ids, [&](uint32_t id) { return held.contains(id); })) continue;
+            auto entry = saved.find(Tiler::placementKey(where.first, where.second));
+            if (entry == saved.end()) continue;
+            if (auto before = Layout::fromJSON(*entry)) layout = *before;
+        }
     }
 
     // Windows found again after a restart count as new arrivals for their first seconds:
