@@ -29,6 +29,7 @@
 #include "Platform/Controls/Signals.h"
 #include "Platform/Controls/TestPlatform.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Views/AccessibilityDisplay.h"
 #include "Shared/TableSizes.h"
 
@@ -454,6 +455,7 @@ private:
         if (NSApplication::shared().isRunning()) fail("SIGTERM did not end the run");
         if (outOfSight && !outOfSight->empty()) fail("after quitting, " + *outOfSight);
 
+        takeSavedWhereHeld(arranged, held);
         delegate.reset();
         const double started = CACurrentMediaTime();
         desktop.restartOwnProcess();
@@ -481,6 +483,24 @@ private:
             if (now[action] < count)
                 fail(fmt::format("the time-back count {} fell from {} to {} over a restart",
                                  static_cast<int>(action), count, now[action]));
+    }
+
+    // A window held for its burst at the quit may already have rearranged the others of its
+    // layout (split their column, say); the quit saves nothing of a burst not ended, so the
+    // next run has those others as they were saved before it came, and they are judged by
+    // the saved bytes.
+    static void takeSavedWhereHeld(std::map<std::pair<int, std::string>, Layout>& arranged,
+                                   const std::set<uint32_t>& held) {
+        auto text = UserDefaults::standard().string("layouts");
+        nlohmann::json saved = nlohmann::json::parse(text.value_or(""), nullptr, false);
+        if (!saved.is_object()) return;
+        for (auto& [where, layout] : arranged) {
+            const std::vector<uint32_t> ids = layout.windows();
+            if (std::ranges::none_of(ids, [&](uint32_t id) { return held.contains(id); })) continue;
+            auto entry = saved.find(Tiler::placementKey(where.first, where.second));
+            if (entry == saved.end()) continue;
+            if (auto before = Layout::fromJSON(*entry)) layout = *before;
+        }
     }
 
     // Windows found again after a restart count as new arrivals for their first seconds:
@@ -764,10 +784,13 @@ private:
     }
     // A key command pressed on a settled desktop is judged by what it did, once everything
     // due at that moment has run: only a command that ran then, on the window the tiler had
-    // focused (not one the front application named instead as the command resolved it).
+    // focused (not one the front application named instead as the command resolved it), and
+    // not one that shared its moment with a window the tiler took in or let go: no key command
+    // does either, so what the command did could not be told from what the window did.
     void pressJudged(uint16_t code, uint64_t flags) {
         if (!settledForCommand()) return press(code, flags);
         const CommandState before = CommandState::of(tiler());
+        const std::set<uint32_t> known = knownWindows(), tiled = tiledWindows();
         const std::size_t earlier = linesNow().size();
         press(code, flags);
         platform.dispatch.advance(0);
@@ -782,9 +805,23 @@ private:
                     std::string::npos)
                 return;
         }
-        if (handled.size() != 1) return;
+        if (handled.size() != 1 || knownWindows() != known || !std::ranges::includes(tiled, tiledWindows()))
+            return;
         if (auto wrong = judgeCommand(handled.front(), before, CommandState::of(tiler())))
             fail("the key command " + *wrong);
+    }
+    std::set<uint32_t> knownWindows() {
+        std::set<uint32_t> ids;
+        for (const auto& entry : tiler().windows) ids.insert(entry.first);
+        return ids;
+    }
+    std::set<uint32_t> tiledWindows() {
+        std::set<uint32_t> ids;
+        for (const auto& layouts : tiler().spaces)
+            for (const auto& entry : layouts)
+                for (const Column& column : entry.second.columns)
+                    ids.insert(column.windows.begin(), column.windows.end());
+        return ids;
     }
     // What the application logged at this moment.
     std::vector<std::string> linesNow() const {

@@ -530,6 +530,16 @@ TEST(Sessions, AGridMadeByABurstUnfinishedAtTheQuitIsNotKeptThoughOneOfItsThreeW
     EXPECT_TRUE(passes(797000108, 30));
 }
 
+// A window opened at the very moment a focus arrow was pressed, and went straight to its tile
+// as the arrow ran: the arrow was blamed for the new tile.
+TEST(Sessions, AKeyCommandSharingItsMomentWithANewWindowIsNotJudged) { EXPECT_TRUE(passes(795019828, 37)); }
+
+// A burst's third window, still held for the burst at the quit, had split the column of the
+// other two; the quit saved them as they were before it came, and the restart laid them out so.
+TEST(Sessions, TheWindowsAHeldWindowRearrangedComeBackAsTheQuitSavedThem) {
+    EXPECT_TRUE(passes(796003440, 502));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
