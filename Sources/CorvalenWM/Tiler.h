@@ -187,7 +187,9 @@ public:
     // One scan of the application after each delay, in seconds.
     void scheduleScan(const std::shared_ptr<AppHandle>& app, const std::vector<double>& delays);
     void initialScan();
-    void apply(const std::vector<WindowInfo>& readings, const std::shared_ptr<AppHandle>& app);
+    // A reading the application did not answer is empty and proves no window gone.
+    void apply(const std::vector<WindowInfo>& readings, const std::shared_ptr<AppHandle>& app,
+               bool answered = true);
     // The frame of every window the current Workspace shows on the active displays.
     WindowFrames visibleFrames() const;
     // The same windows without their frames, in ascending order.
@@ -240,8 +242,9 @@ public:
 
     // None when the window has no number or no readable position or size.
     static std::optional<WindowInfo> readWindow(const AXUIElement& element, const AppHandle& app);
-    // The readable windows of "AXWindows", in its order.
-    static std::vector<WindowInfo> readWindows(AppHandle& app);
+    // The readable windows of "AXWindows", in its order; none when the application did
+    // not answer.
+    static std::optional<std::vector<WindowInfo>> readWindows(AppHandle& app);
 
     // TilerArrival.cpp: deciding a window's fate ---------------------------------------
 
@@ -875,7 +878,7 @@ private:
     // changed), finding Summon's awaited window, moving the focus away from a window
     // of the application that vanished from view, and finding a requested new window.
     bool forgetMissing(const std::set<uint32_t>& listed, const std::shared_ptr<AppHandle>& app,
-                       const std::set<int64_t>& shown, double now);
+                       const std::set<int64_t>& shown, double now, bool answered);
     std::optional<uint32_t> summonedWindow(const std::vector<WindowInfo>& readings,
                                            const std::shared_ptr<AppHandle>& app,
                                            const WindowNumbers& onScreen, double now);

@@ -95,7 +95,7 @@ std::optional<WindowInfo> Tiler::readWindow(const AXUIElement& element, const Ap
                       .tabs = tabCount(element)};
 }
 
-std::vector<WindowInfo> Tiler::readWindows(AppHandle& app) {
+std::optional<std::vector<WindowInfo>> Tiler::readWindows(AppHandle& app) {
     dispatchPrecondition(DispatchPredicate::notOnQueue(DispatchQueue::main()));
     const double began = CACurrentMediaTime();
     std::optional<std::vector<AXUIElement>> list = ax::answeredElements(app.element, "AXWindows");
@@ -108,6 +108,7 @@ std::vector<WindowInfo> Tiler::readWindows(AppHandle& app) {
         reads.answeredBegan = began;
         ++reads.answered;
     });
+    if (!list) return std::nullopt;
     return readings;
 }
 

@@ -55,10 +55,14 @@ void Tiler::scanOnce(const std::shared_ptr<AppHandle>& app, int scans) {
             asked.begun = true;
             return asked.scans;
         });
-        auto readings = std::make_shared<const std::vector<WindowInfo>>(readWindows(*app));
+        std::optional<std::vector<WindowInfo>> reading = readWindows(*app);
+        const bool answered = reading.has_value();
+        auto readings = std::make_shared<const std::vector<WindowInfo>>(
+            std::move(reading).value_or(std::vector<WindowInfo>{}));
         const int served = readings->empty() ? 1 : waiting;
         for (int scan = 0; scan < served; ++scan)
-            DispatchQueue::main().async([tiler, app, readings] { tiler->apply(*readings, app); });
+            DispatchQueue::main().async(
+                [tiler, app, readings, answered] { tiler->apply(*readings, app, answered); });
         if (served < waiting)
             DispatchQueue::main().async([tiler, app, left = waiting - served] {
                 if (tiler->tracks(*app)) tiler->scanOnce(app, left);
@@ -73,7 +77,7 @@ void Tiler::initialScan() {
     DispatchGroup group;
     for (const auto& [pid, app] : apps)
         app->queue.async(group, [results, app] {
-            std::vector<WindowInfo> readings = readWindows(*app);
+            std::vector<WindowInfo> readings = readWindows(*app).value_or(std::vector<WindowInfo>{});
             const int answered =
                 app->listReads.withLock([](const ListReads& reads) { return reads.answered; });
             results->withLock([&](ScanResults& all) { all.push_back({app, std::move(readings), answered}); });
@@ -126,7 +130,8 @@ void Tiler::finishInitialScan(const ScanResults& results) {
     initialScanDone = true;
 }
 
-void Tiler::apply(const std::vector<WindowInfo>& readings, const std::shared_ptr<AppHandle>& app) {
+void Tiler::apply(const std::vector<WindowInfo>& readings, const std::shared_ptr<AppHandle>& app,
+                  bool answered) {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     if (!enabled || !tracks(*app)) return;
     const WindowNumbers onScreen = onScreenWindowIDs();
@@ -138,7 +143,7 @@ void Tiler::apply(const std::vector<WindowInfo>& readings, const std::shared_ptr
     const double now = CACurrentMediaTime();
     for (uint32_t id : listed) unlistedSince.erase(id);
 
-    bool changed = forgetMissing(listed, app, shown, now);
+    bool changed = forgetMissing(listed, app, shown, now, answered);
     std::optional<uint32_t> summoned = summonedWindow(readings, app, onScreen, now);
     std::vector<const WindowInfo*> ordered;
     for (const WindowInfo& info : readings)
@@ -170,9 +175,12 @@ void Tiler::apply(const std::vector<WindowInfo>& readings, const std::shared_ptr
 
 // A window the scan did not list is forgotten only once it is plainly gone: not on a
 // Space that is not shown, not hidden by Mission Control, not parked by us while it
-// still exists, and, when it is tiled or remembered, after its grace.
+// still exists, and, when it is tiled or remembered, after its grace. Only an answered
+// reading tells it gone: an application that stops answering for longer than the grace
+// would otherwise lose every window it has, the parked ones left out of sight for good.
+// Its windows are read again each grace until it answers.
 bool Tiler::forgetMissing(const std::set<uint32_t>& listed, const std::shared_ptr<AppHandle>& app,
-                          const std::set<int64_t>& shown, double now) {
+                          const std::set<int64_t>& shown, double now, bool answered) {
     std::vector<uint32_t> missing;
     for (const auto& [id, managed] : windows)
         if (managed->app()->pid == app->pid && !listed.contains(id)) missing.push_back(id);
@@ -189,7 +197,7 @@ bool Tiler::forgetMissing(const std::set<uint32_t>& listed, const std::shared_pt
         // forget it. It is read again when its grace ends, as a tiled one is.
         const bool kept = (window(id)->hidden || parkedOnArrival.contains(id)) && !spacesOf.empty();
         const bool remembered = away[id].has_value();
-        if (!kept && !place(id) && !remembered) {
+        if (answered && !kept && !place(id) && !remembered) {
             forget(id, false);
             changed = true;
             continue;
@@ -198,6 +206,8 @@ bool Tiler::forgetMissing(const std::set<uint32_t>& listed, const std::shared_pt
         const double grace = remembered ? awayGrace : unlistedGrace;
         if (now - since < grace) {
             scheduleScan(app, {since + grace + graceMargin - now});
+        } else if (!answered) {
+            scheduleScan(app, {grace});
         } else if (!kept) {
             forget(id, false);
             changed = true;

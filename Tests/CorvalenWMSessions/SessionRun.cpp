@@ -266,6 +266,8 @@ private:
         double at;
     };
     std::map<uint32_t, BackParked> backParked;
+    // The windows the tiler held as tiling last stopped: only those does its reveal bring back.
+    std::set<uint32_t> heldAtStop;
     double lastDrag = -100;
     // When the tiler last stopped counting tiles that vanished together as covered.
     bool wasCovered = false;
@@ -396,6 +398,7 @@ private:
         tilingRuns();
     }
     void command(const std::string& text) {
+        if (text == "pause") noteHeldAtStop();
         desktop.postDistributedNotification(AppDelegate::commandChannel, text);
         advance(0.05);
         if (text == "pause") {
@@ -438,6 +441,7 @@ private:
         }
         TimeBack::Tally counted = TimeBackLedger::shared().week();
 
+        noteHeldAtStop();
         std::optional<std::string> outOfSight;
         NotificationToken ending = NotificationCenter::default_().addObserver(
             NSApplicationWillTerminateNotification, nullptr, std::nullopt, [&](const NSNotification&) {
@@ -1264,14 +1268,21 @@ private:
             }
     }
 
+    void noteHeldAtStop() {
+        if (!delegate || !delegate->tiler || !tiler().enabled) return;
+        heldAtStop.clear();
+        for (const auto& [id, window] : tiler().windows) heldAtStop.insert(id);
+    }
     // What the tiler parked and left out of sight, for the checks after pausing and
     // quitting: nothing, but for applications too slow or hung (or only just answering
-    // again) to be brought back.
+    // again, the reveal's writes of a window the tiler still held queued behind its late
+    // calls) to be brought back.
     std::string leftOutOfSight() {
         for (const auto& [id, note] : opened) {
             auto app = running.find(note.pid);
-            if (!desktop.window(id) || app == running.end() || app->second.hungUntil ||
-                app->second.latency >= slowForQuit || now() - app->second.lastTrouble < wokeForQuit ||
+            if (!desktop.window(id) || app == running.end()) continue;
+            const bool justWoke = now() - app->second.lastTrouble < wokeForQuit && heldAtStop.contains(id);
+            if (app->second.hungUntil || app->second.latency >= slowForQuit || justWoke ||
                 revealedUnanswered.contains(id))
                 continue;
             // A full-screen window shows on a Space of its own at its display's frame: what

@@ -540,6 +540,13 @@ TEST(Sessions, TheWindowsAHeldWindowRearrangedComeBackAsTheQuitSavedThem) {
     EXPECT_TRUE(passes(796003440, 502));
 }
 
+// Latecomer hung for longer than a missing window's grace while the user went to one of
+// its windows' Workspace and back; the window, parked again, was quit on moments after the
+// application answered: readings it never answered must not have made the tiler forget it.
+TEST(Sessions, AWindowOfAnApplicationThatHungLongerThanItsGraceIsStillBroughtBackAtTheQuit) {
+    EXPECT_TRUE(passes(796000279, 441));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);

@@ -62,7 +62,9 @@ TEST_F(TilerArrival, ReadsVerdictsAskingOnlyWhatCanChangeThem) {
         auto handle = std::make_shared<AppHandle>(
             pid, NSRunningApplication::withProcessIdentifier(pid)->bundleIdentifier());
         handle->queue.async([&read, handle] {
-            for (WindowInfo& info : Tiler::readWindows(*handle)) read.emplace(info.id, info);
+            std::vector<WindowInfo> readings =
+                Tiler::readWindows(*handle).value_or(std::vector<WindowInfo>{});
+            for (WindowInfo& info : readings) read.emplace(info.id, info);
         });
     }
     platform.dispatch.runUntilIdle();

@@ -349,6 +349,41 @@ TEST_F(TilerIntake, ForgetsMissingTilesAfterTheirGraceAndMissingFloatersAtOnce) 
     EXPECT_FALSE(tiler->window(minimized));
 }
 
+// A reading the application did not answer proves nothing gone: its windows, a parked one
+// among them, outlast a hang longer than their grace, and come back when the user goes to
+// them. One that went meanwhile is forgotten once a reading it answers leaves it out.
+TEST_F(TilerIntake, KeepsTheWindowsOfAnApplicationThatStopsAnsweringForLongerThanTheirGrace) {
+    uint32_t c = open(app, {200, 300, 600, 400});
+    scan(app);
+    settle(1);
+    tiler->activate(c);
+    settle(0.1);
+    tiler->send(1, std::nullopt, false);
+    settle(1);
+    ASSERT_TRUE(isParked(c));
+
+    desktop.setHung(app, true);
+    scanNow(app);
+    settle(6);
+    EXPECT_TRUE(tiler->window(a) && tiler->window(c));
+    EXPECT_TRUE(std::ranges::count(tiled(), a));
+    desktop.setHung(app, false);
+    settle(2);
+    tiler->switchSpace(1, std::nullopt);
+    settle(2);
+    EXPECT_FALSE(isParked(c));
+    EXPECT_EQ(frameOf(c), tileOf(c));
+
+    desktop.setHung(app, true);
+    scanNow(app);
+    settle(2);
+    desktop.setListed(c, false);
+    desktop.setHung(app, false);
+    settle(4);
+    EXPECT_FALSE(tiler->window(c));
+    EXPECT_TRUE(tiler->window(a));
+}
+
 TEST_F(TilerIntake, KeepsWindowsElsewhereOrUnderMissionControlSavesOnlyChangesAndAdoptsSummonsWindow) {
     int changes = 0;
     tiler->onChange = [&changes] { ++changes; };
