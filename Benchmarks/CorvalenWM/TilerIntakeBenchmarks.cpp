@@ -59,7 +59,7 @@ static void BM_ApplyUnchangedScanOf10(benchmark::State& state) {
     ScannedDesktop scanned(20, 10);
     std::shared_ptr<AppHandle> app = scanned.tiler->apps.begin()->second;
     std::vector<WindowInfo> readings;
-    app->queue.sync([&] { readings = Tiler::readWindows(*app); });
+    app->queue.sync([&] { readings = Tiler::readWindows(*app).value_or(std::vector<WindowInfo>{}); });
     for (auto _ : state) scanned.tiler->apply(readings, app);
     state.counters["readings"] = static_cast<double>(readings.size());
 }
