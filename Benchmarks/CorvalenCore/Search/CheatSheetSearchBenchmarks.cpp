@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "../../Tests/CorvalenCoreTests/CoreTesting.h"
+#include "CorvalenCoreTests/CoreTesting.h"
 
 using namespace corvalen;
 
