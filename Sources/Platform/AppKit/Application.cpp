@@ -66,7 +66,8 @@ NSView* deepestAt(NSView& view, CGPoint pointInWindow) {
 }
 
 // The event at the same moment, in the window's coordinates.
-NSEvent mouseIn(const NSEvent& event, NSWindow& window, CGPoint screenPoint) {
+NSEvent mouseIn(const NSEvent& event, NSWindow& window) {
+    const CGPoint screenPoint = event.locationInWindow();
     const CGPoint location{screenPoint.x - window.frame().minX(), screenPoint.y - window.frame().minY()};
     return NSEvent(event.type(), location, &window, event.clickCount(), event.timestamp(),
                    event.modifierFlags());
@@ -78,7 +79,7 @@ NSEvent mouseIn(const NSEvent& event, NSWindow& window, CGPoint screenPoint) {
 // active already, or when it accepts the first mouse.
 NSView* press(NSWindow& window, const NSEvent& event) {
     auto keepWindow = window.shared_from_this();
-    const NSEvent down = mouseIn(event, window, event.locationInWindow());
+    const NSEvent down = mouseIn(event, window);
     NSView* view = appkit::viewAt(window, down.locationInWindow());
     NSApplication& application = NSApplication::shared();
     const bool firstMouse = !application.isActive() && !window.isKeyWindow();
@@ -102,7 +103,7 @@ NSView* release(const NSEvent& event) {
     auto view = std::exchange(pressedView(event.type()), {}).lock();
     NSWindow* window = view ? view->window() : nullptr;
     if (!window) return nullptr;
-    const NSEvent up = mouseIn(event, *window, event.locationInWindow());
+    const NSEvent up = mouseIn(event, *window);
     Handling handling(up);
     if (up.type() == NSEventType::leftMouseUp)
         view->mouseUp(up);

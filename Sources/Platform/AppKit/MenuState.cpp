@@ -36,35 +36,27 @@ CGSize menuSize(const NSMenu& menu) {
     const NSFont font = NSFont::systemFont(MenuMetrics::fontSize);
     double width = MenuMetrics::minimumWidth;
     double height = 2 * MenuMetrics::padding;
-    for (const auto& item : menu.items()) {
-        if (item->isHidden) continue;
-        height += rowHeight(*item);
-        if (!item->isSeparatorItem())
-            width = std::max(width, MenuMetrics::titleInset + TextMetrics::width(item->title, font) +
+    for (const Row& row : rows(menu)) {
+        height += row.height;
+        if (!row.item->isSeparatorItem())
+            width = std::max(width, MenuMetrics::titleInset + TextMetrics::width(row.item->title, font) +
                                         MenuMetrics::trailingInset);
     }
     return {width, height};
 }
 
-// The top of `wanted`'s row below the menu's top edge.
+// The top of `wanted`'s row below the menu's top edge; the rows' bottom when it shows none.
 double rowTop(const NSMenu& menu, const NSMenuItem* wanted) {
-    double top = MenuMetrics::padding;
-    for (const auto& item : menu.items()) {
-        if (item->isHidden) continue;
-        if (item.get() == wanted) return top;
-        top += rowHeight(*item);
-    }
-    return top;
+    const std::vector<Row> all = rows(menu);
+    auto found = std::ranges::find_if(all, [&](const Row& row) { return row.item.get() == wanted; });
+    if (found != all.end()) return found->top;
+    return all.empty() ? MenuMetrics::padding : all.back().top + all.back().height;
 }
 
 // The visible item whose row holds a point `y` below the menu's top edge, if any.
 std::shared_ptr<NSMenuItem> itemAt(const NSMenu& menu, double y) {
-    double top = MenuMetrics::padding;
-    for (const auto& item : menu.items()) {
-        if (item->isHidden) continue;
-        if (y >= top && y < top + rowHeight(*item)) return item;
-        top += rowHeight(*item);
-    }
+    for (Row& row : rows(menu))
+        if (y >= row.top && y < row.top + row.height) return std::move(row.item);
     return nullptr;
 }
 
@@ -163,8 +155,17 @@ void track(const NSEvent& event) {
     if (event.type() != NSEventType::keyUp && event.type() != NSEventType::flagsChanged) trackMouse(event);
 }
 
-double rowHeight(const NSMenuItem& item) {
-    return item.isSeparatorItem() ? MenuMetrics::separatorHeight : MenuMetrics::itemHeight;
+std::vector<Row> rows(const NSMenu& menu) {
+    std::vector<Row> result;
+    double top = MenuMetrics::padding;
+    for (const auto& item : menu.items()) {
+        if (item->isHidden) continue;
+        const double height =
+            item->isSeparatorItem() ? MenuMetrics::separatorHeight : MenuMetrics::itemHeight;
+        result.push_back({item, top, height});
+        top += height;
+    }
+    return result;
 }
 
 std::vector<std::pair<std::shared_ptr<NSStatusItem>, CGRect>> statusItemPlaces(CGRect display,

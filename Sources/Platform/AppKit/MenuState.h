@@ -46,8 +46,14 @@ void choose(const std::shared_ptr<NSMenuItem>& item);
 // The user's mouse or key while menus are open; the mouse at a bottom-left screen point.
 void track(const NSEvent& event);
 
-// How tall an item's row is in an open menu.
-double rowHeight(const NSMenuItem& item);
+// A visible item's row in an open menu, `top` below the menu's top edge.
+struct Row {
+    std::shared_ptr<NSMenuItem> item;
+    double top = 0;
+    double height = 0;
+};
+// The menu's visible items, top to bottom, each in its row.
+std::vector<Row> rows(const NSMenu& menu);
 // Where each visible status item stands in the menu bar of a display (global top-left
 // coordinates, the bar `barHeight` tall): from 10 points inside the bar's right end
 // leftward, the first made rightmost.

@@ -12,8 +12,6 @@ namespace corvalen::desktop {
 namespace {
 
 constexpr CGFloat titleBar = 28, edgeGrip = 4;
-// The Dock's window level: above floating panels, below the status bar and menus.
-constexpr int dockLevel = 20;
 
 Window* frontWindowAt(State& s, CGPoint point) {
     for (uint64_t serial : s.zOrder) {
@@ -129,7 +127,7 @@ std::optional<int> State::ownTargetAt(CGPoint point) {
             if (admits(own.level) && own.frame.contains(bottomLeft)) return own.number;
         return std::nullopt;
     };
-    if (auto top = ownAt([](int level) { return level > dockLevel; })) return top;
+    if (auto top = ownAt([](int level) { return level > NSWindowLevel::dock; })) return top;
     if (dockItemAt(point) != 0) return std::nullopt;
     if (auto above = ownAt([](int level) { return level >= NSWindowLevel::normal; })) return above;
     const Window* other = frontWindowAt(*this, point);

@@ -29,14 +29,18 @@ fs::path datedName(const fs::path& folder, const std::string& name, const fs::pa
     return dated;
 }
 
+bool isDigits(std::string_view text) {
+    return !text.empty() && std::ranges::all_of(text, [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// "<prefix>YYYYMMDD-HHMMSS.json", or with "-N" before ".json".
 bool isDated(std::string_view file, std::string_view prefix) {
     if (!file.starts_with(prefix) || !file.ends_with(".json")) return false;
     const std::string_view stamp = file.substr(prefix.size(), file.size() - prefix.size() - 5);
-    for (std::size_t i = 0; i < stamp.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(stamp[i])) && !(stamp[i] == '-' && (i == 8 || i == 15)))
-            return false;
-    return stamp.size() >= 15 && stamp[8] == '-' &&
-           (stamp.size() == 15 || (stamp[15] == '-' && stamp.size() > 16));
+    if (stamp.size() < 15 || !isDigits(stamp.substr(0, 8)) || stamp[8] != '-' ||
+        !isDigits(stamp.substr(9, 6)))
+        return false;
+    return stamp.size() == 15 || (stamp[15] == '-' && isDigits(stamp.substr(16)));
 }
 
 // Oldest first: a copy keeps its modification time when it is renamed, and of two of one

@@ -71,13 +71,9 @@ void drawMenu(cairo_t* cairo, const NSMenu& menu, CGRect frame, const NSMenuItem
     cairo_stroke(cairo);
     NSGraphicsContext context(cairo, true, appearance);
     GraphicsContextScope scope(context);
-    double top = frame.minY() + MenuMetrics::padding;
-    for (const auto& item : menu.items()) {
-        if (item->isHidden) continue;
-        const CGRect row{frame.minX(), top, frame.width(), menus::rowHeight(*item)};
-        drawItem(context, *item, row, item.get() == highlighted, frame);
-        top += row.height();
-    }
+    for (const menus::Row& row : menus::rows(menu))
+        drawItem(context, *row.item, {frame.minX(), frame.minY() + row.top, frame.width(), row.height},
+                 row.item.get() == highlighted, frame);
 }
 
 }  // namespace
