@@ -39,20 +39,25 @@ std::optional<Direction> directionNamed(const std::string& name) {
     return std::nullopt;
 }
 
+// The Workspace's layouts, display by display; none for a Workspace there is not.
+const std::map<std::string, Layout>& layoutsOf(const CommandState& state, int space) {
+    static const std::map<std::string, Layout> none;
+    if (space < 0 || space >= static_cast<int>(state.spaces.size())) return none;
+    return state.spaces[static_cast<size_t>(space)];
+}
+
 // Where the window is tiled in the Workspace: the display and its layout.
 struct Tile {
     std::string display;
     const Layout* layout;
 };
 std::optional<Tile> tileOf(const CommandState& state, int space, uint32_t id) {
-    if (space < 0 || space >= static_cast<int>(state.spaces.size())) return std::nullopt;
-    for (const auto& [uuid, layout] : state.spaces[static_cast<size_t>(space)])
+    for (const auto& [uuid, layout] : layoutsOf(state, space))
         if (layout.contains(id)) return Tile{uuid, &layout};
     return std::nullopt;
 }
 const Layout* layoutAt(const CommandState& state, int space, const std::string& display) {
-    if (space < 0 || space >= static_cast<int>(state.spaces.size())) return nullptr;
-    const auto& layouts = state.spaces[static_cast<size_t>(space)];
+    const auto& layouts = layoutsOf(state, space);
     auto found = layouts.find(display);
     return found == layouts.end() ? nullptr : &found->second;
 }
@@ -72,8 +77,7 @@ bool inFocusMode(const CommandState& state) {
 // arranged: what every command but the one changing them must leave as it was.
 std::map<std::string, Columns> arrangement(const CommandState& state, int space) {
     std::map<std::string, Columns> result;
-    if (space < 0 || space >= static_cast<int>(state.spaces.size())) return result;
-    for (const auto& [uuid, layout] : state.spaces[static_cast<size_t>(space)])
+    for (const auto& [uuid, layout] : layoutsOf(state, space))
         if (!layout.isEmpty()) result[uuid] = columnsOf(layout);
     return result;
 }
@@ -226,8 +230,7 @@ std::optional<std::string> send(int to, const CommandState& before, const Comman
 
 // Tidy evens out every layout of the Workspace, on every display.
 std::optional<std::string> tidy(const CommandState& before, const CommandState& after) {
-    if (before.space < 0 || before.space >= static_cast<int>(before.spaces.size())) return std::nullopt;
-    for (const auto& [uuid, layout] : before.spaces[static_cast<size_t>(before.space)]) {
+    for (const auto& [uuid, layout] : layoutsOf(before, before.space)) {
         Layout expected = layout;
         expected.balance();
         const Layout* now = layoutAt(after, before.space, uuid);

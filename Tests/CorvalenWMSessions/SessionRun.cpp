@@ -1270,8 +1270,7 @@ private:
 
     void noteHeldAtStop() {
         if (!delegate || !delegate->tiler || !tiler().enabled) return;
-        heldAtStop.clear();
-        for (const auto& [id, window] : tiler().windows) heldAtStop.insert(id);
+        heldAtStop = knownWindows();
     }
     // What the tiler parked and left out of sight, for the checks after pausing and
     // quitting: nothing, but for applications too slow or hung (or only just answering

@@ -40,6 +40,14 @@ struct AppDelegateTest : MenusFixture {
     void storeKeymap(const std::string& json) {
         store(KeymapStore::key, CFTypeRef::makeData({json.begin(), json.end()}));
     }
+    // Shift held alone, then Space.
+    void summonChord() {
+        desktop.flagsChanged(NSEventModifierFlags::shift);
+        desktop.keyDown(49, NSEventModifierFlags::shift);
+        desktop.keyUp(49, NSEventModifierFlags::shift);
+        desktop.flagsChanged(0);
+        settle();
+    }
 };
 
 }  // namespace
@@ -171,10 +179,7 @@ TEST_F(AppDelegateTest, StoredShortcutsThatWouldTakeTypingKeysAreDroppedAlone) {
 
     const std::optional<uint32_t> focused = desktop.focusedWindow(mail);
     ASSERT_TRUE(focused == inbox || focused == draft);
-    desktop.flagsChanged(NSEventModifierFlags::shift);
-    press(49, NSEventModifierFlags::shift);
-    desktop.flagsChanged(0);
-    settle();
+    summonChord();
     Launcher& summon = delegate->launcher();
     ASSERT_TRUE(summon.panel && summon.panel->isVisible());
     desktop.type("a");
@@ -207,17 +212,10 @@ TEST_F(AppDelegateTest, TheSummonChordOpensAndClosesTheLauncher) {
     Launcher& summon = delegate->launcher();
     EXPECT_TRUE(summon.appsLoadedAt);
     EXPECT_FALSE(summon.panel);
-    auto chord = [&] {
-        desktop.flagsChanged(NSEventModifierFlags::shift);
-        desktop.keyDown(49, NSEventModifierFlags::shift);
-        desktop.keyUp(49, NSEventModifierFlags::shift);
-        desktop.flagsChanged(0);
-        settle();
-    };
-    chord();
+    summonChord();
     ASSERT_TRUE(summon.panel && summon.panel->isVisible());
     EXPECT_EQ(summon.query(), "");
-    chord();
+    summonChord();
     EXPECT_FALSE(summon.panel->isVisible());
 }
 
