@@ -224,6 +224,10 @@ public:
     void retile();
     void normalize();
 
+    // A rectangle of `size` centred on `centre`, pushed back inside `visible` where it would
+    // stick out; one wider or taller than `visible` keeps its left or top edge in view.
+    static CGPoint centredOrigin(CGPoint centre, CGSize size, CGRect visible);
+
     // TilerSwitchSpace.cpp ------------------------------------------------------------------
 
     void switchSpace(int to, std::optional<uint32_t> focusing);
