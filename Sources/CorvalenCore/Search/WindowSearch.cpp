@@ -71,8 +71,7 @@ struct Tally {
 WindowSearch::WindowSearch(const std::vector<SearchableWindow>& windows) {
     entryList.reserve(windows.size());
     for (const SearchableWindow& window : windows) {
-        entryList.push_back({window, words(text::leadingCodePoints(window.title), true),
-                             words(text::leadingCodePoints(window.appName), true)});
+        entryList.push_back({window, words(window.title, true), words(window.appName, true)});
         ++windowCounts[window.appID];
     }
 }
@@ -80,7 +79,7 @@ WindowSearch::WindowSearch(const std::vector<SearchableWindow>& windows) {
 std::vector<std::string> WindowSearch::words(std::string_view phrase, bool splittingHumps) {
     WordCollector collector(splittingHumps);
     std::string_view previous;
-    for (std::string_view character : text::characterViews(phrase)) {
+    for (std::string_view character : text::characterViews(text::leadingCodePoints(phrase))) {
         if (isApostrophe(character)) continue;
         if (text::isLetterOrNumber(character))
             collector.append(character, text::isUppercase(character) && text::isLowercase(previous));
@@ -95,7 +94,7 @@ std::vector<std::string> WindowSearch::words(std::string_view phrase, bool split
 std::vector<SearchableWindow> WindowSearch::find(std::string_view query,
                                                  const std::set<std::string>& listedApps,
                                                  size_t limit) const {
-    const std::vector<std::string> queryWords = words(text::leadingCodePoints(query), false);
+    const std::vector<std::string> queryWords = words(query, false);
     if (queryWords.empty()) return {};
     std::vector<int64_t> lengths;
     int64_t letters = 0;
@@ -144,7 +143,7 @@ std::vector<SearchableWindow> WindowSearch::find(std::string_view query,
 }
 
 bool WindowSearch::matchesEveryWord(std::string_view query, uint32_t window) const {
-    const std::vector<std::string> queryWords = words(text::leadingCodePoints(query), false);
+    const std::vector<std::string> queryWords = words(query, false);
     auto entry = std::find_if(entryList.begin(), entryList.end(),
                               [&](const Entry& each) { return each.window.id == window; });
     if (queryWords.empty() || entry == entryList.end()) return false;

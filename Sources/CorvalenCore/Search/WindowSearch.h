@@ -51,9 +51,9 @@ public:
     // window with this number; false for no words or an unknown window.
     bool matchesEveryWord(std::string_view query, uint32_t window) const;
 
-    // The folded words of a text. Apostrophes vanish ("don't" is "dont"); with
-    // `splittingHumps` a word with case humps is followed by its parts, so
-    // "MacBook Pro" gives "macbook", "mac", "book", "pro".
+    // The folded words of the start of a text (text::searchedCodePoints). Apostrophes
+    // vanish ("don't" is "dont"); with `splittingHumps` a word with case humps is followed
+    // by its parts, so "MacBook Pro" gives "macbook", "mac", "book", "pro".
     static std::vector<std::string> words(std::string_view phrase, bool splittingHumps);
 
 private:

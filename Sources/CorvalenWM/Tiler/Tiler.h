@@ -224,6 +224,10 @@ public:
     void retile();
     void normalize();
 
+    // A rectangle of `size` centred on `centre`, pushed back inside `visible` where it would
+    // stick out; one wider or taller than `visible` keeps its left or top edge in view.
+    static CGPoint centredOrigin(CGPoint centre, CGSize size, CGRect visible);
+
     // TilerSwitchSpace.cpp ------------------------------------------------------------------
 
     void switchSpace(int to, std::optional<uint32_t> focusing);
@@ -908,6 +912,8 @@ private:
     bool ringHolds(uint32_t id) const;
     // Ends the tiler's own resize mode, leaving the hotkey tap's time alone.
     void leaveResizeMode();
+    // Moves resize mode to the focused window; ends it, false, when nothing would resize that.
+    bool retargetResizeMode();
     // The window numbers stored under `key`: none unless every entry is an integer;
     // numbers that cannot be window numbers are skipped.
     static std::set<uint32_t> storedWindowNumbers(const std::string& key);

@@ -312,8 +312,8 @@ void Tiler::mouseUp() {
         lastRelease = Release{*down, up, now};
         for (const auto& [id, until] : settlingUntil)
             if (isSettling(id, now)) lastRelease->settling.emplace(id, until);
-        if (lastClick && std::hypot(up.x - down->point.x, up.y - down->point.y) < clickDistance &&
-            now - lastClick->at < clickTime &&
+        const double travel = std::hypot(up.x - down->point.x, up.y - down->point.y);
+        if (lastClick && travel < clickDistance && now - lastClick->at < clickTime &&
             (NSEvent::currentModifierFlags() & clickBlockingModifiers) == 0 && isDockClick(up))
             dockClicked(up, lastClick->at);
         if (!enabled) return;
@@ -332,8 +332,7 @@ void Tiler::mouseUp() {
         // placed) tells of no change: the press on it, let go of elsewhere, is its drop all
         // the same.
         if (auto pressed = down->window;
-            pressed && !dragged.contains(*pressed) && grips(*pressed, *down) &&
-            std::hypot(up.x - down->point.x, up.y - down->point.y) >= clickDistance) {
+            pressed && !dragged.contains(*pressed) && grips(*pressed, *down) && travel >= clickDistance) {
             readDrop(*pressed, up);
             offTile.erase(*pressed);
         }

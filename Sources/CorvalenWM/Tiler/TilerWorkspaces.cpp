@@ -17,16 +17,6 @@ constexpr int mostSpaces = 9;
 constexpr CGFloat detachedWidth = 1600;
 constexpr double rescanDelay = 0.03;
 
-// A rectangle of `size` centred on `centre`, pushed back inside `visible` where it would
-// stick out; one wider or taller than `visible` keeps its left or top edge in view.
-CGPoint centredOrigin(CGPoint centre, CGSize size, CGRect visible) {
-    auto within = [](CGFloat origin, CGFloat length, CGFloat low, CGFloat high) {
-        return std::max(low, std::min(origin, high - length));
-    };
-    return {within(centre.x - size.width / 2, size.width, visible.minX(), visible.maxX()),
-            within(centre.y - size.height / 2, size.height, visible.minY(), visible.maxY())};
-}
-
 const Display* displayNamed(const std::vector<Display>& displays, const std::string& uuid) {
     auto found = std::find_if(displays.begin(), displays.end(),
                               [&uuid](const Display& display) { return display.uuid == uuid; });
@@ -34,6 +24,14 @@ const Display* displayNamed(const std::vector<Display>& displays, const std::str
 }
 
 }  // namespace
+
+CGPoint Tiler::centredOrigin(CGPoint centre, CGSize size, CGRect visible) {
+    auto within = [](CGFloat origin, CGFloat length, CGFloat low, CGFloat high) {
+        return std::max(low, std::min(origin, high - length));
+    };
+    return {within(centre.x - size.width / 2, size.width, visible.minX(), visible.maxX()),
+            within(centre.y - size.height / 2, size.height, visible.minY(), visible.maxY())};
+}
 
 void Tiler::setUseAllDisplays(bool on) {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));

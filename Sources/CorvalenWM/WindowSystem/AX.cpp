@@ -276,12 +276,7 @@ std::optional<uint32_t> windowAt(CGPoint point) {
     return std::nullopt;
 }
 
-std::set<uint32_t> allWindowIDs() {
-    std::set<uint32_t> ids;
-    for (const CFTypeRef& entry : windowList(kCGWindowListOptionAll))
-        if (auto number = entry[kCGWindowNumber].integer<uint32_t>()) ids.insert(*number);
-    return ids;
-}
+std::set<uint32_t> allWindowIDs() { return answeredWindowIDs().value_or(std::set<uint32_t>{}); }
 
 std::optional<std::set<uint32_t>> answeredWindowIDs() {
     WindowList list = windowList(kCGWindowListOptionAll);

@@ -127,7 +127,18 @@ void Tiler::learnLimits(uint32_t id, CGRect askedFor) {
 void Tiler::learnFromRead(uint32_t id, CGRect askedFor, CGRect read) {
     auto managed = window(id);
     if (!managed || managed->hidden || managed->target != askedFor) return;
-    if (tookSizeButNotPlace(askedFor, read) && heldByUser(id)) {
+    if (tookSizeButNotPlace(askedFor, read)) {
+        if (!heldByUser(id)) {
+            // Placing read the size back before the application had applied it, took the old
+            // size for one the window keeps and centred that: the window ended up beside its
+            // tile with the size it was asked for, and nothing else would bring it back.
+            tilerLog().log("window %u (%{public}s) took its size but not its place; putting it back", id,
+                           managed->app()->bundleID.value_or("?"));
+            managed->frame = read;
+            managed->target.reset();
+            relayout(true);
+            return;
+        }
         // Whatever the user holds or drags is theirs to place; a window pressed elsewhere
         // is read again once the button is up. A press we never heard (on one of our own
         // windows, or kept by the tap) ends in no release we hear: the window is read again
@@ -136,16 +147,6 @@ void Tiler::learnFromRead(uint32_t id, CGRect askedFor, CGRect read) {
             offTileUnderPress.insert(id);
         else
             learnLimits(id, askedFor);
-    } else if (tookSizeButNotPlace(askedFor, read)) {
-        // Placing read the size back before the application had applied it, took the old
-        // size for one the window keeps and centred that: the window ended up beside its
-        // tile with the size it was asked for, and nothing else would bring it back.
-        tilerLog().log("window %u (%{public}s) took its size but not its place; putting it back", id,
-                       managed->app()->bundleID.value_or("?"));
-        managed->frame = read;
-        managed->target.reset();
-        relayout(true);
-        return;
     }
     std::optional<SizeLimits> learned = learnedLimits(id, askedFor, read);
     if (!learned) return;

@@ -155,11 +155,7 @@ void Tiler::unhideFloating(uint32_t id, CGRect frame) {
     // Its display gone meanwhile, the window comes back in the middle of another.
     if (auto display = inSight(frame, displays) ? std::nullopt : unhideDisplay()) {
         const CGRect visible = display->visible;
-        CGFloat x = std::max(visible.minX(),
-                             std::min(visible.midX() - frame.width() / 2, visible.maxX() - frame.width()));
-        CGFloat y = std::max(visible.minY(),
-                             std::min(visible.midY() - frame.height() / 2, visible.maxY() - frame.height()));
-        frame.origin = {x, y};
+        frame.origin = centredOrigin({visible.midX(), visible.midY()}, frame.size, visible);
     }
     const double now = CACurrentMediaTime();
     const CGRect parked = managed->targetOrFrame();

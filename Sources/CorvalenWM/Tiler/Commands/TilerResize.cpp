@@ -91,21 +91,24 @@ void Tiler::leaveResizeMode() {
 
 void Tiler::keepResizeModeOn() {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
-    if (resizingWindow) {
-        // Swallowing the arrows for a window nothing resizes would leave the user stuck.
-        auto target = resizable(*this);
-        if (!target) return endResizeMode();
-        resizingWindow = target->id;
-    }
+    if (resizingWindow && !retargetResizeMode()) return;
     resizeModeTimeout.schedule(modeTimeout, weakly([](Tiler& tiler) { tiler.endResizeMode(); }));
 }
 
 void Tiler::followFocusInResizeMode() {
-    if (!resizingWindow || focusedID() == resizingWindow) return;
+    if (!resizingWindow || focusedID() == resizingWindow || !retargetResizeMode()) return;
+    showRing(*resizingWindow);
+}
+
+// Swallowing the arrows for a window nothing resizes would leave the user stuck.
+bool Tiler::retargetResizeMode() {
     auto target = resizable(*this);
-    if (!target) return endResizeMode();
+    if (!target) {
+        endResizeMode();
+        return false;
+    }
     resizingWindow = target->id;
-    showRing(target->id);
+    return true;
 }
 
 void Tiler::resize(Direction toward) {
