@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "CorvalenCore/Text.h"
+#include "CorvalenWM/Apps.h"
 #include "Platform/Clock.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/Bundle.h"
@@ -48,7 +48,7 @@ public:
         const auto bundle = NSBundle::bundleWithPath(path);
         const std::optional<std::string> bundleID = bundle ? bundle->bundleIdentifier() : std::nullopt;
         if (!seen.insert(bundleID.value_or(resolvingSymlinksInPath(path))).second || bundleID == own) return;
-        std::string name = text::validUTF8(FileManager::defaultManager().displayName(path));
+        std::string name = displayName(path);
         if (isBundleName(name)) name.resize(name.size() - 4);
         apps.push_back({std::move(name), fileURLWithPath(path, true), bundleID});
     }

@@ -8,6 +8,7 @@
 #include "CorvalenCore/BundleIdentifier.h"
 #include "CorvalenCore/Text.h"
 #include "CorvalenWM/AX.h"
+#include "Platform/Foundation/FileManager.h"
 
 namespace corvalen {
 
@@ -15,6 +16,10 @@ std::optional<std::string> localizedName(const std::optional<NSRunningApplicatio
     std::optional<std::string> name = running ? running->localizedName() : std::nullopt;
     if (name) *name = text::validUTF8(*name);
     return name;
+}
+
+std::string displayName(const std::string& path) {
+    return text::validUTF8(FileManager::defaultManager().displayName(path));
 }
 
 namespace {

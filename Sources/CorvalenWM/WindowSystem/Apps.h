@@ -24,6 +24,8 @@ namespace corvalen {
 // The name a running application gives itself, made valid UTF-8 (another application's
 // text); none without an application or a name.
 std::optional<std::string> localizedName(const std::optional<NSRunningApplication>& running);
+// The name the Finder shows for the file or bundle at the path, made valid UTF-8 as well.
+std::string displayName(const std::string& path);
 
 // The reads of an application's window list: when the last one ended, when the last
 // one it answered began, and how many it has answered.

@@ -4,6 +4,7 @@
 
 #include "CorvalenCore/Placeholder.h"
 #include "CorvalenWM/AX.h"
+#include "CorvalenWM/Apps.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/Clock.h"
 #include "Platform/Dispatch/DispatchPrecondition.h"
@@ -100,9 +101,7 @@ void Tiler::expectWindow(const std::string& bundleID, bool another, std::optiona
     std::optional<std::string> url = workspace.urlForApplication(bundleID);
     std::string path = url ? pathOfFileURL(*url) : std::string();
     std::optional<std::string> localized = localizedName(running);
-    std::string name = withoutAppSuffix(localized ? *localized
-                                        : url     ? FileManager::defaultManager().displayName(path)
-                                                  : "");
+    std::string name = withoutAppSuffix(localized ? *localized : url ? displayName(path) : "");
     std::shared_ptr<NSImage> icon = running ? running->icon() : nullptr;
     if (!icon) icon = url ? workspace.iconForFile(path) : workspace.iconForContentType(UTType::application());
 

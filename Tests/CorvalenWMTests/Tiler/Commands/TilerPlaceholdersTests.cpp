@@ -143,3 +143,15 @@ TEST_F(TilerPlaceholders, WindowsKeepTheGridOfATileInWhatIsSaved) {
     EXPECT_EQ(tiler->layoutAt(0, uuid(0))->columns, shown.columns);
     EXPECT_EQ(saved(), shown.columns);
 }
+
+// An application's bundle names itself in bytes that are not UTF-8: its tile says so in
+// valid text, as Summon's list does.
+TEST_F(TilerPlaceholders, ATileNamesAnApplicationInValidText) {
+    desktop.install({.bundleID = "com.example.cafe",
+                     .name = "Cafe",
+                     .bundlePath = "/Applications/Cafe.app",
+                     .localizedName = "Caf\xc3\x28"});
+    tiler->expectWindow("com.example.cafe", false, std::nullopt, std::nullopt);
+    ASSERT_EQ(tiler->expected.size(), 1u);
+    EXPECT_EQ(tiler->expected[0]->tile->label()->stringValue(), "Caf\uFFFD(");
+}
