@@ -78,11 +78,12 @@ constexpr double mainQueueLag = 0.3;
 // for them ends.
 constexpr double slowForQuit = 0.2;
 // Calls of the tiler's begun while an application hung still wait out their timeouts once
-// it answers again: the simulated desktop takes a block of them (a park and its reads
-// back, 0.5 s each) as it stood when the block began, so that the last may end 1.5 s after
-// the hang, and the reveal's writes of that window's queue come after it, past the wait
-// the quit allows them.
-constexpr double wokeForQuit = 2.0;
+// it answers again: the simulated desktop takes a block of them as it stood when the block
+// began. The longest is a placing, its four writes and two reads back at 0.5 s each, so
+// that the last may end 3 s after the hang; a park queued behind it, then the reveal's
+// writes of that window's queue, come later still, past the wait the quit or the pause
+// allows them.
+constexpr double wokeForQuit = 3.5;
 
 // The columns of a layout as far as they hold the windows kept, left to right, each top
 // to bottom; columns left empty drop out.

@@ -506,6 +506,13 @@ TEST(Sessions, AnApplicationAnsweringOnlyJustBeforeTheQuitMayKeepItsWindowParked
     EXPECT_TRUE(passes(790004446, 28));
 }
 
+// Slowpoke answered again moments before a pause, a placing of a parked window begun while
+// it hung (six calls, each waiting out its timeout) still holding up that window's queue,
+// with a park behind it; the pause's reveal came after both, 2.6 s after the hang.
+TEST(Sessions, APlacingBegunWhileAnApplicationHungHoldsUpTheRevealAtAPause) {
+    EXPECT_TRUE(passes(821000492, 387));
+}
+
 // A window opened while its application hid, on a Space of the second display that was
 // never shown again, was gathered onto the main display as the second was unplugged,
 // long after it was first seen: it waits untiled until it gains focus, as one gathered
