@@ -62,28 +62,22 @@ TEST(Nearest, IntoAStackFocusGoesToTheWindowLevelWithItsCentre) {
     const std::map<int, CGRect> columns{{1, CGRect(0, 0, 400, 900)},     {2, CGRect(408, 0, 400, 295)},
                                         {3, CGRect(408, 303, 400, 294)}, {4, CGRect(408, 605, 400, 295)},
                                         {5, CGRect(816, 0, 400, 446)},   {6, CGRect(816, 454, 400, 446)}};
-    auto next = [&columns](int from, Direction direction) {
-        std::map<int, CGRect> others = columns;
-        others.erase(from);
-        return nearest(columns.at(from), direction, others, 24);
-    };
-    EXPECT_EQ(next(1, Direction::right), 3);
-    EXPECT_EQ(next(6, Direction::left), 4);
-    EXPECT_EQ(next(5, Direction::left), 2);
-    EXPECT_EQ(next(4, Direction::right), 6);
-    EXPECT_EQ(next(4, Direction::left), 1);
-
     // The same turned on its side: rows of windows side by side.
     std::map<int, CGRect> rows;
     for (const auto& [id, frame] : columns)
         rows[id] = CGRect(frame.minY(), frame.minX(), frame.height(), frame.width());
-    auto across = [&rows](int from, Direction direction) {
-        std::map<int, CGRect> others = rows;
-        others.erase(from);
-        return nearest(rows.at(from), direction, others, 24);
+    auto next = [](std::map<int, CGRect> frames, int from, Direction direction) {
+        const CGRect origin = frames.at(from);
+        frames.erase(from);
+        return nearest(origin, direction, frames, 24);
     };
-    EXPECT_EQ(across(1, Direction::down), 3);
-    EXPECT_EQ(across(6, Direction::up), 4);
-    EXPECT_EQ(across(5, Direction::up), 2);
-    EXPECT_EQ(across(4, Direction::down), 6);
+    EXPECT_EQ(next(columns, 1, Direction::right), 3);
+    EXPECT_EQ(next(columns, 6, Direction::left), 4);
+    EXPECT_EQ(next(columns, 5, Direction::left), 2);
+    EXPECT_EQ(next(columns, 4, Direction::right), 6);
+    EXPECT_EQ(next(columns, 4, Direction::left), 1);
+    EXPECT_EQ(next(rows, 1, Direction::down), 3);
+    EXPECT_EQ(next(rows, 6, Direction::up), 4);
+    EXPECT_EQ(next(rows, 5, Direction::up), 2);
+    EXPECT_EQ(next(rows, 4, Direction::down), 6);
 }
