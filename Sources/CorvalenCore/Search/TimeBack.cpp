@@ -104,6 +104,21 @@ void TimeBack::prune(double now, const Calendar& calendar) {
     std::erase_if(days, [&](const auto& entry) { return entry.first < low || entry.first > high; });
 }
 
+int64_t TimeBack::dropImpossibleCounts() {
+    int64_t dropped = 0;
+    for (auto entry = days.begin(); entry != days.end();) {
+        auto& counts = entry->second;
+        const size_t before = counts.size();
+        std::erase_if(counts, [](const auto& count) {
+            return fromRawValue<TimeBackAction>(count.first) &&
+                   (count.second < 0 || count.second > mostInADay);
+        });
+        dropped += static_cast<int64_t>(before - counts.size());
+        entry = counts.empty() && before > 0 ? days.erase(entry) : std::next(entry);
+    }
+    return dropped;
+}
+
 std::string TimeBack::day(double date, const Calendar& calendar) {
     Calendar::Day day = calendar.day(date).value_or(Calendar::Day{});
     return fmt::format("{:04d}-{:02d}-{:02d}", day.year, day.month, day.day);

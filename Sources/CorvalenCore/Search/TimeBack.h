@@ -66,6 +66,9 @@ struct TimeBack {
 
     // Days that pruning keeps, today included.
     static constexpr int keptDays = 90;
+    // The most of one known action that one day holds: over a hundred a second, all day
+    // and night, is no one's day.
+    static constexpr int64_t mostInADay = 10'000'000;
 
     struct Tally {
         std::map<TimeBackAction, int64_t> counts = {};
@@ -93,6 +96,9 @@ struct TimeBack {
     Tally week(double endingAt, const Calendar& calendar) const;
     // Drops every day but the last `keptDays` up to now and tomorrow.
     void prune(double now, const Calendar& calendar);
+    // Drops the counts of known actions that no day holds (below 0 or above `mostInADay`),
+    // and the days left with none; how many counts went. Other names keep their counts.
+    int64_t dropImpossibleCounts();
 
     // "2026-03-05": sorts as text in date order.
     static std::string day(double date, const Calendar& calendar);

@@ -10,12 +10,23 @@ namespace corvalen {
 
 namespace {
 
-// Drops the overrides that would take keys away from typing: a stored plain letter
-// would otherwise run its command on every press of that letter, in every text field.
-// A Workspace key that stands for no key takes nothing from typing and stays.
-void dropTypingKeys(Keymap& keymap, const std::vector<int64_t>& workspaceKeys) {
+// A key code is 16 bits: a stored code beyond them names no key a keyboard sends, and its
+// label would overrun its row in the Cheat Sheet.
+constexpr int64_t mostKeyCode = 65'535;
+
+// Drops the overrides no key press could ever match, and those that would take keys away
+// from typing: a stored plain letter would otherwise run its command on every press of
+// that letter, in every text field. A Workspace key that stands for no key takes nothing
+// from typing and stays.
+void dropUnusableKeys(Keymap& keymap, const std::vector<int64_t>& workspaceKeys) {
     std::erase_if(keymap.overrides, [&](const auto& entry) {
         const auto& [command, binding] = entry;
+        const std::optional<int64_t> own = binding.key.keyCode();
+        if (own && (*own < 0 || *own > mostKeyCode)) {
+            tilerLog().error("stored shortcut of %{public}s dropped: key %lld is outside 0 to 65535",
+                             std::string(rawValue(command)), *own);
+            return true;
+        }
         const std::optional<int64_t> code = binding.key.resolved(workspaceKeys);
         if (!code || !ShortcutsWindow::typingProblem(*code, binding)) return false;
         tilerLog().error(
@@ -37,7 +48,7 @@ Keymap KeymapStore::load() {
         tilerLog().error("stored shortcuts unreadable; using the defaults");
         return {};
     }
-    dropTypingKeys(*keymap, workspaceKeys());
+    dropUnusableKeys(*keymap, workspaceKeys());
     return *keymap;
 }
 

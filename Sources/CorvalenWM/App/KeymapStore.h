@@ -18,9 +18,9 @@ struct KeymapStore {
 
     // The stored overrides; the defaults when nothing usable is stored. A value that is
     // not a whole key map is dropped (and logged) rather than half applied. A binding
-    // the shortcut editor would refuse for getting in the way of typing is dropped on
-    // its own (and logged), judged by the key it stands for with the stored Workspace
-    // keys; the others stay.
+    // whose key code lies outside 0...65535, or that the shortcut editor would refuse for
+    // getting in the way of typing, is dropped on its own (and logged), the latter judged
+    // by the key it stands for with the stored Workspace keys; the others stay.
     static Keymap load();
     // Replaces the stored overrides with the key map's.
     static void save(const Keymap& keymap);

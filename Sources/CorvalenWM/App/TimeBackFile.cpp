@@ -63,6 +63,10 @@ TimeBack TimeBackFile::read() {
     }
     auto [record, why] = load(url);
     damaged = !record;
+    // Counts no day could hold are damage too, but of single values: the rest is worth
+    // keeping where it is.
+    if (int64_t dropped = record ? record->dropImpossibleCounts() : 0)
+        timeBackLog().error("dropped %ld time-back counts below 0 or above 10000000 a day", dropped);
     if (damaged)
         timeBackLog().error(
             "the time back can't be read (%{public}s); counting afresh, and keeping it aside before it is "

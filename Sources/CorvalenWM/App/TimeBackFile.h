@@ -30,6 +30,8 @@ struct TimeBackFile {
     TimeBackFile(const std::filesystem::path& folder, std::string_view name);
 
     // The stored record; an empty one when the file is missing, unreadable or damaged.
+    // Counts no day could hold are left out (and logged); the file is not kept aside for
+    // them.
     TimeBack read();
 
     // Replaces the file with `record`, making the folder when needed. When the last read

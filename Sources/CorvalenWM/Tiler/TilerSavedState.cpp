@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -101,22 +100,25 @@ std::map<std::string, Layout> storedLayouts(const UserDefaults& defaults) {
     return {};
 }
 
-// Leaves out the saved limits that are no sizes (not a finite number above 0): laid out
-// with one, a window would get a tile of no size, or none at all. A minimum above its
-// maximum stays: the minimum wins. An entry left with no limits goes.
+// The sizes a saved limit may give: below a point a window would get a tile of no size
+// and stay invisible; far beyond any display, it would squeeze its neighbours to slivers.
+constexpr CGFloat leastSavedLimit = 1, mostSavedLimit = 100'000;
+
+// Leaves out the saved limits no window could have (not-a-number too). A minimum above
+// its maximum stays: the minimum wins. An entry left with no limits goes.
 std::map<std::string, SavedLimits::Entry> sizesOnly(std::map<std::string, SavedLimits::Entry> windows) {
     int64_t dropped = 0;
     for (auto entry = windows.begin(); entry != windows.end();) {
         SizeLimits& limits = entry->second.limits;
         for (std::optional<CGFloat>* limit :
              {&limits.minWidth, &limits.maxWidth, &limits.minHeight, &limits.maxHeight})
-            if (*limit && !(std::isfinite(**limit) && **limit > 0)) {
+            if (*limit && !(**limit >= leastSavedLimit && **limit <= mostSavedLimit)) {
                 limit->reset();
                 ++dropped;
             }
         entry = limits.isEmpty() ? windows.erase(entry) : std::next(entry);
     }
-    if (dropped > 0) tilerLog().error("dropped %ld saved size limits that are no sizes", dropped);
+    if (dropped > 0) tilerLog().error("dropped %ld saved size limits below 1 pt or above 100000 pt", dropped);
     return windows;
 }
 

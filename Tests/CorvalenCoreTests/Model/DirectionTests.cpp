@@ -53,3 +53,31 @@ TEST(Nearest, AscendingKeysSettleComparisonsThatDoNotChain) {
     EXPECT_EQ(nearestTo(Direction::right, {{1, c}, {2, b}, {3, a}}), 3);
     EXPECT_EQ(nearestTo(Direction::right, {{1, b}, {2, c}, {3, a}}), 3);
 }
+
+// Columns of a display 900 high: a window on its own at the left (1), a stack of three
+// (2, 3, 4) and a stack of two (5, 6), 8 apart. Into a stack, from either side, focus goes
+// to the window level with where it comes from, not to the top one; along a row of
+// windows side by side, up and down likewise go to the one straight above or below.
+TEST(Nearest, IntoAStackFocusGoesToTheWindowLevelWithItsCentre) {
+    const std::map<int, CGRect> columns{{1, CGRect(0, 0, 400, 900)},     {2, CGRect(408, 0, 400, 295)},
+                                        {3, CGRect(408, 303, 400, 294)}, {4, CGRect(408, 605, 400, 295)},
+                                        {5, CGRect(816, 0, 400, 446)},   {6, CGRect(816, 454, 400, 446)}};
+    // The same turned on its side: rows of windows side by side.
+    std::map<int, CGRect> rows;
+    for (const auto& [id, frame] : columns)
+        rows[id] = CGRect(frame.minY(), frame.minX(), frame.height(), frame.width());
+    auto next = [](std::map<int, CGRect> frames, int from, Direction direction) {
+        const CGRect origin = frames.at(from);
+        frames.erase(from);
+        return nearest(origin, direction, frames, 24);
+    };
+    EXPECT_EQ(next(columns, 1, Direction::right), 3);
+    EXPECT_EQ(next(columns, 6, Direction::left), 4);
+    EXPECT_EQ(next(columns, 5, Direction::left), 2);
+    EXPECT_EQ(next(columns, 4, Direction::right), 6);
+    EXPECT_EQ(next(columns, 4, Direction::left), 1);
+    EXPECT_EQ(next(rows, 1, Direction::down), 3);
+    EXPECT_EQ(next(rows, 6, Direction::up), 4);
+    EXPECT_EQ(next(rows, 5, Direction::up), 2);
+    EXPECT_EQ(next(rows, 4, Direction::down), 6);
+}

@@ -79,6 +79,26 @@ TEST(TimeBackCount, HostileCountsSaturateInsteadOfOverflowing) {
     EXPECT_EQ(tallyOf({{TimeBackAction::sent, most}, {TimeBackAction::tiled, most}}).windowsPlaced(), most);
 }
 
+// Counts of known actions that no day holds go, with the days they leave empty; the
+// bounds themselves, and names this version does not know, stay.
+TEST(TimeBackCount, CountsNoDayHoldsAreDropped) {
+    TimeBack record;
+    record.days = {{"2026-12-03",
+                    {{"tiled", TimeBack::mostInADay},
+                     {"arranged", TimeBack::mostInADay + 1},
+                     {"sent", -1},
+                     {"restored", 0},
+                     {"moved", -5},
+                     {"Tiled", most}}},
+                   {"2026-12-04", {{"corrected", least}, {"summoned", most}}},
+                   {"2026-12-05", {}}};
+    EXPECT_EQ(record.dropImpossibleCounts(), 4);
+    EXPECT_EQ(record.days,
+              (Days{{"2026-12-03", {{"Tiled", most}, {"moved", -5}, {"restored", 0}, {"tiled", 10'000'000}}},
+                    {"2026-12-05", {}}}));
+    EXPECT_EQ(record.dropImpossibleCounts(), 0);
+}
+
 TEST(TimeBackTally, SumsKnownActionsOfTheDaysInRange) {
     TimeBack record;
     record.days = {{"2026-12-01", {{"sent", 100}}},

@@ -1,9 +1,12 @@
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "CorvalenWM/HelpPanel.h"
+#include "CorvalenWM/Keycap.h"
 #include "CorvalenWM/KeymapStore.h"
 #include "MenusFixture.h"
 #include "Platform/Controls/Signals.h"
@@ -150,10 +153,12 @@ TEST_F(AppDelegateTest, StoredShortcutsLoadWholeOrNotAtAll) {
     EXPECT_EQ(stored(KeymapStore::key), CFTypeRef::makeData({'{', '}'}));
 }
 
-// Stored bindings that would take keys from typing (a plain letter, a Workspace key that
-// stands for "1" without a modifier) are dropped one by one with a line each; the good
-// overrides, and a Workspace key that stands for no key, stay. In Summon, "a" is typed.
-TEST_F(AppDelegateTest, StoredShortcutsThatWouldTakeTypingKeysAreDroppedAlone) {
+// Stored bindings that no key press could match (key codes outside 0...65535) or that would
+// take keys from typing (a plain letter, a Workspace key that stands for "1" without a
+// modifier) are dropped one by one with a line each; the good overrides, a code at the
+// bound, and a Workspace key that stands for no key, stay. The Cheat Sheet shows what
+// stayed and the defaults of the others. In Summon, "a" is typed.
+TEST_F(AppDelegateTest, StoredShortcutsNoKeyboardSendsOrThatWouldTakeTypingKeysAreDroppedAlone) {
     using Key = KeyBinding::Key;
     Keymap stored;
     stored.overrides[Command::focusLeft] = {.key = Key::code(0)};
@@ -161,6 +166,10 @@ TEST_F(AppDelegateTest, StoredShortcutsThatWouldTakeTypingKeysAreDroppedAlone) {
     stored.overrides[Command::workspace1] = {.key = Key::workspaceKey(0)};
     stored.overrides[Command::workspace2] = {.key = Key::workspaceKey(7)};
     stored.overrides[Command::summon] = {.key = Key::code(49), .shift = true};
+    stored.overrides[Command::grow] = {.key = Key::code(65'535), .command = true};
+    stored.overrides[Command::shrink] = {.key = Key::code(65'536), .command = true};
+    stored.overrides[Command::tidy] = {.key = Key::code(-1), .command = true};
+    stored.overrides[Command::focusMode] = {.key = Key::code(int64_t{1} << 62), .command = true};
     storeKeymap(stored.toJSON().dump());
     store(KeymapStore::workspaceKeysKey, CFTypeRef::Array{int64_t(18), int64_t(19), int64_t(20)});
     int32_t mail = launch("com.apple.mail", "Mail");
@@ -170,12 +179,30 @@ TEST_F(AppDelegateTest, StoredShortcutsThatWouldTakeTypingKeysAreDroppedAlone) {
     settle();
 
     Keymap expected = stored;
-    expected.overrides.erase(Command::focusLeft);
-    expected.overrides.erase(Command::workspace1);
+    for (Command dropped :
+         {Command::focusLeft, Command::workspace1, Command::shrink, Command::tidy, Command::focusMode})
+        expected.overrides.erase(dropped);
     EXPECT_EQ(tapState().keymap, expected);
-    EXPECT_EQ(platform.log.messages(OSLogType::error).size(), 2u);
+    EXPECT_EQ(platform.log.messages(OSLogType::error).size(), 5u);
     EXPECT_TRUE(loggedStarting("stored shortcut of focusLeft dropped"));
     EXPECT_TRUE(loggedStarting("stored shortcut of workspace1 dropped"));
+    for (const auto& [name, code] : {std::pair{"shrink", "65536"}, std::pair{"tidy", "-1"},
+                                     std::pair{"focusMode", "4611686018427387904"}})
+        EXPECT_EQ(logged(std::string("stored shortcut of ") + name + " dropped: key " + code +
+                         " is outside 0 to 65535"),
+                  1u)
+            << name;
+    delegate->help().show("");
+    Strings keyNames;  // the labels of codes no key name covers
+    std::function<void(const std::shared_ptr<NSView>&)> gather = [&](const std::shared_ptr<NSView>& view) {
+        auto cap = std::dynamic_pointer_cast<Keycap>(view);
+        if (cap && cap->label->stringValue().starts_with("Key "))
+            keyNames.push_back(cap->label->stringValue());
+        for (const auto& subview : view->subviews()) gather(subview);
+    };
+    gather(delegate->help().list);
+    EXPECT_EQ(keyNames, Strings{"Key 65535"});
+    delegate->help().panel->close();
 
     const std::optional<uint32_t> focused = desktop.focusedWindow(mail);
     ASSERT_TRUE(focused == inbox || focused == draft);

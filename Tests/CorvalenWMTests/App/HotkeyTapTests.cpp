@@ -8,6 +8,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Controls/Desktop.h"
 #include "Platform/Controls/TestPlatform.h"
+#include "Platform/Desktop/Keyboard.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
 using namespace corvalen;
@@ -112,6 +113,22 @@ TEST_F(HotkeyTapTest, ShortcutsAreSwallowedWithTheirKeyUpsAndEverythingElsePasse
     EXPECT_EQ(fates(), "-");
     settle();
     EXPECT_EQ(taken(), Actions{focusLeft});
+}
+
+// Left Command with the key that types a digit on the keyboard switches to that
+// Workspace, with Shift too sends the window there: every one of the nine.
+TEST_F(HotkeyTapTest, EachDigitKeyGoesToItsWorkspace) {
+    tap->state.withLock([](HotkeyTap::State& state) { state.spaces = 9; });
+    Actions expected;
+    for (int space = 0; space < 9; ++space) {
+        const auto digit = desktop::keyTyping(static_cast<char32_t>(U'1' + space));
+        ASSERT_TRUE(digit && !digit->shift) << space;
+        press(digit->keyCode, command);
+        press(digit->keyCode, command | shift);
+        expected.insert(expected.end(), {KeyAction::switchSpace(space), KeyAction::sendToSpace(space)});
+    }
+    EXPECT_EQ(taken(), expected);
+    EXPECT_EQ(fates(), std::string(36, '-'));
 }
 
 // The lone-Shift chord: Shift held by itself as Space goes down means Summon; Shift

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "CorvalenCore/Calendar.h"
+#include "CorvalenCore/TimeBackWords.h"
 #include "CorvalenWM/TimeBackLedger.h"
 #include "Platform/Clock.h"
 #include "Platform/Controls/TestPlatform.h"
@@ -80,4 +81,34 @@ TEST_F(TimeBackLedgerTest, ADamagedFileIsReportedByTheLoadThatReadsIt) {
     EXPECT_EQ(platform.log.messages("timeback").back(),
               "the time back was damaged; kept it as timeback.corrupt.json and started afresh");
     EXPECT_EQ(stored(TimeBackAction::tiled), 2);
+}
+
+// Counts no day could hold are dropped as the file is read, with one line before the
+// load's count of days; the rest of the file is kept where it is, no copy aside, and it
+// is what the status menu shows.
+TEST_F(TimeBackLedgerTest, CountsNoDayCouldHoldAreDroppedAndTheRestKept) {
+    const Calendar calendar = Calendar::current();
+    const std::string today = TimeBack::day(currentDate(), calendar),
+                      before = TimeBack::day(*calendar.addingDays(-1, currentDate()), calendar);
+    fs::create_directories(folder);
+    std::ofstream(ledger->url()) << R"({"days":{")" << before << R"(":{"sent":9223372036854775807},")"
+                                 << today
+                                 << R"(":{"arranged":-1,"moved":-999970,"restored":0,"tiled":10000000,)"
+                                 << R"("summoned":10000001}}})";
+    ledger->load();
+    platform.dispatch.runUntilIdle();
+    EXPECT_EQ(platform.log.messages("timeback"),
+              (std::vector<std::string>{"dropped 3 time-back counts below 0 or above 10000000 a day",
+                                        "read back 1 days of time back"}));
+    EXPECT_EQ(TimeBackWords::menuLine(ledger->week(), "en_US"),
+              "This week: 333,333 minutes back \u00B7 10,000,000 windows placed");
+
+    ledger->count(TimeBackAction::summoned, 2, currentDate());
+    platform.dispatch.advance(TimeBackLedger::saveDelay);
+    EXPECT_EQ(platform.log.messages("timeback").size(), 2u);
+    std::ifstream written(ledger->url());
+    EXPECT_EQ(
+        std::string(std::istreambuf_iterator<char>(written), {}),
+        R"({"days":{")" + today + R"(":{"moved":-999970,"restored":0,"summoned":2,"tiled":10000000}}})");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }

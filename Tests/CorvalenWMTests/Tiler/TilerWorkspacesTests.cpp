@@ -92,8 +92,33 @@ TEST_F(TilerWorkspaces, FewerWorkspacesFoldIntoTheLastOneAndLoseNoWindow) {
     EXPECT_EQ(changes, 3);
 }
 
-TEST_F(TilerWorkspaces, ParkedWindowsComeBackCentredOnTheirTilesOrTheirDisplay) {
+// Tiling ends with a quit, which reveals the windows as the application terminates and
+// keeps the tiler's state to the end, or with a pause, which stops the tiler: it reveals
+// them and forgets. Either way every window comes back to the same place.
+enum class Ending { quit, pause };
+
+struct TilerEndings : TilerWorkspaces, ::testing::WithParamInterface<Ending> {
+    void endTiling() {
+        if (GetParam() == Ending::pause) {
+            tiler->stop();
+        } else {
+            tiler->enabled = false;  // as when quitting: the windows' own moves go unanswered
+            tiler->revealHiddenWindows();
+        }
+        settle();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(QuitAndPause, TilerEndings, ::testing::Values(Ending::quit, Ending::pause),
+                         [](const auto& ending) { return ending.param == Ending::quit ? "Quit" : "Pause"; });
+
+// A tiled window stays on its tile; parked ones come back centred on their tiles, or on
+// the display where a display went; one hidden by the user, and one parked as it arrived,
+// in the middle of the main display.
+TEST_P(TilerEndings, ParkedWindowsComeBackCentredOnTheirTilesOrTheirDisplay) {
+    const uint32_t tiled = open(app, {300, 100, 800, 600});
     start();
+    arrange(0, uuid(0), {{tiled}});
     park(a, 1, uuid(0), {1000, 700});
     park(b, 2, uuid(0), {1600, 1000});
     park(c, 1, "a display that went", {500, 300});
@@ -103,23 +128,30 @@ TEST_F(TilerWorkspaces, ParkedWindowsComeBackCentredOnTheirTilesOrTheirDisplay) 
     tiler->stashed[d] = now();
     tiler->persist();
     for (uint32_t id : {a, b, c, d}) ASSERT_TRUE(isParked(id)) << id;
+    const CGRect tile = frameOf(tiled);
+    ASSERT_EQ(tile, (CGRect{293, 196, 854, 534}));
+    CGPoint spot = Display::hidingSpot(Display::current());
+    int32_t bursting = launch("com.example.bursts");
+    uint32_t arriving = open(bursting, {spot.x, spot.y, 800, 600});
+    auto handle = std::make_shared<WindowHandle>(arriving, *desktop.windowElement(arriving), track(bursting));
+    tiler->parkedOnArrival[arriving] = {handle, {0, 0, 800, 600}};
 
-    tiler->enabled = false;  // as when quitting: the windows' own moves go unanswered
-    tiler->revealHiddenWindows();
-    settle();
+    endTiling();
+    EXPECT_EQ(frameOf(tiled), tile);
     EXPECT_EQ(frameOf(a).origin, (CGPoint{220, 113}));
     EXPECT_EQ(frameOf(b).origin, (CGPoint{0, 25}));
     EXPECT_EQ(frameOf(c).origin, (CGPoint{470, 313}));  // laid out on the first display
     CGSize size = frameOf(d).size;                      // stashed: the main display's middle
     EXPECT_EQ(frameOf(d).origin, (CGPoint{720 - size.width / 2, 462.5 - size.height / 2}));
+    EXPECT_EQ(frameOf(arriving).origin, (CGPoint{320, 162.5}));
     EXPECT_TRUE(tiler->stashed.empty());
     EXPECT_FALSE(stored("hiddenWindows"));
-    EXPECT_TRUE(tiler->place(a));
+    EXPECT_EQ(tiler->place(a).has_value(), GetParam() == Ending::quit);  // a pause forgets
 }
 
 // Windows the user hid while they floated come back where they floated; one whose place
 // no display shows any more, in the middle of the main display.
-TEST_F(TilerWorkspaces, WindowsHiddenWhileFloatingComeBackWhereTheyFloated) {
+TEST_P(TilerEndings, WindowsHiddenWhileFloatingComeBackWhereTheyFloated) {
     start();
     const CGRect stood{300, 200, 700, 500}, across{1700, 150, 600, 400};
     for (auto [id, frame] : {std::pair{a, stood}, std::pair{c, across}}) {
@@ -133,12 +165,14 @@ TEST_F(TilerWorkspaces, WindowsHiddenWhileFloatingComeBackWhereTheyFloated) {
         ASSERT_TRUE(isParked(id)) << id;
     }
     desktop.removeDisplay(right);
-    tiler->enabled = false;
-    tiler->revealHiddenWindows();
-    settle();
+    endTiling();
     EXPECT_EQ(frameOf(a), stood);
     EXPECT_EQ(frameOf(c), (CGRect{420, 262.5, 600, 400}));
-    EXPECT_FALSE(tiler->window(a)->hidden || tiler->window(c)->hidden);
+    for (uint32_t id : {a, c}) {
+        auto managed = tiler->window(id);
+        EXPECT_EQ(managed == nullptr, GetParam() == Ending::pause) << id;  // a pause forgets it
+        EXPECT_FALSE(managed && managed->hidden) << id;
+    }
 }
 
 // A parked window larger than the room its tile leaves comes back inside the visible area,

@@ -342,37 +342,46 @@ TEST_F(TilerBursts, SavedLimitsGoOnlyToTheWindowsTheyWereLearnedFor) {
     EXPECT_EQ(storedJSON("limits")["windows"].size(), 1U);  // its application has no identifier
 }
 
-// Saved limits that are no sizes (0 or below) are dropped with one line; the
-// sizes beside them, and a minimum above its maximum, are kept. The windows get tiles
-// side by side, and what is saved next holds the kept limits only.
-TEST_F(TilerBursts, SavedLimitsThatAreNoSizesAreDropped) {
+// Saved limits no window could have (below 1 pt, above 100,000 pt) are dropped with one
+// line; the limits beside them, those at the bounds, and a minimum above its maximum are
+// kept. The windows get tiles on the display, and what is saved next holds the kept
+// limits only.
+TEST_F(TilerBursts, SavedLimitsNoWindowCouldHaveAreDropped) {
     desktop.setBootTime(1'700'000'000);
-    uint32_t odd = open(app, {0, 30, 800, 600}), crossed = open(app, {0, 30, 800, 600}),
-             none = open(app, {0, 30, 800, 600});
-    auto entry = [](const std::string& limits) {
-        return R"({"app": "com.example.editor", "width": 800, "height": 600, "limits": )" + limits + "}";
-    };
-    store("limits", R"({"version": 2, "boot": 1700000000, "windows": {")" + std::to_string(odd) + R"(": )" +
-                        entry(R"({"minWidth": -5, "maxWidth": 0, "minHeight": -1e308, "maxHeight": 500})") +
-                        R"(, ")" + std::to_string(crossed) + R"(": )" +
-                        entry(R"({"minWidth": 700, "maxWidth": 300})") + R"(, ")" + std::to_string(none) +
-                        R"(": )" + entry(R"({"maxWidth": -0.0, "minHeight": -1})") + "}}");
-    run();
-    EXPECT_EQ(tiler->limits.at(odd), (SizeLimits{.maxHeight = 500}));
-    EXPECT_EQ(tiler->limits.at(crossed), (SizeLimits{.minWidth = 700, .maxWidth = 300}));
-    EXPECT_FALSE(tiler->limits.contains(none));
-    EXPECT_EQ(timesLogged("dropped 5 saved size limits that are no sizes"), 1);
-    for (uint32_t id : {odd, crossed, none}) {
-        const CGRect frame = frameOf(id);
-        EXPECT_TRUE(frame == tileOf(id) && frame.width() >= 300 && frame.height() >= 300)
-            << id << " " << frame.minX() << "," << frame.minY() << " " << frame.width() << "x"
-            << frame.height();
+    std::map<std::string, std::string> stored = {
+        {"odd", R"({"minWidth": -5, "maxWidth": 0, "minHeight": -1e308, "maxHeight": 500})"},
+        {"crossed", R"({"minWidth": 700, "maxWidth": 300})"},
+        {"none", R"({"maxWidth": -0.0, "minHeight": -1})"},
+        {"huge", R"({"minWidth": 1e308, "maxWidth": 100000, "minHeight": 100000.01})"},
+        {"tiny", R"({"minWidth": 1, "maxWidth": 1e-300, "minHeight": 0.999, "maxHeight": 1e-300})"}};
+    std::map<std::string, uint32_t> ids;
+    std::string windows;
+    for (const auto& [name, limits] : stored) {
+        ids[name] = open(app, {0, 30, 800, 600});
+        windows += (windows.empty() ? R"(")" : R"(, ")") + std::to_string(ids[name]) +
+                   R"(": {"app": "com.example.editor", "width": 800, "height": 600, "limits": )" + limits +
+                   "}";
     }
-    EXPECT_LE(frameOf(odd).height(), 500);
-    EXPECT_GE(frameOf(crossed).width(), 700);
+    store("limits", R"({"version": 2, "boot": 1700000000, "windows": {)" + windows + "}}");
+    run();
+    EXPECT_EQ(tiler->limits.at(ids["odd"]), (SizeLimits{.maxHeight = 500}));
+    EXPECT_EQ(tiler->limits.at(ids["crossed"]), (SizeLimits{.minWidth = 700, .maxWidth = 300}));
+    EXPECT_EQ(tiler->limits.at(ids["huge"]), (SizeLimits{.maxWidth = 100'000}));
+    EXPECT_EQ(tiler->limits.at(ids["tiny"]), (SizeLimits{.minWidth = 1}));
+    EXPECT_FALSE(tiler->limits.contains(ids["none"]));
+    EXPECT_EQ(timesLogged("dropped 10 saved size limits below 1 pt or above 100000 pt"), 1);
+    const CGRect visible{0, 24, 1440, 876};
+    for (const auto& [name, id] : ids) {
+        const CGRect frame = frameOf(id);
+        EXPECT_TRUE(frame == tileOf(id) && visible.contains(frame) && frame.width() >= 300 &&
+                    frame.height() >= 100)
+            << name << " " << NSStringFromRect(frame);
+    }
+    EXPECT_LE(frameOf(ids["odd"]).height(), 500);
+    EXPECT_GE(frameOf(ids["crossed"]).width(), 700);
     const nlohmann::json saved = storedJSON("limits")["windows"];
-    EXPECT_EQ(saved[std::to_string(odd)]["limits"], nlohmann::json::parse(R"({"maxHeight": 500})"));
-    EXPECT_FALSE(saved.contains(std::to_string(none)));
+    EXPECT_EQ(saved[std::to_string(ids["odd"])]["limits"], nlohmann::json::parse(R"({"maxHeight": 500})"));
+    EXPECT_FALSE(saved.contains(std::to_string(ids["none"])));
 }
 
 TEST_F(TilerBursts, AnOverfullColumnGivesUpItsNewestArrivals) {
