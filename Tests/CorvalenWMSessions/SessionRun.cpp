@@ -67,8 +67,10 @@ constexpr CGFloat centredTolerance = 3.0;
 constexpr double quietSpell = 7.0;
 // Longer than the longest the tiler lets tiles that vanished together keep their place.
 constexpr double coverSpell = 21.0;
-// The longest the animator may take over a move: a glide and every retry of its placing.
-constexpr double animatorWait = 2.0;
+// The longest the desktop may take to come to rest once the quiet spell is over: a glide
+// and every retry of its placing, and the relayouts that what a landing taught chains
+// (a window too wide for its column moved to one with room, a few times over).
+constexpr double animatorWait = 10.0;
 // The longest a slow application's backlog of reads takes to drain at the end.
 constexpr double readsWait = 90.0;
 // How far the main queue may fall behind: the longest wait the tiler allows itself
@@ -1130,10 +1132,15 @@ private:
     }
     // Frames are judged once the animator is idle: a wait of the tiler that ended late in
     // the quiet spell (a tile held 8 s for a window that never came) may have started a
-    // relayout whose windows are still on their way.
+    // relayout whose windows are still on their way. A desktop that never comes to rest is
+    // a finding of its own.
     void awaitAnimator() {
-        for (double waited = 0; waited < animatorWait && !TableSizes::idle(*tiler().animator); waited += 0.05)
+        for (double waited = 0; !TableSizes::idle(*tiler().animator); waited += 0.05) {
+            if (waited >= animatorWait)
+                fail(fmt::format("the desktop is still moving {} s after the quiet spell (windows {})",
+                                 animatorWait, fmt::join(TableSizes::moving(*tiler().animator), ", ")));
             advance(0.05);
+        }
     }
     // An application that applies its writes late still applies those it answered, after
     // the animator took the move for done: frames are judged once the last has landed.

@@ -103,6 +103,16 @@ TEST(Sessions, OnlyWhatIsInSightIsDragged) { EXPECT_TRUE(passes(165, 37, Gesture
 // the frames were judged: the windows closing the gap were judged while still gliding.
 TEST(Sessions, FramesAreJudgedOnceTheAnimatorIsIdle) { EXPECT_TRUE(passes(50, 3, Gestures::basic)); }
 
+// Windows of an overfull layout that keep their size (Terminal's) or have a large minimum
+// (Paint's) could not fill their tiles and were moved to columns with room, one relayout
+// chained by the limits the landing before it taught: the judge gave up its 2 s wait for
+// the animator while they still moved.
+TEST(Sessions, FramesAreJudgedOnceRelayoutsChainedByLearnedLimitsHaveEnded) {
+    EXPECT_TRUE(passes(930000735, 99));
+    EXPECT_TRUE(passes(4200007630, 198));
+    EXPECT_TRUE(passes(2950001898, 995));
+}
+
 // An application that applies its writes late was read back, at the end of an arrangement
 // drag or of a glide, at a size it had not applied yet; the window was centred for that old
 // size and left beside its tile with the size it was asked for. Also after a press the
