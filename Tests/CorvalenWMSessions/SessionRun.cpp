@@ -67,8 +67,10 @@ constexpr CGFloat centredTolerance = 3.0;
 constexpr double quietSpell = 7.0;
 // Longer than the longest the tiler lets tiles that vanished together keep their place.
 constexpr double coverSpell = 21.0;
-// The longest the animator may take over a move: a glide and every retry of its placing.
-constexpr double animatorWait = 2.0;
+// The longest the desktop may take to come to rest once the quiet spell is over: a glide
+// and every retry of its placing, and the relayouts that what a landing taught chains
+// (a window too wide for its column moved to one with room, a few times over).
+constexpr double animatorWait = 10.0;
 // The longest a slow application's backlog of reads takes to drain at the end.
 constexpr double readsWait = 90.0;
 // How far the main queue may fall behind: the longest wait the tiler allows itself
@@ -237,11 +239,6 @@ private:
     std::map<int32_t, Running> running;
     std::map<uint32_t, Opened> opened;
     std::set<uint32_t> closedSilently;
-    // Windows untiled on a display the tiler did not tile when that display went, or untiled
-    // on it because they did not show there (on a Space not shown, say): gathered onto one
-    // it tiles, they are rescanned only while recently seen or restored, and otherwise wait
-    // untiled until they gain focus.
-    std::set<uint32_t> gatheredUntiled;
     // The tile of a window whose application's own move stands, at the time.
     std::map<uint32_t, CGRect> ownFrames;
     // Own moves made while the tiler's reads for an earlier change were under way.
@@ -898,23 +895,6 @@ private:
         } else if (e.a % 3 == 1) {
             desktop.setDockOrientation(e.b % 2 ? "left" : "bottom");
         } else if (second) {
-            std::vector<Display> displays = Display::current();
-            auto leaving = std::ranges::find_if(displays, [](const Display& d) { return !d.isMain; });
-            // The system's gathering is no reason for the tiler to read a window again: one
-            // it could not tile there for not showing stays untiled now that it shows (but
-            // one of a hidden application, or minimized, is read as it comes back).
-            auto unseenThere = [&](uint32_t id, int32_t pid) {
-                CGRect frame = desktop.frame(id);
-                auto app = running.find(pid);
-                return app != running.end() && !app->second.hidden && desktop.window(id) &&
-                       !desktop.window(id)->minimized && !desktop.isOnScreen(id) &&
-                       leaving != displays.end() && leaving->frame.contains({frame.midX(), frame.midY()});
-            };
-            if (delegate)
-                for (const auto& [id, note] : opened)
-                    if (tiler().window(id) && !tiler().isTiled(id) &&
-                        (tiler().isOnUnmanagedDisplay(desktop.frame(id)) || unseenThere(id, note.pid)))
-                        gatheredUntiled.insert(id);
             desktop.removeDisplay(*second);
             second.reset();
         } else {
@@ -1152,10 +1132,15 @@ private:
     }
     // Frames are judged once the animator is idle: a wait of the tiler that ended late in
     // the quiet spell (a tile held 8 s for a window that never came) may have started a
-    // relayout whose windows are still on their way.
+    // relayout whose windows are still on their way. A desktop that never comes to rest is
+    // a finding of its own.
     void awaitAnimator() {
-        for (double waited = 0; waited < animatorWait && !TableSizes::idle(*tiler().animator); waited += 0.05)
+        for (double waited = 0; !TableSizes::idle(*tiler().animator); waited += 0.05) {
+            if (waited >= animatorWait)
+                fail(fmt::format("the desktop is still moving {} s after the quiet spell (windows {})",
+                                 animatorWait, fmt::join(TableSizes::moving(*tiler().animator), ", ")));
             advance(0.05);
+        }
     }
     // An application that applies its writes late still applies those it answered, after
     // the animator took the move for done: frames are judged once the last has landed.
@@ -1188,13 +1173,6 @@ private:
              waited += 0.05)
             advance(0.05);
     }
-    // Seen more than 120 s ago, restored more than 30 s ago and with no spot to return to:
-    // past the rescan of untiled windows.
-    bool longUnseen(uint32_t id) {
-        auto managed = tiler().window(id);
-        return managed && now() - managed->seenAt >= 120 && now() - managed->restoredAt >= 30 &&
-               !tiler().away[id].has_value();
-    }
     void checkNoneLost(const std::set<uint32_t>& tiled) {
         if (overviewShown || awayOnOtherSpace) return;
         std::vector<Display> active = tiler().activeDisplays();
@@ -1208,7 +1186,7 @@ private:
             if (tiled.contains(id)) continue;
             auto managed = tiler().window(id);
             if (tiler().userFloating.contains(id) || tiler().stashed.contains(id) ||
-                tiler().offDisplay.contains(id) || (gatheredUntiled.contains(id) && longUnseen(id)))
+                tiler().offDisplay.contains(id))
                 continue;
             if (managed && managed->app()->bundleID &&
                 tiler().leftAloneApps.contains(*managed->app()->bundleID))

@@ -103,6 +103,16 @@ TEST(Sessions, OnlyWhatIsInSightIsDragged) { EXPECT_TRUE(passes(165, 37, Gesture
 // the frames were judged: the windows closing the gap were judged while still gliding.
 TEST(Sessions, FramesAreJudgedOnceTheAnimatorIsIdle) { EXPECT_TRUE(passes(50, 3, Gestures::basic)); }
 
+// Windows of an overfull layout that keep their size (Terminal's) or have a large minimum
+// (Paint's) could not fill their tiles and were moved to columns with room, one relayout
+// chained by the limits the landing before it taught: the judge gave up its 2 s wait for
+// the animator while they still moved.
+TEST(Sessions, FramesAreJudgedOnceRelayoutsChainedByLearnedLimitsHaveEnded) {
+    EXPECT_TRUE(passes(930000735, 99));
+    EXPECT_TRUE(passes(4200007630, 198));
+    EXPECT_TRUE(passes(2950001898, 995));
+}
+
 // An application that applies its writes late was read back, at the end of an arrangement
 // drag or of a glide, at a size it had not applied yet; the window was centred for that old
 // size and left beside its tile with the size it was asked for. Also after a press the
@@ -403,11 +413,9 @@ TEST(Sessions, AReadingOlderThanOneAppliedIsPassedOverByTheFirstLayout) {
 }
 
 // A window left untiled on a display the tiler did not tile was gathered onto the main one
-// when that display went, minutes after it was last read: only recent or returning windows
-// are rescanned, and it waits untiled until it gains focus.
-TEST(Sessions, AWindowLongUnseenGatheredOntoATiledDisplayWaitsForFocus) {
-    EXPECT_TRUE(passes(178002395, 193));
-}
+// when that display went, minutes after it was last read there, and the display had moved
+// twice since: rescanned as a window back from the Dock is, it tiles where it now shows.
+TEST(Sessions, AWindowLongUnseenGatheredOntoATiledDisplayTilesThere) { EXPECT_TRUE(passes(178002395, 193)); }
 
 // A parked window of an application whose learned minimum widths exceed the display was
 // revealed centred on its tile near the display's right edge: only a sliver showed.
@@ -515,10 +523,10 @@ TEST(Sessions, APlacingBegunWhileAnApplicationHungHoldsUpTheRevealAtAPause) {
 
 // A window opened while its application hid, on a Space of the second display that was
 // never shown again, was gathered onto the main display as the second was unplugged,
-// long after it was first seen: it waits untiled until it gains focus, as one gathered
-// from a display the tiler did not tile does. It waits so too when its application was
-// shown again in between, its window staying on that Space (Paint, 150 s after it opened).
-TEST(Sessions, AWindowGatheredFromASpaceNotShownWaitsUntiledLikeOneFromAnUntiledDisplay) {
+// long after it was first seen: it tiles there, as one gathered from a display the tiler
+// did not tile does. So it does too when its application was shown again in between, its
+// window staying on that Space (Paint, 150 s after it opened).
+TEST(Sessions, AWindowGatheredFromASpaceNotShownTilesLikeOneFromAnUntiledDisplay) {
     EXPECT_TRUE(passes(790012456, 170));
     EXPECT_TRUE(passes(796003118, 346));
 }

@@ -32,7 +32,8 @@ public:
     bool hidden = false;
     bool minimized = false;
     bool fullScreen = false;
-    // When it last came back from the Dock (media-clock seconds).
+    // When it last came back from the Dock, or was gathered from a display that went
+    // (media-clock seconds): untiled, it is rescanned for a while after.
     double restoredAt = 0;
     bool standard = false;
     int tabs = 0;

@@ -523,6 +523,9 @@ public:
     void welcomeBackDisplays(bool counting);
     // Re-reads the displays after the screens or the Dock changed, and lays them out.
     void refreshDisplays();
+    // Once a display of `before` went, marks as back the untiled windows last seen off
+    // the displays that remain.
+    void noteGathered(const std::vector<Display>& before);
     void updateShelf();
 
     // TilerCommands.cpp: carrying out key commands, focus and move ---------------------------

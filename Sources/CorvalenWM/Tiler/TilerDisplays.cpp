@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "CorvalenCore/Placeholder.h"
 #include "CorvalenWM/Dock.h"
@@ -201,11 +202,31 @@ void Tiler::welcomeBackDisplays(bool counting) {
 // their windows again, displays that went give theirs to the main display.
 void Tiler::refreshDisplays() {
     if (!enabled) return;
-    displays = Display::current();
+    const std::vector<Display> before = std::exchange(displays, Display::current());
+    noteGathered(before);
     welcomeBackDisplays(true);
     mergeInactiveDisplays();
     relayout(false);
     persist();
+}
+
+// The system gathers every window of a display that went onto one that remains, also
+// those the tiler left untiled there: on a display it does not tile, or on a Space not
+// shown. Like a window back from the Dock, such a window is rescanned for a while, and
+// tiles where it now shows. It is told by its frame last read, off the displays that
+// remain (on the one that went, or where a display stood before it moved): a read since
+// the gathering has decided on it already.
+void Tiler::noteGathered(const std::vector<Display>& before) {
+    auto remains = [this](const Display& display) { return displayNamed(displays, display.uuid) != nullptr; };
+    if (std::all_of(before.begin(), before.end(), remains)) return;
+    const double now = CACurrentMediaTime();
+    for (const auto& [id, managed] : windows) {
+        if (managed->hidden || isTiled(id)) continue;
+        const CGPoint middle{managed->frame.midX(), managed->frame.midY()};
+        if (std::none_of(displays.begin(), displays.end(),
+                         [&middle](const Display& display) { return display.frame.contains(middle); }))
+            managed->restoredAt = now;
+    }
 }
 
 void Tiler::updateShelf() {

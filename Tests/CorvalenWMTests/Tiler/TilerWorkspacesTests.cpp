@@ -353,6 +353,40 @@ TEST_F(TilerWorkspaces, AReturningDisplayTakesBackItsWindowsBesideTheirOldNeighb
     EXPECT_EQ(restoredAndReturned(), before);
 }
 
+// An unplugged display's windows are gathered onto the one that stays, also those left
+// untiled there minutes after they were first seen: one on a Space not shown, one on the
+// display while the tiler did not tile it, last read before the display moved. Both tile
+// where they now show; a window left untiled on the display that stays is left alone.
+TEST_F(TilerWorkspaces, WindowsGatheredFromADisplayThatWentTileWhereTheyNowShow) {
+    int32_t viewer = launch("com.example.viewer", "Viewer");
+    uint32_t e = open(viewer, {300, 300, 500, 400});
+    start();
+    auto untile = [&](uint32_t id) {
+        tiler->removeFromLayouts(id);
+        tiler->windows.at(id)->target.reset();
+        tiler->windows.at(id)->seenAt = now() - 180;
+    };
+    desktop.moveToSpaces(c, {desktop.addSpace(right)});
+    untile(c);
+    tiler->setUseAllDisplays(false);
+    settle();
+    desktop.moveWindow(d, {1600, 100, 800, 600});
+    tiler->windows.at(d)->frame = frameOf(d);  // read there last
+    untile(d);
+    untile(e);
+    desktop.moveDisplay(right, {-1600, 0, 1600, 900});
+    settle(3);
+    ASSERT_TRUE(!tiler->place(c) && !tiler->place(d) && frameOf(d).minX() == -1440);
+    desktop.removeDisplay(right);
+    settle(4);
+    const auto tiles = tiler->visibleFrames();
+    for (uint32_t id : {c, d}) {
+        EXPECT_EQ(tiler->place(id), (Placement{0, uuid(0)})) << id;
+        EXPECT_TRUE(tiles.contains(id) && frameOf(id) == tiles.at(id)) << id;
+    }
+    EXPECT_FALSE(tiler->place(e));
+}
+
 TEST_F(TilerWorkspaces, TheShelfAndTheSupportRows) {
     int32_t tool = desktop.launch({.name = "Tool"});
     uint32_t e = open(tool, {300, 300, 500, 400});
