@@ -186,6 +186,49 @@ TEST_F(Calls, FailOnDemandAndThroughTimeouts) {
               AXError::cannotComplete);
 }
 
+// A call to a hung application waits for the hang's end or the timeout, whichever comes
+// first; the application then takes its usual time, within the same timeout.
+TEST_F(Calls, ToAHungApplicationWaitUntilItAnswersOrTheirTimeout) {
+    AXUIElementSetMessagingTimeout(element, 0.5);
+    desktop.setLatency(app, 0.05);
+    const double start = CACurrentMediaTime();
+    auto call = [&] {
+        CFTypeRef value;
+        return AXUIElementCopyAttributeValue(element, "AXTitle", &value);
+    };
+    desktop.hangFor(app, 1.2);
+    EXPECT_EQ(call(), AXError::cannotComplete);  // the end 1.2 s off
+    EXPECT_EQ(call(), AXError::cannotComplete);  // 0.7 s off
+    EXPECT_EQ(call(), AXError::success);         // 0.2 s off: answered at the end
+    EXPECT_NEAR(CACurrentMediaTime() - start, 1.25, 1e-6);
+    EXPECT_EQ(call(), AXError::success);  // after the end: at once
+    EXPECT_NEAR(CACurrentMediaTime() - start, 1.3, 1e-6);
+
+    // Each queue waits on its own lane: an end 0.46 s off and the latency miss the timeout,
+    // an end 0.36 s off does not.
+    desktop.hangFor(app, 0.46);
+    std::vector<std::pair<AXError, double>> answers(2);
+    for (int i : {0, 1})
+        DispatchQueue("reader." + std::to_string(i)).asyncAfter(DispatchTime::now() + 0.1 * i, [&, i] {
+            const double asked = CACurrentMediaTime();
+            answers[i].first = call();
+            answers[i].second = CACurrentMediaTime() - asked;
+        });
+    platform.dispatch.runUntilIdle();
+    EXPECT_EQ(answers[0].first, AXError::cannotComplete);
+    EXPECT_NEAR(answers[0].second, 0.5, 1e-6);
+    EXPECT_EQ(answers[1].first, AXError::success);
+    EXPECT_NEAR(answers[1].second, 0.41, 1e-6);
+
+    // With no end in sight, until it is ended.
+    desktop.setHung(app, true);
+    EXPECT_EQ(call(), AXError::cannotComplete);
+    desktop.setHung(app, false);
+    const double ended = CACurrentMediaTime();
+    EXPECT_EQ(call(), AXError::success);
+    EXPECT_NEAR(CACurrentMediaTime() - ended, 0.05, 1e-6);
+}
+
 TEST_F(Calls, ReachPartsAndButtonsOfWindows) {
     bool settable = true;
     EXPECT_EQ(AXUIElementIsAttributeSettable(element, "AXSize", &settable), AXError::success);
