@@ -284,6 +284,27 @@ TEST_F(TilerWorkspaces, TheRevealIsTheNextWriteOnTheQueueOfAWindowStillGlidingWh
     EXPECT_EQ(frameOf(a), tile);
 }
 
+// A floating window the user hid while it stood full screen floated nowhere: moved down
+// since, its display no longer shows the window's own frame at the full screen's corner, and
+// the window comes back in the middle of a display, as a window hidden in a layout does.
+TEST_F(TilerWorkspaces, AWindowHiddenWhileFullScreenComesBackInTheMiddleOfADisplay) {
+    start();
+    tiler->toggleFloating(c);
+    settle();
+    const CGSize own = frameOf(c).size;
+    desktop.setFullScreen(c, true);
+    tiler->setFocusedID(c);
+    tiler->hideFocused();
+    settle(0.1);
+    desktop.setFullScreen(c, false);
+    desktop.moveDisplay(right, {1440, -700, 1600, 900});
+    settle(2);
+    tiler->stop();
+    settle();
+    const CGRect visible = Display::current().front().visible;
+    EXPECT_EQ(frameOf(c), (CGRect{Tiler::centredOrigin({visible.midX(), visible.midY()}, own, visible), own}));
+}
+
 // Quitting waits, main thread blocked, for the windows back: the completion must not
 // need the main queue, and waits no longer than `revealWait`.
 TEST_F(TilerWorkspaces, QuittingWaitsForTheWindowsBackButNeverLongerThanTheLimit) {
