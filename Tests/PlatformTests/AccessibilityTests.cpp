@@ -191,42 +191,36 @@ TEST_F(Calls, FailOnDemandAndThroughTimeouts) {
 TEST_F(Calls, ToAHungApplicationWaitUntilItAnswersOrTheirTimeout) {
     AXUIElementSetMessagingTimeout(element, 0.5);
     desktop.setLatency(app, 0.05);
-    const double start = CACurrentMediaTime();
+    using Answer = std::pair<AXError, long>;  // and the milliseconds it took
     auto call = [&] {
+        const double asked = CACurrentMediaTime();
         CFTypeRef value;
-        return AXUIElementCopyAttributeValue(element, "AXTitle", &value);
+        const AXError error = AXUIElementCopyAttributeValue(element, "AXTitle", &value);
+        return Answer{error, std::lround((CACurrentMediaTime() - asked) * 1000)};
     };
+    // Its end 1.2 s, 0.7 s and 0.2 s off, then past.
     desktop.hangFor(app, 1.2);
-    EXPECT_EQ(call(), AXError::cannotComplete);  // the end 1.2 s off
-    EXPECT_EQ(call(), AXError::cannotComplete);  // 0.7 s off
-    EXPECT_EQ(call(), AXError::success);         // 0.2 s off: answered at the end
-    EXPECT_NEAR(CACurrentMediaTime() - start, 1.25, 1e-6);
-    EXPECT_EQ(call(), AXError::success);  // after the end: at once
-    EXPECT_NEAR(CACurrentMediaTime() - start, 1.3, 1e-6);
+    EXPECT_EQ((std::vector{call(), call(), call(), call()}),
+              (std::vector<Answer>{{AXError::cannotComplete, 500},
+                                   {AXError::cannotComplete, 500},
+                                   {AXError::success, 250},
+                                   {AXError::success, 50}}));
 
-    // Each queue waits on its own lane: an end 0.46 s off and the latency miss the timeout,
-    // an end 0.36 s off does not.
+    // Each queue waits on its own lane: an end 0.46 s off and the latency miss the timeout.
     desktop.hangFor(app, 0.46);
-    std::vector<std::pair<AXError, double>> answers(2);
+    std::vector<Answer> answers(2);
     for (int i : {0, 1})
         DispatchQueue("reader." + std::to_string(i)).asyncAfter(DispatchTime::now() + 0.1 * i, [&, i] {
-            const double asked = CACurrentMediaTime();
-            answers[i].first = call();
-            answers[i].second = CACurrentMediaTime() - asked;
+            answers[i] = call();
         });
     platform.dispatch.runUntilIdle();
-    EXPECT_EQ(answers[0].first, AXError::cannotComplete);
-    EXPECT_NEAR(answers[0].second, 0.5, 1e-6);
-    EXPECT_EQ(answers[1].first, AXError::success);
-    EXPECT_NEAR(answers[1].second, 0.41, 1e-6);
+    EXPECT_EQ(answers, (std::vector<Answer>{{AXError::cannotComplete, 500}, {AXError::success, 410}}));
 
     // With no end in sight, until it is ended.
     desktop.setHung(app, true);
-    EXPECT_EQ(call(), AXError::cannotComplete);
+    EXPECT_EQ(call(), (Answer{AXError::cannotComplete, 500}));
     desktop.setHung(app, false);
-    const double ended = CACurrentMediaTime();
-    EXPECT_EQ(call(), AXError::success);
-    EXPECT_NEAR(CACurrentMediaTime() - ended, 0.05, 1e-6);
+    EXPECT_EQ(call(), (Answer{AXError::success, 50}));
 }
 
 TEST_F(Calls, ReachPartsAndButtonsOfWindows) {

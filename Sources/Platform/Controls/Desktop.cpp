@@ -230,8 +230,8 @@ void Desktop::setHung(int32_t pid, bool hung) {
     std::lock_guard lock(state_->mutex);
     App* app = state_->app(pid);
     if (!app) return;
-    app->hungUntil = hung ? std::numeric_limits<double>::infinity()
-                          : std::min(app->hungUntil, CACurrentMediaTime());
+    app->hungUntil =
+        hung ? std::numeric_limits<double>::infinity() : std::min(app->hungUntil, CACurrentMediaTime());
 }
 
 void Desktop::hangFor(int32_t pid, double seconds) {

@@ -302,7 +302,8 @@ TEST_F(TilerWorkspaces, AWindowHiddenWhileFullScreenComesBackInTheMiddleOfADispl
     tiler->stop();
     settle();
     const CGRect visible = Display::current().front().visible;
-    EXPECT_EQ(frameOf(c), (CGRect{Tiler::centredOrigin({visible.midX(), visible.midY()}, own, visible), own}));
+    EXPECT_EQ(frameOf(c),
+              (CGRect{Tiler::centredOrigin({visible.midX(), visible.midY()}, own, visible), own}));
 }
 
 // Quitting waits, main thread blocked, for the windows back: the completion must not
