@@ -79,13 +79,12 @@ constexpr double mainQueueLag = 0.3;
 // An application slower than this may leave windows out of sight when the quit's wait
 // for them ends.
 constexpr double slowForQuit = 0.2;
-// Calls of the tiler's begun while an application hung still wait out their timeouts once
-// it answers again: the simulated desktop takes a block of them as it stood when the block
-// began. The longest is a placing, its four writes and two reads back at 0.5 s each, so
-// that the last may end 3 s after the hang; a park queued behind it, then the reveal's
-// writes of that window's queue, come later still, past the wait the quit or the pause
-// allows them.
-constexpr double wokeForQuit = 3.5;
+// A call to an application that hangs waits until it answers again or for the call's
+// timeout, 0.5 s, whichever comes first, and a slow one takes its time over each: the
+// reveal's writes of a window the tiler held may still wait behind a call in flight when
+// the quit's (or the pause's) wait for them ends, for at most that long after the
+// application answered again, or at its usual pace again.
+constexpr double callInFlight = 0.5;
 
 // The columns of a layout as far as they hold the windows kept, left to right, each top
 // to bottom; columns left empty drop out.
@@ -202,7 +201,7 @@ public:
         }
         // The end of every session: everything settles, is checked, and the application
         // pauses, resumes and quits as a user would.
-        for (auto& [pid, app] : running) setHung(pid, false);
+        for (auto& [pid, app] : running) endHang(pid);
         if (overviewShown) desktop.endOverview();
         if (awayOnOtherSpace) desktop.switchSpace(main, desktop.spaces(main)[0]);
         overviewShown = awayOnOtherSpace = false;
@@ -218,10 +217,11 @@ private:
     struct Running {
         std::size_t kind = 0;
         bool hidden = false;
+        // The end of its hang, known as it begins; 0 once past.
         double hungUntil = 0;
         double slowUntil = 0;
         double latency = 0;
-        // When it last stopped answering or answered slowly.
+        // When it last answered again after a hang, or at its usual pace after a slow spell.
         double lastTrouble = -100;
     };
     struct Opened {
@@ -304,7 +304,10 @@ private:
             noteAnswersDue();
             noteCoverEnded();
             for (auto& [pid, app] : running) {
-                if (app.hungUntil && now() >= app.hungUntil) setHung(pid, false);
+                if (app.hungUntil && now() >= app.hungUntil) {
+                    app.lastTrouble = app.hungUntil;
+                    app.hungUntil = 0;
+                }
                 if (app.slowUntil && now() >= app.slowUntil) {
                     desktop.setLatency(pid, appKinds()[app.kind].latency);
                     app.latency = appKinds()[app.kind].latency;
@@ -319,10 +322,11 @@ private:
         if (wasCovered && !covered) coverEnded = now();
         wasCovered = covered;
     }
-    void setHung(int32_t pid, bool hung) {
+    // The application answers again now, before the end its hang was to have.
+    void endHang(int32_t pid) {
         Running& app = running.at(pid);
-        if (!hung && !app.hungUntil) return;
-        desktop.setHung(pid, hung);
+        if (!app.hungUntil) return;
+        desktop.setHung(pid, false);
         app.hungUntil = 0;
         app.lastTrouble = now();
     }
@@ -400,14 +404,19 @@ private:
         desktop.postDistributedNotification(AppDelegate::commandChannel, text);
         advance(0.05);
         if (text == "pause") {
+            // Windows of applications hung or slow as tiling paused are judged at this pause as
+            // any window is, the reveal waiting only for the calls ahead of it; after it, they
+            // are left to a tiler that reads them.
+            std::set<uint32_t> unanswered;
             if (!paused)
                 for (const auto& [id, note] : opened)
                     if (auto app = running.find(note.pid);
                         app != running.end() && (app->second.hungUntil || app->second.latency >= slowForQuit))
-                        revealedUnanswered.insert(id);
+                        unanswered.insert(id);
             paused = true;
             advance(1.5);
             checkNothingLeftOutOfSight("after pausing");
+            revealedUnanswered.merge(unanswered);
         } else if (text == "resume") {
             tilingRuns();
         }
@@ -692,8 +701,9 @@ private:
                 if (auto pid = pickApp(e.a)) {
                     Running& app = running.at(*pid);
                     if (e.b % 2 == 0) {
-                        desktop.setHung(*pid, true);
-                        app.hungUntil = now() + 0.5 + (e.c % 40) * 0.1;
+                        // A hang while it hangs lasts until the later of the two ends.
+                        app.hungUntil = std::max(app.hungUntil, now() + 0.5 + (e.c % 40) * 0.1);
+                        desktop.hangFor(*pid, app.hungUntil - now());
                     } else {
                         app.latency = 0.1 + (e.c % 3) * 0.1;
                         desktop.setLatency(*pid, app.latency);
@@ -757,7 +767,7 @@ private:
                 if (clickDock(e.a, MouseButton::left)) noteLaunches();
                 break;
             case Step::quiet:
-                for (auto& [pid, app] : running) setHung(pid, false);
+                for (auto& [pid, app] : running) endHang(pid);
                 if (overviewShown) desktop.endOverview();
                 overviewShown = false;
                 advance(quietSpell);
@@ -1252,15 +1262,17 @@ private:
         heldAtStop = knownWindows();
     }
     // What the tiler parked and left out of sight, for the checks after pausing and
-    // quitting: nothing, but for applications too slow or hung (or only just answering
-    // again, the reveal's writes of a window the tiler still held queued behind its late
-    // calls) to be brought back.
+    // quitting: nothing, but for applications too slow or still hung to be brought back,
+    // or answering again only as the wait for the reveal ended, a call still in flight
+    // ahead of the reveal's writes of a window the tiler held.
     std::string leftOutOfSight() {
         for (const auto& [id, note] : opened) {
             auto app = running.find(note.pid);
             if (!desktop.window(id) || app == running.end()) continue;
-            const bool justWoke = now() - app->second.lastTrouble < wokeForQuit && heldAtStop.contains(id);
-            if (app->second.hungUntil || app->second.latency >= slowForQuit || justWoke ||
+            // Later than now while it still hangs.
+            const double answeredAgain = std::max(app->second.hungUntil, app->second.lastTrouble);
+            const bool inFlight = now() - answeredAgain < callInFlight && heldAtStop.contains(id);
+            if (answeredAgain > now() || app->second.latency >= slowForQuit || inFlight ||
                 revealedUnanswered.contains(id))
                 continue;
             // A full-screen window shows on a Space of its own at its display's frame: what

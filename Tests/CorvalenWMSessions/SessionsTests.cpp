@@ -506,18 +506,22 @@ TEST(Sessions, WindowsGoneUnderACoverAreJudgedAfterTheGhostPassThatEndsIt) {
 // move to its tile: it was left where the user let go of it, almost wholly out of sight.
 TEST(Sessions, AWindowGrabbedByAnEdgeAsItComesBackIsDropped) { EXPECT_TRUE(passes(780002799, 69)); }
 
-// An application answered again moments before the quit, with a park of its window and
-// the reads back, begun while it hung, still waiting out their timeouts: the reveal's
-// write came after them, past the quit's wait.
-TEST(Sessions, AnApplicationAnsweringOnlyJustBeforeTheQuitMayKeepItsWindowParked) {
+// An application answered again moments before the quit, its windows' moves begun while it
+// hung answered at the hang's end rather than each after its timeout: the reveal's writes
+// came next, within the quit's wait. Slowpoke's park of a window answered 0.3 s before the
+// quit, Mail's placings 0.4 s before it; and Paint, which answered a read 0.9 s before the
+// quit, past the allowance for a call in flight, had its window parked meanwhile: each
+// window is back in sight when Corvalen has exited.
+TEST(Sessions, AnApplicationAnsweringJustBeforeTheQuitHasItsWindowsBackInSight) {
     EXPECT_TRUE(passes(790000026, 186));
     EXPECT_TRUE(passes(790004446, 28));
+    EXPECT_TRUE(passes(790000685, 27));
 }
 
-// Slowpoke answered again moments before a pause, a placing of a parked window begun while
-// it hung (six calls, each waiting out its timeout) still holding up that window's queue,
-// with a park behind it; the pause's reveal came after both, 2.6 s after the hang.
-TEST(Sessions, APlacingBegunWhileAnApplicationHungHoldsUpTheRevealAtAPause) {
+// Slowpoke answered again 1.3 s before a pause, the placings and parks its windows' queues
+// took while it hung answered at the hang's end: the pause's reveal brings every parked
+// window back, each after at most the calls still ahead of it, and none of them is excused.
+TEST(Sessions, APlacingBegunWhileAnApplicationHungDoesNotHoldUpTheRevealAtAPause) {
     EXPECT_TRUE(passes(821000492, 387));
 }
 

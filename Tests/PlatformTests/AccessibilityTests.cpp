@@ -186,6 +186,43 @@ TEST_F(Calls, FailOnDemandAndThroughTimeouts) {
               AXError::cannotComplete);
 }
 
+// A call to a hung application waits for the hang's end or the timeout, whichever comes
+// first; the application then takes its usual time, within the same timeout.
+TEST_F(Calls, ToAHungApplicationWaitUntilItAnswersOrTheirTimeout) {
+    AXUIElementSetMessagingTimeout(element, 0.5);
+    desktop.setLatency(app, 0.05);
+    using Answer = std::pair<AXError, long>;  // and the milliseconds it took
+    auto call = [&] {
+        const double asked = CACurrentMediaTime();
+        CFTypeRef value;
+        const AXError error = AXUIElementCopyAttributeValue(element, "AXTitle", &value);
+        return Answer{error, std::lround((CACurrentMediaTime() - asked) * 1000)};
+    };
+    // Its end 1.2 s, 0.7 s and 0.2 s off, then past.
+    desktop.hangFor(app, 1.2);
+    EXPECT_EQ((std::vector{call(), call(), call(), call()}),
+              (std::vector<Answer>{{AXError::cannotComplete, 500},
+                                   {AXError::cannotComplete, 500},
+                                   {AXError::success, 250},
+                                   {AXError::success, 50}}));
+
+    // Each queue waits on its own lane: an end 0.46 s off and the latency miss the timeout.
+    desktop.hangFor(app, 0.46);
+    std::vector<Answer> answers(2);
+    for (int i : {0, 1})
+        DispatchQueue("reader." + std::to_string(i)).asyncAfter(DispatchTime::now() + 0.1 * i, [&, i] {
+            answers[i] = call();
+        });
+    platform.dispatch.runUntilIdle();
+    EXPECT_EQ(answers, (std::vector<Answer>{{AXError::cannotComplete, 500}, {AXError::success, 410}}));
+
+    // With no end in sight, until it is ended.
+    desktop.setHung(app, true);
+    EXPECT_EQ(call(), (Answer{AXError::cannotComplete, 500}));
+    desktop.setHung(app, false);
+    EXPECT_EQ(call(), (Answer{AXError::success, 50}));
+}
+
 TEST_F(Calls, ReachPartsAndButtonsOfWindows) {
     bool settable = true;
     EXPECT_EQ(AXUIElementIsAttributeSettable(element, "AXSize", &settable), AXError::success);

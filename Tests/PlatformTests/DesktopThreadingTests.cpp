@@ -62,3 +62,28 @@ TEST(DesktopThreading, QueuesReadAndWriteWhileTheMainThreadChangesIt) {
         for (uint32_t window : desktop.windowNumbers(pid))
             EXPECT_EQ(desktop.frame(window).origin.x, rounds - 1);
 }
+
+// Under the real executor a call to a hung application waits in real time for the hang's
+// end when that comes before the call's timeout, and fails at the timeout otherwise.
+TEST(DesktopThreading, ACallToAHungApplicationWaitsForTheHangsEndInRealTime) {
+    RealDispatch dispatch;
+    Desktop desktop;
+    desktop.addDisplay({});
+    const int32_t app = desktop.launch({.name = "Sleepy"});
+    AXUIElement element = *desktop.windowElement(desktop.openWindow(app, {}));
+    AXUIElementSetMessagingTimeout(element, 0.5);
+    std::vector<AXError> answers;
+    std::atomic<bool> done{false};
+    desktop.hangFor(app, 0.1);
+    const double start = CACurrentMediaTime();
+    DispatchQueue("reader").async([&] {
+        CFTypeRef value;
+        answers.push_back(AXUIElementCopyAttributeValue(element, "AXTitle", &value));
+        desktop.hangFor(app, 60);
+        answers.push_back(AXUIElementCopyAttributeValue(element, "AXTitle", &value));
+        done = true;
+    });
+    ASSERT_TRUE(dispatch.runMainUntil([&] { return done.load(); }));
+    EXPECT_EQ(answers, (std::vector<AXError>{AXError::success, AXError::cannotComplete}));
+    EXPECT_GE(CACurrentMediaTime() - start, 0.1 + 0.5);
+}

@@ -202,6 +202,9 @@ void Animator::finished(uint32_t id, uint64_t token, bool stalled) {
 
 void Animator::writeFrame(const std::shared_ptr<WindowHandle>& window, CGRect frame,
                           std::optional<CGSize> size, uint64_t token, bool final, const BatchHold& batch) {
+    // Given up or superseded before it began, as every move is when tiling stops: dropped,
+    // so that the newest move's writes (the reveal's) are the next on the window's queue.
+    if (latestToken(window->id) != token) return;
     bool stalled = false;
     if (final) {
         // The last frame is the first try of a placement, with its read-back and retries.

@@ -85,12 +85,12 @@ public:
     // the animator), on the animator's or a window's queue.
     void run(std::vector<Move> moves, std::function<void()> completion = nullptr);
     // Gives up every move asked for so far, glides and retries alike: none of them writes
-    // again or reports, and each window stays where its last write left it. Moves asked
-    // for afterwards run as usual.
+    // again or reports (frames handed to a window's queue and not begun are dropped), and
+    // each window stays where its last write left it. Moves asked for afterwards run as usual.
     void cancelAll();
     // The same for one window's moves. `ifMoving`, when given and a move of the window had
-    // not ended, is called on the animator's queue once none can write any more but frames
-    // already handed to the window's queue: work it puts there runs after the last write.
+    // not ended, is called on the animator's queue once none can write any more but a frame
+    // already being written: work it puts on the window's queue runs after the last write.
     void cancel(uint32_t id, std::function<void()> ifMoving = nullptr);
     // The windows with a move not ended yet: gliding, placing, or waiting to try again.
     std::set<uint32_t> movesUnderWay() const;

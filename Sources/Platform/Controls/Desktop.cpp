@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <limits>
 
+#include "Platform/Clock.h"
 #include "Platform/Desktop/DesktopState.h"
 
 namespace corvalen {
@@ -226,7 +228,15 @@ void Desktop::setLatency(int32_t pid, double seconds) {
 
 void Desktop::setHung(int32_t pid, bool hung) {
     std::lock_guard lock(state_->mutex);
-    if (App* app = state_->app(pid)) app->hung = hung;
+    App* app = state_->app(pid);
+    if (!app) return;
+    app->hungUntil =
+        hung ? std::numeric_limits<double>::infinity() : std::min(app->hungUntil, CACurrentMediaTime());
+}
+
+void Desktop::hangFor(int32_t pid, double seconds) {
+    std::lock_guard lock(state_->mutex);
+    if (App* app = state_->app(pid)) app->hungUntil = CACurrentMediaTime() + seconds;
 }
 
 void Desktop::failObserverCreation(int32_t pid, bool fails) {

@@ -25,6 +25,8 @@
 // of the deterministic executor, so a hung application delays only its own queue):
 //     desktop.setLatency(mail, 0.05);          // every Accessibility call takes 50 ms
 //     desktop.setHung(mail, true);             // calls fail after the messaging timeout
+//     desktop.setHung(mail, false);            // answers again from now on
+//     desktop.hangFor(mail, 2.0);              // hangs now and answers again 2 s later
 //     desktop.failObserverCreation(mail, true);
 //     desktop.refuseNotifications(mail, 3);    // first 3 registrations answer -25204
 //     desktop.failCalls({.pid = mail, .kind = AXCallKind::copyAttribute, .name = "AXSize",
@@ -32,6 +34,11 @@
 //     WindowSpec{.quirks = {.minSize = CGSize{500, 400}, .keepsSize = true,
 //                           .originBounds = CGRect{0, 25, 2560, 1415},
 //                           .writeDelay = 0.2, .staleReads = 1}}
+// A call to a hung application made at the caller's time t waits for the hang's end or
+// the call's messaging timeout, whichever comes first: answered at the end (after the
+// latency, when that too fits before the timeout), otherwise failing at the timeout
+// with kAXErrorCannotComplete; a call made after the end is answered at once. The same
+// holds under the real executor, in real time.
 // Windows that act on their own: moveWindow (the application moves or resizes it),
 // closeWindow(w, /*notify*/ false), openWindows (a burst), setListed (drops out of
 // "AXWindows"), moveToSpaces, setMinimized, setFullScreen. Malformed window-server
@@ -264,7 +271,10 @@ public:
 
     // How an application answers Accessibility.
     void setLatency(int32_t pid, double seconds);
+    // A hang with no end in sight, or its end now.
     void setHung(int32_t pid, bool hung);
+    // A hang from now that ends `seconds` later, as the application's own work does.
+    void hangFor(int32_t pid, double seconds);
     void failObserverCreation(int32_t pid, bool fails);
     void refuseNotifications(int32_t pid, int tries);
     void failCalls(AXFailure failure);

@@ -1,5 +1,6 @@
 #include "Platform/Desktop/Calls.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "Platform/Clock.h"
@@ -62,8 +63,9 @@ AXError call(State& state, const CallRequest& request,
                   .pid = request.element.pid,
                   .name = request.name,
                   .value = request.value};
-    double latency = 0, timeout = 0;
-    bool hung = false;
+    // How long the application takes to answer: a hung one starts on the call only once
+    // its hang is over, whatever was asked of it meanwhile.
+    double answerAfter = 0, timeout = 0;
     std::optional<AXError> failure;
     {
         std::lock_guard lock(state.mutex);
@@ -71,16 +73,16 @@ AXError call(State& state, const CallRequest& request,
         timeout = effectiveTimeout(state, request.timeout);
         App* app = request.reachesApplication ? state.app(request.element.pid) : nullptr;
         if (app) {
-            latency = app->latency;
-            hung = app->hung && app->running;
+            const double answering = app->running ? std::max(record.time, app->hungUntil) : record.time;
+            answerAfter = answering - record.time + app->latency;
         }
         failure = arrangedFailure(state, record);
     }
-    if (hung || latency > timeout) {
+    if (answerAfter > timeout) {
         spendTime(timeout);
         failure = AXError::cannotComplete;
-    } else if (latency > 0) {
-        spendTime(latency);
+    } else if (answerAfter > 0) {
+        spendTime(answerAfter);
     }
     AXError result;
     {

@@ -57,7 +57,9 @@ struct App {
     bool finishedLaunching = true;
     bool hidden = false;
     double latency = 0;
-    bool hung = false;
+    // It answers no Accessibility call before this media time: it hangs until then, for
+    // good at infinity (Desktop::setHung, Desktop::hangFor).
+    double hungUntil = -std::numeric_limits<double>::infinity();
     bool observerCreationFails = false;
     int notificationRefusals = 0;
     // Registrations answer -25204 until this media time: the application is starting.

@@ -1,4 +1,5 @@
 #include "CorvalenCore/Placeholder.h"
+#include "CorvalenWM/AX.h"
 #include "CorvalenWM/TimeBackLedger.h"
 #include "TilerFixture.h"
 
@@ -291,6 +292,52 @@ TEST_F(TilerWorkspaces, AWindowLeftOutOfSightAsItsApplicationHidComesBackWhenTil
     settle();
     const CGRect seen = Display::current().front().frame.intersection(frameOf(c));
     EXPECT_TRUE(seen.width() > 40 && seen.height() > 40) << NSStringFromRect(frameOf(c));
+}
+
+// A read of a window made while its application hung holds up the window's queue until
+// it answers again, and a glide's first frame waits behind it. Tiling stops meanwhile: the
+// frame, not begun, is dropped, and the reveal is the next write, as the hang ends.
+TEST_F(TilerWorkspaces, TheRevealIsTheNextWriteOnTheQueueOfAWindowStillGlidingWhenTilingStops) {
+    start();
+    show(0, {{a}, {b}});
+    desktop.hangFor(app, 0.4);
+    const std::shared_ptr<WindowHandle> handle = tiler->windows.at(a)->handle;
+    handle->queue.async([handle] { ax::frame(handle->element); });
+    arrange(0, uuid(0), {{a, b}});
+    tiler->relayout(true);
+    const CGRect tile = tileOf(a);
+    settle(0.1);
+    const double stopped = now();
+    tiler->stop();
+    settle();
+    std::vector<AXCall> positions = desktop.writes(a);
+    std::erase_if(positions, [&](const AXCall& call) { return call.time < stopped || !call.point(); });
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_EQ(positions[0].point(), tile.origin);
+    EXPECT_NEAR(positions[0].time - stopped, 0.3, 1e-6);
+    EXPECT_EQ(frameOf(a), tile);
+}
+
+// A floating window the user hid while it stood full screen floated nowhere: moved down
+// since, its display no longer shows the window's own frame at the full screen's corner, and
+// the window comes back in the middle of a display, as a window hidden in a layout does.
+TEST_F(TilerWorkspaces, AWindowHiddenWhileFullScreenComesBackInTheMiddleOfADisplay) {
+    start();
+    tiler->toggleFloating(c);
+    settle();
+    const CGSize own = frameOf(c).size;
+    desktop.setFullScreen(c, true);
+    tiler->setFocusedID(c);
+    tiler->hideFocused();
+    settle(0.1);
+    desktop.setFullScreen(c, false);
+    desktop.moveDisplay(right, {1440, -700, 1600, 900});
+    settle(2);
+    tiler->stop();
+    settle();
+    const CGRect visible = Display::current().front().visible;
+    EXPECT_EQ(frameOf(c),
+              (CGRect{Tiler::centredOrigin({visible.midX(), visible.midY()}, own, visible), own}));
 }
 
 // Quitting waits, main thread blocked, for the windows back: the completion must not

@@ -153,17 +153,29 @@ void Tiler::hideFocused() {
 
 void Tiler::rememberFloating(const ManagedWindow& managed, CGRect frame) {
     const uint32_t id = managed.id();
+    // Full screen, it stands on a Space of its own and floats nowhere: it comes back as a
+    // window hidden from a layout does.
+    if (managed.fullScreen) {
+        hiddenFloating.erase(id);
+        return;
+    }
     hiddenFloating[id] = frame;
-    // The user may have moved it since the last scan: where it stands as it goes is where
-    // it comes back. The read goes ahead of the park on the window's queue.
+    // The user may have moved it since the last scan, or made it full screen: where it
+    // stands as it goes is where it comes back. The read goes ahead of the park on the
+    // window's queue.
     managed.handle->queue.async([weak = weak_from_this(), element = managed.handle->element, id] {
-        auto read = ax::frame(element);
-        if (!read) return;
-        DispatchQueue::main().async([weak, id, read = *read] {
+        const bool fullScreen = ax::boolean(element, "AXFullScreen");
+        const std::optional<CGRect> read = fullScreen ? std::nullopt : ax::frame(element);
+        if (!fullScreen && !read) return;
+        DispatchQueue::main().async([weak, id, read] {
             auto tiler = weak.lock();
             if (!tiler) return;
             auto kept = tiler->hiddenFloating.find(id);
-            if (kept != tiler->hiddenFloating.end() && inSight(read, tiler->displays)) kept->second = read;
+            if (kept == tiler->hiddenFloating.end()) return;
+            if (!read)
+                tiler->hiddenFloating.erase(kept);
+            else if (inSight(*read, tiler->displays))
+                kept->second = *read;
         });
     });
 }
