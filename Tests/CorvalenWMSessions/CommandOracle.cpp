@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "CorvalenCore/Placeholder.h"
+#include "Platform/Clock.h"
 
 namespace corvalen::sessions {
 
@@ -17,6 +18,8 @@ constexpr CGFloat focusTolerance = 24.0;
 constexpr CGFloat displayTolerance = 2.0;
 // What grow and shrink change by, and how far a size may round the other way.
 constexpr double resizeStep = 0.08;
+// What one arrow of resize mode pushes an edge by.
+constexpr double pushStep = 0.05;
 constexpr CGFloat rounding = 0.5;
 
 using Columns = std::vector<std::vector<uint32_t>>;
@@ -207,6 +210,99 @@ std::optional<std::string> resize(bool grow, const CommandState& before, const C
     return std::nullopt;
 }
 
+// The shares of the axis an edge push changes (the columns' across, the window's column's
+// rows down), as fractions of their sum, with the window's index among them.
+struct Shares {
+    std::vector<double> fractions;
+    size_t index = 0;
+};
+std::optional<Shares> sharesAlong(const Layout& layout, uint32_t id, bool horizontal) {
+    for (size_t c = 0; c < layout.columns.size(); ++c) {
+        const Column& column = layout.columns[c];
+        auto row = std::ranges::find(column.windows, id);
+        if (row == column.windows.end()) continue;
+        Shares shares;
+        if (horizontal) {
+            for (const Column& each : layout.columns) shares.fractions.push_back(each.weight);
+            shares.index = c;
+        } else {
+            shares.fractions = column.weights;
+            shares.index = static_cast<size_t>(row - column.windows.begin());
+        }
+        double sum = 0;
+        for (double share : shares.fractions) sum += share;
+        for (double& share : shares.fractions) share /= sum;
+        return shares;
+    }
+    return std::nullopt;
+}
+
+// The edge that faces the arrow moves that way, into the neighbour there; with no
+// neighbour that way, the opposite edge moves the same way and the window gives up room
+// to the one behind it. Every other share keeps its size. A centred window grows right and
+// up, and shrinks left and down.
+std::optional<std::string> pushedTheRightEdge(Direction direction, uint32_t id, const Layout& was,
+                                              const Layout& is, CGRect visible, const WindowLimits& limits) {
+    const bool horizontal = isHorizontal(direction);
+    if (was.showsCentered(id)) {
+        CGSize from = was.frames(visible, Tiler::gap, limits).at(id).size;
+        CGSize to = is.frames(visible, Tiler::gap, limits).at(id).size;
+        const CGFloat change = horizontal ? to.width - from.width : to.height - from.height;
+        const bool grows = direction == Direction::right || direction == Direction::up;
+        if ((grows ? change : -change) < -rounding)
+            return fmt::format("pushing centred window {} {} took it from {} x {} to {} x {}", id,
+                               rawValue(direction), from.width, from.height, to.width, to.height);
+        return std::nullopt;
+    }
+    auto before = sharesAlong(was, id, horizontal), after = sharesAlong(is, id, horizontal);
+    if (!before || !after || before->fractions.size() != after->fractions.size()) return std::nullopt;
+    const std::vector<double>& b = before->fractions;
+    const std::vector<double>& a = after->fractions;
+    const size_t at = before->index;
+    const bool forward = direction == Direction::right || direction == Direction::down;
+    const bool intoNeighbour = forward ? at + 1 < b.size() : at > 0;
+    const size_t other = forward == intoNeighbour ? at + 1 : at - 1;
+    if (b.size() < 2 || std::ranges::equal(a, b, [](double x, double y) { return std::abs(x - y) < 1e-9; }))
+        return std::nullopt;
+    const double gained = a[at] - b[at];
+    bool kept = true;
+    for (size_t i = 0; i < b.size(); ++i)
+        if (i != at && i != other) kept = kept && std::abs(a[i] - b[i]) < 1e-9;
+    if (kept && (intoNeighbour ? gained > 0 : gained < 0) && std::abs(a[other] - b[other] + gained) < 1e-9)
+        return std::nullopt;
+    return fmt::format("pushing {} {} moved the wrong edge: shares {} became {}", id, rawValue(direction),
+                       fmt::join(b, ", "), fmt::join(a, ", "));
+}
+
+// An arrow of resize mode: the layout's own push, which moves the edge the arrow names.
+std::optional<std::string> push(Direction direction, const CommandState& before, const CommandState& after) {
+    auto tile = before.focused ? tileOf(before, before.space, *before.focused) : std::nullopt;
+    const Display* display = tile ? displayNamed(before.active, tile->display) : nullptr;
+    if (!display) return unchanged(before, after, "a push with no tiled window focused");
+    const uint32_t id = *before.focused;
+    Layout expected = *tile->layout;
+    if (!expected.resize(id, direction, pushStep, display->visible, Tiler::gap, before.limits))
+        expected = *tile->layout;
+    const Layout* now = layoutAt(after, before.space, tile->display);
+    if (!now || !(*now == expected))
+        return fmt::format("pushing {} {} stored another layout than the layout's own push", id,
+                           rawValue(direction));
+    return pushedTheRightEdge(direction, id, *tile->layout, *now, display->visible, before.limits);
+}
+
+// The Workspace keys show the Workspace asked for and change no arrangement, but for the
+// key that takes back what the tiler did on its own.
+std::optional<std::string> switched(int to, const CommandState& before, const CommandState& after) {
+    if (before.undoneBy == to) return std::nullopt;
+    const int expected = to >= 0 && to < before.spaceCount ? to : before.space;
+    if (after.space != expected)
+        return fmt::format("the key of Workspace {} showed Workspace {}", to + 1, after.space + 1);
+    for (int space = 0; space < before.spaceCount; ++space)
+        if (arrangement(after, space) != arrangement(before, space))
+            return fmt::format("going to Workspace {} rearranged Workspace {}", to + 1, space + 1);
+    return std::nullopt;
+}
+
 std::optional<std::string> send(int to, const CommandState& before, const CommandState& after) {
     auto tile = before.focused ? tileOf(before, before.space, *before.focused) : std::nullopt;
     if (!tile || to == before.space || to < 0 || to >= before.spaceCount)
@@ -313,7 +409,9 @@ CommandState CommandState::of(const Tiler& tiler) {
                        .visible = tiler.visibleFrames(),
                        .displays = tiler.displays,
                        .active = tiler.activeDisplays(),
-                       .limits = tiler.limits};
+                       .limits = tiler.limits,
+                       .undoneBy = std::nullopt};
+    if (tiler.automatic && CACurrentMediaTime() < tiler.automatic->until) state.undoneBy = tiler.automatic->from;
     auto main = std::ranges::find_if(state.displays, &Display::isMain);
     state.focusFrom = main == state.displays.end()
                           ? CGRect{-1, -1, 2, 2}
@@ -339,6 +437,10 @@ std::optional<std::string> judgeCommand(const std::string& command, const Comman
         auto direction = directionNamed(argument);
         if (!direction) return std::nullopt;
         wrong = name == "focus" ? focus(*direction, before, after) : move(*direction, before, after);
+    } else if (name == "resizeAlong") {
+        if (auto direction = directionNamed(argument)) wrong = push(*direction, before, after);
+    } else if (name == "switchSpace") {
+        wrong = switched(std::stoi(argument), before, after);
     } else if (name == "grow" || name == "shrink") {
         wrong = resize(name == "grow", before, after);
     } else if (name == "sendToSpace") {

@@ -34,12 +34,15 @@ struct CommandState {
     std::vector<Display> displays;
     std::vector<Display> active;
     WindowLimits limits;
+    // The Workspace whose key takes back what the tiler just did on its own, if any.
+    std::optional<int> undoneBy;
 
     static CommandState of(const Tiler& tiler);
 };
 
 // The commands judged, as the tiler's log names them: "focus(left)", "move(up)", "grow",
-// "shrink", "sendToSpace(2)", "normalize" and "spotlight". What went wrong, or none for a
+// "shrink", "resizeAlong(right)", "switchSpace(4)", "sendToSpace(2)", "normalize" and
+// "spotlight". What went wrong, or none for a
 // command done as it says (or one not judged).
 std::optional<std::string> judgeCommand(const std::string& command, const CommandState& before,
                                         const CommandState& after);

@@ -28,6 +28,7 @@
 #include "Platform/Controls/Pointer.h"
 #include "Platform/Controls/Signals.h"
 #include "Platform/Controls/TestPlatform.h"
+#include "Platform/Desktop/Keyboard.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Views/AccessibilityDisplay.h"
@@ -757,7 +758,7 @@ private:
                 break;
             case Step::settings:
                 if (e.a % 2 == 0)
-                    tiler().setSpaceCount(2 + static_cast<int>(e.b % 4));
+                    tiler().setSpaceCount(2 + static_cast<int>(e.b % 8));
                 else
                     tiler().setUseAllDisplays(!tiler().useAllDisplays);
                 break;
@@ -799,7 +800,9 @@ private:
     // focused (not one the front application named instead as the command resolved it), and
     // not one that shared its moment with a window the tiler took in or let go: no key command
     // does either, so what the command did could not be told from what the window did.
-    void pressJudged(uint16_t code, uint64_t flags) {
+    // `expected`, when given, is the command the key stands for: a key that ran another is
+    // a finding whatever that command did.
+    void pressJudged(uint16_t code, uint64_t flags, std::optional<std::string> expected = std::nullopt) {
         if (!settledForCommand()) return press(code, flags);
         const CommandState before = CommandState::of(tiler());
         const std::set<uint32_t> known = knownWindows(), tiled = tiledWindows();
@@ -817,8 +820,10 @@ private:
                     std::string::npos)
                 return;
         }
-        if (handled.size() != 1 || knownWindows() != known || !std::ranges::includes(tiled, tiledWindows()))
-            return;
+        if (handled.size() != 1) return;
+        if (expected && handled.front() != *expected)
+            fail(fmt::format("the key for {} ran {}", *expected, handled.front()));
+        if (knownWindows() != known || !std::ranges::includes(tiled, tiledWindows())) return;
         if (auto wrong = judgeCommand(handled.front(), before, CommandState::of(tiler())))
             fail("the key command " + *wrong);
     }
@@ -862,10 +867,15 @@ private:
             return state && !state->minimized && !state->fullScreen && desktop.isOnScreen(id);
         });
     }
+    // The key that types a Workspace's digit on the user's keyboard.
+    static uint16_t workspaceKey(int space) {
+        return desktop::keyTyping(static_cast<char32_t>(U'1' + space))->keyCode;
+    }
     void pressKey(const Event& e) {
         // Arrows, grow, shrink, resize mode, Focus mode, Tidy, close, hide, Workspaces.
         static constexpr std::array<uint16_t, 4> arrows{123, 124, 125, 126};
-        static constexpr std::array<uint16_t, 4> numbers{18, 19, 20, 21};
+        static constexpr std::array<const char*, 4> arrowDirections{"left", "right", "down", "up"};
+        const int space = static_cast<int>(e.b % static_cast<uint32_t>(tiler().spaceCount));
         switch (e.a % 10) {
             case 0:
             case 1: pressJudged(arrows[e.b % 4], leftCommand); break;
@@ -883,7 +893,11 @@ private:
             case 4:
                 // Resize mode, a few arrows, and sometimes Escape.
                 press(15, leftCommand | shift);
-                for (uint32_t i = 0; i < e.c % 4; ++i) press(arrows[(e.b + i) % 4], 0);
+                platform.dispatch.advance(0);
+                for (uint32_t i = 0; i < e.c % 4; ++i) {
+                    const uint32_t arrow = (e.b + i) % 4;
+                    pressJudged(arrows[arrow], 0, fmt::format("resizeAlong({})", arrowDirections[arrow]));
+                }
                 if (e.c % 2) press(53, 0);
                 break;
             case 5:
@@ -892,8 +906,12 @@ private:
                 break;
             case 6: press(e.b % 4 == 0 ? 51 : 4, leftCommand | shift); break;
             case 7:
-            case 8: press(numbers[e.b % 4], leftCommand); break;
-            default: pressJudged(numbers[e.b % 4], leftCommand | shift); break;
+            case 8:
+                pressJudged(workspaceKey(space), leftCommand, fmt::format("switchSpace({})", space));
+                break;
+            default:
+                pressJudged(workspaceKey(space), leftCommand | shift, fmt::format("sendToSpace({})", space));
+                break;
         }
         desktop.flagsChanged(0);
     }
