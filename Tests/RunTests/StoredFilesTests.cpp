@@ -1,10 +1,12 @@
 // A start through the `corvalen` program on damaged stored files: settings with members
 // nested far too deep (which once overflowed the stack at every start), a damaged
-// time-back file and a copy of an earlier damage. The program starts and quits cleanly,
-// keeps every setting it could read, reports each damage once, where it is found, and
-// loses no kept copy.
+// time-back file and a copy of an earlier damage, or a named pipe in place of the
+// settings. The program starts and quits cleanly, keeps every setting it could read,
+// reports each damage once, where it is found, and loses no kept copy.
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -69,4 +71,24 @@ TEST(StoredFiles, TheProgramStartsOnDamagedFilesAndKeepsWhatCanBeKept) {
         }
     EXPECT_EQ(earlier, 1u);
     EXPECT_TRUE(nlohmann::json::accept(contents(learning / "timeback.json")));
+}
+
+// A named pipe in place of the settings once held up every start before its first log
+// line: it is refused as a directory is, the run goes on in memory and leaves it there.
+TEST(StoredFiles, ANamedPipeInPlaceOfTheSettingsIsRefusedAndTheProgramRuns) {
+    const RunFolder run("pipe");
+    const fs::path settings = run.path / "defaults/com.quarnevillet.corvalen.json";
+    fs::create_directories(settings.parent_path());
+    ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+
+    ASSERT_EQ(run.play("key lcmd+shift+right\nterm\n"), 0) << run.output();
+
+    const std::string log = run.log();
+    EXPECT_EQ(linesWith(log,
+                        "couldn't read the settings of com.quarnevillet.corvalen: it is a named pipe, not "
+                        "a regular file; changes to them won't be saved"),
+              1u)
+        << log;
+    EXPECT_NE(log.find("move(right) handled in"), std::string::npos) << log;
+    EXPECT_TRUE(fs::is_fifo(settings));
 }
