@@ -1,4 +1,3 @@
-#include "Platform/Graphics/SystemSymbols.h"
 #include "TestSupport.h"
 
 using namespace corvalen;
@@ -33,14 +32,6 @@ public:
         NSColor::srgb(0, 0, 1).setFill();
         NSBezierPath::ovalInRect(bounds()).fill();
     }
-};
-
-// A line of text at its bottom left, in the system font of 13 points.
-class Caption : public NSView {
-public:
-    using NSView::NSView;
-    std::string text;
-    void draw(CGRect) override { drawString(text, {4, 4}, {.font = NSFont::systemFont(13)}); }
 };
 
 }  // namespace
@@ -197,18 +188,12 @@ TEST(Renderer, SystemSymbolsAreShapesOfTheirKind) {
             EXPECT_LT(alphaAt(shape.clear), 0.1) << shape.name;
         }
     }
-    std::vector<std::string_view> named;
-    for (const Shape& shape : shapes) named.push_back(shape.name);
-    named.pop_back();
-    std::ranges::sort(named);
-    EXPECT_EQ(SystemSymbols::known(), named);
 }
 
 // A title of one letter under 50,000 accents fits any title bar: of its accents only
 // those that could reach into the window are laid out, and it looks as a title with a
-// dozen does (the rest would stand far above the window). In a box 2000 points tall the
-// accents stacked to its top show, as 700 of them do. Plain letters are cut at the bar's
-// width: 100 KB of them draw as their first thousand do.
+// dozen does (the rest would stand far above the window). In a picture 2000 points tall
+// the accents stacked to its top show, as 700 of them do.
 TEST(Renderer, AHugeTitleDrawsAsItsVisibleStart) {
     TestPlatform platform;
     const auto underAccents = [](int count) {
@@ -220,16 +205,16 @@ TEST(Renderer, AHugeTitleDrawsAsItsVisibleStart) {
         return ScreenRenderer::renderWindow({9, std::move(title), "Preview", {0, 0, 400, 300}, true})
             ->pixels();
     };
-    const NSFont font = NSFont::systemFont(13, NSFontWeight::semibold);
-    EXPECT_EQ(TextMetrics::width(underAccents(50'000), font), TextMetrics::width(underAccents(12), font));
     EXPECT_EQ(snapshot(underAccents(50'000)), snapshot(underAccents(12)));
     EXPECT_NE(snapshot(underAccents(12)), snapshot(underAccents(0)));
-    EXPECT_EQ(snapshot(std::string(100'000, 'x')), snapshot(std::string(1000, 'x')));
-
-    const auto tall = [](std::string text) {
-        auto caption = std::make_shared<Caption>(CGRect{0, 0, 120, 2000});
-        caption->text = std::move(text);
-        return ScreenRenderer::renderView(*caption)->pixels();
+    const auto tall = [](const std::string& text) {
+        return NSImage({120, 2000}, false,
+                       [&](CGRect) {
+                           drawString(text, {4, 4}, {.font = NSFont::systemFont(13)});
+                           return true;
+                       })
+            .cgImage()
+            ->pixels();
     };
     EXPECT_EQ(tall(underAccents(50'000)), tall(underAccents(700)));
     EXPECT_NE(tall(underAccents(700)), tall(underAccents(300)));

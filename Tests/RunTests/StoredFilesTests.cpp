@@ -74,21 +74,18 @@ TEST(StoredFiles, TheProgramStartsOnDamagedFilesAndKeepsWhatCanBeKept) {
 }
 
 // A named pipe in place of the settings once held up every start before its first log
-// line: it is refused as a directory is, the run goes on in memory and leaves it there.
+// line: it is refused as a directory is, and the run goes on and leaves it there.
 TEST(StoredFiles, ANamedPipeInPlaceOfTheSettingsIsRefusedAndTheProgramRuns) {
     const RunFolder run("pipe");
     const fs::path settings = run.path / "defaults/com.quarnevillet.corvalen.json";
     fs::create_directories(settings.parent_path());
     ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
-
     ASSERT_EQ(run.play("key lcmd+shift+right\nterm\n"), 0) << run.output();
-
-    const std::string log = run.log();
-    EXPECT_EQ(linesWith(log,
-                        "couldn't read the settings of com.quarnevillet.corvalen: it is a named pipe, not "
-                        "a regular file; changes to them won't be saved"),
+    EXPECT_EQ(linesWith(run.log(),
+                        "couldn't read the settings of com.quarnevillet.corvalen: it is a named pipe, "
+                        "not a regular file; changes to them won't be saved"),
               1u)
-        << log;
-    EXPECT_NE(log.find("move(right) handled in"), std::string::npos) << log;
+        << run.log();
+    EXPECT_NE(run.log().find("move(right) handled in"), std::string::npos);
     EXPECT_TRUE(fs::is_fifo(settings));
 }

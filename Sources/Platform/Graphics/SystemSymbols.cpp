@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <numbers>
+#include <string_view>
+#include <vector>
 
 #include "Platform/Graphics/Drawing.h"
 
@@ -111,12 +113,6 @@ void SystemSymbols::draw(cairo_t* cairo, const std::string& name, CGRect rect, b
     cairo_pop_group_to_source(cairo);
     cairo_paint(cairo);
     cairo_restore(cairo);
-}
-
-std::vector<std::string_view> SystemSymbols::known() {
-    std::vector<std::string_view> names;
-    for (const auto& [name, marks] : shapes()) names.push_back(name);
-    return names;
 }
 
 }  // namespace corvalen

@@ -6,8 +6,6 @@
 // it has no shape for shows as a hollow rounded square.
 
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include <cairo.h>
 
@@ -20,8 +18,6 @@ struct SystemSymbols {
     // Into the square centred in `rect` of the cairo user space, whose y grows downward
     // when `flipped`.
     static void draw(cairo_t* cairo, const std::string& name, CGRect rect, bool flipped, CGColor tint);
-    // The names with a shape of their own.
-    static std::vector<std::string_view> known();
 };
 
 }  // namespace corvalen
