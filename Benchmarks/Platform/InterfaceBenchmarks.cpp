@@ -144,6 +144,21 @@ static void RenderACheatSheetOverTheScreen(benchmark::State& state) {
 }
 BENCHMARK(RenderACheatSheetOverTheScreen)->Unit(benchmark::kMillisecond);
 
+// The screen with a window titled by 100 KB of text: plain letters (0), or one letter
+// under 50,000 combining accents (1), which all fit the title bar's width.
+static void RenderAScreenWithAHugeTitle(benchmark::State& state) {
+    TestPlatform platform;
+    ScreenScene scene = twoDisplays();
+    std::string title = "a";
+    if (state.range(0) == 0)
+        title.append(100'000, 'x');
+    else
+        for (int accent = 0; accent < 50'000; ++accent) title += "\u0301";
+    scene.windows.front().title = title;
+    for (auto _ : state) benchmark::DoNotOptimize(ScreenRenderer::render(scene, 0.5));
+}
+BENCHMARK(RenderAScreenWithAHugeTitle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 static void SnapshotOfOneWindow(benchmark::State& state) {
     ScreenScene::Window window{7, "Report.pdf", "Preview", {0, 0, 1040, 700}, false};
     for (auto _ : state) benchmark::DoNotOptimize(ScreenRenderer::renderWindow(window, 0.5));

@@ -154,6 +154,72 @@ TEST(Renderer, ImagesByNameAndByHandler) {
     EXPECT_EQ(drawn->color(12, 12).alpha, 0);
 }
 
+// Each symbol the application names is a shape of its kind, the right way up in flipped
+// and unflipped drawing alike: a point of each is painted and one is left clear (points
+// of the symbol's square, y down). A name without a shape shows as a hollow square.
+TEST(Renderer, SystemSymbolsAreShapesOfTheirKind) {
+    TestPlatform platform;
+    struct Shape {
+        std::string name;
+        CGPoint painted;
+        CGPoint clear;
+    };
+    const std::vector<Shape> shapes{
+        {"circle", {0.5, 0.1}, {0.5, 0.5}},
+        {"checkmark.circle.fill", {0.5, 0.25}, {0.44, 0.66}},  // the check is cut out
+        {"magnifyingglass", {0.8, 0.8}, {0.42, 0.42}},
+        {"arrow.uturn.backward", {0.8, 0.7}, {0.5, 0.7}},
+        {"plus.rectangle.on.rectangle", {0.4, 0.61}, {0.2, 0.5}},
+        {"slider.horizontal.3", {0.32, 0.5}, {0.5, 0.375}},
+        {"hand.raised.fingers.spread.fill", {0.5, 0.7}, {0.1, 0.1}},
+        {"no.such.symbol", {0.15, 0.5}, {0.5, 0.5}},
+    };
+    constexpr double side = 40;
+    for (const Shape& shape : shapes) {
+        auto image = NSImage::systemSymbol(shape.name, std::nullopt);
+        image->setSize({side, side});
+        auto view = NSImageView::make(image);
+        view->setFrame({0, 0, side, side});
+        for (const CGImageRef& drawn : {image->cgImage(), ScreenRenderer::renderView(*view)}) {
+            const auto alphaAt = [&](CGPoint point) {
+                return drawn->color(static_cast<int>(point.x * side), static_cast<int>(point.y * side)).alpha;
+            };
+            EXPECT_GT(alphaAt(shape.painted), 0.5) << shape.name;
+            EXPECT_LT(alphaAt(shape.clear), 0.1) << shape.name;
+        }
+    }
+}
+
+// A title of one letter under 50,000 accents fits any title bar: of its accents only
+// those that could reach into the window are laid out, and it looks as a title with a
+// dozen does (the rest would stand far above the window). In a picture 2000 points tall
+// the accents stacked to its top show, as 700 of them do.
+TEST(Renderer, AHugeTitleDrawsAsItsVisibleStart) {
+    TestPlatform platform;
+    const auto underAccents = [](int count) {
+        std::string text = "Report a";
+        for (int accent = 0; accent < count; ++accent) text += "\u0301";
+        return text;
+    };
+    const auto snapshot = [](std::string title) {
+        return ScreenRenderer::renderWindow({9, std::move(title), "Preview", {0, 0, 400, 300}, true})
+            ->pixels();
+    };
+    EXPECT_EQ(snapshot(underAccents(50'000)), snapshot(underAccents(12)));
+    EXPECT_NE(snapshot(underAccents(12)), snapshot(underAccents(0)));
+    const auto tall = [](const std::string& text) {
+        return NSImage({120, 2000}, false,
+                       [&](CGRect) {
+                           drawString(text, {4, 4}, {.font = NSFont::systemFont(13)});
+                           return true;
+                       })
+            .cgImage()
+            ->pixels();
+    };
+    EXPECT_EQ(tall(underAccents(50'000)), tall(underAccents(700)));
+    EXPECT_NE(tall(underAccents(700)), tall(underAccents(300)));
+}
+
 // The Dock is drawn where its items are pressed: each item's icon in its application's
 // colour, a dot under the ones whose application runs, and nothing once it quits.
 TEST(Renderer, TheDockWithItsRunningApplications) {

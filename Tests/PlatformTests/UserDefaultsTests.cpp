@@ -232,6 +232,23 @@ TEST(UserDefaultsFiles, AFileThatCannotBeReadIsNeverOverwritten) {
         "couldn't read the settings of com.example.notes: Is a directory"));
 }
 
+// Opening a named pipe for reading once waited for a writer that never came.
+TEST(UserDefaultsFiles, ANamedPipeIsRefusedAsADirectoryIsWithoutWaitingForAWriter) {
+    RecordedLog log;
+    SettingsFolder folder;
+    fs::create_directories(folder.path);
+    ASSERT_EQ(::mkfifo(folder.file("com.example.notes.json").c_str(), 0600), 0);
+    FileDefaults files(folder.path);
+    UserDefaults::standard().set(3, "workspaceCount");
+    UserDefaults::standard().synchronize();
+    EXPECT_EQ(UserDefaults::standard().integer("workspaceCount"), 3) << "the change stays in memory";
+    EXPECT_TRUE(fs::is_fifo(folder.file("com.example.notes.json")));
+    EXPECT_EQ(
+        log.messages(OSLogType::error),
+        (std::vector<std::string>{"couldn't read the settings of com.example.notes: it is a named pipe, "
+                                  "not a regular file; changes to them won't be saved"}));
+}
+
 TEST(UserDefaultsFiles, TheApplicationFolderFollowsXDGConfigHome) {
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     std::string restore = saved ? saved : "";

@@ -197,6 +197,16 @@ TEST(Pictures, FileNamesSpellOutTheirEndAndKeepLettersOfEveryScript) {
     EXPECT_EQ(Pictures::fileName(std::string(60, 'y')), std::string(40, 'y'));
     EXPECT_EQ(Pictures::fileName("type " + std::string(40, 'e') + "."), "type-" + std::string(35, 'e'));
     EXPECT_EQ(Pictures::fileName(std::string(30, 'x') + "éééééééééééé"), std::string(30, 'x') + "éééééééééé");
+
+    // And at most 200 bytes: letters under combining accents (9 bytes each here) stop
+    // before the one that would pass them, and a letter under 50,000 accents never fits.
+    std::string accented;
+    for (int letter = 0; letter < 40; ++letter) accented += "e\u0301\u0302\u0303\u0304";
+    EXPECT_EQ(Pictures::fileName("type " + accented + "."), "type-" + accented.substr(0, 21 * 9));
+    std::string buried = "a";
+    for (int accent = 0; accent < 50'000; ++accent) buried += "\u0301";
+    EXPECT_EQ(Pictures::fileName("launch " + buried), "launch");
+    EXPECT_EQ(Pictures::fileName(buried), "line");
 }
 
 // `scripts/run --help` needs no build, and lists the very lines the console does.

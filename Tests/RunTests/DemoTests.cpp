@@ -115,6 +115,54 @@ TEST(Demo, RefusesBrokenLinesAndEndsWithEveryWindowInSight) {
     EXPECT_NE(console.find("Workspace 2 (current)", pasted), std::string::npos);
 }
 
+// Windows on three Workspaces come back at the end where Corvalen puts them, one of them
+// wholly under another: the end line counts only what a user sees and says why the rest
+// is out of sight, as the last picture's JSON has it.
+TEST(Demo, TheEndLineCountsTheWindowsAUserSees) {
+    const RunFolder run("sight");
+    ASSERT_EQ(run.play("key lcmd+right\nkey lcmd+shift+2\nkey lcmd+1\nkey lcmd+right\nkey lcmd+shift+3\n"
+                       "key lcmd+3\nterm\n"),
+              0)
+        << run.output();
+
+    const nlohmann::json windows = run.scene("0007-end")["windows"];
+    std::vector<size_t> covered;
+    for (size_t index = 0; index < windows.size(); ++index)
+        if (windows[index].value("notInSight", "") == "wholly covered by others") covered.push_back(index);
+    ASSERT_FALSE(covered.empty()) << windows;
+    const auto inSight =
+        std::ranges::count_if(windows, [](const nlohmann::json& w) { return w["inSight"] == true; });
+    EXPECT_NE(run.console().find(
+                  fmt::format("\n{} of {} windows in sight at the end; {} wholly covered by others\n",
+                              inSight, windows.size(), covered.size())),
+              std::string::npos)
+        << run.console();
+    for (size_t index : covered)
+        EXPECT_TRUE(std::any_of(
+            windows.begin() + static_cast<ptrdiff_t>(index) + 1, windows.end(),
+            [&](const nlohmann::json& front) { return frameOf(front).contains(frameOf(windows[index])); }));
+}
+
+// An application named by one letter under 50,000 accents opens a window of that title,
+// drawn as any other is; the picture names of lines with many accents stay short enough
+// to write.
+TEST(Demo, AWindowTitledByALetterUnder50000AccentsIsDrawnAsAnyOther) {
+    std::string buried = "a";
+    for (int accent = 0; accent < 50'000; ++accent) buried += "\u0301";
+    std::string accented;
+    for (int letter = 0; letter < 40; ++letter) accented += "e\u0301\u0302\u0303\u0304";
+    const RunFolder run("accents");
+    ASSERT_EQ(run.play("launch " + buried + "\nsnap\nlaunch " + accented + "\nterm\n"), 0) << run.output();
+
+    EXPECT_EQ(run.console().find("could not write"), std::string::npos);
+    const auto titled = windowsOf(run.scene("0002-snap"), buried);
+    ASSERT_EQ(titled.size(), 1u);
+    EXPECT_EQ(titled[0]["title"], buried);
+    const std::string stem = "0003-" + run::Pictures::fileName("launch " + accented);
+    EXPECT_LE(stem.size(), 205u);
+    EXPECT_TRUE(run.image(stem));
+}
+
 // Summon opens Maps, which is installed but not running: its placeholder tile waits for
 // the window Maps opens once launched, which takes the tile; a later `launch Maps` opens
 // a second window of that same Maps.

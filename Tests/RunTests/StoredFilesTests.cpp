@@ -1,10 +1,13 @@
 // A start through the `corvalen` program on damaged stored files: settings with members
 // nested far too deep (which once overflowed the stack at every start), a damaged
-// time-back file and a copy of an earlier damage. The program starts and quits cleanly,
-// keeps every setting it could read, reports each damage once, where it is found, and
-// loses no kept copy. And a restart on stored values no window or keyboard could have.
+// time-back file and a copy of an earlier damage, or a named pipe in place of the
+// settings. The program starts and quits cleanly, keeps every setting it could read,
+// reports each damage once, where it is found, and loses no kept copy. And a restart on
+// stored values no window or keyboard could have.
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -155,4 +158,21 @@ TEST(StoredFiles, ValuesNoWindowOrKeyboardCouldHaveAreDroppedAtTheStart) {
     ASSERT_TRUE(kept.contains("days") && kept["days"].contains(daysAgo(3))) << kept;
     EXPECT_EQ(kept["days"][daysAgo(3)], nlohmann::json::parse(R"({"moved":-5,"summoned":3})")) << kept;
     EXPECT_FALSE(fs::exists(learning / "timeback.corrupt.json"));
+}
+
+// A named pipe in place of the settings once held up every start before its first log
+// line: it is refused as a directory is, and the run goes on and leaves it there.
+TEST(StoredFiles, ANamedPipeInPlaceOfTheSettingsIsRefusedAndTheProgramRuns) {
+    const RunFolder run("pipe");
+    const fs::path settings = run.path / "defaults/com.quarnevillet.corvalen.json";
+    fs::create_directories(settings.parent_path());
+    ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+    ASSERT_EQ(run.play("key lcmd+shift+right\nterm\n"), 0) << run.output();
+    EXPECT_EQ(linesWith(run.log(),
+                        "couldn't read the settings of com.quarnevillet.corvalen: it is a named pipe, "
+                        "not a regular file; changes to them won't be saved"),
+              1u)
+        << run.log();
+    EXPECT_NE(run.log().find("move(right) handled in"), std::string::npos);
+    EXPECT_TRUE(fs::is_fifo(settings));
 }

@@ -222,7 +222,7 @@ void Console::finish() {
     const Pictures::Ending ending = pictures.takeLast();
     say(ending.path.empty() ? "could not write the last picture\n"
                             : "picture: " + ending.path.string() + "\n");
-    say(fmt::format("{} of {} windows in sight at the end\n", ending.inSight, ending.windows));
+    say(Sights::endLine(ending.sights) + "\n");
 }
 
 size_t Console::tappedCount() const { return desktop.tappedEvents().size(); }

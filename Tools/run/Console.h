@@ -38,8 +38,9 @@ public:
     // changes nothing.
     bool play(const std::string& text);
 
-    // Draws the last picture and says how many windows it shows in sight. On the main
-    // thread, once the application has brought back its parked windows and saved.
+    // Draws the last picture and says how many windows it shows in sight and why the
+    // others are not (Sight.h). On the main thread, once the application has brought back
+    // its parked windows and saved.
     void finish();
 
 private:

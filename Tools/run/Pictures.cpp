@@ -19,6 +19,7 @@
 #include "Platform/Dispatch/Thread.h"
 #include "Platform/Layers/InterfaceClock.h"
 #include "Platform/Views/Window.h"
+#include "Tools/run/Sight.h"
 
 namespace corvalen::run {
 
@@ -76,24 +77,22 @@ nlohmann::json describe(const ScreenScene& scene) {
                             {"frame", rect(display.frame)},
                             {"visible", rect(display.visible)}});
     nlohmann::json windows = nlohmann::json::array();
-    for (const ScreenScene::Window& window : scene.windows)
-        windows.push_back({{"id", window.id},
-                           {"app", window.appName},
-                           {"title", window.title},
-                           {"frame", rect(window.frame)},
-                           {"focused", window.isFocused}});
+    const std::vector<Sight> sights = Sights::of(scene);
+    for (size_t index = 0; index < scene.windows.size(); ++index) {
+        const ScreenScene::Window& window = scene.windows[index];
+        nlohmann::json described{{"id", window.id},
+                                 {"app", window.appName},
+                                 {"title", window.title},
+                                 {"frame", rect(window.frame)},
+                                 {"focused", window.isFocused},
+                                 {"inSight", sights[index] == Sight::inSight}};
+        if (sights[index] != Sight::inSight) described["notInSight"] = Sights::describe(sights[index]);
+        windows.push_back(std::move(described));
+    }
     return {{"scale", Pictures::scale},
             {"displays", displays},
             {"windows", windows},
             {"ownWindows", ownWindows(scene)}};
-}
-
-std::vector<Display> displaysOf(const ScreenScene& scene) {
-    std::vector<Display> displays;
-    for (const ScreenScene::Display& display : scene.displays)
-        displays.push_back(
-            {.id = display.id, .name = display.name, .frame = display.frame, .visible = display.visible});
-    return displays;
 }
 
 // A character a file name keeps: an ASCII letter, digit or one of "+=-.", or a letter
@@ -115,15 +114,21 @@ Pictures::Pictures(Desktop& desktop_, std::filesystem::path folder_)
 }
 
 std::string Pictures::fileName(const std::string& line) {
-    constexpr size_t longest = 40;
     // One character each; an empty one stands for a run of what a name does not keep.
     std::vector<std::string_view> kept;
+    // Whether the name has room for that many more characters of that many bytes.
+    const auto fits = [&kept](size_t characters, size_t bytes) {
+        for (std::string_view character : kept) bytes += std::max<size_t>(character.size(), 1);
+        return kept.size() + characters <= longestName && bytes <= largestName;
+    };
     for (std::string_view character : text::characterViews(line)) {
-        if (kept.size() == longest) break;
-        if (isKept(character))
+        if (isKept(character)) {
+            if (!fits(1, character.size())) break;
             kept.push_back(character);
-        else if (!kept.empty() && !kept.back().empty())
+        } else if (!kept.empty() && !kept.back().empty()) {
+            if (!fits(1, 1)) break;
             kept.emplace_back();
+        }
     }
     const auto trimSeparators = [&kept] {
         while (!kept.empty() && kept.back().empty()) kept.pop_back();
@@ -133,7 +138,7 @@ std::string Pictures::fileName(const std::string& line) {
     if (!kept.empty() && (kept.back() == "-" || kept.back() == ".")) {
         spelled = kept.back() == "-" ? "minus" : "period";
         kept.pop_back();
-        while (!kept.empty() && kept.size() + 1 + spelled.size() > longest) kept.pop_back();
+        while (!kept.empty() && !fits(1 + spelled.size(), 1 + spelled.size())) kept.pop_back();
         trimSeparators();
         if (!kept.empty() && text::isLetterOrNumber(kept.back())) kept.emplace_back();
     }
@@ -184,12 +189,7 @@ std::filesystem::path Pictures::take(const std::string& line) {
 Pictures::Ending Pictures::takeLast() {
     waitUntilSettled();
     const ScreenScene scene = sceneOf(desktop);
-    const std::vector<Display> displays = displaysOf(scene);
-    const auto inSight = std::count_if(
-        scene.windows.begin(), scene.windows.end(),
-        [&](const ScreenScene::Window& window) { return corvalen::inSight(window.frame, displays); });
-    return {
-        .path = draw(scene, "end"), .inSight = static_cast<size_t>(inSight), .windows = scene.windows.size()};
+    return {.path = draw(scene, "end"), .sights = Sights::of(scene)};
 }
 
 }  // namespace corvalen::run

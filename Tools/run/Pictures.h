@@ -5,16 +5,19 @@
 // ended their animations, or 2 s have passed), the whole simulated screen with the
 // application's overlays and panels, at half scale, as <folder>/NNNN-<line>.png, copied
 // to latest.png. Beside each picture, NNNN-<line>.json lists the displays, the other
-// applications' windows and the application's own as drawn (top-left points), so that
-// what a picture shows can be checked without reading pixels alone.
+// applications' windows (each saying whether it is in sight, Sight.h, and if not why) and
+// the application's own as drawn (top-left points), so that what a picture shows can be
+// checked without reading pixels alone.
 
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Platform/Controls/Desktop.h"
 #include "Platform/Rendering/ScreenRenderer.h"
+#include "Tools/run/Sight.h"
 
 namespace corvalen::run {
 
@@ -29,19 +32,21 @@ public:
     // when it could not be written. Not on the main thread, which does the drawing.
     std::filesystem::path take(const std::string& line);
 
-    // The run's last picture, "NNNN-end", and how many of the windows it shows are in
-    // sight (more than a sliver of them on a display). On the main thread.
+    // The run's last picture, "NNNN-end", and what a user sees of each window it shows.
+    // On the main thread.
     struct Ending {
         std::filesystem::path path;
-        size_t inSight = 0;
-        size_t windows = 0;
+        std::vector<Sight> sights;
     };
     Ending takeLast();
 
-    // The part of a file name that a console line gives, at most 40 characters: letters
-    // and digits (any script's, as valid UTF-8) and "+=-." kept, every run of anything
-    // else one "-", none at the end; a final "-" or "." of the line spelled "minus" or
-    // "period", so that no name ends in one.
+    // The part of a file name that a console line gives, at most 40 characters and 200
+    // bytes (a letter may carry any number of combining marks): letters and digits (any
+    // script's, as valid UTF-8) and "+=-." kept, every run of anything else one "-", none
+    // at the end; a final "-" or "." of the line spelled "minus" or "period", so that no
+    // name ends in one. It ends before the first character that does not fit.
+    static constexpr size_t longestName = 40;
+    static constexpr size_t largestName = 200;
     static std::string fileName(const std::string& line);
 
 private:

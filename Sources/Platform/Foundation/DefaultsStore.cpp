@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,6 +38,18 @@ bool readFully(int descriptor, std::string& text, std::size_t limit) {
         text.append(buffer, static_cast<std::size_t>(count));
     }
     return true;
+}
+
+// What the file open at `descriptor` is when it is not a regular file, as a log line
+// says it; a directory as reading one fails.
+std::optional<std::string> notARegularFile(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) return std::strerror(errno);
+    if (S_ISREG(status.st_mode)) return std::nullopt;
+    if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+    if (S_ISFIFO(status.st_mode)) return "it is a named pipe, not a regular file";
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return "it is a device, not a regular file";
+    return "it is not a regular file";
 }
 
 // A key as a log line names it: quoted, and cut short when long.
@@ -166,9 +179,15 @@ void DefaultsStore::load(const std::string& name, Domain& domain) {
             why);
     };
     std::filesystem::path file = fileOf(name);
-    int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: opening a named pipe would wait for a writer that never comes.
+    int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0) {
         if (errno != ENOENT) refuse(std::strerror(errno));
+        return;
+    }
+    if (const std::optional<std::string> kind = notARegularFile(descriptor)) {
+        refuse(*kind);
+        ::close(descriptor);
         return;
     }
     std::string text;

@@ -4,9 +4,11 @@
 // JSON file "<domain>.json" of a folder (the application: $XDG_CONFIG_HOME/<its name>/).
 //
 // A file is read when its domain is first used, in the stored form of
-// DefaultsStoredForm.h. A missing file is an empty domain; a corrupt one is logged,
-// kept aside as "<domain>.corrupt.json" (so the next save cannot destroy what it
-// held) and read as empty. The copy kept there before moves to
+// DefaultsStoredForm.h. A missing file is an empty domain; one that cannot be read or
+// is no regular file (a directory, a named pipe, a device) is logged and refused: its
+// domain reads as empty and is never written. A corrupt one is logged, kept aside as
+// "<domain>.corrupt.json" (so the next save cannot destroy what it held) and read as
+// empty. The copy kept there before moves to
 // "<domain>.corrupt-<its modification time, YYYYMMDD-HHMMSS>.json"; the five newest
 // such copies are kept. A member nested deeper than the reader takes is left out, with
 // an error naming it. Changes are written by a thread of the store's own, soon after

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "Platform/Graphics/SystemSymbols.h"
 #include "Platform/Graphics/TextMetrics.h"
 #include "Platform/Graphics/Unicode.h"
 
@@ -39,13 +40,34 @@ void setSource(cairo_t* cairo, CGColor color) {
     cairo_set_source_rgba(cairo, color.red, color.green, color.blue, color.alpha);
 }
 
+// How many characters without width in a row (marks stacked on one letter) can show in
+// the clip: in the renderer's font each mark lies at least a tenth of an em beyond the
+// one before it, above or below the letter, or on it.
+size_t longestVisibleRun(cairo_t* cairo, const NSFont& font) {
+    constexpr double stacking = 0.1;
+    constexpr size_t most = 1'000'000;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    cairo_clip_extents(cairo, &left, &top, &right, &bottom);
+    const double marks = (bottom - top) / (stacking * font.pointSize());
+    // Not a number, or unbounded, for a font of no size.
+    return marks >= 0 && marks < most ? static_cast<size_t>(marks) + 1 : most;
+}
+
 // The text as Pango takes it, valid UTF-8 without NULs, drawn as it was measured: each
-// invalid sequence a U+FFFD, a NUL nothing (a control character, it takes no width).
-std::string drawable(const std::string& text) {
-    if (std::all_of(text.begin(), text.end(), [](char byte) { return byte > 0; })) return text;
-    std::u32string characters = decodeUTF8(text);
-    std::erase(characters, U'\0');
-    return encodeUTF8(characters);
+// invalid sequence a U+FFFD, a NUL nothing (a control character, it takes no width). A
+// run of characters without width keeps its first `longestRun`: the rest could not show,
+// and Pango's time grows with the square of a run's length.
+std::string drawable(const std::string& text, size_t longestRun) {
+    if (std::all_of(text.begin(), text.end(), [](char byte) { return byte >= ' ' && byte < 0x7F; }))
+        return text;
+    const NSFont em = NSFont::systemFont(1);
+    std::u32string kept;
+    size_t run = 0;
+    for (char32_t character : decodeUTF8(text)) {
+        run = TextMetrics::advance(character, em) > 0 ? 0 : run + 1;
+        if (character != U'\0' && run <= longestRun) kept.push_back(character);
+    }
+    return encodeUTF8(kept);
 }
 
 }  // namespace
@@ -90,7 +112,7 @@ NSGraphicsContext* NSGraphicsContext::current() { return currentContext; }
 
 void NSGraphicsContext::drawLine(const std::string& given, const NSFont& font, CGColor color, double x,
                                  double baselineY) {
-    const std::string text = drawable(given);
+    const std::string text = drawable(given, longestVisibleRun(cairo_, font));
     if (text.empty() || color.alpha <= 0) return;
     std::lock_guard lock(textLayout);
     if (!layout_) {
@@ -338,13 +360,7 @@ void drawImage(const NSImage& image, CGRect rect, std::optional<NSColor> tint) {
         return;
     }
     if (image.symbolName()) {
-        const double side = std::min(rect.width(), rect.height()) * 0.8;
-        const CGRect glyph{rect.midX() - side / 2, rect.midY() - side / 2, side, side};
-        cairo_new_path(cairo);
-        addRoundedRect(cairo, glyph, side / 2, side / 2);
-        setSource(cairo, tintColor);
-        cairo_set_line_width(cairo, std::max(1.0, side / 10));
-        cairo_stroke(cairo);
+        SystemSymbols::draw(cairo, *image.symbolName(), rect, context->isFlipped(), tintColor);
         return;
     }
     const double radius = std::min(rect.width(), rect.height()) * 0.22;

@@ -117,7 +117,7 @@ void drawString(const std::string& text, CGPoint point, const TextAttributes& at
 // Draws `image` into `rect` of the current context, scaled to fill it; a template or
 // symbol image takes `tint` (else the label colour) in place of its own colours.
 // Images known only by name show as a tile coloured after the name, with the
-// name's initial; a symbol shows as a small glyph.
+// name's initial; a symbol shows as a shape of its kind (SystemSymbols.h).
 void drawImage(const NSImage& image, CGRect rect, std::optional<NSColor> tint = std::nullopt);
 
 // The colour of those tiles: one of its own for every name, so that different

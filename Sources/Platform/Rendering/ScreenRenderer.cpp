@@ -431,6 +431,8 @@ void drawForeignWindow(cairo_t* cairo, const ScreenScene::Window& window, bool w
     if (rect.width() <= 0 || rect.height() <= 0) return;
     if (withShadow) paintShadow(cairo, rect, foreignCorner, {0, 0, 0, 1}, 0.3, 16, {0, 8});
     fillRounded(cairo, rect, foreignCorner, ScreenRenderer::windowColor(window.appName));
+    // Within its outline, as the window server keeps what a window shows (a title's
+    // stacked accents too): the title bar, the title and the application's name.
     cairo_save(cairo);
     cairo_new_path(cairo);
     addRoundedRect(cairo, rect, foreignCorner, foreignCorner);
@@ -438,7 +440,6 @@ void drawForeignWindow(cairo_t* cairo, const ScreenScene::Window& window, bool w
     setSource(cairo, window.isFocused ? CGColor::white(0.88) : CGColor::white(0.93));
     cairo_rectangle(cairo, 0, 0, rect.width(), std::min(foreignTitleBar, rect.height()));
     cairo_fill(cairo);
-    cairo_restore(cairo);
     // Traffic lights, greyed on windows without focus.
     const CGColor lights[] = {{1.0, 0.37, 0.34, 1}, {1.0, 0.74, 0.18, 1}, {0.16, 0.79, 0.25, 1}};
     for (int index = 0; index < 3; ++index) {
@@ -463,6 +464,7 @@ void drawForeignWindow(cairo_t* cairo, const ScreenScene::Window& window, bool w
     context.drawLine(name, nameFont, CGColor::white(0.75),
                      rect.midX() - TextMetrics::width(name, nameFont) / 2,
                      (rect.height() + foreignTitleBar) / 2 + nameFont.capHeight() / 2);
+    cairo_restore(cairo);
     cairo_new_path(cairo);
     addRoundedRect(cairo, rect.insetBy(0.5, 0.5), foreignCorner, foreignCorner);
     setSource(cairo, CGColor::white(0, 0.18));
