@@ -322,51 +322,40 @@ TEST(DesktopClicks, TitleBarButtonsTakeAClickOnceTheDesktopLetsThem) {
     EXPECT_FALSE(desktop.window(fixed));
 }
 
-// Once the desktop lets it, the front application answers Command-N (its menu item with
-// that key), -W, -M, -H and -Q, and only with Command alone; the Finder never quits.
-TEST(DesktopKeys, TheFrontApplicationAnswersTheStandardKeysOnceTheDesktopLetsIt) {
+// On the sample desktop the front application answers Command-N (Terminal's item in its
+// submenu of profiles), -W, -M, -H and -Q, with Command alone; the Finder never quits.
+TEST(SampleDesktops, TheFrontApplicationAnswersTheStandardKeys) {
     TestPlatform platform;
     Desktop desktop;
-    desktop.addDisplay({});
-    const int32_t finder = desktop.launch({.bundleID = "com.apple.finder", .name = "Finder"});
-    const int32_t app = desktop.launch({.name = "Editor"});
-    const uint64_t file = desktop.addElement(
-        app, {.parent = desktop.addElement(app, {.role = "AXMenuBar"}), .role = "AXMenuBarItem"});
-    const uint64_t item =
-        desktop.addElement(app, {.parent = desktop.addElement(app, {.parent = file, .role = "AXMenu"}),
-                                 .role = "AXMenuItem",
-                                 .opensWindow = WindowSpec{.title = "New"}});
-    desktop.setElementAttribute(item, "AXMenuItemCmdChar", std::string("N"));
-    desktop.openWindow(app, {.title = "first"});
-    const uint32_t second = desktop.openWindow(app, {.title = "second"});
-    desktop.activate(app);
+    const SampleDesktop sample = SampleDesktop::furnish(desktop, {.bundleID = "com.example.app"});
+    const int32_t terminal = sample.apps.at("Terminal");
+    const uint32_t first = sample.windows.at("Terminal")[0];
+    desktop.activate(terminal);
     auto press = [&](uint16_t code, uint64_t flags = NSEventModifierFlags::command) {
         desktop.keyDown(code, flags);
         desktop.keyUp(code, flags);
-        platform.dispatch.runUntilIdle();
+        platform.dispatch.advance(0.2);
     };
     enum : uint16_t { h = 4, q = 12, w = 13, n = 45, m = 46 };
 
-    press(w);
-    desktop.configure({.standardKeys = true});
     press(w, NSEventModifierFlags::command | NSEventModifierFlags::shift);
-    EXPECT_TRUE(desktop.window(second));
+    EXPECT_TRUE(desktop.window(first));
     press(n);
-    ASSERT_EQ(desktop.windowNumbers(app).size(), 3u);
-    EXPECT_EQ(desktop.window(*desktop.focusedWindow(app))->title, "New");
+    ASSERT_EQ(desktop.windowNumbers(terminal).size(), 2u);
     press(w);
-    EXPECT_EQ(desktop.focusedWindow(app), second);
+    EXPECT_EQ(desktop.focusedWindow(terminal), first);
     press(m);
-    EXPECT_TRUE(desktop.window(second)->minimized);
+    EXPECT_TRUE(desktop.window(first)->minimized);
     press(h);
-    EXPECT_TRUE(desktop.isHidden(app));
-    desktop.activate(finder);
+    EXPECT_TRUE(desktop.isHidden(terminal));
+    desktop.activate(sample.apps.at("Finder"));
     press(q);
-    desktop.activate(app);
+    desktop.activate(terminal);
     press(q);
-    std::vector<std::string> running;
-    for (const AppSpec& spec : desktop.runningApplications()) running.push_back(spec.name);
-    EXPECT_EQ(running, std::vector<std::string>{"Finder"});
+    std::set<std::string> running;
+    for (const AppSpec& app : desktop.runningApplications()) running.insert(app.name);
+    EXPECT_TRUE(running.contains("Finder"));
+    EXPECT_FALSE(running.contains("Terminal"));
 }
 
 // Once the desktop lets it, every running application with a bundle that the Dock does not

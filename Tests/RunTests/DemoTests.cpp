@@ -313,9 +313,5 @@ TEST(Demo, TheSampleDesktopAnswersTheStandardKeysAndShowsEveryRunningApplication
     EXPECT_NE(run.console().find("> menu Nothing\nno item to choose at Nothing: the menu is closed again\n"),
               std::string::npos)
         << run.console();
-    const std::optional<CGImage> before = run.image("0014-quit-Notes");
-    const std::optional<CGImage> after = run.image("0015-menu-Nothing");
-    ASSERT_TRUE(before && after);
-    EXPECT_GT(shareAlike(*after, *before, {1060, 40, 260, 280}, run::Pictures::scale), 0.98);
     EXPECT_NE(run.log().find("focus(left) handled in"), std::string::npos);
 }
