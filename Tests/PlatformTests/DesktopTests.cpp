@@ -1,4 +1,5 @@
 #include "Platform/Controls/SampleDesktop.h"
+#include "Platform/Views/WindowButton.h"
 #include "TestSupport.h"
 
 using namespace corvalen;
@@ -271,4 +272,130 @@ TEST_F(DesktopTest, TheMainScreenHoldsTheKeyWindowElseIsTheFirst) {
     desktop.removeDisplay(left);
     desktop.removeDisplay(right);
     EXPECT_FALSE(NSScreen::main());
+}
+
+namespace {
+
+// A left press and release at a title-bar button of a window, the release `off` its centre.
+void clickButton(Desktop& desktop, uint32_t window, NSWindowButton button, CGPoint off = {}) {
+    const CGPoint centre = windowButtons::centre(button);
+    const CGRect frame = desktop.frame(window);
+    desktop.mouseDown({frame.minX() + centre.x, frame.minY() + centre.y});
+    desktop.mouseUp({frame.minX() + centre.x + off.x, frame.minY() + centre.y + off.y});
+}
+
+}  // namespace
+
+// Once the desktop lets them, the title bar's buttons answer a click as on a Mac, without
+// bringing their window forward; before, a press there only grabs the title bar.
+TEST(DesktopClicks, TitleBarButtonsTakeAClickOnceTheDesktopLetsThem) {
+    TestPlatform platform;
+    Desktop desktop;
+    desktop.addDisplay({});
+    const int32_t app = desktop.launch({.name = "Editor"});
+    const int32_t other = desktop.launch({.name = "Other"});
+    const uint32_t window = desktop.openWindow(app, {.frame = {100, 100, 400, 300}});
+    const uint32_t fixed = desktop.openWindow(
+        app, {.frame = {600, 100, 400, 300}, .buttons = {.minimizeEnabled = false}, .resizable = false});
+    desktop.activate(other);
+    clickButton(desktop, window, NSWindowButton::closeButton);
+    EXPECT_TRUE(desktop.isOnScreen(window));
+    EXPECT_EQ(desktop.frontmost(), app);
+
+    desktop.activate(other);
+    desktop.configure({.titleBarButtons = true});
+    clickButton(desktop, fixed, NSWindowButton::miniaturizeButton);     // disabled
+    clickButton(desktop, fixed, NSWindowButton::zoomButton);            // cannot be resized
+    clickButton(desktop, fixed, NSWindowButton::closeButton, {20, 0});  // released beside it
+    EXPECT_TRUE(desktop.isOnScreen(fixed));
+    EXPECT_FALSE(desktop.window(fixed)->fullScreen);
+    EXPECT_EQ(desktop.frontmost(), other);
+
+    clickButton(desktop, window, NSWindowButton::zoomButton);
+    EXPECT_TRUE(desktop.window(window)->fullScreen);
+    EXPECT_EQ(desktop.frame(window), (CGRect{0, 0, 1440, 900}));
+    clickButton(desktop, window, NSWindowButton::zoomButton);
+    EXPECT_EQ(desktop.frame(window), (CGRect{100, 100, 400, 300}));
+    clickButton(desktop, window, NSWindowButton::miniaturizeButton);
+    EXPECT_TRUE(desktop.window(window)->minimized);
+    clickButton(desktop, fixed, NSWindowButton::closeButton);
+    EXPECT_FALSE(desktop.window(fixed));
+}
+
+// On the sample desktop the front application answers Command-N (Terminal's item in its
+// submenu of profiles), -W, -M, -H and -Q, with Command alone; the Finder never quits.
+TEST(SampleDesktops, TheFrontApplicationAnswersTheStandardKeys) {
+    TestPlatform platform;
+    Desktop desktop;
+    const SampleDesktop sample = SampleDesktop::furnish(desktop, {.bundleID = "com.example.app"});
+    const int32_t terminal = sample.apps.at("Terminal");
+    const uint32_t first = sample.windows.at("Terminal")[0];
+    desktop.activate(terminal);
+    auto press = [&](uint16_t code, uint64_t flags = NSEventModifierFlags::command) {
+        desktop.keyDown(code, flags);
+        desktop.keyUp(code, flags);
+        platform.dispatch.advance(0.2);
+    };
+    enum : uint16_t { h = 4, q = 12, w = 13, n = 45, m = 46 };
+
+    press(w, NSEventModifierFlags::command | NSEventModifierFlags::shift);
+    EXPECT_TRUE(desktop.window(first));
+    press(n);
+    ASSERT_EQ(desktop.windowNumbers(terminal).size(), 2u);
+    press(w);
+    EXPECT_EQ(desktop.focusedWindow(terminal), first);
+    press(m);
+    EXPECT_TRUE(desktop.window(first)->minimized);
+    press(h);
+    EXPECT_TRUE(desktop.isHidden(terminal));
+    desktop.activate(sample.apps.at("Finder"));
+    press(q);
+    desktop.activate(terminal);
+    press(q);
+    std::set<std::string> running;
+    for (const AppSpec& app : desktop.runningApplications()) running.insert(app.name);
+    EXPECT_TRUE(running.contains("Finder"));
+    EXPECT_FALSE(running.contains("Terminal"));
+}
+
+// Once the desktop lets it, every running application with a bundle that the Dock does not
+// keep has an item past a separator while it runs, which brings it forward when clicked.
+TEST(DesktopDock, ShowsTheRunningApplicationsItDoesNotKeepOnceTheDesktopLetsIt) {
+    TestPlatform platform;
+    Desktop desktop;
+    desktop.addDisplay({});
+    desktop.launchDock({{.name = "Mail", .bundlePath = "/Applications/Mail.app"}});
+    const int32_t notes = desktop.launch(
+        {.bundleID = "com.apple.Notes", .name = "Notes", .bundlePath = "/System/Applications/Notes.app"});
+    desktop.launch({.name = "Unbundled"});
+    EXPECT_FALSE(desktop.dockItemFrame("Notes"));
+
+    desktop.configure({.dockShowsRunning = true});
+    desktop.launch({.bundleID = "com.apple.mail", .name = "Mail", .bundlePath = "/Applications/Mail.app"});
+    auto shown = [&] {
+        std::vector<std::string> items;
+        const ScreenScene scene = sceneOf(desktop);
+        for (const auto& item : scene.dock->items)
+            items.push_back(item.isSeparator ? "|" : item.name + (item.isRunning ? "*" : ""));
+        return items;
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Mail*", "|", "Notes*"}));
+    const std::optional<CGRect> item = desktop.dockItemFrame("Notes");
+    ASSERT_TRUE(item);
+    std::optional<AXUIElement> hit;
+    ASSERT_EQ(
+        AXUIElementCopyElementAtPosition(AXUIElementCreateSystemWide(), static_cast<float>(item->midX()),
+                                         static_cast<float>(item->midY()), &hit),
+        AXError::success);
+    CFTypeRef url;
+    AXUIElementCopyAttributeValue(*hit, "AXURL", &url);
+    EXPECT_EQ(url.url(), "file:///System/Applications/Notes.app/");
+
+    desktop.hide(notes);
+    desktop.mouseDown({item->midX(), item->midY()});
+    desktop.mouseUp({item->midX(), item->midY()});
+    EXPECT_EQ(desktop.frontmost(), notes);
+    EXPECT_FALSE(desktop.isHidden(notes));
+    desktop.quit(notes);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Mail*"}));
 }

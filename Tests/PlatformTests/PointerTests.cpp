@@ -1,3 +1,4 @@
+#include "Platform/Views/WindowButton.h"
 #include "TestSupport.h"
 
 using namespace corvalen;
@@ -174,4 +175,59 @@ TEST_F(PointerTest, TheUsersPressesReachTheWindowOnTopAndBringTheApplicationForw
     EXPECT_EQ(heard, (std::vector<std::string>{"outer down 20,20", "outer up 25,20"}));
     EXPECT_EQ(seen, 2);  // only the press on Mail's window reached the global monitors
     NSEvent::removeMonitor(*monitor);
+}
+
+// Once the desktop lets the title bar's buttons take the mouse, the user's click on those
+// of the application's own titled window does what the window's style allows, without a
+// view hearing it: close tells the delegate and hands key status to the next window,
+// the green button takes a resizable window full screen and back.
+TEST_F(PointerTest, TheTitleBarButtonsOfTheApplicationsWindowsTakeTheUsersClicks) {
+    const int32_t own = desktop.launch({.name = "Corvalen"});
+    desktop.setOwnProcess(own);
+    desktop.activate(own);
+    struct Closing : NSWindowDelegate {
+        int closed = 0;
+        void windowWillClose(NSWindow&) override { ++closed; }
+    };
+    auto closing = std::make_shared<Closing>();
+    auto guide =
+        NSWindow::make({300, 300, 300, 200}, NSWindowStyleMask::titled | NSWindowStyleMask::closable |
+                                                 NSWindowStyleMask::miniaturizable);
+    auto editor =
+        NSWindow::make({700, 100, 400, 300}, NSWindowStyleMask::titled | NSWindowStyleMask::closable |
+                                                 NSWindowStyleMask::resizable);
+    editor->delegate = closing;
+    editor->setContentView(std::make_shared<Recorder>("editor", CGRect{0, 0, 400, 300}, heard, true));
+    guide->makeKeyAndOrderFront();
+    editor->makeKeyAndOrderFront();
+    const CGRect windowed = editor->frame();
+    auto click = [&](NSWindowButton button, CGPoint off = {}, NSWindow* window = nullptr) {
+        const CGRect frame = (window ? window : editor.get())->frame();
+        const CGPoint centre = windowButtons::centre(button);
+        const CGPoint at{frame.minX() + centre.x, 900 - frame.maxY() + centre.y};
+        desktop.mouseDown(at);
+        desktop.mouseUp({at.x + off.x, at.y + off.y});
+        platform.dispatch.runUntilIdle();
+    };
+
+    click(NSWindowButton::closeButton);  // not yet: the press is the window's
+    EXPECT_TRUE(editor->isVisible());
+    desktop.configure({.titleBarButtons = true});
+    click(NSWindowButton::miniaturizeButton);     // not miniaturizable
+    click(NSWindowButton::closeButton, {20, 0});  // released beside it
+    EXPECT_TRUE(editor->isVisible());
+    click(NSWindowButton::zoomButton);
+    EXPECT_EQ(editor->frame(), (CGRect{0, 0, 1440, 900}));
+    click(NSWindowButton::zoomButton);
+    EXPECT_EQ(editor->frame(), windowed);
+    click(NSWindowButton::closeButton);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(closing->closed, 1);
+    EXPECT_TRUE(guide->isKeyWindow());
+    click(NSWindowButton::miniaturizeButton, {}, guide.get());
+    EXPECT_TRUE(guide->isMiniaturized());
+    EXPECT_FALSE(guide->isVisible());
+    guide->makeKeyAndOrderFront();
+    EXPECT_FALSE(guide->isMiniaturized());
+    EXPECT_TRUE(heard.empty());
 }

@@ -322,3 +322,44 @@ TEST(Demo, AClickOnAShelfCardFocusesItsWindowAndEndsFocusMode) {
     EXPECT_TRUE(parked.contains(focused["id"].get<uint32_t>())) << focused["id"];
     EXPECT_EQ(after["windows"].size(), start["windows"].size());
 }
+
+// The sample desktop answers as a Mac does: the front application takes ⌘N and ⌘W,
+// Summon's new-window row (⇧↩) opens another Terminal window through Terminal's menu,
+// the Dock shows the applications launched later past a separator until they quit and
+// a click on one brings it forward, and a `menu` line that finds no item closes the menu,
+// which then holds no key.
+TEST(Demo, TheSampleDesktopAnswersTheStandardKeysAndShowsEveryRunningApplicationInTheDock) {
+    const RunFolder run("mac");
+    ASSERT_EQ(
+        run.play("key shift+space\ntype safari\nkey return\nkey lcmd+n\nwait 0.5\nkey lcmd+w\n"
+                 "key shift+space\ntype terminal\nwait 1\nkey shift+return\nwait 1\n"
+                 "mouse down 790 866\nmouse up 790 866\nquit Notes\nmenu Nothing\nkey lcmd+left\nterm\n"),
+        0)
+        << run.output();
+
+    const auto dock = [&](const std::string& stem) {
+        std::vector<std::string> names;
+        const nlohmann::json scene = run.scene(stem);
+        for (const nlohmann::json& item : scene["dock"])
+            names.push_back(item["separator"] == true ? "|" : item["name"].get<std::string>());
+        return names;
+    };
+    const nlohmann::json start = run.scene("0000-start");
+    EXPECT_EQ(dock("0000-start"), (std::vector<std::string>{"Finder", "Mail", "Safari", "Terminal", "|",
+                                                            "Calendar", "Notes", "Preview"}));
+    const nlohmann::json calendar = start["dock"][5];
+    EXPECT_TRUE(calendar["running"].get<bool>());
+    EXPECT_TRUE(frameOf(calendar).contains({790, 866})) << calendar;
+
+    EXPECT_EQ(windowsOf(run.scene("0005-wait-0.5"), "Safari").size(), 2u);
+    EXPECT_EQ(windowsOf(run.scene("0006-key-lcmd+w"), "Safari").size(), 1u);
+    EXPECT_EQ(windowsOf(run.scene("0011-wait-1"), "Terminal").size(), 2u);
+    EXPECT_EQ(focusedWindow(run.scene("0013-mouse-up-790-866"))["app"], "Calendar");
+    EXPECT_EQ(dock("0014-quit-Notes"),
+              (std::vector<std::string>{"Finder", "Mail", "Safari", "Terminal", "|", "Calendar", "Preview"}));
+
+    EXPECT_NE(run.console().find("> menu Nothing\nno item to choose at Nothing: the menu is closed again\n"),
+              std::string::npos)
+        << run.console();
+    EXPECT_NE(run.log().find("focus(left) handled in"), std::string::npos);
+}

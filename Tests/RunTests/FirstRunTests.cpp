@@ -8,12 +8,15 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "CorvalenWM/Brand.h"
+#include "Platform/Graphics/Image.h"
 #include "ProgramRun.h"
 #include "Tools/run/Pictures.h"
 
@@ -27,6 +30,13 @@ namespace {
 void playFirstRun(const RunFolder& run, const std::string& lines) {
     ASSERT_EQ(run.play(lines, Start::first), 0) << run.output();
     EXPECT_EQ(run.console().find("no button"), std::string::npos);
+}
+
+// Corvalen's key window in a picture's scene; null when none is key.
+nlohmann::json keyWindowOf(const nlohmann::json& scene) {
+    for (const nlohmann::json& window : scene["ownWindows"])
+        if (window["key"] == true) return window;
+    return nlohmann::json();
 }
 
 }  // namespace
@@ -60,12 +70,7 @@ TEST(Demo, AFirstRunKeepsTheSettingsAsideAndDrawsTheGuideGrown) {
     EXPECT_FALSE(fs::exists(run.path / "defaults" / "com.example.settings.json"));
     EXPECT_NE(run.console().find(aside.string()), std::string::npos);
 
-    const auto guide = [&](const std::string& stem) {
-        const nlohmann::json scene = run.scene(stem);
-        for (const nlohmann::json& window : scene["ownWindows"])
-            if (window["key"] == true) return window["frame"];
-        return nlohmann::json();
-    };
+    const auto guide = [&](const std::string& stem) { return keyWindowOf(run.scene(stem))["frame"]; };
     const nlohmann::json welcome = guide("0001-click-Get-Started");
     const nlohmann::json practice = guide("0002-click-Continue");
     ASSERT_FALSE(welcome.is_null());
@@ -119,7 +124,7 @@ struct GuidePicture {
     }
 
     // The pixels `is` accepts in an area of the window (points from its top left).
-    int count(CGRect area, bool (*is)(CGColor)) const {
+    int count(CGRect area, const std::function<bool(CGColor)>& is) const {
         int found = 0;
         for (double y = window.minY() + area.minY(); y < window.minY() + area.maxY(); y += 1 / scale)
             for (double x = window.minX() + area.minX(); x < window.minX() + area.maxX(); x += 1 / scale)
@@ -171,9 +176,40 @@ TEST(Demo, AFirstRunShowsEveryPageOfTheGuide) {
         EXPECT_EQ(guide.count(footer, GuidePicture::isInk) > 10, shown.hasBack);
     }
 
+    // The welcome page shows Corvalen's own icon: the tile that its bundle's name gives.
+    const CGColor icon = NSImage({128, 128}, std::string(Brand::name)).cgImage()->color(20, 64);
+    const auto isIcon = [icon](CGColor pixel) {
+        return std::abs(pixel.red - icon.red) < 0.02 && std::abs(pixel.green - icon.green) < 0.02 &&
+               std::abs(pixel.blue - icon.blue) < 0.02;
+    };
+    EXPECT_GT(GuidePicture(run.image("0001-wait-1"), page).count({0, 0, page.width, page.height}, isIcon),
+              1000);
+
     const GuidePicture desk(run.image("0005-wait-1"), practice);
     ASSERT_FALSE(desk.window.isEmpty());
     // Beside the desk: the title, two lines of text and the eight rows of the checklist.
     EXPECT_GE(desk.lines({880, 40, 420, 600}), 11);
     EXPECT_GT(desk.count({650, 690, 630, 50}, GuidePicture::isAccent), 100);
+}
+
+// The guide's "Customize Shortcuts…" opens the shortcut editor over it. A click on the
+// editor's close button while it records a shortcut closes it as a Mac does: the guide is
+// key again, its "Start Using Corvalen" starts Corvalen, and the next hotkey acts instead
+// of being recorded.
+TEST(Demo, TheShortcutEditorClosesByItsTitleBarAndTheGuideGoesOn) {
+    const RunFolder run("editor-close");
+    ASSERT_NO_FATAL_FAILURE(playFirstRun(run,
+                                         "click Get Started\nclick Continue\nclick Skip for Now\n"
+                                         "click Customize Shortcuts…\nclick Left ⌘  →\n"
+                                         "mouse down 404 71\nmouse up 404 71\n"
+                                         "click Start Using Corvalen\nkey lcmd+right\nterm\n"));
+
+    // The press landed on the close button of the editor, key while it recorded.
+    const nlohmann::json editor = keyWindowOf(run.scene("0005-click-Left"));
+    ASSERT_EQ(editor["title"], "Keyboard Shortcuts") << editor;
+    EXPECT_NEAR(frameOf(editor).minX() + 14, 404, 4);
+    EXPECT_NEAR(frameOf(editor).minY() + 14, 71, 4);
+    EXPECT_EQ(keyWindowOf(run.scene("0007-mouse-up-404-71"))["title"], "Welcome to CorvalenWM");
+    EXPECT_TRUE(run.scene("0008-click-Start-Using-Corvalen")["ownWindows"].empty());
+    EXPECT_NE(run.log().find("focus(right) handled in"), std::string::npos) << run.log();
 }

@@ -194,12 +194,17 @@ bool Console::clickButton(const std::string& title) const {
 }
 
 void Console::menu(const std::string& path) {
-    // Menus live on the main thread, as the user's clicks do.
-    const bool done = DispatchQueue::main().sync([&path] {
-        if (path.empty()) return !MenuBar::open().empty();
-        return MenuBar::choose(path);
+    // Menus live on the main thread, as the user's clicks do. A user who finds no such
+    // item closes the menu they opened for it, so that it does not hold the next keys.
+    const std::string refusal = DispatchQueue::main().sync([&path]() -> std::string {
+        if (path.empty()) return MenuBar::open().empty() ? "no status menu to open" : "";
+        const bool wasOpen = !MenuBar::openMenus().empty();
+        if (MenuBar::choose(path)) return "";
+        if (wasOpen) return "no item to choose at " + path;
+        MenuBar::close();
+        return "no item to choose at " + path + ": the menu is closed again";
     });
-    if (!done) say(path.empty() ? "no status menu to open\n" : "no item to choose at " + path + "\n");
+    if (!refusal.empty()) say(refusal + "\n");
 }
 
 void Console::sayPasteboard() const {

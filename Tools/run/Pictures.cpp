@@ -69,6 +69,19 @@ nlohmann::json ownWindows(const ScreenScene& scene) {
     return windows;
 }
 
+// The Dock's items in order: the kept ones, then past a separator the other running
+// applications.
+nlohmann::json dockItems(const ScreenScene& scene) {
+    nlohmann::json items = nlohmann::json::array();
+    if (!scene.dock) return items;
+    for (const ScreenScene::Dock::Item& item : scene.dock->items)
+        items.push_back({{"name", item.name},
+                         {"frame", rect(item.frame)},
+                         {"running", item.isRunning},
+                         {"separator", item.isSeparator}});
+    return items;
+}
+
 nlohmann::json describe(const ScreenScene& scene) {
     nlohmann::json displays = nlohmann::json::array();
     for (const ScreenScene::Display& display : scene.displays)
@@ -92,6 +105,7 @@ nlohmann::json describe(const ScreenScene& scene) {
     return {{"scale", Pictures::scale},
             {"displays", displays},
             {"windows", windows},
+            {"dock", dockItems(scene)},
             {"ownWindows", ownWindows(scene)}};
 }
 

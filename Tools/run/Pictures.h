@@ -5,9 +5,9 @@
 // ended their animations, or 2 s have passed), the whole simulated screen with the
 // application's overlays and panels, at half scale, as <folder>/NNNN-<line>.png, copied
 // to latest.png. Beside each picture, NNNN-<line>.json lists the displays, the other
-// applications' windows (each saying whether it is in sight, Sight.h, and if not why) and
-// the application's own as drawn (top-left points), so that what a picture shows can be
-// checked without reading pixels alone.
+// applications' windows (each saying whether it is in sight, Sight.h, and if not why),
+// the Dock's items and the application's own windows as drawn (top-left points), so that
+// what a picture shows can be checked without reading pixels alone.
 
 #include <atomic>
 #include <cstddef>

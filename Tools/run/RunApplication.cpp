@@ -21,8 +21,10 @@
 #include <string>
 #include <thread>
 
+#include "CorvalenWM/Brand.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/Application.h"
+#include "Platform/Controls/BundleInfo.h"
 #include "Platform/Controls/Home.h"
 #include "Platform/Dispatch/Executor.h"
 #include "Platform/Foundation/Bundle.h"
@@ -88,6 +90,10 @@ std::optional<SampleDesktop::Running> desktopLeft(const std::filesystem::path& f
 void setUpPlatformForApplication(const std::string& bundleIdentifier, const std::string& /*folderName*/) {
     Executor::current();
     setMainBundleIdentifier(bundleIdentifier);
+    // The bundle names the program as a Mac's Info.plist does: its icon (the welcome
+    // page's) is known by that name. It lasts as long as the process.
+    static auto* const bundle = new BundleInfo;
+    bundle->setValue("CFBundleName", std::string(Brand::name));
     const std::string named = environment("CORVALEN_RUN_FOLDER");
     const std::filesystem::path folder = std::filesystem::absolute(named.empty() ? "build/run" : named);
     std::filesystem::create_directories(folder);

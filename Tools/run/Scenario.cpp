@@ -19,6 +19,13 @@ std::string madeUpBundleID(const std::string& name) {
     return id;
 }
 
+// Where an application of the user's naming lies: in the Applications folder, a "/" of
+// its name written ":" on disk as the Finder does.
+std::string madeUpBundlePath(std::string name) {
+    std::ranges::replace(name, '/', ':');
+    return "/Applications/" + name + ".app";
+}
+
 void sleepUntil(std::chrono::steady_clock::time_point start, double seconds) {
     std::this_thread::sleep_until(start + std::chrono::duration<double>(seconds));
 }
@@ -75,7 +82,10 @@ int32_t Scenario::launchApp(const std::string& name, double answersAfter) {
     if (auto pid = running(name)) return *pid;
     const std::vector<AppSpec> installed = SampleDesktop::installed();
     auto known = std::ranges::find(installed, name, &AppSpec::name);
-    AppSpec app = known != installed.end() ? *known : AppSpec{.bundleID = madeUpBundleID(name), .name = name};
+    AppSpec app =
+        known != installed.end()
+            ? *known
+            : AppSpec{.bundleID = madeUpBundleID(name), .name = name, .bundlePath = madeUpBundlePath(name)};
     app.refusesNotificationsFor = answersAfter;
     return desktop.launch(std::move(app));
 }

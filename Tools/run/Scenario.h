@@ -7,8 +7,9 @@
 // application does while it starts up) and Preview (which opens a burst of three
 // windows). On a restart: the desktop as the last run left it, every application still
 // running with its windows, as a Mac keeps them while only Corvalen restarts.
-// Applications launched from the console join it; any name will do. The console's
-// thread alone uses it.
+// Applications launched from the console join it; any name will do (one that is not
+// installed lies in /Applications, so that the Dock shows it as it shows the others).
+// The console's thread alone uses it.
 
 #include <cstdint>
 #include <optional>

@@ -10,6 +10,7 @@
 #include "Platform/Dispatch/RunLoop.h"
 #include "Platform/Views/Action.h"
 #include "Platform/Views/Window.h"
+#include "Platform/Views/WindowButton.h"
 
 namespace corvalen {
 
@@ -73,6 +74,45 @@ NSEvent mouseIn(const NSEvent& event, NSWindow& window) {
                    event.modifierFlags());
 }
 
+// The title-bar button a press went down on: it acts when the press comes up over it.
+struct PressedButton {
+    std::weak_ptr<NSWindow> window;
+    NSWindowButton button = NSWindowButton::closeButton;
+};
+std::optional<PressedButton>& pressedButton() {
+    static std::optional<PressedButton> pressed;
+    return pressed;
+}
+
+// The button of a titled window's title bar under a point (window coordinates), while
+// the desktop lets title-bar buttons take the mouse. A titled window shows all three; the
+// style mask decides which of them act.
+std::optional<NSWindowButton> titleBarButton(const NSWindow& window, CGPoint pointInWindow) {
+    if (!(window.styleMask() & NSWindowStyleMask::titled) || !desktop::Locked()->spec.titleBarButtons)
+        return std::nullopt;
+    return windowButtons::at({pointInWindow.x, window.frame().height() - pointInWindow.y});
+}
+
+void clickTitleBarButton(NSWindow& window, NSWindowButton button) {
+    switch (button) {
+        case NSWindowButton::closeButton: window.performClose(nullptr); break;
+        case NSWindowButton::miniaturizeButton: window.performMiniaturize(nullptr); break;
+        case NSWindowButton::zoomButton: window.toggleFullScreen(nullptr); break;
+    }
+}
+
+// Whether the release ended a press on a title-bar button, which then acts when the
+// release is over that same button.
+bool releaseTitleBarButton(const NSEvent& event) {
+    if (event.type() != NSEventType::leftMouseUp || !pressedButton()) return false;
+    const PressedButton pressed = *std::exchange(pressedButton(), std::nullopt);
+    auto window = pressed.window.lock();
+    if (window && window->isVisible() &&
+        titleBarButton(*window, mouseIn(event, *window).locationInWindow()) == pressed.button)
+        clickTitleBarButton(*window, pressed.button);
+    return true;
+}
+
 // A press on a window of an inactive application brings the application forward, unless
 // the window is a non-activating panel, and makes the window key where it can be. The
 // view under the pointer acts on it only when the window was key or the application
@@ -80,6 +120,12 @@ NSEvent mouseIn(const NSEvent& event, NSWindow& window) {
 NSView* press(NSWindow& window, const NSEvent& event) {
     auto keepWindow = window.shared_from_this();
     const NSEvent down = mouseIn(event, window);
+    // The title bar's buttons take a press without bringing the window forward.
+    if (auto button = titleBarButton(window, down.locationInWindow());
+        button && down.type() == NSEventType::leftMouseDown) {
+        pressedButton() = PressedButton{keepWindow, *button};
+        return nullptr;
+    }
     NSView* view = appkit::viewAt(window, down.locationInWindow());
     NSApplication& application = NSApplication::shared();
     const bool firstMouse = !application.isActive() && !window.isKeyWindow();
@@ -242,12 +288,15 @@ void receive(NSEvent event) {
 NSView* receiveMouse(const NSEvent& event, int window) {
     requireMainThread();
     // A release goes only where its own press went.
-    if (isPress(event.type())) pressedView(event.type()).reset();
+    if (isPress(event.type())) {
+        pressedView(event.type()).reset();
+        pressedButton().reset();
+    }
     if (!menus::shown().menus.empty()) {
         menus::track(event);
         return nullptr;
     }
-    if (!isPress(event.type())) return release(event);
+    if (!isPress(event.type())) return releaseTitleBarButton(event) ? nullptr : release(event);
     NSWindow* pressed = windowNumbered(window);
     return pressed && pressed->isVisible() ? press(*pressed, event) : nullptr;
 }

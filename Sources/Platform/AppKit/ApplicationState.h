@@ -36,7 +36,10 @@ void receive(NSEvent event);
 // that becomes key only if needed stays as it is); the view acts on it only when the
 // window was key or the application active already, or when the view accepts the
 // first mouse. A release goes to the view that took its press. Answers the view that
-// took the event, if any. What a view does not handle goes up to its superview.
+// took the event, if any. What a view does not handle goes up to its superview. While the
+// desktop lets title-bar buttons take the mouse, a left press on one of a titled
+// window's buttons goes to no view and brings nothing forward: the button acts when the
+// release comes up over it (NSWindow::performClose, performMiniaturize, toggleFullScreen).
 NSView* receiveMouse(const NSEvent& event, int window);
 // The deepest visible view of the window's content that holds the point (window
 // coordinates), if any.

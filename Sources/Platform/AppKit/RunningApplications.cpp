@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "Platform/Clock.h"
 #include "Platform/Desktop/DesktopState.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Foundation/FileManager.h"
@@ -139,12 +138,7 @@ bool NSRunningApplication::unhide() const {
 }
 
 bool NSRunningApplication::terminate() const {
-    return ask(pid_, [](desktop::State& s, desktop::App& app) {
-        if (app.setup.quitDelay > 0)
-            s.scheduleQuit(app, CACurrentMediaTime() + app.setup.quitDelay);
-        else
-            s.quit(app);
-    });
+    return ask(pid_, [](desktop::State& s, desktop::App& app) { s.askToQuit(app); });
 }
 
 NSWorkspace& NSWorkspace::shared() {

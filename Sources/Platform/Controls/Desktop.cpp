@@ -42,6 +42,15 @@ std::string madeUUID(uint32_t id) {
 Desktop::Desktop() = default;
 Desktop::~Desktop() = default;
 
+void Desktop::configure(DesktopSpec spec) {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->spec = spec;
+        state_->showRunningInDock();
+    }
+    flush();
+}
+
 // --- Displays
 
 uint32_t Desktop::addDisplay(DisplaySpec setup) {

@@ -121,6 +121,28 @@
 // activates it (unhiding it), or launches an installed one (install); an application
 // that then shows no window opens its AppSpec::reopenWindow after its delay. A right or
 // Control press activates nothing, on the Dock or on a window (it opens a menu there).
+//
+// A user at the desktop (configure(DesktopSpec), all off until turned on; the sample
+// desktop turns each on, the sessions and most tests leave them off):
+//   titleBarButtons   a left press and release on a title-bar button (Views/WindowButton.h:
+//                     centres 14, 34 and 54 pt in, 14 pt down) of a window that shows it
+//                     closes the window ("AXUIElementDestroyed"), minimizes it (when its
+//                     minimize button is enabled) or takes a resizable one full screen and
+//                     back; the press neither activates nor raises nor drags. The
+//                     system's own titled windows answer the same (NSWindow::performClose,
+//                     performMiniaturize, toggleFullScreen, as their style mask allows).
+//                     Accessibility's "AXPress" of a button stays as it is (zoom fills the
+//                     visible frame).
+//   standardKeys      a key down the taps pass with Command alone, aimed at another
+//                     regular application in front: N chooses its enabled menu item whose
+//                     "AXMenuItemCmdChar" is "N" and that opens a window; W closes its
+//                     focused window, M minimizes it (where it has those buttons); H hides
+//                     the application; Q asks it to quit (AppSpec::quitDelay), but for the
+//                     Finder, which has no Quit item.
+//   dockShowsRunning  every running regular application with a bundle that no kept item
+//                     names gets an application item (its "AXTitle" and "AXURL") after
+//                     the kept ones, past an "AXSeparatorDockItem", in the order launched,
+//                     and loses it when it quits; its press acts as a kept item's.
 // Keys type what a US keyboard types (Views/Events.h); type() sends text that no key
 // types under key code 0xFFFF, as an input method would.
 //
@@ -183,6 +205,10 @@ public:
     Desktop& operator=(const Desktop&) = delete;
 
     desktop::State& state() { return *state_; }
+
+    // How far the desktop answers a user at it (DesktopSpec): title-bar buttons, the
+    // standard keys, the running applications in the Dock. All off until turned on.
+    void configure(DesktopSpec spec);
 
     // Displays, in screen-list order; the first added is the primary one.
     uint32_t addDisplay(DisplaySpec setup);

@@ -27,14 +27,16 @@ std::optional<ScreenScene::Dock> dockOf(desktop::State& s) {
     const desktop::Child* list = s.child(s.dock.list);
     if (!dock || !dock->running || !list || !list->frame) return std::nullopt;
     ScreenScene::Dock scene{.frame = *list->frame, .edge = edgeOf(s.dock.orientation)};
-    for (size_t i = 0; i < s.dock.parts.size() && i < s.dock.items.size(); ++i) {
+    const std::vector<DockItemSpec> items = s.dock.shown();
+    for (size_t i = 0; i < s.dock.parts.size() && i < items.size(); ++i) {
         const desktop::Child* part = s.child(s.dock.parts[i]);
         if (!part || !part->frame) continue;
-        const DockItemSpec& item = s.dock.items[i];
+        const DockItemSpec& item = items[i];
         scene.items.push_back(
             {.name = item.name,
              .frame = *part->frame,
-             .isRunning = item.subrole == "AXApplicationDockItem" && runs(s, item.bundlePath)});
+             .isRunning = item.subrole == "AXApplicationDockItem" && runs(s, item.bundlePath),
+             .isSeparator = item.subrole == desktop::Dock::separator});
     }
     return scene;
 }

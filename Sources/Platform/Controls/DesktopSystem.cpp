@@ -30,18 +30,10 @@ int32_t startDock(State& s) {
     s.dock.list = s.makeChild({.pid = pid, .parent = {ElementKind::application, pid, 0}, .role = "AXList"});
     s.appChildren.push_back(s.dock.list);
     s.dock.parts.clear();
-    for (const DockItemSpec& item : s.dock.items) {
-        const uint64_t part =
-            s.makeChild({.pid = pid,
-                         .parent = {ElementKind::child, pid, s.dock.list},
-                         .role = "AXDockItem",
-                         .subrole = item.subrole,
-                         .attributes = {{"AXTitle", item.name},
-                                        {"AXURL", CFTypeRef::makeURL("file://" + item.bundlePath + "/")}}});
-        s.children.at(s.dock.list).children.push_back(part);
-        s.dock.parts.push_back(part);
-    }
+    s.dock.running.clear();
+    for (const DockItemSpec& item : s.dock.items) s.dock.parts.push_back(s.addDockPart(item));
     s.arrangeDock();
+    s.showRunningInDock();
     return pid;
 }
 
@@ -99,8 +91,10 @@ void Desktop::setDockOrientation(std::string orientation) {
 std::optional<CGRect> Desktop::dockItemFrame(const std::string& name) const {
     std::lock_guard lock(state_->mutex);
     const auto& dock = state_->dock;
-    for (size_t i = 0; i < dock.items.size() && i < dock.parts.size(); ++i)
-        if (dock.items[i].name == name) return state_->children.at(dock.parts[i]).frame;
+    const std::vector<DockItemSpec> items = dock.shown();
+    for (size_t i = 0; i < items.size() && i < dock.parts.size(); ++i)
+        if (items[i].name == name && items[i].subrole != desktop::Dock::separator)
+            return state_->children.at(dock.parts[i]).frame;
     return std::nullopt;
 }
 

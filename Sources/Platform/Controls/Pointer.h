@@ -18,7 +18,8 @@
 // view only when its window was the key window (a non-activating panel) or the
 // application active, or when the view accepts the first mouse. While a menu is open
 // the click goes to the menus instead. What a view does not handle goes up to its
-// superview.
+// superview. The title bar's buttons take the user's presses on the simulated desktop
+// (DesktopSpec::titleBarButtons), not these clicks.
 
 #include <memory>
 #include <vector>

@@ -1,18 +1,31 @@
 #include "Platform/Controls/SampleDesktop.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace corvalen {
 
 namespace {
 
+// The menu item that opens a new window (Command-N), as the application has it on a
+// Mac: its menu in the menu bar, then the items down to it (all but the last open a
+// submenu), and the window it opens a moment after it is chosen.
+struct NewWindowItem {
+    const char* menu;
+    std::vector<const char*> path;
+    WindowSpec window;
+};
+
 struct SampleApp {
     const char* name;
     const char* bundleID;
     const char* path;
     std::vector<WindowSpec> windows;
+    std::optional<NewWindowItem> newWindow = std::nullopt;
 };
+
+constexpr double newWindowDelay = 0.15;
 
 std::vector<SampleApp> sampleApps() {
     WindowQuirks terminal{.minSize = CGSize{480, 300}};
@@ -20,7 +33,8 @@ std::vector<SampleApp> sampleApps() {
         {"Finder",
          "com.apple.finder",
          "/System/Library/CoreServices/Finder.app",
-         {{.frame = {60, 80, 820, 520}, .title = "Documents"}}},
+         {{.frame = {60, 80, 820, 520}, .title = "Documents"}},
+         NewWindowItem{"File", {"New Finder Window"}, {.frame = {100, 110, 820, 520}, .title = "Recents"}}},
         {"Mail",
          "com.apple.mail",
          "/System/Applications/Mail.app",
@@ -29,12 +43,39 @@ std::vector<SampleApp> sampleApps() {
         {"Safari",
          "com.apple.Safari",
          "/Applications/Safari.app",
-         {{.frame = {1500, 60, 1280, 900}, .title = "Start Page", .tabs = 3}}},
+         {{.frame = {1500, 60, 1280, 900}, .title = "Start Page", .tabs = 3}},
+         NewWindowItem{"File", {"New Window"}, {.frame = {1540, 100, 1280, 900}, .title = "Start Page"}}},
         {"Terminal",
          "com.apple.Terminal",
          "/System/Applications/Utilities/Terminal.app",
-         {{.frame = {1700, 400, 734, 436}, .title = "zsh", .quirks = terminal}}},
+         {{.frame = {1700, 400, 734, 436}, .title = "zsh", .quirks = terminal}},
+         NewWindowItem{"Shell",
+                       {"New Window", "New Window with Profile \u2013 Basic"},
+                       {.frame = {1740, 440, 734, 436}, .title = "zsh", .quirks = terminal}}},
     };
+}
+
+// The application's menu bar with its new-window item, for Summon's new-window row and
+// Command-N.
+void addNewWindowMenu(Desktop& desktop, int32_t pid, const NewWindowItem& item) {
+    const uint64_t bar = desktop.addElement(pid, {.role = "AXMenuBar"});
+    uint64_t holder = desktop.addElement(pid, {.parent = bar, .role = "AXMenuBarItem"});
+    desktop.setElementAttribute(holder, "AXTitle", std::string(item.menu));
+    for (size_t depth = 0; depth < item.path.size(); ++depth) {
+        const bool last = depth + 1 == item.path.size();
+        const uint64_t menu = desktop.addElement(pid, {.parent = holder, .role = "AXMenu"});
+        holder = desktop.addElement(pid, {.parent = menu,
+                                          .role = "AXMenuItem",
+                                          .opensWindow = last ? std::optional(item.window) : std::nullopt,
+                                          .opensWindowAfter = newWindowDelay});
+        desktop.setElementAttribute(holder, "AXTitle", std::string(item.path[depth]));
+        if (last) desktop.setElementAttribute(holder, "AXMenuItemCmdChar", std::string("N"));
+    }
+}
+
+void addMenus(Desktop& desktop, int32_t pid, const std::string& bundleID) {
+    for (const SampleApp& app : sampleApps())
+        if (app.bundleID == bundleID && app.newWindow) addNewWindowMenu(desktop, pid, *app.newWindow);
 }
 
 }  // namespace
@@ -67,7 +108,9 @@ std::vector<AppSpec> SampleDesktop::installed() {
 
 namespace {
 
+// As a Mac answers its user: the sample desktop is where scripts/run's user meets it.
 void addDisplays(Desktop& desktop, SampleDesktop& sample) {
+    desktop.configure({.titleBarButtons = true, .standardKeys = true, .dockShowsRunning = true});
     sample.builtIn = desktop.addDisplay({.name = "Built-in Retina Display", .frame = {0, 0, 1440, 900}});
     sample.external = desktop.addDisplay({.name = "Studio Display", .frame = {1440, -180, 1920, 1080}});
 }
@@ -94,6 +137,7 @@ SampleDesktop SampleDesktop::furnish(Desktop& desktop, AppSpec own) {
     for (const SampleApp& app : sampleApps()) {
         int32_t pid = desktop.launch({.bundleID = app.bundleID, .name = app.name, .bundlePath = app.path});
         sample.apps[app.name] = pid;
+        addMenus(desktop, pid, app.bundleID);
         // The desktop first, so that the Finder's own window has its focus.
         if (app.bundleID == std::string_view("com.apple.finder"))
             sample.desktopWindow = desktop.openWindow(pid, WindowSpec::desktop({0, 0, 1440, 900}));
@@ -115,6 +159,7 @@ SampleDesktop SampleDesktop::furnish(Desktop& desktop, AppSpec own, const Runnin
     for (const Running::App& app : running.apps) {
         const int32_t pid = desktop.launch(app.setup);
         names[pid] = app.setup.name;
+        if (app.setup.bundleID) addMenus(desktop, pid, *app.setup.bundleID);
         sample.apps.try_emplace(app.setup.name, pid);
     }
     startOwnProcessAndDock(desktop, sample, std::move(own));

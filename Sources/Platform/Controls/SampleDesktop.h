@@ -12,7 +12,12 @@
 // browser; Calendar, Notes, Preview, Maps, System Settings, an application in a vendor's
 // folder, Xcode with Instruments inside it and a second Xcode on the volume "Backup" are
 // installed but not running. Each installed application opens one standard window,
-// titled with its name, `installedWindowDelay` seconds after it is launched.
+// titled with its name, `installedWindowDelay` seconds after it is launched. Finder,
+// Safari and Terminal have the menu item that opens a new window, with Command-N (File ›
+// "New Finder Window", File › "New Window", Shell › "New Window" › "New Window with
+// Profile – Basic"). The desktop answers a user as a Mac does (Desktop::configure, every
+// DesktopSpec choice on): title-bar buttons, the standard keys, the running applications
+// in the Dock.
 //
 // The same Mac after the system under test alone restarted: `running` reads the other
 // applications as they run now, and `furnish` with it starts them again with their pids,

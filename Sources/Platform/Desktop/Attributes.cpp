@@ -197,35 +197,13 @@ AXError pressButton(State& state, Child& button) {
     return AXError::success;
 }
 
-// The window a pressed part opens, at once or on the application's own queue after
-// its delay, while the application still runs.
-void openWindowOf(State& state, const Child& part) {
-    App& owner = *state.app(part.pid);
-    if (part.opensWindowAfter <= 0 || !owner.queue) {
-        state.open(owner, *part.opensWindow, state.nextWindowNumber++);
-        return;
-    }
-    owner.queue->asyncAfter(DispatchTime::now() + part.opensWindowAfter,
-                            [weak = state.weak_from_this(), pid = part.pid, setup = *part.opensWindow] {
-                                auto later = weak.lock();
-                                if (!later) return;
-                                {
-                                    std::lock_guard lock(later->mutex);
-                                    App* app = later->app(pid);
-                                    if (app && app->running)
-                                        later->open(*app, setup, later->nextWindowNumber++);
-                                }
-                                deliverOutbox(*later);
-                            });
-}
-
 // Menu items, Dock items and buttons take a press; one that opens a window does so.
 AXError pressPart(State& state, Child& part) {
     static const std::set<std::string_view> pressable{"AXMenuItem", "AXMenuBarItem", "AXDockItem",
                                                       "AXButton"};
     if (!part.opensWindow && !pressable.contains(part.role)) return AXError::actionUnsupported;
     if (!part.enabled) return AXError::cannotComplete;
-    if (part.opensWindow) openWindowOf(state, part);
+    if (part.opensWindow) state.openWindowOf(part);
     if (part.role == "AXDockItem") state.pressDockItem(part);
     return AXError::success;
 }

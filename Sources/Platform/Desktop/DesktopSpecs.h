@@ -17,6 +17,23 @@
 
 namespace corvalen {
 
+// How far the desktop answers a user at it beyond what its controls and the
+// Accessibility calls do: each is off unless the set-up turns it on (the sample desktop
+// does, for scripts/run; the sessions and most tests drive the desktop without them).
+struct DesktopSpec {
+    // A left click on a window's close, minimize or zoom button acts as on a Mac: it
+    // closes the window, minimizes it, or takes it full screen (and back) where it can
+    // be resized.
+    bool titleBarButtons = false;
+    // The front application answers Command-N (its menu item with that key, when it has
+    // one), -W (closes its focused window), -M (minimizes it), -H (hides it) and -Q
+    // (quits, but for the Finder) when they reach it.
+    bool standardKeys = false;
+    // Every running regular application not kept in the Dock gets an item after the
+    // kept ones, past a separator, for as long as it runs.
+    bool dockShowsRunning = false;
+};
+
 struct DisplaySpec {
     std::string name = "Built-in Display";
     // The whole screen in the platform's bottom-left coordinates: the first display's
@@ -141,6 +158,8 @@ struct DockItemSpec {
     std::string name = {};
     std::string bundlePath = {};  // "/Applications/Mail.app"; the item's "AXURL" names it
     std::string subrole = "AXApplicationDockItem";
+
+    bool operator==(const DockItemSpec&) const = default;
 };
 
 enum class OverviewKind { allWindows, frontWindows, desktop };

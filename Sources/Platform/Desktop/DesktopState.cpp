@@ -172,6 +172,7 @@ App& State::launch(AppSpec setup) {
             .queue = DispatchQueue(label)};
     if (setup.bundlePath) files.tree.add(*setup.bundlePath, FileTree::Kind::folder);
     postListChange(NSKeyValueChange::insertion, pid);
+    showRunningInDock();
     if (setup.finishedLaunching) finishLaunching(started);
     return started;
 }
@@ -371,6 +372,14 @@ void State::quit(App& target, bool announced) {
     std::erase_if(zOrder, [&](uint64_t serial) { return windows.at(serial).pid == target.pid; });
     if (announced) announceQuit(target.pid);
     if (shownChanged) postWorkspace(NSWorkspaceActiveSpaceDidChangeNotification, std::nullopt);
+    showRunningInDock();
+}
+
+void State::askToQuit(App& target) {
+    if (target.setup.quitDelay > 0)
+        scheduleQuit(target, CACurrentMediaTime() + target.setup.quitDelay);
+    else
+        quit(target);
 }
 
 void State::announceQuit(int32_t pid) {
@@ -492,6 +501,27 @@ void State::open(App& owner, WindowSpec setup, uint32_t number) {
             std::lock_guard lock(state->mutex);
             if (Window* late = state->window(serial)) late->orderedIn = true;
         });
+}
+
+void State::openWindowOf(const Child& part) {
+    App* owner = app(part.pid);
+    if (!owner || !part.opensWindow) return;
+    if (part.opensWindowAfter <= 0 || !owner->queue) {
+        open(*owner, *part.opensWindow, nextWindowNumber++);
+        return;
+    }
+    owner->queue->asyncAfter(DispatchTime::now() + part.opensWindowAfter,
+                             [weak = weak_from_this(), pid = part.pid, setup = *part.opensWindow] {
+                                 auto later = weak.lock();
+                                 if (!later) return;
+                                 {
+                                     std::lock_guard lock(later->mutex);
+                                     App* app = later->app(pid);
+                                     if (app && app->running)
+                                         later->open(*app, setup, later->nextWindowNumber++);
+                                 }
+                                 deliverOutbox(*later);
+                             });
 }
 
 void State::close(Window& target, bool notify) {

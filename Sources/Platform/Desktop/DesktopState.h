@@ -25,6 +25,7 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/RunLoop.h"
 #include "Platform/Foundation/ProcessInfo.h"
+#include "Platform/Views/WindowButton.h"
 #include "Platform/WindowServer/EventSource.h"
 #include "Platform/WindowServer/EventTap.h"
 
@@ -158,11 +159,19 @@ struct Dock {
     static constexpr const char* bundleID = "com.apple.dock";
     static constexpr CGFloat band = 70;  // how deep the band is on the first display
 
+    static constexpr const char* separator = "AXSeparatorDockItem";
+
     int32_t pid = 0;
     std::string orientation = "bottom";
-    std::vector<DockItemSpec> items = {};
+    std::vector<DockItemSpec> items = {};  // the kept ones
+    // Past the kept ones (DesktopSpec::dockShowsRunning): a separator, then an item per
+    // running application not kept, in the order launched; none while there is none.
+    std::vector<DockItemSpec> running = {};
     uint64_t list = 0;                 // the list's element
-    std::vector<uint64_t> parts = {};  // the items' elements, in order
+    std::vector<uint64_t> parts = {};  // the elements of `items`, then of `running`
+
+    // Every item the Dock shows, in order.
+    std::vector<DockItemSpec> shown() const;
 };
 
 // A drag of another application's window that a press on it began.
@@ -188,6 +197,9 @@ struct UserInput {
     std::map<CGEventType, double> lastEvent = {};  // media time of the latest of each type
     std::optional<WindowDrag> drag = std::nullopt;
     uint64_t pressedDockItem = 0;  // the element a press on the Dock began on, 0 for none
+    // The title-bar button of another application's window a press began on; it acts
+    // when the button comes up over it.
+    std::optional<std::pair<uint64_t, NSWindowButton>> pressedButton = std::nullopt;
 };
 
 // An event tap (WindowServer/EventTap.h) and the notices waiting for its callback.
@@ -328,6 +340,7 @@ struct State : std::enable_shared_from_this<State> {
     int screenNoticeRepeats = 1;
     double screenNoticeInterval = 0.1;
 
+    DesktopSpec spec = {};
     Dock dock = {};
     bool overviewShowing = false;
     std::set<uint64_t> overviewUnlisted = {};  // window serials out of "AXWindows" meanwhile
@@ -407,6 +420,8 @@ struct State : std::enable_shared_from_this<State> {
     // Hides or shows the application and says so; a hidden one passes the front on.
     void setHidden(App& app, bool hidden);
     void activate(App& app);
+    // The application is asked to quit: it does at once, or after its AppSpec::quitDelay.
+    void askToQuit(App& app);
     // The application ends, passing the front on; its windows close without a word.
     // Unless `announced` is false, it leaves the workspace's list at once (announceQuit).
     void quit(App& app, bool announced = true);
@@ -436,6 +451,10 @@ struct State : std::enable_shared_from_this<State> {
 
     // The Dock: the visible frames its band leaves, and its items along the band.
     void arrangeDock();
+    // An element of the Dock's list for the item, after those it has.
+    uint64_t addDockPart(const DockItemSpec& item);
+    // The Dock's items past the kept ones follow the running applications.
+    void showRunningInDock();
     // A press of an application's item: activates or unhides the application, or
     // launches it when it is installed.
     void pressDockItem(const Child& item);
@@ -447,6 +466,9 @@ struct State : std::enable_shared_from_this<State> {
     void refocusAfterLosing(App& app, uint64_t serial);
     // A new window of the application in front of all others, with the number given.
     void open(App& app, WindowSpec setup, uint32_t number);
+    // The window a pressed part opens (ElementSpec::opensWindow), at once or on the
+    // application's own queue after its delay, while the application still runs.
+    void openWindowOf(const Child& part);
     void close(Window& window, bool notify);
     void setMinimized(Window& window, bool minimized);
     // Full screen takes a Space of its own on the window's display, and shows it.

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "Platform/Desktop/DesktopState.h"
+#include "Platform/Desktop/Keyboard.h"
 #include "Platform/Views/Window.h"
 
 namespace corvalen::desktop {
@@ -36,6 +37,39 @@ std::optional<WindowDrag> grab(const Window& window, CGPoint point) {
     return std::nullopt;
 }
 
+bool shows(const WindowButtons& buttons, NSWindowButton button) {
+    switch (button) {
+        case NSWindowButton::closeButton: return buttons.close;
+        case NSWindowButton::miniaturizeButton: return buttons.minimize;
+        case NSWindowButton::zoomButton: return buttons.zoom;
+    }
+    return false;
+}
+
+// The title-bar button of the window under a point, where the window shows it and the
+// desktop lets its buttons take the mouse.
+std::optional<NSWindowButton> buttonAt(const State& s, const Window& window, CGPoint point) {
+    if (!s.spec.titleBarButtons || State::isDesktop(window)) return std::nullopt;
+    const CGRect& frame = window.setup.frame;
+    const auto button = windowButtons::at({point.x - frame.minX(), point.y - frame.minY()});
+    return button && shows(window.setup.buttons, *button) ? button : std::nullopt;
+}
+
+// What a click on a title-bar button does, as on a Mac: the green one takes a window that
+// can be resized full screen, and back.
+void clickButton(State& s, Window& window, NSWindowButton button) {
+    switch (button) {
+        case NSWindowButton::closeButton: s.close(window, true); break;
+        case NSWindowButton::miniaturizeButton:
+            if (window.setup.buttons.minimizeEnabled) s.setMinimized(window, true);
+            break;
+        case NSWindowButton::zoomButton:
+            if (window.setup.resizable && !window.setup.quirks.keepsSize)
+                s.setFullScreen(window, !window.setup.fullScreen);
+            break;
+    }
+}
+
 void press(State& s, CGPoint point, MouseButton button, uint64_t flags) {
     s.turnAway();
     const bool secondary = button == MouseButton::right || (flags & NSEventModifierFlags::control);
@@ -45,6 +79,11 @@ void press(State& s, CGPoint point, MouseButton button, uint64_t flags) {
     }
     Window* window = frontWindowAt(s, point);
     if (!window || secondary) return;
+    // A title-bar button takes the press without bringing its window forward.
+    if (auto pressed = buttonAt(s, *window, point)) {
+        s.input.pressedButton = {window->serial, *pressed};
+        return;
+    }
     if (App* owner = s.app(window->pid); owner && owner->pid != s.ownPid) s.activate(*owner);
     s.raiseAndFocus(*window);
     s.input.drag = grab(*window, point);
@@ -85,10 +124,57 @@ void follow(State& s, CGPoint point, uint64_t flags) {
 
 void release(State& s, CGPoint point, uint64_t flags, bool own) {
     s.input.drag.reset();
+    // A button acts when the press comes up over it.
+    if (auto pressed = std::exchange(s.input.pressedButton, std::nullopt); pressed && !own) {
+        Window* window = frontWindowAt(s, point);
+        if (window && window->serial == pressed->first && buttonAt(s, *window, point) == pressed->second)
+            clickButton(s, *window, pressed->second);
+    }
     // The Dock acts when the button comes up over the item it went down on.
     const uint64_t item = std::exchange(s.input.pressedDockItem, 0);
     if (item != 0 && !own && s.dockItemAt(point) == item && !(flags & NSEventModifierFlags::control))
         s.pressDockItem(*s.child(item));
+}
+
+// The first enabled menu item of the application's menus, depth first in their order,
+// whose command character is `key` and that opens a window.
+const Child* menuItemWithKey(State& s, const std::vector<uint64_t>& parts, int32_t pid,
+                             std::string_view key) {
+    for (uint64_t serial : parts) {
+        const Child* part = s.child(serial);
+        if (!part || part->pid != pid) continue;
+        auto character = part->attributes.find("AXMenuItemCmdChar");
+        const bool matches = character != part->attributes.end() && character->second.string() == key;
+        if (part->role == "AXMenuItem" && part->enabled && part->opensWindow && matches) return part;
+        if (const Child* deeper = menuItemWithKey(s, part->children, pid, key)) return deeper;
+    }
+    return nullptr;
+}
+
+// The keys every Mac application answers, as the front application does when they
+// reach it: Command with N, W, M, H or Q and no other modifier.
+void answerStandardKey(State& s, const CGEvent& event) {
+    constexpr uint64_t modifiers = NSEventModifierFlags::command | NSEventModifierFlags::shift |
+                                   NSEventModifierFlags::option | NSEventModifierFlags::control;
+    if (!s.spec.standardKeys || (event.flags & modifiers) != NSEventModifierFlags::command) return;
+    App* front = s.app(s.frontmost);
+    if (!front || !front->running || front->setup.policy != NSApplicationActivationPolicy::regular) return;
+    Window* focused = s.window(front->focusedWindow);
+    if (focused && !focused->open) focused = nullptr;
+    const std::string key = keyCharacters(static_cast<uint16_t>(event.keyCode), 0).characters;
+    if (key == "n") {
+        if (const Child* item = menuItemWithKey(s, s.appChildren, front->pid, "N")) s.openWindowOf(*item);
+    } else if (key == "w" && focused && focused->setup.buttons.close) {
+        s.close(*focused, true);
+    } else if (key == "m" && focused && focused->setup.buttons.minimize &&
+               focused->setup.buttons.minimizeEnabled) {
+        s.setMinimized(*focused, true);
+    } else if (key == "h") {
+        s.setHidden(*front, true);
+    } else if (key == "q" && front->setup.bundleID != "com.apple.finder") {
+        // The Finder has no Quit item: it always runs.
+        s.askToQuit(*front);
+    }
 }
 
 bool isClick(CGEventType type) {
@@ -158,6 +244,9 @@ void deliverInput(State& state, const InputEvent& input) {
                 if (s.input.drag) follow(s, event.location, event.flags);
                 break;
             case CGEventType::leftMouseUp: release(s, event.location, event.flags, own); break;
+            case CGEventType::keyDown:
+                if (!own) answerStandardKey(s, event);
+                break;
             default: break;
         }
     }

@@ -18,6 +18,7 @@
 #include "Platform/Views/StackView.h"
 #include "Platform/Views/View.h"
 #include "Platform/Views/Window.h"
+#include "Platform/Views/WindowButton.h"
 
 namespace corvalen {
 
@@ -39,6 +40,21 @@ constexpr double dockCorner = 16;
 constexpr double dockIconInset = 6;
 constexpr double runningDotRadius = 2.5;
 constexpr double runningDotInset = 5;
+
+// A title bar's three lights, where they take a press (Views/WindowButton.h), from the
+// window's top left; greyed on a window without focus.
+void drawLights(cairo_t* cairo, CGPoint topLeft, bool lit) {
+    const CGColor lights[] = {{1.0, 0.37, 0.34, 1}, {1.0, 0.74, 0.18, 1}, {0.16, 0.79, 0.25, 1}};
+    for (NSWindowButton button :
+         {NSWindowButton::closeButton, NSWindowButton::miniaturizeButton, NSWindowButton::zoomButton}) {
+        const CGPoint centre = windowButtons::centre(button);
+        cairo_new_path(cairo);
+        cairo_arc(cairo, topLeft.x + centre.x, topLeft.y + centre.y, windowButtons::radius, 0,
+                  2 * std::numbers::pi);
+        setSource(cairo, lit ? lights[static_cast<int>(button)] : CGColor::white(0.8));
+        cairo_fill(cairo);
+    }
+}
 
 double menuBarHeightOf(const ScreenScene::Display& display) {
     return display.visible.minY() > display.frame.minY() ? display.visible.minY() - display.frame.minY()
@@ -382,13 +398,7 @@ private:
             cairo_rectangle(cairo, bar.minX(), bar.minY(), bar.width(), bar.height());
             cairo_fill(cairo);
         }
-        const CGColor lights[] = {{1.0, 0.37, 0.34, 1}, {1.0, 0.74, 0.18, 1}, {0.16, 0.79, 0.25, 1}};
-        for (int index = 0; index < 3; ++index) {
-            cairo_new_path(cairo);
-            cairo_arc(cairo, bar.minX() + 14 + 20 * index, bar.midY(), 6, 0, 2 * std::numbers::pi);
-            setSource(cairo, lights[index]);
-            cairo_fill(cairo);
-        }
+        drawLights(cairo, bar.origin, true);
         NSGraphicsContext context(cairo, true, NSAppearance());
         const NSFont font = NSFont::systemFont(13, NSFontWeight::semibold);
         const std::string shown = TextMetrics::truncated(title, font, std::max(0.0, bar.width() - 150),
@@ -440,14 +450,7 @@ void drawForeignWindow(cairo_t* cairo, const ScreenScene::Window& window, bool w
     setSource(cairo, window.isFocused ? CGColor::white(0.88) : CGColor::white(0.93));
     cairo_rectangle(cairo, 0, 0, rect.width(), std::min(foreignTitleBar, rect.height()));
     cairo_fill(cairo);
-    // Traffic lights, greyed on windows without focus.
-    const CGColor lights[] = {{1.0, 0.37, 0.34, 1}, {1.0, 0.74, 0.18, 1}, {0.16, 0.79, 0.25, 1}};
-    for (int index = 0; index < 3; ++index) {
-        cairo_new_path(cairo);
-        cairo_arc(cairo, 14 + 20 * index, foreignTitleBar / 2, 6, 0, 2 * std::numbers::pi);
-        setSource(cairo, window.isFocused ? lights[index] : CGColor::white(0.8));
-        cairo_fill(cairo);
-    }
+    drawLights(cairo, {0, 0}, window.isFocused);
     NSGraphicsContext context(cairo, true, NSAppearance());
     const NSFont titleFont = NSFont::systemFont(13, NSFontWeight::semibold);
     const std::string title = window.title.empty() ? window.appName : window.title;
@@ -482,6 +485,18 @@ CGPoint runningDot(const ScreenScene::Dock& dock, const ScreenScene::Dock::Item&
     return {item.frame.midX(), dock.frame.maxY() - runningDotInset};
 }
 
+// A thin line across the Dock's list, in the middle of the separator's place.
+void drawSeparator(cairo_t* cairo, const ScreenScene::Dock& dock, CGRect place) {
+    const CGRect line =
+        dock.edge == ScreenScene::Dock::Edge::bottom
+            ? CGRect{place.midX() - 0.5, place.minY() + dockIconInset, 1, place.height() - 2 * dockIconInset}
+            : CGRect{place.minX() + dockIconInset, place.midY() - 0.5, place.width() - 2 * dockIconInset, 1};
+    const bool dark = NSAppearance::systemAppearance().isDark();
+    setSource(cairo, dark ? CGColor::white(1, 0.35) : CGColor::white(0, 0.3));
+    cairo_rectangle(cairo, line.minX(), line.minY(), line.width(), line.height());
+    cairo_fill(cairo);
+}
+
 // In global top-left coordinates: a frosted shelf with each item's icon, a tile in its
 // application's colour with its initial, as the pictures draw icons everywhere.
 void drawDock(cairo_t* cairo, const ScreenScene::Dock& dock) {
@@ -496,6 +511,10 @@ void drawDock(cairo_t* cairo, const ScreenScene::Dock& dock) {
     NSGraphicsContext context(cairo, true, NSAppearance::systemAppearance());
     GraphicsContextScope scope(context);
     for (const auto& item : dock.items) {
+        if (item.isSeparator) {
+            drawSeparator(cairo, dock, item.frame);
+            continue;
+        }
         const CGRect icon = item.frame.insetBy(dockIconInset, dockIconInset);
         drawImage(NSImage(icon.size, item.name), icon);
         if (!item.isRunning) continue;

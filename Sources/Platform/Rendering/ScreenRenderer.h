@@ -2,9 +2,9 @@
 
 // Draws the simulated screen to pixels: the displays, the other applications'
 // windows as titled rectangles in their order, the Dock above them (its items as
-// application icons, a dot under each one that runs), and the application's own visible
-// windows with their views and layers as they show at a moment (animations
-// applied), each laid out first as its display cycle does. Windows of the
+// application icons, a dot under each one that runs, a separator as a thin line), and
+// the application's own visible windows with their views and layers as they show at a
+// moment (animations applied), each laid out first as its display cycle does. Windows of the
 // application below the normal level (such as placeholder tiles just above the
 // desktop) are drawn under the other applications' windows, the rest above them.
 
@@ -45,6 +45,8 @@ struct ScreenScene {
             std::string name = {};
             CGRect frame = {};
             bool isRunning = false;  // its application runs: a dot beside it
+            // The line between the kept items and the other running applications.
+            bool isSeparator = false;
         };
         CGRect frame = {};
         Edge edge = Edge::bottom;

@@ -178,6 +178,7 @@ std::shared_ptr<const CABasicAnimation> NSWindow::animation(const std::string& k
 }
 
 void NSWindow::orderFront() {
+    isMiniaturized_ = false;
     forget(this);
     orderingSequence().push_back(this);
     isVisible_ = true;
@@ -202,6 +203,45 @@ void NSWindow::makeKeyAndOrderFront() {
 void NSWindow::close() {
     if (auto observer = delegate.lock()) observer->windowWillClose(*this);
     orderOut();
+}
+
+void NSWindow::performClose(NSObject*) {
+    if (!(styleMask_ & NSWindowStyleMask::closable)) return;
+    auto keepWindow = shared_from_this();
+    const bool wasKey = isKeyWindow();
+    close();
+    if (!wasKey || !NSApplication::shared().isActive()) return;
+    for (NSWindow* next : orderedWindows())
+        if (next != this && next->canBecomeKeyWindow()) {
+            next->makeKey();
+            return;
+        }
+}
+
+void NSWindow::performMiniaturize(NSObject* sender) {
+    if (styleMask_ & NSWindowStyleMask::miniaturizable) miniaturize(sender);
+}
+
+void NSWindow::miniaturize(NSObject*) {
+    if (!isVisible_) return;
+    isMiniaturized_ = true;
+    orderOut();
+}
+
+void NSWindow::toggleFullScreen(NSObject*) {
+    if (styleMask_ & NSWindowStyleMask::fullScreen) {
+        styleMask_ &= ~NSWindowStyleMask::fullScreen;
+        setFrame(frameBeforeFullScreen_, true);
+        return;
+    }
+    const bool eligible = (styleMask_ & NSWindowStyleMask::resizable) ||
+                          (collectionBehavior & NSWindowCollectionBehavior::fullScreenPrimary);
+    const auto onScreen = screen();
+    if (!eligible || (collectionBehavior & NSWindowCollectionBehavior::fullScreenAuxiliary) || !onScreen)
+        return;
+    frameBeforeFullScreen_ = frame_;
+    styleMask_ |= NSWindowStyleMask::fullScreen;
+    setFrame(onScreen->frame(), true);
 }
 
 bool NSWindow::canBecomeKeyWindow() const { return (styleMask_ & NSWindowStyleMask::titled) != 0; }

@@ -26,6 +26,7 @@ struct NSWindowStyleMask {
     static constexpr unsigned miniaturizable = 1 << 2;
     static constexpr unsigned resizable = 1 << 3;
     static constexpr unsigned nonactivatingPanel = 1 << 7;
+    static constexpr unsigned fullScreen = 1 << 14;  // set while the window is full screen
     static constexpr unsigned fullSizeContentView = 1 << 15;
 };
 
@@ -168,6 +169,20 @@ public:
     void makeKeyAndOrderFront();
     void close();
 
+    // What the title bar's buttons do (Views/WindowButton.h), as the user's click on them
+    // does. A window without a close button stays; one that closes while key hands key
+    // status to the application's frontmost other window that can take it, while the
+    // application is active.
+    void performClose(NSObject* sender);
+    // A window without a minimize button stays. A minimized window is out of the window
+    // order until it is ordered front again.
+    void performMiniaturize(NSObject* sender);
+    void miniaturize(NSObject* sender);
+    bool isMiniaturized() const { return isMiniaturized_; }
+    // Full screen fills the window's screen and back, for a window that can be resized
+    // (or says it is a full-screen one) unless it is only an auxiliary to one.
+    void toggleFullScreen(NSObject* sender);
+
     // Key status: the one window that takes typing. Titled windows can take it;
     // borderless ones only when a subclass says so.
     virtual bool canBecomeKeyWindow() const;
@@ -213,6 +228,8 @@ private:
     bool ignoresMouseEvents_ = false;
     double alphaValue_ = 1;
     bool isVisible_ = false;
+    bool isMiniaturized_ = false;
+    CGRect frameBeforeFullScreen_ = {};
     AnimatedProperties animations_;
     std::weak_ptr<NSView> firstResponder_;
     std::shared_ptr<NSTextView> fieldEditor_;
