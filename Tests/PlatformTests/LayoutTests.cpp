@@ -161,3 +161,30 @@ TEST(Layout, FlexibleViewsTakeTheRoomOfAFixedWidthRow) {
     EXPECT_EQ(toggle->frame().maxX(), 440);
     EXPECT_NEAR(spacer->frame().width(), 440 - title->intrinsicContentSize().width - 24 - 20, 1e-9);
 }
+
+// A holder as tall as the keys it holds (pinned by their leading edge and centre only)
+// takes their height in its row; a row as wide as its column, a tie back to the view
+// being sized, takes the column's width.
+TEST(Layout, SizesTiedToOtherViewsTakeTheirConstrainedSizes) {
+    TestPlatform platform;
+    auto keys = NSStackView::make({fixedSquare(20), fixedSquare(30)});
+    auto holder = NSView::make();
+    holder->addSubview(keys);
+    auto row = NSStackView::make({fixedSquare(18), holder});
+    auto column = NSStackView::make({row});
+    column->orientation = NSUserInterfaceLayoutOrientation::vertical;
+    auto background = NSView::make({0, 0, 300, 200});
+    background->addSubview(column);
+    NSLayoutConstraint::activate({holder->widthAnchor().constraintEqualToConstant(80),
+                                  holder->heightAnchor().constraint(keys->heightAnchor()),
+                                  keys->leadingAnchor().constraint(holder->leadingAnchor()),
+                                  keys->centerYAnchor().constraint(holder->centerYAnchor()),
+                                  row->widthAnchor().constraint(column->widthAnchor()),
+                                  column->widthAnchor().constraintEqualToConstant(200),
+                                  column->topAnchor().constraint(background->topAnchor())});
+    EXPECT_EQ(holder->fittingSize(), (CGSize{80, 30}));
+    EXPECT_EQ(column->fittingSize(), (CGSize{200, 30}));
+    background->layoutSubtreeIfNeeded();
+    EXPECT_EQ(row->frame().size, (CGSize{200, 30}));
+    EXPECT_TRUE(row->bounds().contains(keys->convertRectToView(keys->bounds(), row.get())));
+}

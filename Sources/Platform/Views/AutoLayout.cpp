@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "Platform/Views/View.h"
 
@@ -253,6 +254,21 @@ void place(NSView& view, NSView& superview) {
     if (frame != view.frame()) view.setFrame(frame);
 }
 
+// The views whose constrained size is being worked out, innermost last. An equality
+// with one of them leads round a cycle (a row as wide as the column that fits its
+// rows), and gives way to the sizes the views have by themselves.
+thread_local std::vector<const NSView*> sizing;
+
+class Sizing {
+public:
+    explicit Sizing(const NSView& view) { sizing.push_back(&view); }
+    ~Sizing() { sizing.pop_back(); }
+    Sizing(const Sizing&) = delete;
+    Sizing& operator=(const Sizing&) = delete;
+};
+
+bool isSizing(const NSView* view) { return std::ranges::find(sizing, view) != sizing.end(); }
+
 }  // namespace
 
 void layoutTree(NSView& view) {
@@ -273,6 +289,7 @@ void placeSubviews(NSView& view) {
 }
 
 CGSize constrainedSize(const NSView& view) {
+    const Sizing guard(view);
     CGSize size{intrinsicOrFrame(view, true), intrinsicOrFrame(view, false)};
     auto dimension = [](CGSize& of, NSLayoutAttribute attribute) -> double& {
         return attribute == NSLayoutAttribute::width ? of.width : of.height;
@@ -280,8 +297,9 @@ CGSize constrainedSize(const NSView& view) {
     auto isDimension = [](NSLayoutAttribute attribute) {
         return attribute == NSLayoutAttribute::width || attribute == NSLayoutAttribute::height;
     };
-    // Constants first, then dimensions tied to the view's other dimension (a square),
-    // then limits against constants or other views as they are now.
+    // Equalities with constants or with other views' constrained sizes first, then
+    // dimensions tied to the view's other dimension (a square), then limits against
+    // constants or other views as they are now.
     for (int round = 0; round < 3; ++round) {
         for (const auto& constraint : view.constraints()) {
             const NSLayoutAttribute attribute = constraint->firstAttribute();
@@ -289,12 +307,15 @@ CGSize constrainedSize(const NSView& view) {
             const bool equal = constraint->relation() == NSLayoutRelation::equal;
             const NSView* other = constraint->secondItem();
             if (other && !isDimension(constraint->secondAttribute())) continue;
-            if ((round == 0) != (equal && !other)) continue;
+            if ((round == 0) != (equal && other != &view)) continue;
             if ((round == 1) != (equal && other == &view)) continue;
             if (round == 2 && equal) continue;
+            if (round == 0 && isSizing(other)) continue;
             double value = constraint->constant();
             if (other) {
-                CGSize otherSize = other == &view ? size : other->frame().size;
+                CGSize otherSize = other == &view ? size
+                                   : equal        ? constrainedSize(*other)
+                                                  : other->frame().size;
                 value += dimension(otherSize, constraint->secondAttribute()) * constraint->multiplier();
             }
             double& target = dimension(size, attribute);

@@ -18,9 +18,10 @@ void layoutTree(NSView& view);
 void placeSubviews(NSView& view);
 
 // The size a view takes by itself, per axis: its intrinsic size (else its frame's),
-// replaced by its width and height equalities with constants or its own other
-// dimension, then limited by its width and height inequalities (against constants
-// or other views' current sizes).
+// replaced by its width and height equalities with constants, with other views'
+// constrained sizes (unless that leads back to a view being sized) or with its own
+// other dimension, then limited by its width and height inequalities (against
+// constants or other views' current sizes).
 CGSize constrainedSize(const NSView& view);
 
 }  // namespace corvalen::autolayout

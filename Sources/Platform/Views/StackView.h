@@ -4,9 +4,9 @@
 // after another from the leading edge (horizontal) or the top (vertical), with
 // `spacing` or a custom spacing after a view between them; hidden views take no
 // room. Across the stack they follow `alignment`. Each arranged view takes its
-// own size (constant size constraints, else its intrinsic or fitting size); when
-// the stack is longer than they need, views without a size of their own (empty
-// flexible views) share the extra room, else it stays at the end.
+// own size (size equalities, else its intrinsic or fitting size); when the stack
+// is longer than they need, views without a size of their own (empty flexible
+// views) share the extra room, else it stays at the end.
 
 #include <map>
 #include <memory>

@@ -153,8 +153,9 @@ TEST_F(OnboardingTest, PracticeRowsTickOncePerThingTried) {
     EXPECT_TRUE(guide->practiced.empty());
 }
 
-// The checklist keeps its width and wraps its labels; the desk takes what it leaves of
-// the window: 768 pt of the 1,300-pt window, less where the screen cuts the window.
+// The checklist keeps its width, wraps its labels and holds its key caps inside their
+// rows; the desk takes what it leaves of the window: 768 pt of the 1,300-pt window,
+// less where the screen cuts the window.
 TEST_F(OnboardingTest, ThePracticeChecklistShowsWholeBesideTheDesk) {
     addDisplay({1440, 0, 1280, 800}, "Narrow");
     const auto fits = [&](const std::string& where, double deskWidth) {
@@ -174,7 +175,17 @@ TEST_F(OnboardingTest, ThePracticeChecklistShowsWholeBesideTheDesk) {
             for (const std::string& line : label->displayedLines())
                 shown += (shown.empty() ? "" : " ") + line;
             EXPECT_EQ(shown, label->stringValue()) << key;  // wrapped, never cut
+            // The key caps (the arrow cluster is the tallest) stand inside their row.
+            const ViewRef caps = row->arrangedSubviews().at(1)->subviews().at(0);
+            EXPECT_TRUE(row->bounds().contains(caps->convertRectToView(caps->bounds(), row.get()))) << key;
         }
+        // The rows keep the column's spacing, however tall their caps.
+        auto* column = dynamic_cast<NSStackView*>(guide->practiceRows.begin()->second->superview());
+        ASSERT_TRUE(column);
+        const auto& rows = column->arrangedSubviews();
+        for (std::size_t index = 1; index < rows.size(); ++index)
+            EXPECT_NEAR(rows[index - 1]->frame().minY() - rows[index]->frame().maxY(), column->spacing, 1e-9)
+                << index;
     };
     toPractice();
     EXPECT_EQ(guide->window->frame().size, (CGSize{1300, 760}));
