@@ -411,7 +411,8 @@ CommandState CommandState::of(const Tiler& tiler) {
                        .active = tiler.activeDisplays(),
                        .limits = tiler.limits,
                        .undoneBy = std::nullopt};
-    if (tiler.automatic && CACurrentMediaTime() < tiler.automatic->until) state.undoneBy = tiler.automatic->from;
+    if (tiler.automatic && CACurrentMediaTime() < tiler.automatic->until)
+        state.undoneBy = tiler.automatic->from;
     auto main = std::ranges::find_if(state.displays, &Display::isMain);
     state.focusFrom = main == state.displays.end()
                           ? CGRect{-1, -1, 2, 2}

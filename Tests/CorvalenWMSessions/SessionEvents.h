@@ -46,11 +46,13 @@ struct Event {
     double gap = 0;
 };
 
-// What the user does besides key commands, Summon, title-bar drags and Dock clicks: with
-// `all`, also drags arrangements by their corners, stretches centred windows, drags with
-// Command held, opens Dock menus, picks Shelf cards and the Cheat Sheet, and resizes the
-// second display. A session recorded with `basic` replays as it was found.
-enum class Gestures : uint8_t { basic, all };
+// What the user does besides key commands, Summon, title-bar drags and Dock clicks: from
+// `fewWorkspaces` on, also drags arrangements by their corners, stretches centred windows,
+// drags with Command held, opens Dock menus, picks Shelf cards and the Cheat Sheet, and
+// resizes the second display; with `all`, also sets up to nine Workspaces (not five),
+// presses the key of every one of them (not of the first four) and has resize mode's
+// arrows judged. A session recorded with an earlier level replays as it was found.
+enum class Gestures : uint8_t { basic, fewWorkspaces, all };
 
 struct Session {
     uint64_t seed = 0;

@@ -280,7 +280,8 @@ private:
         return fmt::format("/Applications/{}.app", kind.name);
     }
     Tiler& tiler() { return *delegate->tiler; }
-    bool allGestures() const { return session.gestures == Gestures::all; }
+    bool allGestures() const { return session.gestures != Gestures::basic; }
+    bool nineWorkspaces() const { return session.gestures == Gestures::all; }
     double now() const { return CACurrentMediaTime(); }
 
     // With CORVALEN_SESSION_LOG set, the finding carries the application's last log lines.
@@ -758,7 +759,7 @@ private:
                 break;
             case Step::settings:
                 if (e.a % 2 == 0)
-                    tiler().setSpaceCount(2 + static_cast<int>(e.b % 8));
+                    tiler().setSpaceCount(2 + static_cast<int>(e.b % (nineWorkspaces() ? 8 : 4)));
                 else
                     tiler().setUseAllDisplays(!tiler().useAllDisplays);
                 break;
@@ -875,7 +876,8 @@ private:
         // Arrows, grow, shrink, resize mode, Focus mode, Tidy, close, hide, Workspaces.
         static constexpr std::array<uint16_t, 4> arrows{123, 124, 125, 126};
         static constexpr std::array<const char*, 4> arrowDirections{"left", "right", "down", "up"};
-        const int space = static_cast<int>(e.b % static_cast<uint32_t>(tiler().spaceCount));
+        const int space =
+            static_cast<int>(e.b % static_cast<uint32_t>(nineWorkspaces() ? tiler().spaceCount : 4));
         switch (e.a % 10) {
             case 0:
             case 1: pressJudged(arrows[e.b % 4], leftCommand); break;
@@ -893,10 +895,13 @@ private:
             case 4:
                 // Resize mode, a few arrows, and sometimes Escape.
                 press(15, leftCommand | shift);
-                platform.dispatch.advance(0);
+                if (nineWorkspaces()) platform.dispatch.advance(0);
                 for (uint32_t i = 0; i < e.c % 4; ++i) {
                     const uint32_t arrow = (e.b + i) % 4;
-                    pressJudged(arrows[arrow], 0, fmt::format("resizeAlong({})", arrowDirections[arrow]));
+                    if (nineWorkspaces())
+                        pressJudged(arrows[arrow], 0, fmt::format("resizeAlong({})", arrowDirections[arrow]));
+                    else
+                        press(arrows[arrow], 0);
                 }
                 if (e.c % 2) press(53, 0);
                 break;
@@ -907,7 +912,10 @@ private:
             case 6: press(e.b % 4 == 0 ? 51 : 4, leftCommand | shift); break;
             case 7:
             case 8:
-                pressJudged(workspaceKey(space), leftCommand, fmt::format("switchSpace({})", space));
+                if (nineWorkspaces())
+                    pressJudged(workspaceKey(space), leftCommand, fmt::format("switchSpace({})", space));
+                else
+                    press(workspaceKey(space), leftCommand);
                 break;
             default:
                 pressJudged(workspaceKey(space), leftCommand | shift, fmt::format("sendToSpace({})", space));
@@ -1392,8 +1400,10 @@ std::optional<Shrunk> shrink(const Session& session) {
 std::string describe(const Session& session) {
     std::ostringstream text;
     text << "seed " << session.seed << (session.twoDisplays ? ", two displays" : ", one display")
-         << (session.gestures == Gestures::basic ? ", basic gestures" : "") << ", " << session.events.size()
-         << " events\n";
+         << (session.gestures == Gestures::basic           ? ", basic gestures"
+             : session.gestures == Gestures::fewWorkspaces ? ", few Workspaces"
+                                                           : "")
+         << ", " << session.events.size() << " events\n";
     for (std::size_t i = 0; i < session.events.size(); ++i) {
         const Event& e = session.events[i];
         text << fmt::format("  {:3} {:10} a={} b={} c={} then {:.3f} s\n", i, name(e.step), e.a, e.b, e.c,

@@ -6,8 +6,9 @@
 //     CORVALEN_SESSION_SEED=1234 build/test/Tests/CorvalenWMSessionTests --gtest_filter='Sessions.Many'
 //
 // CORVALEN_SESSION_EVENTS sets the events per session (200 unless set), and
-// CORVALEN_SESSION_GESTURES=basic replays a session recorded before the newer gestures. A
-// failure prints its seed and the shortest prefix of its events that still fails.
+// CORVALEN_SESSION_GESTURES=basic replays a session recorded before the newer gestures,
+// =fewWorkspaces one recorded before the sessions used nine Workspaces. A failure prints
+// its seed and the shortest prefix of its events that still fails.
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ TEST(Sessions, ADragIsADropEvenWhenThePointerMovedBeforeThePressWasHeard) {
 // was taken for a window left off its tile.
 TEST(Sessions, AMoveMadeWhileTheWindowSettlesStandsUntilTheNextRelayout) {
     EXPECT_TRUE(passes(43, 23, Gestures::basic));
-    EXPECT_TRUE(passes(160004221, 79));
+    EXPECT_TRUE(passes(160004221, 79, Gestures::fewWorkspaces));
 }
 
 // A window let go of over the welcome window: the desktop sent the release to that
@@ -108,9 +109,9 @@ TEST(Sessions, FramesAreJudgedOnceTheAnimatorIsIdle) { EXPECT_TRUE(passes(50, 3,
 // chained by the limits the landing before it taught: the judge gave up its 2 s wait for
 // the animator while they still moved.
 TEST(Sessions, FramesAreJudgedOnceRelayoutsChainedByLearnedLimitsHaveEnded) {
-    EXPECT_TRUE(passes(930000735, 99));
-    EXPECT_TRUE(passes(4200007630, 198));
-    EXPECT_TRUE(passes(2950001898, 995));
+    EXPECT_TRUE(passes(930000735, 99, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(4200007630, 198, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(2950001898, 995, Gestures::fewWorkspaces));
 }
 
 // An application that applies its writes late was read back, at the end of an arrangement
@@ -118,14 +119,16 @@ TEST(Sessions, FramesAreJudgedOnceRelayoutsChainedByLearnedLimitsHaveEnded) {
 // size and left beside its tile with the size it was asked for. Also after a press the
 // tiler never heard (on one of its own windows) had marked the window as the user's.
 TEST(Sessions, AWindowCentredForASizeItHadNotAppliedYetGoesBackToItsTile) {
-    EXPECT_TRUE(passes(114, 197));
-    EXPECT_TRUE(passes(5145, 200));
-    EXPECT_TRUE(passes(176002433, 120));
+    EXPECT_TRUE(passes(114, 197, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(5145, 200, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(176002433, 120, Gestures::fewWorkspaces));
 }
 
 // A parked window of a hidden application, moved by the application into view of a corner,
 // was judged not parked, though nothing of it showed until the application did.
-TEST(Sessions, WindowsThatDoNotShowAreNotJudgedByWhereTheyStand) { EXPECT_TRUE(passes(5073, 200)); }
+TEST(Sessions, WindowsThatDoNotShowAreNotJudgedByWhereTheyStand) {
+    EXPECT_TRUE(passes(5073, 200, Gestures::fewWorkspaces));
+}
 
 // The application that quit went on working beside the one started after it: hearing its
 // own reveal as the windows' moves, or ending a burst due a moment after the quit, it
@@ -133,10 +136,10 @@ TEST(Sessions, WindowsThatDoNotShowAreNotJudgedByWhereTheyStand) { EXPECT_TRUE(p
 // moved them off the tiles that run gave them (a reveal retried once a hung application woke).
 TEST(Sessions, AnApplicationThatQuitLeavesTheWindowsItRevealedAlone) {
     EXPECT_TRUE(passes(51, 69, Gestures::basic));
-    EXPECT_TRUE(passes(10001627, 36));
+    EXPECT_TRUE(passes(10001627, 36, Gestures::fewWorkspaces));
     EXPECT_TRUE(passes(55, 200, Gestures::basic));
     EXPECT_TRUE(passes(115, 193, Gestures::basic));
-    EXPECT_TRUE(passes(171026489, 20));
+    EXPECT_TRUE(passes(171026489, 20, Gestures::fewWorkspaces));
 }
 
 // The user grabbed a window while it still glided into its tile: its moves were taken for
@@ -155,12 +158,14 @@ TEST(Sessions, ASlowApplicationsWindowsWaitForItsReads) {
     EXPECT_TRUE(passes(144, 41, Gestures::basic));
     EXPECT_TRUE(passes(163, 93, Gestures::basic));
     EXPECT_TRUE(passes(95, 168, Gestures::basic));
-    EXPECT_TRUE(passes(172001982, 94));
+    EXPECT_TRUE(passes(172001982, 94, Gestures::fewWorkspaces));
 }
 
 // A slow application's window closed after its read but before its notices were in place:
 // it never said so, and kept its tile in another Workspace for good.
-TEST(Sessions, AWindowClosedBeforeItsNoticesWereInPlaceLeavesItsTile) { EXPECT_TRUE(passes(164, 175)); }
+TEST(Sessions, AWindowClosedBeforeItsNoticesWereInPlaceLeavesItsTile) {
+    EXPECT_TRUE(passes(164, 175, Gestures::fewWorkspaces));
+}
 
 // A full-screen window the user hid and brought back was moved while full screen, and taken
 // for lost although it gets its own frame back when it leaves full screen.
@@ -171,25 +176,29 @@ TEST(Sessions, AFullScreenWindowIsJudgedByTheFrameItLeavesFullScreenTo) {
 // A display moved or unplugged just before a pause or a quit: the reveal put windows back
 // where that display had been, before the tiler's debounced refresh had heard of it.
 TEST(Sessions, WindowsComeBackOnTheDisplaysThereWhenTheyAreRevealed) {
-    EXPECT_TRUE(passes(10000423, 41));
-    EXPECT_TRUE(passes(10001931, 40));
+    EXPECT_TRUE(passes(10000423, 41, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(10001931, 40, Gestures::fewWorkspaces));
 }
 
 // A window full screen while its display was unplugged left full screen for the frame it
 // had on the display that was gone.
-TEST(Sessions, AWindowLeavingFullScreenAfterItsDisplayWentStaysInSight) { EXPECT_TRUE(passes(10000686, 9)); }
+TEST(Sessions, AWindowLeavingFullScreenAfterItsDisplayWentStaysInSight) {
+    EXPECT_TRUE(passes(10000686, 9, Gestures::fewWorkspaces));
+}
 
 // A parked window whose application stopped listing it for a while was forgotten and read
 // again as a new window standing at the hiding spot; not known as parked, it stayed there
 // when tiling stopped.
-TEST(Sessions, AParkedWindowReadAgainIsKnownAsParked) { EXPECT_TRUE(passes(10002020, 84)); }
+TEST(Sessions, AParkedWindowReadAgainIsKnownAsParked) {
+    EXPECT_TRUE(passes(10002020, 84, Gestures::fewWorkspaces));
+}
 
 // A display unplugged while windows were still on their way to it, or just before the tiler
 // put back the windows the system had gathered from it: they stood where it had been when
 // tiling stopped, tiled or minimized meanwhile.
 TEST(Sessions, WindowsSentWhereADisplayWasComeBackWhenTilingStops) {
-    EXPECT_TRUE(passes(20000258, 6));
-    EXPECT_TRUE(passes(20002907, 4));
+    EXPECT_TRUE(passes(20000258, 6, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(20002907, 4, Gestures::fewWorkspaces));
 }
 
 // A parked window (on another Workspace, or hidden by the user) missing from a reading of
@@ -197,164 +206,180 @@ TEST(Sessions, WindowsSentWhereADisplayWasComeBackWhenTilingStops) {
 // back when tiling stopped. Kept, it still asks for the reading after its grace that
 // finds again the windows of that application forgotten meanwhile.
 TEST(Sessions, AParkedWindowIsKeptWhileItsApplicationDoesNotListIt) {
-    EXPECT_TRUE(passes(20001295, 22));
-    EXPECT_TRUE(passes(10001923, 9));
-    EXPECT_TRUE(passes(10002069, 31));
+    EXPECT_TRUE(passes(20001295, 22, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(10001923, 9, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(10002069, 31, Gestures::fewWorkspaces));
 }
 
 // A window no read had listed came into view with no notice naming it, and stayed on
 // screen outside every layout: one let go while its application did not answer, one full
 // screen on its own Space when the tiler started, out of it once its display went.
 TEST(Sessions, AWindowOnScreenThatNoReadListedIsReadOnceItShows) {
-    EXPECT_TRUE(passes(20000156, 5));
-    EXPECT_TRUE(passes(20003868, 52));
+    EXPECT_TRUE(passes(20000156, 5, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(20003868, 52, Gestures::fewWorkspaces));
 }
 
 // A window closed while its application answered slowly was first missed late, and
 // judged gone before the grace a missing tile keeps had run out.
 TEST(Sessions, AMissingWindowKeepsItsTileForItsGrace) {
-    EXPECT_TRUE(passes(20003185, 7));
-    EXPECT_TRUE(passes(20001518, 14));
+    EXPECT_TRUE(passes(20003185, 7, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(20001518, 14, Gestures::fewWorkspaces));
 }
 
 // A window on the Shelf closed without its notice: parked, it is never taken for a
 // ghost, and the tiler learns of it only when its application is read again.
-TEST(Sessions, AParkedWindowClosedSilentlyWaitsForTheNextRead) { EXPECT_TRUE(passes(20004024, 83)); }
+TEST(Sessions, AParkedWindowClosedSilentlyWaitsForTheNextRead) {
+    EXPECT_TRUE(passes(20004024, 83, Gestures::fewWorkspaces));
+}
 
 // The application quit while a burst's windows were still held: their places are saved
 // only at the burst's end, so the next run took them for new windows.
 TEST(Sessions, AWindowHeldForItsBurstAtAQuitIsNewToTheNextRun) {
-    EXPECT_TRUE(passes(20001542, 25));
-    EXPECT_TRUE(passes(20000341, 123));
+    EXPECT_TRUE(passes(20001542, 25, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(20000341, 123, Gestures::fewWorkspaces));
 }
 
 // While tiling was paused, a display shrank and went, and the system left a window the
 // reveal had brought into sight hanging where it had been: not the tiler's doing.
 TEST(Sessions, AWindowADisplayLeftOutOfSightWhileTilingWasPausedIsNotTheTilers) {
-    EXPECT_TRUE(passes(20002593, 118));
+    EXPECT_TRUE(passes(20002593, 118, Gestures::fewWorkspaces));
 }
 
 // A slow application's new window was sent to the tile planned for it on a display that
 // went before the move reached it; the tiler had not read it yet when tiling stopped.
-TEST(Sessions, AWindowSentToItsTileAsItArrivedComesBackWhenTilingStops) { EXPECT_TRUE(passes(20004123, 76)); }
+TEST(Sessions, AWindowSentToItsTileAsItArrivedComesBackWhenTilingStops) {
+    EXPECT_TRUE(passes(20004123, 76, Gestures::fewWorkspaces));
+}
 
 // A window that went full screen while parked left it, while tiling was paused or on a
 // Space not shown, for its parked frame: the reveal had written positions, which a
 // full-screen window does not keep, and no running tiler saw it come back.
 TEST(Sessions, AWindowBackFromFullScreenWhereItWasParkedIsLeftToATilerThatSeesIt) {
-    EXPECT_TRUE(passes(20002921, 48));
-    EXPECT_TRUE(passes(20001347, 137));
+    EXPECT_TRUE(passes(20002921, 48, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(20001347, 137, Gestures::fewWorkspaces));
 }
 
 // Tiling stopped while a window's placing was still being retried: it had centred a size
 // read back before the application applied the one asked, and the window stood above its tile.
 TEST(Sessions, AWindowStillBeingPlacedWhenTilingStopsEndsInItsTile) {
-    EXPECT_TRUE(passes(20001707, 83));
-    EXPECT_TRUE(passes(20011364, 93));
+    EXPECT_TRUE(passes(20001707, 83, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(20011364, 93, Gestures::fewWorkspaces));
 }
 
 // A window last seen at the hiding spot, believed at its tile (the move there never took
 // place), stayed out of sight after the quit.
-TEST(Sessions, AWindowLastSeenOutOfSightComesBackWhenTilingStops) { EXPECT_TRUE(passes(20010348, 156)); }
+TEST(Sessions, AWindowLastSeenOutOfSightComesBackWhenTilingStops) {
+    EXPECT_TRUE(passes(20010348, 156, Gestures::fewWorkspaces));
+}
 
 // A window grabbed while it still glided into its tile was dragged unheard (its changes
 // taken for the glide's echoes), so its drop was never handled and it stayed where it
 // was let go.
 TEST(Sessions, AWindowGrabbedOnItsWayToItsTileIsDropped) {
-    EXPECT_TRUE(passes(10000482, 4));
-    EXPECT_TRUE(passes(10001722, 3));
+    EXPECT_TRUE(passes(10000482, 4, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(10001722, 3, Gestures::fewWorkspaces));
 }
 
 // A window that went full screen or moved while it settled, of an application still
 // working through the reads asked of it, was judged before those reads reached it.
 TEST(Sessions, AWindowIsJudgedOnceItsApplicationsReadsReachIt) {
-    EXPECT_TRUE(passes(10000760, 26));
-    EXPECT_TRUE(passes(10001139, 61));
+    EXPECT_TRUE(passes(10000760, 26, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(10001139, 61, Gestures::fewWorkspaces));
 }
 
 // A window gone full screen while another window's full-screen Space was shown is on a
 // Space no scan lists, and was judged by the display-sized frame the system gave it.
-TEST(Sessions, AFullScreenWindowIsNotJudgedByItsTile) { EXPECT_TRUE(passes(10000879, 40)); }
+TEST(Sessions, AFullScreenWindowIsNotJudgedByItsTile) {
+    EXPECT_TRUE(passes(10000879, 40, Gestures::fewWorkspaces));
+}
 
 // An application moved its window just before or while it stopped answering: the check of
 // the move could not read the window, and the move stood for good, off the window's tile.
 TEST(Sessions, AWindowMovedByAnApplicationThatStoppedAnsweringGoesBackOnceItAnswers) {
-    EXPECT_TRUE(passes(20004428, 3));
-    EXPECT_TRUE(passes(20004028, 14));
+    EXPECT_TRUE(passes(20004428, 3, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(20004028, 14, Gestures::fewWorkspaces));
 }
 
 // A parked window (on the Shelf, or of another Workspace) moved by its application so that
 // no more than a 40 pt sliver of it showed was taken for one left in view.
 TEST(Sessions, AParkedWindowMovedOnItsOwnStaysWhileOnlyASliverShows) {
-    EXPECT_TRUE(passes(20000881, 15));
-    EXPECT_TRUE(passes(20004930, 33));
+    EXPECT_TRUE(passes(20000881, 15, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(20004930, 33, Gestures::fewWorkspaces));
 }
 
 // A slow application's queue held up a new window's notices for seconds; the window moved
 // itself meanwhile, unheard, and stayed off its tile once the notices were in place.
 TEST(Sessions, AWindowThatMovedBeforeItsNoticesWereInPlaceGoesBackToItsTile) {
-    EXPECT_TRUE(passes(20001769, 181));
+    EXPECT_TRUE(passes(20001769, 181, Gestures::fewWorkspaces));
 }
 
 // An application moved its window as Mission Control closed, while its moves were still
 // taken for the overview's own; nothing looked at the window again and it stayed off its tile.
-TEST(Sessions, AWindowMovedAsMissionControlClosesGoesBackToItsTile) { EXPECT_TRUE(passes(40000902, 27)); }
+TEST(Sessions, AWindowMovedAsMissionControlClosesGoesBackToItsTile) {
+    EXPECT_TRUE(passes(40000902, 27, Gestures::fewWorkspaces));
+}
 
 // A window restored from the Dock onto a Space not shown was not listed; brought into view
 // later by a display change, it stayed on screen in no layout, still known as minimized.
-TEST(Sessions, AWindowRestoredOutOfViewIsTiledOnceItShows) { EXPECT_TRUE(passes(50000527, 87)); }
+TEST(Sessions, AWindowRestoredOutOfViewIsTiledOnceItShows) {
+    EXPECT_TRUE(passes(50000527, 87, Gestures::fewWorkspaces));
+}
 
 // A slow application hung as its new window's notices were asked for: its close went
 // unheard, and the window kept its tile in a Workspace out of sight.
-TEST(Sessions, NoticesAHungApplicationCouldNotTakeAreAskedAgain) { EXPECT_TRUE(passes(60003589, 40)); }
+TEST(Sessions, NoticesAHungApplicationCouldNotTakeAreAskedAgain) {
+    EXPECT_TRUE(passes(60003589, 40, Gestures::fewWorkspaces));
+}
 
 // A relayout late in a quiet spell: the animator was done with a window whose application
 // applies its writes late, and the frame was judged before the last write had landed (or
 // before the read-back after it had put back a window centred for a size not yet taken).
 TEST(Sessions, FramesAreJudgedOnceLateWritesHaveLanded) {
-    EXPECT_TRUE(passes(20005979, 165));
-    EXPECT_TRUE(passes(20006472, 133));
+    EXPECT_TRUE(passes(20005979, 165, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(20006472, 133, Gestures::fewWorkspaces));
 }
 
 // The user dragged a window of an application that had stopped answering: the drop could
 // not be read, and the window stayed where it was let go of.
 TEST(Sessions, AWindowDroppedWhileItsApplicationHangsGoesBackOnceItAnswers) {
-    EXPECT_TRUE(passes(20012177, 12));
-    EXPECT_TRUE(passes(20008166, 93));
+    EXPECT_TRUE(passes(20012177, 12, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(20008166, 93, Gestures::fewWorkspaces));
 }
 
 // An application slow to tell of its window's changes told of the user's drag only after the
 // button was up, while the window still settled from the tiler's move: the drag was taken
 // for that move's echo, and the window stayed where it was let go of.
-TEST(Sessions, AWindowDraggedUnheardUntilTheButtonWasUpIsDropped) { EXPECT_TRUE(passes(60000663, 11)); }
+TEST(Sessions, AWindowDraggedUnheardUntilTheButtonWasUpIsDropped) {
+    EXPECT_TRUE(passes(60000663, 11, Gestures::fewWorkspaces));
+}
 
 // A window held out of sight for its application's burst was forgotten when the application
 // hung and its reading came back empty; tiling stopped and it stayed at the hiding spot.
 TEST(Sessions, AWindowHeldForItsBurstIsKeptWhileItsApplicationDoesNotListIt) {
-    EXPECT_TRUE(passes(20007653, 195));
+    EXPECT_TRUE(passes(20007653, 195, Gestures::fewWorkspaces));
 }
 
 // The animator gave up on a window whose application had stopped answering, its frame
 // unread: the window stayed at the hiding spot, or short of its tile, while the tiler
 // believed it in its tile.
 TEST(Sessions, AWindowWhoseMoveWentUnconfirmedGoesBackOnceItsApplicationAnswers) {
-    EXPECT_TRUE(passes(20012091, 200));
-    EXPECT_TRUE(passes(90011178, 167));
-    EXPECT_TRUE(passes(20009798, 194));
+    EXPECT_TRUE(passes(20012091, 200, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(90011178, 167, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(20009798, 194, Gestures::fewWorkspaces));
 }
 
 // A window sent to its tile as it arrived, by an application that takes new sizes late:
 // the placing read back the old size and centred that beside the tile, off screen, and
 // tiling stopped before the window was tiled.
 TEST(Sessions, AWindowPlacedForASizeNotTakenYetComesBackWhenTilingStops) {
-    EXPECT_TRUE(passes(90010225, 54));
-    EXPECT_TRUE(passes(20008753, 153));
+    EXPECT_TRUE(passes(90010225, 54, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(20008753, 153, Gestures::fewWorkspaces));
 }
 
 // An application shrank its own window past nothing; the simulated desktop kept a negative
 // width, and the window stood half off screen wherever it was put.
 TEST(Sessions, AWindowShrunkPastNothingByItsApplicationCanBeBroughtBack) {
-    EXPECT_TRUE(passes(20008077, 199));
+    EXPECT_TRUE(passes(20008077, 199, Gestures::fewWorkspaces));
 }
 
 // The user pressed a window off its tile (a window taller than its tile, or one its
@@ -362,28 +387,30 @@ TEST(Sessions, AWindowShrunkPastNothingByItsApplicationCanBeBroughtBack) {
 // began: the press lay outside its tile, the drag counted as the tiler's own move, and
 // the window stayed where it was let go of.
 TEST(Sessions, AWindowPressedOffItsTileIsDropped) {
-    EXPECT_TRUE(passes(90009857, 38));
-    EXPECT_TRUE(passes(90010860, 200));
+    EXPECT_TRUE(passes(90009857, 38, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(90010860, 200, Gestures::fewWorkspaces));
 }
 
 // A full-screen window's application quit: its Space stayed on the display, hiding the
 // windows of the Space it came from; once the display went, one of them came into view
 // with no notice the tiler takes for a window to tile.
-TEST(Sessions, AFullScreenWindowThatClosesTakesItsSpaceWithIt) { EXPECT_TRUE(passes(90007999, 197)); }
+TEST(Sessions, AFullScreenWindowThatClosesTakesItsSpaceWithIt) {
+    EXPECT_TRUE(passes(90007999, 197, Gestures::fewWorkspaces));
+}
 
 // Tiling paused while a hung application's window still had a placing to retry; its display
 // was unplugged, and the retry, answered once the application woke, put the window where that
 // display had been. Played on, a restart came while it sat on a Space not shown, where no
 // tiler could read it, and the next pause found it there.
 TEST(Sessions, AMoveStillRetryingWhenTilingStopsIsGivenUp) {
-    EXPECT_TRUE(passes(92004876, 174));
-    EXPECT_TRUE(passes(92004876, 200));
+    EXPECT_TRUE(passes(92004876, 174, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(92004876, 200, Gestures::fewWorkspaces));
 }
 
 // A window that arrived was still being placed, its read-back stale, when tiling stopped just
 // after its short settling time: the placing had centred the old size beside its tile.
 TEST(Sessions, AWindowPlacedPastItsSettlingTimeIsFinishedWhenTilingStops) {
-    EXPECT_TRUE(passes(130001239, 182));
+    EXPECT_TRUE(passes(130001239, 182, Gestures::fewWorkspaces));
 }
 
 // A slow application's window was taken behind a new tab while its placing still retried;
@@ -391,120 +418,134 @@ TEST(Sessions, AWindowPlacedPastItsSettlingTimeIsFinishedWhenTilingStops) {
 // display had been, out of the reveal's reach. A window on the way back from its parking
 // spot, its tile taken by a tab the same way, stayed parked with a frame believed in sight.
 TEST(Sessions, APlacingOfAWindowThatWentBehindATabIsGivenUp) {
-    EXPECT_TRUE(passes(110004124, 96));
-    EXPECT_TRUE(passes(163002036, 21));
+    EXPECT_TRUE(passes(110004124, 96, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(163002036, 21, Gestures::fewWorkspaces));
 }
 
 // A tab took over a tile while it still had the spot it left when its application was
 // hidden: its changes, the user's drag among them, were taken for a return from away.
-TEST(Sessions, ATabThatTookOverATileIsDropped) { EXPECT_TRUE(passes(100017468, 106)); }
+TEST(Sessions, ATabThatTookOverATileIsDropped) {
+    EXPECT_TRUE(passes(100017468, 106, Gestures::fewWorkspaces));
+}
 
 // A placing centred a size read before the application applied the one asked for; the
 // application hung before the read that would have put the window back.
 TEST(Sessions, AWindowCentredForAStaleSizeIsPutBackOnceItsApplicationAnswers) {
-    EXPECT_TRUE(passes(100013044, 200));
+    EXPECT_TRUE(passes(100013044, 200, Gestures::fewWorkspaces));
 }
 
 // While the first scan waited for a slow application, a window left full screen and was
 // tiled by a newer read of its own; the first scan's older reading then took it for full
 // screen again, out of its tile, and nothing brought it back.
 TEST(Sessions, AReadingOlderThanOneAppliedIsPassedOverByTheFirstLayout) {
-    EXPECT_TRUE(passes(162002794, 60));
+    EXPECT_TRUE(passes(162002794, 60, Gestures::fewWorkspaces));
 }
 
 // A window left untiled on a display the tiler did not tile was gathered onto the main one
 // when that display went, minutes after it was last read there, and the display had moved
 // twice since: rescanned as a window back from the Dock is, it tiles where it now shows.
-TEST(Sessions, AWindowLongUnseenGatheredOntoATiledDisplayTilesThere) { EXPECT_TRUE(passes(178002395, 193)); }
+TEST(Sessions, AWindowLongUnseenGatheredOntoATiledDisplayTilesThere) {
+    EXPECT_TRUE(passes(178002395, 193, Gestures::fewWorkspaces));
+}
 
 // A parked window of an application whose learned minimum widths exceed the display was
 // revealed centred on its tile near the display's right edge: only a sliver showed.
-TEST(Sessions, ARevealedWindowComesBackWhollyInsideTheVisibleArea) { EXPECT_TRUE(passes(555013786, 176)); }
+TEST(Sessions, ARevealedWindowComesBackWhollyInsideTheVisibleArea) {
+    EXPECT_TRUE(passes(555013786, 176, Gestures::fewWorkspaces));
+}
 
 // A late-writing application's window, centred for a size it had not applied yet, was read
 // back while the user pressed on another window: the put-back waits for the button, and the
 // release looked again only at the window pressed.
 TEST(Sessions, AWindowLeftBesideItsTileDuringAPressGoesBackOnceTheButtonIsUp) {
-    EXPECT_TRUE(passes(555000150, 172));
+    EXPECT_TRUE(passes(555000150, 172, Gestures::fewWorkspaces));
 }
 
 // The same, with the press on the guide's window: its press and release go to CorvalenWM's
 // own window, never to the tiler's monitors, and the window waited for a release it never
 // heard.
 TEST(Sessions, AWindowLeftBesideItsTileDuringAPressOnOurOwnWindowGoesBackOnceTheButtonIsUp) {
-    EXPECT_TRUE(passes(791000808, 106));
+    EXPECT_TRUE(passes(791000808, 106, Gestures::fewWorkspaces));
 }
 
 // A slow application's window, placed by a restart's first layout a moment before, was
 // dragged to the other display before its notices were in place: the press on it, let go
 // of elsewhere, is its drop.
-TEST(Sessions, AWindowDraggedBeforeItsNoticesAreInPlaceIsDropped) { EXPECT_TRUE(passes(555017097, 40)); }
+TEST(Sessions, AWindowDraggedBeforeItsNoticesAreInPlaceIsDropped) {
+    EXPECT_TRUE(passes(555017097, 40, Gestures::fewWorkspaces));
+}
 
 // A window the tiler centred on its tile is judged as the tiler judges it, within 3 pt.
-TEST(Sessions, ACentredWindowIsInItsTileWithinTheTilersTolerance) { EXPECT_TRUE(passes(3000007808, 44)); }
+TEST(Sessions, ACentredWindowIsInItsTileWithinTheTilersTolerance) {
+    EXPECT_TRUE(passes(3000007808, 44, Gestures::fewWorkspaces));
+}
 
 // The user let go of a press on a window's tile without dropping it; a moment later the
 // tiler moved the window for a grow, and the glide's changes were taken for a drag told
 // late: its size in the middle of the glide was kept as the one the user gave it.
 // Tidy moved a window that still settled from a move begun before the release.
 TEST(Sessions, AMoveBegunAfterAReleaseIsNoDrag) {
-    EXPECT_TRUE(passes(700005693, 21));
-    EXPECT_TRUE(passes(710009439, 195));
+    EXPECT_TRUE(passes(700005693, 21, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(710009439, 195, Gestures::fewWorkspaces));
 }
 
 // A glide to a tile on a display unplugged a moment before went on past where the system
 // gathered the window; the window was then taken for the sibling of a new tab, its glide
 // given up, and tiling stopped with it out of sight, believed where it was gathered.
-TEST(Sessions, AWindowWhoseGlideWasGivenUpIsJudgedByWhereItStands) { EXPECT_TRUE(passes(710014210, 77)); }
+TEST(Sessions, AWindowWhoseGlideWasGivenUpIsJudgedByWhereItStands) {
+    EXPECT_TRUE(passes(710014210, 77, Gestures::fewWorkspaces));
+}
 
 // A late application's new window was centred beside its tile for a size read back before
 // it took the new one; the application hid before the put-back, and the window left its
 // tile out of sight on a Space not shown, unread since: tiling stopped, or the application
 // quit, with it there.
 TEST(Sessions, AWindowLeftOutOfSightAsItsApplicationHidComesBackWhenTilingStops) {
-    EXPECT_TRUE(passes(750012601, 177));
-    EXPECT_TRUE(passes(750012601, 179));
+    EXPECT_TRUE(passes(750012601, 177, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(750012601, 179, Gestures::fewWorkspaces));
 }
 
 // A restart found a window new to three windows of a layout and made a grid of the four, as
 // it does while running: three kept and one moved for room, or three read back before the
 // rest; or three saved as they were before a window held for its burst at the quit joined.
 TEST(Sessions, AFourthWindowMakesAGridOfThreeWhateverTheOrderTheyComeBackIn) {
-    EXPECT_TRUE(passes(710014210, 172));
-    EXPECT_TRUE(passes(750014803, 135));
-    EXPECT_TRUE(passes(750012570, 171));
-    EXPECT_TRUE(passes(750000142, 192));
+    EXPECT_TRUE(passes(710014210, 172, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(750014803, 135, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(750012570, 171, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(750000142, 192, Gestures::fewWorkspaces));
 }
 
 // Three windows made a grid with a tile held for an application; a second tile joined a
 // column, and the grid could no longer be undone: it was never saved, neither then nor as
 // the first tile was let go, and the restart after a quit laid the three out as before it.
 TEST(Sessions, AGridATileMadeIsSavedOnceItCanNoLongerBeUndone) {
-    EXPECT_TRUE(passes(751013968, 126));
-    EXPECT_TRUE(passes(760001677, 118));
+    EXPECT_TRUE(passes(751013968, 126, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(760001677, 118, Gestures::fewWorkspaces));
 }
 
 // A restart moved one of four windows for room and made a grid of it and the other three;
 // every window the restarted tiler had logged anything about since (one that could not fill
 // its tile, say) was taken for one moved for room too, and the three kept judged as two.
 TEST(Sessions, OnlyWindowsMovedForRoomAreLeftOutOfTheColumnsARestartKeeps) {
-    EXPECT_TRUE(passes(790004189, 195));
-    EXPECT_TRUE(passes(790009545, 136));
-    EXPECT_TRUE(passes(791000623, 342));
+    EXPECT_TRUE(passes(790004189, 195, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(790009545, 136, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(791000623, 342, Gestures::fewWorkspaces));
 }
 
 // Two windows closed silently together, the tiles they left counted as covered for 20 s; the
 // session ended as the cover did, and the gone windows were judged before the ghost pass
 // that lets them go.
 TEST(Sessions, WindowsGoneUnderACoverAreJudgedAfterTheGhostPassThatEndsIt) {
-    EXPECT_TRUE(passes(752006943, 200));
+    EXPECT_TRUE(passes(752006943, 200, Gestures::fewWorkspaces));
 }
 
 // The user pressed the sliver of another Workspace's parked window, its top edge, and
 // dragged it far up; the press, heard once the pointer had left the window, took the user
 // to that Workspace, and the resize that followed was taken for the echo of the window's
 // move to its tile: it was left where the user let go of it, almost wholly out of sight.
-TEST(Sessions, AWindowGrabbedByAnEdgeAsItComesBackIsDropped) { EXPECT_TRUE(passes(780002799, 69)); }
+TEST(Sessions, AWindowGrabbedByAnEdgeAsItComesBackIsDropped) {
+    EXPECT_TRUE(passes(780002799, 69, Gestures::fewWorkspaces));
+}
 
 // An application answered again moments before the quit, its windows' moves begun while it
 // hung answered at the hang's end rather than each after its timeout: the reveal's writes
@@ -513,16 +554,16 @@ TEST(Sessions, AWindowGrabbedByAnEdgeAsItComesBackIsDropped) { EXPECT_TRUE(passe
 // quit, past the allowance for a call in flight, had its window parked meanwhile: each
 // window is back in sight when Corvalen has exited.
 TEST(Sessions, AnApplicationAnsweringJustBeforeTheQuitHasItsWindowsBackInSight) {
-    EXPECT_TRUE(passes(790000026, 186));
-    EXPECT_TRUE(passes(790004446, 28));
-    EXPECT_TRUE(passes(790000685, 27));
+    EXPECT_TRUE(passes(790000026, 186, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(790004446, 28, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(790000685, 27, Gestures::fewWorkspaces));
 }
 
 // Slowpoke answered again 1.3 s before a pause, the placings and parks its windows' queues
 // took while it hung answered at the hang's end: the pause's reveal brings every parked
 // window back, each after at most the calls still ahead of it, and none of them is excused.
 TEST(Sessions, APlacingBegunWhileAnApplicationHungDoesNotHoldUpTheRevealAtAPause) {
-    EXPECT_TRUE(passes(821000492, 387));
+    EXPECT_TRUE(passes(821000492, 387, Gestures::fewWorkspaces));
 }
 
 // A window opened while its application hid, on a Space of the second display that was
@@ -531,46 +572,51 @@ TEST(Sessions, APlacingBegunWhileAnApplicationHungDoesNotHoldUpTheRevealAtAPause
 // did not tile does. So it does too when its application was shown again in between, its
 // window staying on that Space (Paint, 150 s after it opened).
 TEST(Sessions, AWindowGatheredFromASpaceNotShownTilesLikeOneFromAnUntiledDisplay) {
-    EXPECT_TRUE(passes(790012456, 170));
-    EXPECT_TRUE(passes(796003118, 346));
+    EXPECT_TRUE(passes(790012456, 170, Gestures::fewWorkspaces));
+    EXPECT_TRUE(passes(796003118, 346, Gestures::fewWorkspaces));
 }
 
 // A window made full screen while parked left it for its parked frame moments before the
 // quit; its slow application's reads were still queued when tiling stopped, so that no
 // tiler had seen it come back.
 TEST(Sessions, AWindowBackFromFullScreenJustBeforeTheQuitIsLeftWhereItWasParked) {
-    EXPECT_TRUE(passes(790009496, 175));
+    EXPECT_TRUE(passes(790009496, 175, Gestures::fewWorkspaces));
 }
 
 // A burst's window moved by a key (which saved it) had a fourth of the same burst make a grid
 // of it and two others; the quit came before the burst ended, and the next run had the
 // three as the move had saved them.
 TEST(Sessions, AGridMadeByABurstUnfinishedAtTheQuitIsNotKeptThoughOneOfItsThreeWasSaved) {
-    EXPECT_TRUE(passes(797000108, 30));
+    EXPECT_TRUE(passes(797000108, 30, Gestures::fewWorkspaces));
 }
 
 // A window opened at the very moment a focus arrow was pressed, and went straight to its tile
 // as the arrow ran: the arrow was blamed for the new tile.
-TEST(Sessions, AKeyCommandSharingItsMomentWithANewWindowIsNotJudged) { EXPECT_TRUE(passes(795019828, 37)); }
+TEST(Sessions, AKeyCommandSharingItsMomentWithANewWindowIsNotJudged) {
+    EXPECT_TRUE(passes(795019828, 37, Gestures::fewWorkspaces));
+}
 
 // A burst's third window, still held for the burst at the quit, had split the column of the
 // other two; the quit saved them as they were before it came, and the restart laid them out so.
 TEST(Sessions, TheWindowsAHeldWindowRearrangedComeBackAsTheQuitSavedThem) {
-    EXPECT_TRUE(passes(796003440, 502));
+    EXPECT_TRUE(passes(796003440, 502, Gestures::fewWorkspaces));
 }
 
 // Latecomer hung for longer than a missing window's grace while the user went to one of
 // its windows' Workspace and back; the window, parked again, was quit on moments after the
 // application answered: readings it never answered must not have made the tiler forget it.
 TEST(Sessions, AWindowOfAnApplicationThatHungLongerThanItsGraceIsStillBroughtBackAtTheQuit) {
-    EXPECT_TRUE(passes(796000279, 441));
+    EXPECT_TRUE(passes(796000279, 441, Gestures::fewWorkspaces));
 }
 
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
     const char* played = std::getenv("CORVALEN_SESSION_GESTURES");
-    Gestures gestures = played && std::string(played) == "basic" ? Gestures::basic : Gestures::all;
+    const std::string level = played ? played : "";
+    Gestures gestures = level == "basic"           ? Gestures::basic
+                        : level == "fewWorkspaces" ? Gestures::fewWorkspaces
+                                                   : Gestures::all;
     if (auto seed = number("CORVALEN_SESSION_SEED")) {
         ASSERT_TRUE(passes(*seed, events, gestures));
         return;
