@@ -188,6 +188,22 @@ std::optional<std::string> move(Direction direction, const CommandState& before,
     return std::nullopt;
 }
 
+// A resize the user asked to grow the window never shows it smaller, nor one asked to shrink
+// it larger, on either axis: columns crowded below their minima round to whole points
+// unevenly, and a share that moves one way can show the window a point the other way, which
+// the layout's resizes step over.
+std::optional<std::string> wentTheOtherWay(const std::string& what, uint32_t id, bool grows,
+                                           const Layout& was, const Layout& is, CGRect visible,
+                                           const WindowLimits& limits) {
+    CGSize from = was.frames(visible, Tiler::gap, limits).at(id).size;
+    CGSize to = is.frames(visible, Tiler::gap, limits).at(id).size;
+    const CGFloat sign = grows ? 1 : -1;
+    if (sign * (to.width - from.width) < -rounding || sign * (to.height - from.height) < -rounding)
+        return fmt::format("{} took window {} from {} x {} to {} x {}", what, id, from.width, from.height,
+                           to.width, to.height);
+    return std::nullopt;
+}
+
 std::optional<std::string> resize(bool grow, const CommandState& before, const CommandState& after) {
     const char* name = grow ? "grow" : "shrink";
     auto tile = before.focused ? tileOf(before, before.space, *before.focused) : std::nullopt;
@@ -200,14 +216,7 @@ std::optional<std::string> resize(bool grow, const CommandState& before, const C
     const Layout* now = layoutAt(after, before.space, tile->display);
     if (!now || !(*now == expected))
         return fmt::format("{} of {} stored another layout than the layout's own resize", name, id);
-    // The window's size, as the user sees it, never goes the other way.
-    CGSize was = tile->layout->frames(display->visible, Tiler::gap, before.limits).at(id).size;
-    CGSize is = now->frames(display->visible, Tiler::gap, before.limits).at(id).size;
-    const CGFloat sign = grow ? 1 : -1;
-    if (sign * (is.width - was.width) < -rounding || sign * (is.height - was.height) < -rounding)
-        return fmt::format("{} took window {} from {} x {} to {} x {}", name, id, was.width, was.height,
-                           is.width, is.height);
-    return std::nullopt;
+    return wentTheOtherWay(name, id, grow, *tile->layout, *now, display->visible, before.limits);
 }
 
 // The shares of the axis an edge push changes (the columns' across, the window's column's
@@ -240,20 +249,14 @@ std::optional<Shares> sharesAlong(const Layout& layout, uint32_t id, bool horizo
 // The edge that faces the arrow moves that way, into the neighbour there; with no
 // neighbour that way, the opposite edge moves the same way and the window gives up room
 // to the one behind it. Every other share keeps its size. A centred window grows right and
-// up, and shrinks left and down.
+// up, and shrinks left and down. Either way its size goes the way the edge moved it.
 std::optional<std::string> pushedTheRightEdge(Direction direction, uint32_t id, const Layout& was,
                                               const Layout& is, CGRect visible, const WindowLimits& limits) {
     const bool horizontal = isHorizontal(direction);
-    if (was.showsCentered(id)) {
-        CGSize from = was.frames(visible, Tiler::gap, limits).at(id).size;
-        CGSize to = is.frames(visible, Tiler::gap, limits).at(id).size;
-        const CGFloat change = horizontal ? to.width - from.width : to.height - from.height;
-        const bool grows = direction == Direction::right || direction == Direction::up;
-        if ((grows ? change : -change) < -rounding)
-            return fmt::format("pushing centred window {} {} took it from {} x {} to {} x {}", id,
-                               rawValue(direction), from.width, from.height, to.width, to.height);
-        return std::nullopt;
-    }
+    const std::string what = fmt::format("pushing {} {}", id, rawValue(direction));
+    if (was.showsCentered(id))
+        return wentTheOtherWay(what, id, direction == Direction::right || direction == Direction::up, was, is,
+                               visible, limits);
     auto before = sharesAlong(was, id, horizontal), after = sharesAlong(is, id, horizontal);
     if (!before || !after || before->fractions.size() != after->fractions.size()) return std::nullopt;
     const std::vector<double>& b = before->fractions;
@@ -269,9 +272,9 @@ std::optional<std::string> pushedTheRightEdge(Direction direction, uint32_t id, 
     for (size_t i = 0; i < b.size(); ++i)
         if (i != at && i != other) kept = kept && std::abs(a[i] - b[i]) < 1e-9;
     if (kept && (intoNeighbour ? gained > 0 : gained < 0) && std::abs(a[other] - b[other] + gained) < 1e-9)
-        return std::nullopt;
-    return fmt::format("pushing {} {} moved the wrong edge: shares {} became {}", id, rawValue(direction),
-                       fmt::join(b, ", "), fmt::join(a, ", "));
+        return wentTheOtherWay(what, id, intoNeighbour, was, is, visible, limits);
+    return fmt::format("{} moved the wrong edge: shares {} became {}", what, fmt::join(b, ", "),
+                       fmt::join(a, ", "));
 }
 
 // An arrow of resize mode: the layout's own push, which moves the edge the arrow names.

@@ -609,6 +609,14 @@ TEST(Sessions, AWindowOfAnApplicationThatHungLongerThanItsGraceIsStillBroughtBac
     EXPECT_TRUE(passes(796000279, 441, Gestures::fewWorkspaces));
 }
 
+// Four columns of windows at least 520 points wide crowded a display 1370 points wide; the
+// rightmost column, scaled down to its share of the minima, had taken up the rounding and
+// stood a point narrower than that share. A shrink of its top window moved the column's share
+// down, which showed the window a point wider, and only its row made it shorter.
+TEST(Sessions, AShrinkInAColumnCrowdedBelowItsMinimumNeverWidensTheWindow) {
+    EXPECT_TRUE(passes(941207355, 134));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);

@@ -260,9 +260,10 @@ struct Layout {
     bool resize(uint32_t window, Direction toward, double by, CGRect in, CGFloat gap);
     // Grow or shrink, and the edge push, as the user sees them in the frames
     // of `in`, `gap` and `limits`: a change is made only when it visibly
-    // changes the window's size, the amount stretched over any part that
-    // limits or rounding would swallow and trimmed where they would hold the
-    // window back. `tally`, when given, counts the frames computed.
+    // changes the window's size the way asked, and never the other way on
+    // either axis, the amount stretched over any part that limits or rounding
+    // would swallow and trimmed where they would hold the window back.
+    // `tally`, when given, counts the frames computed.
     bool resize(uint32_t window, double by, CGRect in, CGFloat gap, const WindowLimits& limits,
                 FrameTally* tally = nullptr);
     bool resize(uint32_t window, Direction toward, double by, CGRect in, CGFloat gap,

@@ -66,14 +66,25 @@ bool differ(const std::optional<CGRect>& a, const std::optional<CGRect>& b) {
     return !(std::abs(a->size.width - b->size.width) < 1) || !(std::abs(a->size.height - b->size.height) < 1);
 }
 
+// Whether the window's size went from `a` to `b` visibly the other way than
+// `sense` means (+1 larger, -1 smaller, 0 either) on either axis.
+bool wentAgainst(const std::optional<CGRect>& a, const std::optional<CGRect>& b, double sense) {
+    if (!a || !b) return false;
+    return sense * (b->size.width - a->size.width) <= -1 || sense * (b->size.height - a->size.height) <= -1;
+}
+
 // A change applied to a layout by an amount; its result says whether it changed anything.
 using Change = std::function<bool(Layout&, double)>;
 
 // Finds the amount of `change`, a multiple of `delta`, that changes the
-// window's frame visibly by one step: the part of the amount that changes
-// nothing on screen is stepped over, and the part beyond what shows is trimmed
-// off. Every trial works on a fresh copy, and the layout is written once, at the end.
-bool searchVisibleChange(Layout& layout, double delta, FrameProbe& frameOf, const Change& change) {
+// window's frame visibly by one step the way `sense` says: the part of the
+// amount that changes nothing on screen is stepped over, and the part beyond
+// what shows is trimmed off. Columns crowded below their minima round to whole
+// points unevenly, so a share that only shrinks can show its window a point
+// wider; such an amount shows nothing the user asked for. Every trial works on
+// a fresh copy, and the layout is written once, at the end.
+bool searchVisibleChange(Layout& layout, double delta, double sense, FrameProbe& frameOf,
+                         const Change& change) {
     if (delta == 0) return false;
     const std::optional<CGRect> present = frameOf(layout);
     auto trial = [&](double factor) {
@@ -81,22 +92,26 @@ bool searchVisibleChange(Layout& layout, double delta, FrameProbe& frameOf, cons
         change(copy, delta * factor);
         return frameOf(copy);
     };
+    auto shows = [&](const std::optional<CGRect>& frame) {
+        return differ(frame, present) && !wentAgainst(present, frame, sense);
+    };
 
     double quiet = 0;
-    if (!differ(trial(1), present)) {
+    if (!shows(trial(1))) {
         // A factor that moves a whole share of 1.
         const double most = std::max(1 / std::abs(delta), 1.0);
-        if (!differ(trial(most), present)) return false;
+        if (!shows(trial(most))) return false;
         double low = 1, high = most;
         for (int i = 0; i < bisections; ++i) {
             double mid = (low + high) / 2;
-            (differ(trial(mid), present) ? high : low) = mid;
+            (shows(trial(mid)) ? high : low) = mid;
         }
         quiet = low;
     }
 
     double factor = quiet + 1;
     const std::optional<CGRect> target = trial(factor);
+    if (wentAgainst(present, target, sense)) return false;
     double low = quiet, high = factor;
     for (int i = 0; i < bisections; ++i) {
         double mid = (low + high) / 2;
@@ -111,16 +126,30 @@ bool searchVisibleChange(Layout& layout, double delta, FrameProbe& frameOf, cons
 }
 
 // One search, counted into the tally when there is one.
-bool visibly(Layout& layout, uint32_t window, double delta, CGRect in, CGFloat gap,
+bool visibly(Layout& layout, uint32_t window, double delta, double sense, CGRect in, CGFloat gap,
              const WindowLimits& limits, Layout::FrameTally* tally, const Change& change) {
     FrameProbe frameOf{window, in, gap, limits};
-    bool changed = searchVisibleChange(layout, delta, frameOf, change);
+    bool changed = searchVisibleChange(layout, delta, sense, frameOf, change);
     if (tally) {
         ++tally->searches;
         tally->frames += frameOf.computed;
         tally->mostInOneSearch = std::max(tally->mostInOneSearch, frameOf.computed);
     }
     return changed;
+}
+
+// Whether pushing the window's edge `toward` makes it larger (+1) or smaller
+// (-1); 0 for a window not in the layout.
+double pushSense(const Layout& layout, uint32_t window, Direction toward) {
+    auto at = layout.position(window);
+    if (!at) return 0;
+    if (layout.showsCentered(window)) return toward == Direction::right || toward == Direction::up ? 1 : -1;
+    const bool forward = toward == Direction::right || toward == Direction::down;
+    const auto index = static_cast<std::size_t>(isHorizontal(toward) ? at->column : at->row);
+    const std::size_t count = isHorizontal(toward)
+                                  ? layout.columns.size()
+                                  : layout.columns[static_cast<std::size_t>(at->column)].windows.size();
+    return (forward ? index + 1 < count : index >= 1) ? 1 : -1;
 }
 
 }  // namespace
@@ -237,7 +266,7 @@ bool Layout::resize(uint32_t window, double by, CGRect in, CGFloat gap, const Wi
     const LayoutInvariantCheck check(*this);
     if (!contains(window) || !isUsableAmount(by)) return false;
     auto search = [&](const Change& change) {
-        return visibly(*this, window, by, in, gap, limits, tally, change);
+        return visibly(*this, window, by, by > 0 ? 1 : -1, in, gap, limits, tally, change);
     };
     if (showsCentered(window))
         return search([window](Layout& layout, double delta) { return layout.resize(window, delta); });
@@ -258,9 +287,9 @@ bool Layout::resize(uint32_t window, double by, CGRect in, CGFloat gap, const Wi
 bool Layout::resize(uint32_t window, Direction toward, double by, CGRect in, CGFloat gap,
                     const WindowLimits& limits, FrameTally* tally) {
     const LayoutInvariantCheck check(*this);
-    return visibly(*this, window, by, in, gap, limits, tally, [=](Layout& layout, double delta) {
-        return layout.resize(window, toward, delta, in, gap);
-    });
+    return visibly(
+        *this, window, by, pushSense(*this, window, toward), in, gap, limits, tally,
+        [=](Layout& layout, double delta) { return layout.resize(window, toward, delta, in, gap); });
 }
 
 }  // namespace corvalen

@@ -239,3 +239,31 @@ TEST(LayoutResizeVisibly, SearchesTheColumnsThenTheRowsOfAStack) {
     EXPECT_NEAR(layout.singleScale, 0.68, 0.001);
     EXPECT_FALSE(layout.resize(9, 0.08, display, gap, {}));
 }
+
+// Four columns whose minima of 520 points crowd 1314: each minimum is scaled to 328, every
+// share of 328.5 rounds up to 329, and the rightmost column takes the remainder down to 327.
+// Any narrower share pins that column at its scaled minimum of 328, a point wider: neither a
+// shrink nor the push that shrinks the window shows it narrower, and a point wider is no
+// shrink. The rows still shrink it.
+TEST(LayoutResizeVisibly, NeverShowsAShrinkWiderOnAColumnCrowdedBelowItsMinimum) {
+    const CGRect narrow(0, 0, 1354, 900);
+    const SizeLimits wide{.minWidth = 520};
+    const WindowLimits limits{{1, wide}, {2, wide}, {3, wide}, {5, wide}};
+    const Layout crowded = layoutOf({{1}, {2}, {3}, {4, 5}});
+    const CGSize before = crowded.frames(narrow, gap, limits).at(4).size;
+    ASSERT_EQ(before.width, 327);
+
+    Layout layout = crowded;
+    EXPECT_TRUE(layout.resize(4, -0.08, narrow, gap, limits));
+    const CGSize after = layout.frames(narrow, gap, limits).at(4).size;
+    EXPECT_EQ(after.width, before.width);
+    EXPECT_LT(after.height, before.height);
+    EXPECT_EQ(columnWeights(layout), columnWeights(crowded));
+
+    layout = crowded;
+    EXPECT_FALSE(layout.resize(4, Direction::right, 0.05, narrow, gap, limits));
+    EXPECT_EQ(layout, crowded);
+    // Pushing its left edge left still widens it.
+    EXPECT_TRUE(layout.resize(4, Direction::left, 0.05, narrow, gap, limits));
+    EXPECT_GT(layout.frames(narrow, gap, limits).at(4).size.width, before.width);
+}
