@@ -311,10 +311,9 @@ private:
                     app.hungUntil = 0;
                 }
                 if (app.slowUntil && now() >= app.slowUntil) {
-                    desktop.setLatency(pid, appKinds()[app.kind].latency);
                     app.latency = appKinds()[app.kind].latency;
+                    app.lastTrouble = app.slowUntil;
                     app.slowUntil = 0;
-                    app.lastTrouble = now();
                 }
             }
         }
@@ -708,8 +707,8 @@ private:
                         desktop.hangFor(*pid, app.hungUntil - now());
                     } else {
                         app.latency = 0.1 + (e.c % 3) * 0.1;
-                        desktop.setLatency(*pid, app.latency);
                         app.slowUntil = now() + 1 + (e.c % 40) * 0.1;
+                        desktop.slowFor(*pid, app.latency, app.slowUntil - now());
                     }
                 }
                 break;

@@ -118,6 +118,14 @@ namespace {
 struct Calls : platform_testing::DesktopFixture {
     uint32_t window = desktop.openWindow(app, {.frame = {10, 30, 500, 400}});
     AXUIElement element = *desktop.windowElement(window);
+
+    using Answer = std::pair<AXError, long>;  // and the milliseconds it took
+    Answer timedRead() {
+        const double asked = CACurrentMediaTime();
+        CFTypeRef value;
+        const AXError error = AXUIElementCopyAttributeValue(element, "AXTitle", &value);
+        return Answer{error, std::lround((CACurrentMediaTime() - asked) * 1000)};
+    }
 };
 
 }  // namespace
@@ -191,16 +199,9 @@ TEST_F(Calls, FailOnDemandAndThroughTimeouts) {
 TEST_F(Calls, ToAHungApplicationWaitUntilItAnswersOrTheirTimeout) {
     AXUIElementSetMessagingTimeout(element, 0.5);
     desktop.setLatency(app, 0.05);
-    using Answer = std::pair<AXError, long>;  // and the milliseconds it took
-    auto call = [&] {
-        const double asked = CACurrentMediaTime();
-        CFTypeRef value;
-        const AXError error = AXUIElementCopyAttributeValue(element, "AXTitle", &value);
-        return Answer{error, std::lround((CACurrentMediaTime() - asked) * 1000)};
-    };
     // Its end 1.2 s, 0.7 s and 0.2 s off, then past.
     desktop.hangFor(app, 1.2);
-    EXPECT_EQ((std::vector{call(), call(), call(), call()}),
+    EXPECT_EQ((std::vector{timedRead(), timedRead(), timedRead(), timedRead()}),
               (std::vector<Answer>{{AXError::cannotComplete, 500},
                                    {AXError::cannotComplete, 500},
                                    {AXError::success, 250},
@@ -211,16 +212,33 @@ TEST_F(Calls, ToAHungApplicationWaitUntilItAnswersOrTheirTimeout) {
     std::vector<Answer> answers(2);
     for (int i : {0, 1})
         DispatchQueue("reader." + std::to_string(i)).asyncAfter(DispatchTime::now() + 0.1 * i, [&, i] {
-            answers[i] = call();
+            answers[i] = timedRead();
         });
     platform.dispatch.runUntilIdle();
     EXPECT_EQ(answers, (std::vector<Answer>{{AXError::cannotComplete, 500}, {AXError::success, 410}}));
 
     // With no end in sight, until it is ended.
     desktop.setHung(app, true);
-    EXPECT_EQ(call(), (Answer{AXError::cannotComplete, 500}));
+    EXPECT_EQ(timedRead(), (Answer{AXError::cannotComplete, 500}));
     desktop.setHung(app, false);
-    EXPECT_EQ(call(), (Answer{AXError::success, 50}));
+    EXPECT_EQ(timedRead(), (Answer{AXError::success, 50}));
+}
+
+// A slow spell ends at its time for every queue, as a hang does: one busy since before the
+// end with a single long task (a read of every window, say) takes the usual time again over
+// the calls it makes after it, though nothing else ran meanwhile.
+TEST_F(Calls, ToASlowApplicationTakeItsUsualTimeOnceItsSlowSpellEnds) {
+    AXUIElementSetMessagingTimeout(element, 0.5);
+    desktop.setLatency(app, 0.05);
+    desktop.slowFor(app, 0.3, 1.0);
+    std::vector<Answer> answers;
+    DispatchQueue("reader").async([&] {
+        for (int i = 0; i < 6; ++i) answers.push_back(timedRead());
+    });
+    platform.dispatch.runUntilIdle();
+    // Asked 0, 0.3, 0.6 and 0.9 s in, then 1.2 and 1.25 s.
+    const Answer slow{AXError::success, 300}, usual{AXError::success, 50};
+    EXPECT_EQ(answers, (std::vector<Answer>{slow, slow, slow, slow, usual, usual}));
 }
 
 TEST_F(Calls, ReachPartsAndButtonsOfWindows) {

@@ -248,6 +248,12 @@ void Desktop::hangFor(int32_t pid, double seconds) {
     if (App* app = state_->app(pid)) app->hungUntil = CACurrentMediaTime() + seconds;
 }
 
+void Desktop::slowFor(int32_t pid, double latency, double seconds) {
+    std::lock_guard lock(state_->mutex);
+    if (App* app = state_->app(pid))
+        app->slowSpell = {.latency = latency, .until = CACurrentMediaTime() + seconds};
+}
+
 void Desktop::failObserverCreation(int32_t pid, bool fails) {
     std::lock_guard lock(state_->mutex);
     if (App* app = state_->app(pid)) app->observerCreationFails = fails;

@@ -27,6 +27,7 @@
 //     desktop.setHung(mail, true);             // calls fail after the messaging timeout
 //     desktop.setHung(mail, false);            // answers again from now on
 //     desktop.hangFor(mail, 2.0);              // hangs now and answers again 2 s later
+//     desktop.slowFor(mail, 0.3, 4.0);         // 300 ms a call for the next 4 s
 //     desktop.failObserverCreation(mail, true);
 //     desktop.refuseNotifications(mail, 3);    // first 3 registrations answer -25204
 //     desktop.failCalls({.pid = mail, .kind = AXCallKind::copyAttribute, .name = "AXSize",
@@ -38,7 +39,9 @@
 // the call's messaging timeout, whichever comes first: answered at the end (after the
 // latency, when that too fits before the timeout), otherwise failing at the timeout
 // with kAXErrorCannotComplete; a call made after the end is answered at once. The same
-// holds under the real executor, in real time.
+// holds under the real executor, in real time. A slow spell ends alike: a call made
+// after its end takes the application's usual time, however long the calls ahead of it
+// on the caller's queue took.
 // Windows that act on their own: moveWindow (the application moves or resizes it),
 // closeWindow(w, /*notify*/ false), openWindows (a burst), setListed (drops out of
 // "AXWindows"), moveToSpaces, setMinimized, setFullScreen. Malformed window-server
@@ -301,6 +304,9 @@ public:
     void setHung(int32_t pid, bool hung);
     // A hang from now that ends `seconds` later, as the application's own work does.
     void hangFor(int32_t pid, double seconds);
+    // Every call made within `seconds` from now takes `latency`, as the application's own
+    // work slows it; later ones take its usual time again (setLatency).
+    void slowFor(int32_t pid, double latency, double seconds);
     void failObserverCreation(int32_t pid, bool fails);
     void refuseNotifications(int32_t pid, int tries);
     void failCalls(AXFailure failure);

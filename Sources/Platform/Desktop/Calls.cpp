@@ -74,7 +74,8 @@ AXError call(State& state, const CallRequest& request,
         App* app = request.reachesApplication ? state.app(request.element.pid) : nullptr;
         if (app) {
             const double answering = app->running ? std::max(record.time, app->hungUntil) : record.time;
-            answerAfter = answering - record.time + app->latency;
+            const double latency = answering < app->slowSpell.until ? app->slowSpell.latency : app->latency;
+            answerAfter = answering - record.time + latency;
         }
         failure = arrangedFailure(state, record);
     }

@@ -61,6 +61,11 @@ struct App {
     // It answers no Accessibility call before this media time: it hangs until then, for
     // good at infinity (Desktop::setHung, Desktop::hangFor).
     double hungUntil = -std::numeric_limits<double>::infinity();
+    // Calls made before `until` take `latency` in place of the usual one (Desktop::slowFor).
+    struct SlowSpell {
+        double latency = 0;
+        double until = -std::numeric_limits<double>::infinity();
+    } slowSpell = {};
     bool observerCreationFails = false;
     int notificationRefusals = 0;
     // Registrations answer -25204 until this media time: the application is starting.
