@@ -617,6 +617,28 @@ TEST(Sessions, AShrinkInAColumnCrowdedBelowItsMinimumNeverWidensTheWindow) {
     EXPECT_TRUE(passes(941207355, 134));
 }
 
+// Paint turned slow moments before a pause, a parked window of it back in view was parked
+// again behind a placing still under way: the park, three slow calls queued ahead of the
+// reveal, held the window out of sight past the pause's wait.
+TEST(Sessions, AParkQueuedBehindASlowApplicationDoesNotHoldUpTheRevealAtAPause) {
+    EXPECT_TRUE(passes(941201550, 69));
+}
+
+// Latecomer hung through its window's placing into a lower tile and answered moments before
+// a pause: the window stood where its old size had been centred, and the reveal, reading back
+// the old size again before the new one landed, centred it there once more, above the display.
+TEST(Sessions, AWindowPlacedAsTilingStopsEndsInItsTileWhateverSizeItTakesLate) {
+    EXPECT_TRUE(passes(941116086, 104));
+}
+
+// Notes was slow when the user hid one of its windows and quit: the window stayed parked.
+// The restarted tiler's first read of Notes began before the slow spell ended; answered
+// at Notes' usual pace after it, the read told of the window at the hiding spot long before
+// the next quit, 20 s on, which brings it back.
+TEST(Sessions, AWindowLeftParkedByAQuitInASlowSpellComesBackAtTheNextQuit) {
+    EXPECT_TRUE(passes(941108901, 143));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);

@@ -47,6 +47,7 @@
 #include "CorvalenWM/SpaceBadge.h"
 #include "CorvalenWM/TilerRecords.h"
 #include "CorvalenWM/TilerServices.h"
+#include "CorvalenWM/TilingRun.h"
 #include "CorvalenWM/WindowInfo.h"
 #include "Geometry/Geometry.h"
 #include "Platform/AppKit/RunningApplications.h"
@@ -675,6 +676,8 @@ public:
 
     // Settings and run state.
     bool enabled = false;
+    // Handed with the writes left on windows' queues; ended by the reveal.
+    TilingRun tilingRun = {};
     int currentSpace = 0;
     int spaceCount = 3;
     std::function<void(int)> onSpaceCountChange = nullptr;

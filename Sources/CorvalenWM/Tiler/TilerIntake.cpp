@@ -66,6 +66,7 @@ void Tiler::start() {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     if (enabled) return;
     enabled = true;
+    tilingRun = TilingRun{};
     initialScanDone = false;
     countsRestores = !startedBefore;
     startedBefore = true;

@@ -51,7 +51,8 @@ void Tiler::reparkStrays(const OnScreenList& listed) {
         settlingUntil[id] = now + reparkSettle;
         if (!spot) spot = Display::hidingSpot(displays);
         WindowHandle::queueFor(id).async([weak = weak_from_this(), element = managed->handle->element,
-                                          spot = *spot, id, displays = displays] {
+                                          spot = *spot, id, displays = displays, run = tilingRun] {
+            if (!run.goesOn()) return;
             ax::writePosition(element, spot);
             std::optional<CGPoint> origin = ax::position(element);
             std::optional<CGSize> size = ax::size(element);

@@ -120,6 +120,7 @@ std::optional<bool> Tiler::focusedFloats() const {
 
 DispatchSemaphore Tiler::revealHiddenWindows() {
     dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
+    tilingRun.end();
     // Tiling ends: a move still retrying would land where the tiler last wanted the window,
     // however the displays change meanwhile, with no tiler left to correct it.
     const std::set<uint32_t> underWay = animator->movesUnderWay();
@@ -175,10 +176,10 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
                     // Its move may still be retrying a placing that centred a size read back
                     // before the application applied it, above or beside the tile, however
                     // long ago it began: it is finished now, as the tiler will not be there
-                    // to retry.
+                    // to retry, at the tile's corner, as a size read back now may be as old.
                     revealed.insert(id);
                     moves.push_back(
-                        {managed->handle, managed->frame, *managed->target, Animator::Kind::reveal});
+                        {managed->handle, managed->frame, *managed->target, Animator::Kind::cornered});
                 }
             }
         }
@@ -219,14 +220,14 @@ DispatchSemaphore Tiler::revealHiddenWindows() {
     parkedOnArrival.clear();
     // Windows sent to a tile as they arrived and not tiled since: where no display is now,
     // to the middle of the main one; where the placing read back another size, into the
-    // tile once more, the tiler not being there to check it later.
+    // tile's corner once more, the tiler not being there to check it later.
     for (const auto& [id, sent] : sentOnArrival) {
         if (revealed.contains(id)) continue;
         auto handle = std::make_shared<WindowHandle>(id, sent.element, sent.app);
         if (!inSight(sent.to, shown)) {
             if (fallback) centreOn(*fallback, handle, sent.to);
         } else if (sent.sizeReadOff) {
-            moves.push_back({handle, sent.to, sent.to, Animator::Kind::reveal});
+            moves.push_back({handle, sent.to, sent.to, Animator::Kind::cornered});
         }
     }
     sentOnArrival.clear();

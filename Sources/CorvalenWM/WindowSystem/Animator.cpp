@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "CorvalenWM/AX.h"
 #include "CorvalenWM/TilerServices.h"
@@ -40,6 +41,19 @@ bool reachedLeftEdge(const CGRect& reached, const CGRect& target) {
     return reached.minX() >= target.minX() - Animator::arrivalTolerance;
 }
 
+bool reachedCorner(const CGRect& reached, const CGRect& target) {
+    return std::abs(reached.minX() - target.minX()) <= Animator::arrivalTolerance &&
+           std::abs(reached.minY() - target.minY()) <= Animator::arrivalTolerance;
+}
+
+bool arrived(Animator::Kind kind, const CGRect& reached, const CGRect& target) {
+    switch (kind) {
+        case Animator::Kind::positionOnly: return reachedLeftEdge(reached, target);
+        case Animator::Kind::cornered: return reachedCorner(reached, target);
+        default: return isCentred(reached, target);
+    }
+}
+
 // Three calls: the position written, then position and size read back.
 std::optional<CGRect> moveOnly(const AXUIElement& element, CGPoint origin) {
     ax::writePosition(element, origin);
@@ -48,6 +62,18 @@ std::optional<CGRect> moveOnly(const AXUIElement& element, CGPoint origin) {
     auto extent = ax::size(element);
     if (!extent) return std::nullopt;
     return CGRect{*reached, *extent};
+}
+
+// The calls of one try, and how many there are, for the latency sample.
+std::pair<std::optional<CGRect>, int> tryPlacing(const AXUIElement& element, CGRect target,
+                                                 Animator::Kind kind) {
+    switch (kind) {
+        case Animator::Kind::positionOnly: return {moveOnly(element, target.origin), 3};
+        case Animator::Kind::cornered:
+            ax::writeSize(element, target.size);
+            return {moveOnly(element, target.origin), 4};
+        default: return {ax::place(element, target, kind == Animator::Kind::reveal), 4};
+    }
 }
 
 }  // namespace
@@ -132,8 +158,7 @@ void Animator::schedule(const Move& move, double now, const BatchHold& batch) {
 
     if (move.kind > Kind::slide || isSlow(latency) || isStill(from, move.to)) {
         running.erase(window->id);
-        window->queue.async(placing(window, move.to, move.kind == Kind::positionOnly,
-                                    move.kind == Kind::reveal, token, 0, batch));
+        window->queue.async(placing(window, move.to, move.kind, token, 0, batch));
         return;
     }
     // Starting one frame in, so that the first frame, written at once, already moves.
@@ -208,7 +233,7 @@ void Animator::writeFrame(const std::shared_ptr<WindowHandle>& window, CGRect fr
     bool stalled = false;
     if (final) {
         // The last frame is the first try of a placement, with its read-back and retries.
-        place(window, frame, false, false, token, 0, batch);
+        place(window, frame, Kind::snap, token, 0, batch);
     } else {
         double begun = CACurrentMediaTime();
         if (size) ax::writeSize(window->element, *size);
@@ -222,34 +247,29 @@ void Animator::writeFrame(const std::shared_ptr<WindowHandle>& window, CGRect fr
         [self = shared_from_this(), id = window->id, token, stalled] { self->finished(id, token, stalled); });
 }
 
-void Animator::place(const std::shared_ptr<WindowHandle>& window, CGRect target, bool positionOnly,
-                     bool sizeFirst, uint64_t token, size_t attempt, const BatchHold& batch) {
+void Animator::place(const std::shared_ptr<WindowHandle>& window, CGRect target, Kind kind, uint64_t token,
+                     size_t attempt, const BatchHold& batch) {
     if (latestToken(window->id) != token) return;  // a newer move owns the window
     double begun = CACurrentMediaTime();
-    std::optional<CGRect> reached = positionOnly ? moveOnly(window->element, target.origin)
-                                                 : ax::place(window->element, target, sizeFirst);
-    window->app->recordLatency((CACurrentMediaTime() - begun) / (positionOnly ? 3 : 4));
+    auto [reached, calls] = tryPlacing(window->element, target, kind);
+    window->app->recordLatency((CACurrentMediaTime() - begun) / calls);
     // A newer move may have been asked for while the calls blocked: this one's outcome is
     // stale then, and it neither reports nor tries again.
     if (latestToken(window->id) != token) return;
 
-    bool arrived =
-        reached && (positionOnly ? reachedLeftEdge(*reached, target) : isCentred(*reached, target));
-    if (arrived || attempt >= retryDelays.size()) {
-        settle(window, token, target, reached, arrived);
+    bool there = reached && arrived(kind, *reached, target);
+    if (there || attempt >= retryDelays.size()) {
+        settle(window, token, target, reached, there);
     } else {
         window->queue.asyncAfter(DispatchTime::now() + retryDelays[attempt],
-                                 placing(window, target, positionOnly, sizeFirst, token, attempt + 1, batch));
+                                 placing(window, target, kind, token, attempt + 1, batch));
     }
 }
 
-std::function<void()> Animator::placing(const std::shared_ptr<WindowHandle>& window, CGRect target,
-                                        bool positionOnly, bool sizeFirst, uint64_t token, size_t attempt,
-                                        BatchHold batch) {
-    return [weak = weak_from_this(), window, target, positionOnly, sizeFirst, token, attempt,
-            batch = std::move(batch)] {
-        if (auto self = weak.lock())
-            self->place(window, target, positionOnly, sizeFirst, token, attempt, batch);
+std::function<void()> Animator::placing(const std::shared_ptr<WindowHandle>& window, CGRect target, Kind kind,
+                                        uint64_t token, size_t attempt, BatchHold batch) {
+    return [weak = weak_from_this(), window, target, kind, token, attempt, batch = std::move(batch)] {
+        if (auto self = weak.lock()) self->place(window, target, kind, token, attempt, batch);
     };
 }
 

@@ -33,12 +33,15 @@ namespace corvalen {
 
 class Animator : public std::enable_shared_from_this<Animator> {
 public:
-    // In order: a kind above `slide` is never animated.
+    // In order: a kind above `slide` is never animated. `cornered` is never centred for a
+    // size read back, which an application that applies its writes late answers with the
+    // old one: the window's corner lands on the target's whatever size it takes.
     enum class Kind {
         animate,       // animated when the application is fast enough; resized on every frame when very fast
         slide,         // animated when fast enough; a new size is written once, with the first frame
         snap,          // placed at once
         reveal,        // placed at once, size written before position
+        cornered,      // placed at once, size written before position; arrival judged by the corner
         positionOnly,  // placed at once, only the position written; arrival judged by the left edge
     };
 
@@ -139,12 +142,12 @@ private:
     // On the window's queue.
     void writeFrame(const std::shared_ptr<WindowHandle>& window, CGRect frame, std::optional<CGSize> size,
                     uint64_t token, bool final, const BatchHold& batch);
-    void place(const std::shared_ptr<WindowHandle>& window, CGRect target, bool positionOnly, bool sizeFirst,
-               uint64_t token, size_t attempt, const BatchHold& batch);
+    // A move placed at once, or an animation's last frame (as `snap`).
+    void place(const std::shared_ptr<WindowHandle>& window, CGRect target, Kind kind, uint64_t token,
+               size_t attempt, const BatchHold& batch);
     // `place` as work for the window's queue, holding the animator weakly and the batch.
-    std::function<void()> placing(const std::shared_ptr<WindowHandle>& window, CGRect target,
-                                  bool positionOnly, bool sizeFirst, uint64_t token, size_t attempt,
-                                  BatchHold batch);
+    std::function<void()> placing(const std::shared_ptr<WindowHandle>& window, CGRect target, Kind kind,
+                                  uint64_t token, size_t attempt, BatchHold batch);
     // The token of the newest move asked for the window; 0 when none can still run.
     uint64_t latestToken(uint32_t id) const;
     // On the main queue, as the move `token` ends: whether it is still the newest for the

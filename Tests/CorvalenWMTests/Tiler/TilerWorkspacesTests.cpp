@@ -318,6 +318,45 @@ TEST_F(TilerWorkspaces, TheRevealIsTheNextWriteOnTheQueueOfAWindowStillGlidingWh
     EXPECT_EQ(frameOf(a), tile);
 }
 
+// The same for a parked window its application brought back into view: parked again
+// behind the read, the park, not begun as tiling stops, writes nothing.
+TEST_F(TilerWorkspaces, AParkAgainNotBegunWhenTilingStopsLeavesTheRevealTheNextWrite) {
+    start();
+    show(1, {{c}});
+    desktop.moveWindow(c, {300, 200, 600, 400});
+    desktop.hangFor(app, 0.4);
+    const std::shared_ptr<WindowHandle> handle = tiler->windows.at(c)->handle;
+    handle->queue.async([handle] { ax::frame(handle->element); });
+    tiler->reparkStrays(OnScreenList());
+    settle(0.1);
+    const double stopped = now();
+    tiler->stop();
+    settle();
+    std::vector<AXCall> positions = desktop.writes(c);
+    std::erase_if(positions, [&](const AXCall& call) { return call.time < stopped || !call.point(); });
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_EQ(positions[0].point(), frameOf(c).origin);
+    EXPECT_FALSE(isParked(c));
+}
+
+// An application that applies its writes late refused its window's new, lower tile three
+// times, as while it hung: the placing centred the old size on the tile, above the display,
+// and took that for arrival. Tiling stops while the window still settles, the reveal's new
+// size not yet applied when read back: centring the window for the old size once more would
+// leave it above the display once the new size lands. It ends at its tile's corner.
+TEST_F(TilerWorkspaces, AWindowStillTakingALowerTileWhenTilingStopsEndsInIt) {
+    desktop.setQuirks(c, {.writeDelay = 0.2});
+    start();
+    desktop.failCalls({.window = c, .kind = AXCallKind::setAttribute, .name = "AXSize", .times = 3});
+    arrange(0, uuid(0), {{c, a, b, d}});
+    tiler->relayout(false);
+    const CGRect tile = tileOf(c);
+    settle(0.4);
+    tiler->stop();
+    settle();
+    EXPECT_EQ(frameOf(c), tile);
+}
+
 // A floating window the user hid while it stood full screen floated nowhere: moved down
 // since, its display no longer shows the window's own frame at the full screen's corner, and
 // the window comes back in the middle of a display, as a window hidden in a layout does.

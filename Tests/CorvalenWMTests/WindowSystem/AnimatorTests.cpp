@@ -119,12 +119,18 @@ TEST_F(AnimatorTest, SlowApplicationsSmallMovesAndPlacingKindsGoInOneStep) {
 
     const CGRect wider{600, 100, 500, 300};
     auto reveal = move(Kind::reveal, wider), positionOnly = move(Kind::positionOnly, wider);
-    play({reveal, positionOnly}, 0);
+    auto cornered = move(Kind::cornered, wider, {.keepsSize = true});
+    play({reveal, positionOnly, cornered}, 0);
     EXPECT_EQ(script(reveal.window->id), (Strings{"write AXSize {500, 300}", "read AXSize",
                                                   "write AXPosition {600, 100}", "read AXPosition"}));
     EXPECT_EQ(script(positionOnly.window->id),
               (Strings{"write AXPosition {600, 100}", "read AXPosition", "read AXSize"}));
-    EXPECT_EQ(settled.back().frame, (CGRect{600, 100, 400, 300}));
+    // Not centred for the size it keeps: there by its corner.
+    EXPECT_EQ(script(cornered.window->id), (Strings{"write AXSize {500, 300}", "write AXPosition {600, 100}",
+                                                    "read AXPosition", "read AXSize"}));
+    ASSERT_EQ(settled.size(), 3u);
+    for (size_t i : {1, 2}) EXPECT_EQ(settled[i].frame, (CGRect{600, 100, 400, 300}));
+    EXPECT_TRUE(settled[2].arrived);
 }
 
 TEST_F(AnimatorTest, ASizeChangeIsWrittenOnceUnlessTheApplicationIsVeryFast) {

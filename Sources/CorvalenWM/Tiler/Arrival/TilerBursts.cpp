@@ -230,7 +230,8 @@ void Tiler::prePlace(const WindowInfo& info, const std::shared_ptr<AppHandle>& a
     else
         noteSentOnArrival(id, {info.element, app, *target});
 
-    WindowHandle::queueFor(id).async([weak = weak_from_this(), info, app, asked = *target] {
+    WindowHandle::queueFor(id).async([weak = weak_from_this(), info, app, asked = *target, run = tilingRun] {
+        if (!run.goesOn()) return;
         std::optional<CGRect> got = ax::place(info.element, asked, false);
         if (!got || !info.resizable) return;
         if (std::abs(got->width() - asked.width()) <= fittedTolerance &&
@@ -327,8 +328,9 @@ void Tiler::fittedOnArrival(const WindowInfo& info, const std::shared_ptr<AppHan
     std::optional<CGRect> plan = plannedFrame(info, app);
     if (!plan || isClose(got, *plan, fittedTolerance)) return;
     if (auto sent = sentOnArrival.find(id); sent != sentOnArrival.end()) sent->second.to = *plan;
-    WindowHandle::queueFor(id).async(
-        [element = info.element, plan = *plan] { ax::place(element, plan, false); });
+    WindowHandle::queueFor(id).async([element = info.element, plan = *plan, run = tilingRun] {
+        if (run.goesOn()) ax::place(element, plan, false);
+    });
 }
 
 }  // namespace corvalen

@@ -26,8 +26,8 @@ void Tiler::moveLive(uint32_t id, CGRect frame) {
     }
     liveMoving.insert(id);
     WindowHandle::queueFor(id).async(
-        [weak = weak_from_this(), element = managed->handle->element, id, frame] {
-            ax::place(element, frame, false);
+        [weak = weak_from_this(), element = managed->handle->element, id, frame, run = tilingRun] {
+            if (run.goesOn()) ax::place(element, frame, false);
             DispatchQueue::main().async([weak, id] {
                 auto tiler = weak.lock();
                 if (!tiler) return;
