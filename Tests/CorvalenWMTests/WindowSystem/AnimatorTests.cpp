@@ -120,6 +120,7 @@ TEST_F(AnimatorTest, SlowApplicationsSmallMovesAndPlacingKindsGoInOneStep) {
     const CGRect wider{600, 100, 500, 300};
     auto reveal = move(Kind::reveal, wider), positionOnly = move(Kind::positionOnly, wider);
     auto cornered = move(Kind::cornered, wider, {.keepsSize = true});
+    settled.clear();
     play({reveal, positionOnly, cornered}, 0);
     EXPECT_EQ(script(reveal.window->id), (Strings{"write AXSize {500, 300}", "read AXSize",
                                                   "write AXPosition {600, 100}", "read AXPosition"}));
