@@ -31,6 +31,22 @@ struct TilerWorkspaces : TilerFixture {
         arrange(space, display, {{id}});
         tiler->windows.at(id)->target = CGRect{{}, size};
     }
+    // A read of the window made as its application hangs for 0.4 s holds up its queue.
+    void holdQueueInAHang(uint32_t id) {
+        desktop.hangFor(app, 0.4);
+        const std::shared_ptr<WindowHandle> handle = tiler->windows.at(id)->handle;
+        handle->queue.async([handle] { ax::frame(handle->element); });
+    }
+    // The positions written to the window once tiling stops 0.1 s on.
+    std::vector<AXCall> positionsAfterStop(uint32_t id) {
+        settle(0.1);
+        const double stopped = now();
+        tiler->stop();
+        settle();
+        std::vector<AXCall> positions = desktop.writes(id);
+        std::erase_if(positions, [&](const AXCall& call) { return call.time < stopped || !call.point(); });
+        return positions;
+    }
     static std::pair<int64_t, int64_t> restoredAndReturned() {
         TimeBack::Tally week = TimeBackLedger::shared().week();
         return {week[TimeBackAction::restored], week[TimeBackAction::displayReturned]};
@@ -300,18 +316,12 @@ TEST_F(TilerWorkspaces, AWindowLeftOutOfSightAsItsApplicationHidComesBackWhenTil
 TEST_F(TilerWorkspaces, TheRevealIsTheNextWriteOnTheQueueOfAWindowStillGlidingWhenTilingStops) {
     start();
     show(0, {{a}, {b}});
-    desktop.hangFor(app, 0.4);
-    const std::shared_ptr<WindowHandle> handle = tiler->windows.at(a)->handle;
-    handle->queue.async([handle] { ax::frame(handle->element); });
+    holdQueueInAHang(a);
     arrange(0, uuid(0), {{a, b}});
     tiler->relayout(true);
     const CGRect tile = tileOf(a);
-    settle(0.1);
-    const double stopped = now();
-    tiler->stop();
-    settle();
-    std::vector<AXCall> positions = desktop.writes(a);
-    std::erase_if(positions, [&](const AXCall& call) { return call.time < stopped || !call.point(); });
+    const double stopped = now() + 0.1;
+    std::vector<AXCall> positions = positionsAfterStop(a);
     ASSERT_EQ(positions.size(), 1u);
     EXPECT_EQ(positions[0].point(), tile.origin);
     EXPECT_NEAR(positions[0].time - stopped, 0.3, 1e-6);
@@ -324,16 +334,9 @@ TEST_F(TilerWorkspaces, AParkAgainNotBegunWhenTilingStopsLeavesTheRevealTheNextW
     start();
     show(1, {{c}});
     desktop.moveWindow(c, {300, 200, 600, 400});
-    desktop.hangFor(app, 0.4);
-    const std::shared_ptr<WindowHandle> handle = tiler->windows.at(c)->handle;
-    handle->queue.async([handle] { ax::frame(handle->element); });
+    holdQueueInAHang(c);
     tiler->reparkStrays(OnScreenList());
-    settle(0.1);
-    const double stopped = now();
-    tiler->stop();
-    settle();
-    std::vector<AXCall> positions = desktop.writes(c);
-    std::erase_if(positions, [&](const AXCall& call) { return call.time < stopped || !call.point(); });
+    std::vector<AXCall> positions = positionsAfterStop(c);
     ASSERT_EQ(positions.size(), 1u);
     EXPECT_EQ(positions[0].point(), frameOf(c).origin);
     EXPECT_FALSE(isParked(c));
