@@ -88,7 +88,7 @@ std::optional<PressedButton>& pressedButton() {
 // the desktop lets title-bar buttons take the mouse. A titled window shows all three; the
 // style mask decides which of them act.
 std::optional<NSWindowButton> titleBarButton(const NSWindow& window, CGPoint pointInWindow) {
-    if (!(window.styleMask() & NSWindowStyleMask::titled) || !desktop::Locked()->spec.titleBarButtons)
+    if (!(window.styleMask() & NSWindowStyleMask::titled) || !desktop::Locked()->behaviour.titleBarButtons)
         return std::nullopt;
     return windowButtons::at({pointInWindow.x, window.frame().height() - pointInWindow.y});
 }

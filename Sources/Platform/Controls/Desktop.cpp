@@ -42,10 +42,10 @@ std::string madeUUID(uint32_t id) {
 Desktop::Desktop() = default;
 Desktop::~Desktop() = default;
 
-void Desktop::configure(DesktopSpec spec) {
+void Desktop::configure(DesktopBehaviour behaviour) {
     {
         std::lock_guard lock(state_->mutex);
-        state_->spec = spec;
+        state_->behaviour = behaviour;
         state_->showRunningInDock();
     }
     flush();

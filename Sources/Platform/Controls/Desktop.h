@@ -125,7 +125,7 @@
 // that then shows no window opens its AppSpec::reopenWindow after its delay. A right or
 // Control press activates nothing, on the Dock or on a window (it opens a menu there).
 //
-// A user at the desktop (configure(DesktopSpec), all off until turned on; the sample
+// A user at the desktop (configure(DesktopBehaviour), all off until turned on; the sample
 // desktop turns each on, the sessions and most tests leave them off):
 //   titleBarButtons   a left press and release on a title-bar button (Views/WindowButton.h:
 //                     centres 14, 34 and 54 pt in, 14 pt down) of a window that shows it
@@ -209,9 +209,9 @@ public:
 
     desktop::State& state() { return *state_; }
 
-    // How far the desktop answers a user at it (DesktopSpec): title-bar buttons, the
+    // How far the desktop answers a user at it (DesktopBehaviour): title-bar buttons, the
     // standard keys, the running applications in the Dock. All off until turned on.
-    void configure(DesktopSpec spec);
+    void configure(DesktopBehaviour behaviour);
 
     // Displays, in screen-list order; the first added is the primary one.
     uint32_t addDisplay(DisplaySpec setup);

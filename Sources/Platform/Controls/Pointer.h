@@ -19,7 +19,7 @@
 // application active, or when the view accepts the first mouse. While a menu is open
 // the click goes to the menus instead. What a view does not handle goes up to its
 // superview. The title bar's buttons take the user's presses on the simulated desktop
-// (DesktopSpec::titleBarButtons), not these clicks.
+// (DesktopBehaviour::titleBarButtons), not these clicks.
 
 #include <memory>
 #include <vector>

@@ -16,7 +16,7 @@
 // Safari and Terminal have the menu item that opens a new window, with Command-N (File ›
 // "New Finder Window", File › "New Window", Shell › "New Window" › "New Window with
 // Profile – Basic"). The desktop answers a user as a Mac does (Desktop::configure, every
-// DesktopSpec choice on): title-bar buttons, the standard keys, the running applications
+// DesktopBehaviour choice on): title-bar buttons, the standard keys, the running applications
 // in the Dock.
 //
 // The same Mac after the system under test alone restarted: `running` reads the other

@@ -20,7 +20,7 @@ namespace corvalen {
 // How far the desktop answers a user at it beyond what its controls and the
 // Accessibility calls do: each is off unless the set-up turns it on (the sample desktop
 // does, for scripts/run; the sessions and most tests drive the desktop without them).
-struct DesktopSpec {
+struct DesktopBehaviour {
     // A left click on a window's close, minimize or zoom button acts as on a Mac: it
     // closes the window, minimizes it, or takes it full screen (and back) where it can
     // be resized.

@@ -169,7 +169,7 @@ struct Dock {
     int32_t pid = 0;
     std::string orientation = "bottom";
     std::vector<DockItemSpec> items = {};  // the kept ones
-    // Past the kept ones (DesktopSpec::dockShowsRunning): a separator, then an item per
+    // Past the kept ones (DesktopBehaviour::dockShowsRunning): a separator, then an item per
     // running application not kept, in the order launched; none while there is none.
     std::vector<DockItemSpec> running = {};
     uint64_t list = 0;                 // the list's element
@@ -345,7 +345,7 @@ struct State : std::enable_shared_from_this<State> {
     int screenNoticeRepeats = 1;
     double screenNoticeInterval = 0.1;
 
-    DesktopSpec spec = {};
+    DesktopBehaviour behaviour = {};
     Dock dock = {};
     bool overviewShowing = false;
     std::set<uint64_t> overviewUnlisted = {};  // window serials out of "AXWindows" meanwhile

@@ -93,7 +93,7 @@ namespace {
 // The running applications that the Dock shows past its kept items, after a separator.
 std::vector<DockItemSpec> runningItems(const State& s) {
     std::vector<DockItemSpec> shown;
-    if (!s.spec.dockShowsRunning) return shown;
+    if (!s.behaviour.dockShowsRunning) return shown;
     for (const auto& [pid, candidate] : s.apps) {
         const AppSpec& setup = candidate.setup;
         if (!candidate.running || setup.policy != NSApplicationActivationPolicy::regular || !setup.bundlePath)

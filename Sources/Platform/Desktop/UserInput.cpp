@@ -49,7 +49,7 @@ bool shows(const WindowButtons& buttons, NSWindowButton button) {
 // The title-bar button of the window under a point, where the window shows it and the
 // desktop lets its buttons take the mouse.
 std::optional<NSWindowButton> buttonAt(const State& s, const Window& window, CGPoint point) {
-    if (!s.spec.titleBarButtons || State::isDesktop(window)) return std::nullopt;
+    if (!s.behaviour.titleBarButtons || State::isDesktop(window)) return std::nullopt;
     const CGRect& frame = window.setup.frame;
     const auto button = windowButtons::at({point.x - frame.minX(), point.y - frame.minY()});
     return button && shows(window.setup.buttons, *button) ? button : std::nullopt;
@@ -156,7 +156,7 @@ const Child* menuItemWithKey(State& s, const std::vector<uint64_t>& parts, int32
 void answerStandardKey(State& s, const CGEvent& event) {
     constexpr uint64_t modifiers = NSEventModifierFlags::command | NSEventModifierFlags::shift |
                                    NSEventModifierFlags::option | NSEventModifierFlags::control;
-    if (!s.spec.standardKeys || (event.flags & modifiers) != NSEventModifierFlags::command) return;
+    if (!s.behaviour.standardKeys || (event.flags & modifiers) != NSEventModifierFlags::command) return;
     App* front = s.app(s.frontmost);
     if (!front || !front->running || front->setup.policy != NSApplicationActivationPolicy::regular) return;
     Window* focused = s.window(front->focusedWindow);
