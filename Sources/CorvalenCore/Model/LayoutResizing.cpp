@@ -20,6 +20,18 @@ constexpr double worthTrimming = 0.05;
 
 bool isUsableAmount(double amount) { return std::isfinite(amount) && amount != 0; }
 
+// Whether the share at `index` of `n` has a neighbour on the side `forward` names: an
+// edge pushed that way moves into it and the window grows; without one, the opposite
+// edge follows and the window shrinks.
+bool hasNeighbour(std::size_t index, std::size_t n, bool forward) {
+    return forward ? index + 1 < n : index >= 1;
+}
+
+bool isForward(Direction toward) { return toward == Direction::right || toward == Direction::down; }
+
+// A centred window grows right and up, and shrinks left and down.
+bool growsCentred(Direction toward) { return toward == Direction::right || toward == Direction::up; }
+
 // Moves the boundary between the share at `index` and its neighbour on one
 // side by `by` of the whole; the window with no neighbour on that side shrinks
 // toward the neighbour on the other side instead. No share ends below 0.12 of
@@ -31,7 +43,7 @@ bool push(std::vector<double>& shares, std::size_t index, double by, bool forwar
     if (!(total > 0) || !std::isfinite(total)) return false;
     // The share that gives room, and the one that takes it.
     std::size_t giver = index, taker = index;
-    if (forward ? index + 1 < n : index >= 1)
+    if (hasNeighbour(index, n, forward))
         giver = forward ? index + 1 : index - 1;
     else
         taker = forward ? index - 1 : index + 1;
@@ -143,13 +155,13 @@ bool visibly(Layout& layout, uint32_t window, double delta, double sense, CGRect
 double pushSense(const Layout& layout, uint32_t window, Direction toward) {
     auto at = layout.position(window);
     if (!at) return 0;
-    if (layout.showsCentered(window)) return toward == Direction::right || toward == Direction::up ? 1 : -1;
-    const bool forward = toward == Direction::right || toward == Direction::down;
-    const auto index = static_cast<std::size_t>(isHorizontal(toward) ? at->column : at->row);
-    const std::size_t count = isHorizontal(toward)
+    if (layout.showsCentered(window)) return growsCentred(toward) ? 1 : -1;
+    const bool horizontal = isHorizontal(toward);
+    const auto index = static_cast<std::size_t>(horizontal ? at->column : at->row);
+    const std::size_t count = horizontal
                                   ? layout.columns.size()
                                   : layout.columns[static_cast<std::size_t>(at->column)].windows.size();
-    return (forward ? index + 1 < count : index >= 1) ? 1 : -1;
+    return hasNeighbour(index, count, isForward(toward)) ? 1 : -1;
 }
 
 }  // namespace
@@ -246,19 +258,15 @@ bool Layout::resize(uint32_t window, Direction toward, double by, CGRect in, CGF
     auto at = position(window);
     if (!at || !isUsableAmount(by)) return false;
     const bool horizontal = isHorizontal(toward);
-    if (showsCentered(window)) {
-        const bool grows = toward == Direction::right || toward == Direction::up;
-        return resize(window, grows ? by : -by, horizontal, in, gap);
-    }
-    const bool forward = toward == Direction::right || toward == Direction::down;
+    if (showsCentered(window)) return resize(window, growsCentred(toward) ? by : -by, horizontal, in, gap);
     if (horizontal) {
         std::vector<double> shares = columnShares(*this);
-        if (!push(shares, static_cast<std::size_t>(at->column), by, forward)) return false;
+        if (!push(shares, static_cast<std::size_t>(at->column), by, isForward(toward))) return false;
         setColumnShares(*this, shares);
         return true;
     }
     return push(columns[static_cast<std::size_t>(at->column)].weights, static_cast<std::size_t>(at->row), by,
-                forward);
+                isForward(toward));
 }
 
 bool Layout::resize(uint32_t window, double by, CGRect in, CGFloat gap, const WindowLimits& limits,
