@@ -214,6 +214,30 @@ TEST(DeterministicDispatchDeathTest, PreconditionsFollowTheLaneRunning) {
                  "precondition failed: on com.example.worker, but running on main-thread");
 }
 
+// A queue dropped with work on it lives until that work has run, as on the platform: a
+// queue made meanwhile cannot take its place, and the work runs as its own queue's.
+TEST(DeterministicDispatch, AQueueLivesWhileWorkIsQueuedOnIt) {
+    DeterministicDispatch dispatch;
+    std::weak_ptr<DispatchTarget> dropped;
+    bool alive = false, onMain = true;
+    std::string label;
+    {
+        DispatchQueue temporary("temporary");
+        dropped = temporary.target();
+        temporary.async([&] {
+            alive = dropped.lock() != nullptr;
+            onMain = DispatchQueue::main().isCurrent();
+            label = DispatchQueue::currentLabel();
+        });
+    }
+    DispatchQueue later("later");
+    dispatch.runUntilIdle();
+    EXPECT_TRUE(alive);
+    EXPECT_FALSE(onMain);
+    EXPECT_EQ(label, "temporary");
+    EXPECT_TRUE(dropped.expired());
+}
+
 TEST(DeterministicDispatch, RunLoopTimersKeepTheirScheduleWithoutCatchingUp) {
     DeterministicDispatch dispatch;
     std::vector<double> ghostChecks;

@@ -13,15 +13,18 @@ constexpr int64_t never = std::numeric_limits<int64_t>::min();
 }  // namespace
 
 // Kept small, because lanes hold them in heaps that move them about; the work itself
-// stays put.
+// stays put. A queue lives while work is queued on it, as on the platform: the task
+// holds its target, so no queue made later can take the dropped one's address (and
+// with it pass for its lane) before that work has run.
 struct VirtualExecutor::Task {
     int64_t deadline;
     uint64_t sequence;
     std::unique_ptr<Work> work;
+    std::shared_ptr<DispatchTarget> target;
 };
 
 struct VirtualExecutor::Lane {
-    const DispatchTarget* target = nullptr;  // identity only
+    const DispatchTarget* target = nullptr;  // identity only: its tasks keep it alive
     std::string label;                       // the target's, which may go before the lane
     std::weak_ptr<DispatchTarget> loop;      // the run loop served on this lane
     int64_t freeAt = never;
@@ -177,7 +180,7 @@ void VirtualExecutor::submit(const std::shared_ptr<DispatchTarget>& target, Work
     auto lane = laneFor(target);
     int64_t at = std::max(deadline.value_or(never), currentTime());
     if (!work.repeating) ++oneShots;
-    Task task{at, sequence++, std::make_unique<Work>(std::move(work))};
+    Task task{at, sequence++, std::make_unique<Work>(std::move(work)), target};
     bool becomesHead = lane->tasks.empty() || laterTask(lane->tasks.front(), task);
     lane->tasks.push_back(std::move(task));
     std::push_heap(lane->tasks.begin(), lane->tasks.end(), laterTask);
