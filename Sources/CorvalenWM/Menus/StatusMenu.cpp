@@ -84,6 +84,8 @@ void StatusMenu::refresh() {
 
 void StatusMenu::menuNeedsUpdate(NSMenu& menu) {
     menu.removeAllItems();
+    focusAnswer_ = std::make_shared<FocusAnswer>();
+    focusAnswer_->arrived = !trusted || !tiler->enabled;
     if (trusted) {
         addTilingItems(menu);
         addTimeBack(menu);
@@ -99,6 +101,7 @@ void StatusMenu::menuNeedsUpdate(NSMenu& menu) {
     menu.addItem(settings);
     menu.addItem(NSMenuItem::separatorItem());
     menu.addItem(NSMenuItem::make("Quit Corvalen", "terminate:"));
+    if (!focusAnswer_->arrived) askForFocus();
 }
 
 void StatusMenu::addTilingItems(NSMenu& menu) {
@@ -144,24 +147,22 @@ void StatusMenu::addWorkspaceItems(NSMenu& menu) {
 
 void StatusMenu::addWindowItems(NSMenu& menu) {
     const bool enabled = tiler->enabled;
-    const bool focusOn = tiler->focusModeIsOn();
-    auto focus = closureItem(focusOn ? "End Focus" : "Focus on This Window", [](StatusMenu& self) {
+    focusItem_ = closureItem("", [](StatusMenu& self) {
         if (self.tiler->focusModeIsOn())
             self.tiler->exitSpotlight();
         else
             self.tiler->perform(KeyAction::spotlight());
     });
-    focus->isEnabled = enabled && (focusOn || tiler->focusedID());
-    menu.addItem(focus);
-
-    std::optional<bool> floats = tiler->focusedFloats();
-    auto floating =
-        closureItem(floats.value_or(false) ? "Tile This Window" : "Float This Window", [](StatusMenu& self) {
-            if (auto id = self.tiler->focusedID(); id && self.tiler->enabled) self.tiler->toggleFloating(*id);
+    menu.addItem(focusItem_);
+    floatItem_ = closureItem("", [answer = focusAnswer_](StatusMenu& self) {
+        self.afterAnswer(answer, [](StatusMenu& answered) {
+            const auto& shown = answered.tiler;
+            if (auto id = shown->focusedID(); id && shown->enabled) shown->toggleFloating(*id);
         });
-    floating->toolTip = floatTip;
-    floating->isEnabled = enabled && floats.has_value();
-    menu.addItem(floating);
+    });
+    floatItem_->toolTip = floatTip;
+    menu.addItem(floatItem_);
+    describeWindowItems();
 
     auto tidy = closureItem("Tidy This Workspace", [](StatusMenu& self) { self.tiler->normalize(); });
     tidy->isEnabled = enabled;
@@ -169,6 +170,35 @@ void StatusMenu::addWindowItems(NSMenu& menu) {
     auto retile = closureItem("Re-tile All Windows", [](StatusMenu& self) { self.tiler->retile(); });
     retile->isEnabled = enabled;
     menu.addItem(retile);
+}
+
+void StatusMenu::describeWindowItems() {
+    const bool enabled = tiler->enabled;
+    const bool focusOn = tiler->focusModeIsOn();
+    focusItem_->title = focusOn ? "End Focus" : "Focus on This Window";
+    focusItem_->isEnabled = enabled && (focusOn || tiler->focusedID());
+    std::optional<bool> floats = tiler->focusedFloats();
+    floatItem_->title = floats.value_or(false) ? "Tile This Window" : "Float This Window";
+    floatItem_->isEnabled = enabled && floats.has_value();
+}
+
+// The tiler's focus may be another application's window that told of focus since the
+// front one did: the window rows act on the window the front application names.
+void StatusMenu::askForFocus() {
+    tiler->askFrontForFocus([weak = weak_from_this(), answer = focusAnswer_](Tiler&) {
+        answer->arrived = true;
+        // Rows of a menu built again since keep to the answer of their own opening.
+        if (auto menu = weak.lock(); menu && menu->focusAnswer_ == answer) menu->describeWindowItems();
+        for (auto& body : std::exchange(answer->waiting, {})) body();
+    });
+}
+
+void StatusMenu::afterAnswer(const std::shared_ptr<FocusAnswer>& answer,
+                             std::function<void(StatusMenu&)> body) {
+    if (answer->arrived) return body(*this);
+    answer->waiting.push_back([weak = weak_from_this(), body = std::move(body)] {
+        if (auto menu = weak.lock()) body(*menu);
+    });
 }
 
 void StatusMenu::addAccessItems(NSMenu& menu) {

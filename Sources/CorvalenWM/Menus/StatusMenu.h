@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CorvalenCore/Command.h"
 #include "CorvalenCore/TimeBack.h"
@@ -64,6 +65,8 @@ private:
     void addTilingItems(NSMenu& menu);
     void addWorkspaceItems(NSMenu& menu);
     void addWindowItems(NSMenu& menu);
+    // The focus and float rows' titles and flags for the focus of the moment.
+    void describeWindowItems();
     void addAccessItems(NSMenu& menu);
     void addTimeBack(NSMenu& menu);
     std::shared_ptr<NSMenu> settingsMenu();
@@ -75,7 +78,20 @@ private:
     std::shared_ptr<NSMenuItem> closureItem(std::string title, std::function<void(StatusMenu&)> body);
     std::shared_ptr<NSMenuItem> calling(std::string title, std::function<void()> StatusMenu::*callback);
 
+    // Which window the front application says has focus, asked as the menu opens: the
+    // window rows name and act on that window once the answer is in, and a choice made
+    // before it waits for it.
+    struct FocusAnswer {
+        bool arrived = false;
+        std::vector<std::function<void()>> waiting;
+    };
+    void askForFocus();
+    // Runs `body` with the menu once `answer` is in: at once, or as it arrives.
+    void afterAnswer(const std::shared_ptr<FocusAnswer>& answer, std::function<void(StatusMenu&)> body);
+
     std::shared_ptr<NSMenu> menu_;
+    std::shared_ptr<FocusAnswer> focusAnswer_;
+    std::shared_ptr<NSMenuItem> focusItem_, floatItem_;
 };
 
 }  // namespace corvalen

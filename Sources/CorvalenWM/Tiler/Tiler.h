@@ -204,6 +204,11 @@ public:
     // TilerFrontDoor.cpp: the key command front door --------------------------------------
 
     void perform(const KeyAction& action);
+    // Asks the frontmost application which window has focus, makes that window (or none)
+    // `focusedID` and then calls `then` on the main queue, unless the tiler is gone by
+    // then. With no frontmost application the tiler tracks, `then` runs at once and
+    // `focusedID` stays as it was. Main queue.
+    void askFrontForFocus(std::function<void(Tiler&)> then);
 
     // TilerWorkspaces.cpp: Workspaces and settings ----------------------------------------
 

@@ -24,16 +24,22 @@ void Tiler::perform(const KeyAction& action) {
         run(action);
         return;
     }
+    askFrontForFocus([action](Tiler& tiler) { tiler.run(action); });
+}
+
+void Tiler::askFrontForFocus(std::function<void(Tiler&)> then) {
+    dispatchPrecondition(DispatchPredicate::onQueue(DispatchQueue::main()));
     auto frontmost = NSWorkspace::shared().frontmostApplication();
     auto tracked = frontmost ? apps.find(frontmost->processIdentifier()) : apps.end();
     if (tracked == apps.end()) {
-        run(action);
+        then(*this);
         return;
     }
-    // Commands act on the window the application reports, which may have changed
-    // since the tiler last heard of focus; the same question measures its latency.
+    // The application's own answer may be newer than the focus the tiler last heard of
+    // (another application's window may have told of focus since); the same question
+    // measures its latency.
     std::shared_ptr<AppHandle> app = tracked->second;
-    app->queue.async([weak = weak_from_this(), app, front = *frontmost, action] {
+    app->queue.async([weak = weak_from_this(), app, front = *frontmost, then = std::move(then)]() mutable {
         double start = CACurrentMediaTime();
         std::optional<uint32_t> resolved;
         if (auto focused = ax::element(app->element, "AXFocusedWindow")) {
@@ -42,14 +48,14 @@ void Tiler::perform(const KeyAction& action) {
                 resolved = number;
         }
         app->recordLatency((CACurrentMediaTime() - start) * 0.5);
-        DispatchQueue::main().async([weak, front, action, resolved] {
+        DispatchQueue::main().async([weak, front, resolved, then = std::move(then)] {
             auto tiler = weak.lock();
             if (!tiler) return;
             tilerLog().debug("resolve %{public}s: %{public}s, CorvalenWM had %{public}s",
                              front.bundleIdentifier().value_or("?"), describe(resolved),
                              describe(tiler->focusedID()));
             tiler->setFocusedID(resolved);
-            tiler->run(action);
+            then(*tiler);
         });
     });
 }

@@ -111,6 +111,48 @@ TEST_F(StatusMenuTest, PausedTilingShowsInTheGlyphAndDisablesTheCommands) {
     EXPECT_EQ(button().title, " 1");
 }
 
+// A window of an application behind told of focus after the front one's: the window rows
+// name and act on the window the front application has focused, once it has said so,
+// refreshed in the open menu; a choice made before the answer waits for it.
+TEST_F(StatusMenuTest, TheWindowRowsActOnTheWindowTheFrontApplicationHasFocused) {
+    int32_t mail = launch("com.apple.mail", "Mail"), preview = launch("com.apple.Preview", "Preview");
+    int32_t notes = launch("com.apple.Notes", "Notes");
+    uint32_t message = open(mail, {100, 100, 700, 500}), picture = open(preview, {200, 200, 600, 400});
+    uint32_t sketch = open(preview, {300, 300, 600, 400});
+    launchApp();
+    desktop.activate(mail);
+    desktop.focus(message);
+    settle();
+    auto tellOfFocusBehind = [&] {
+        desktop.focus(sketch);
+        desktop.focus(picture);
+        settle();
+        ASSERT_EQ(tiler->focusedID(), picture);
+    };
+    tellOfFocusBehind();
+    ASSERT_TRUE(MenuBar::choose("Float This Window"));
+    settle();
+    EXPECT_EQ(tiler->focusedID(), message);
+    EXPECT_FALSE(tiler->place(message).has_value());
+    EXPECT_TRUE(tiler->place(picture).has_value());
+
+    tellOfFocusBehind();
+    auto floating = MenuBar::open()[8];
+    EXPECT_EQ(floating->title, "Float This Window");
+    settle();
+    EXPECT_EQ(floating->title, "Tile This Window");
+    EXPECT_EQ(MenuBar::openMenus().size(), 1u);
+    MenuBar::close();
+
+    // A front application with no window: no window is focused, and none floats.
+    desktop.activate(notes);
+    tellOfFocusBehind();
+    ASSERT_TRUE(MenuBar::choose("Float This Window"));
+    settle();
+    EXPECT_EQ(tiler->focusedID(), std::nullopt);
+    EXPECT_TRUE(tiler->place(picture).has_value());
+}
+
 // Before Accessibility access: only the access rows, which open the system's settings.
 TEST_F(StatusMenuTest, WithoutAccessItOffersToAskForIt) {
     desktop.setTrusted(false);
