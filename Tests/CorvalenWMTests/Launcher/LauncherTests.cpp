@@ -160,7 +160,8 @@ TEST_F(SummonTest, ThePanelOpensUnderThePointerAndAnswersTheKeys) {
 // windows follow the applications the query names; the web row comes when no
 // application matches, first for an address no window names.
 TEST_F(SummonTest, RanksApplicationsAndWindowsAndAddsTheWebRow) {
-    for (const char* name : {"Maps", "Mail", "Node.js"}) install(name, std::string("com.example.") + name);
+    for (const char* name : {"Mars", "Maps", "Mail", "Node.js"})
+        install(name, std::string("com.example.") + name);
     store(Launcher::usesKey, CFTypeRef::Dictionary{{"/Applications/Mail.app", 100},
                                                    {"/Applications/Maps.app", 40},
                                                    {"/Applications/Gone.app", 3}});
@@ -175,7 +176,9 @@ TEST_F(SummonTest, RanksApplicationsAndWindowsAndAddsTheWebRow) {
     summon();
     EXPECT_EQ(titles(), (Strings{"Mail", "Maps"}));  // used applications only, most used first
     type("ma");
-    EXPECT_EQ(titles(), (Strings{"Maps", "Mail"}));  // both 9996: the catalogue's order decides
+    // Maps and Mail both 9996, the catalogue's order deciding; Mars matches as well, comes
+    // first in the catalogue, but was never opened: 8996.
+    EXPECT_EQ(titles(), (Strings{"Maps", "Mail", "Mars"}));
     summon("report");
     EXPECT_EQ(launcher->results.size(), 9u);  // eight windows and the web row
     EXPECT_EQ(Launcher::describe(launcher->results.back()).title, "Search the web for \u201Creport\u201D");

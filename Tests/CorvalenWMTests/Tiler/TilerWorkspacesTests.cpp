@@ -31,21 +31,40 @@ struct TilerWorkspaces : TilerFixture {
         arrange(space, display, {{id}});
         tiler->windows.at(id)->target = CGRect{{}, size};
     }
-    // A read of the window made as its application hangs for 0.4 s holds up its queue.
+    // A read of the window made as its application hangs for 0.4 s holds up its queue,
+    // whether or not the tiler has taken the window in yet.
     void holdQueueInAHang(uint32_t id) {
         desktop.hangFor(app, 0.4);
-        const std::shared_ptr<WindowHandle> handle = tiler->windows.at(id)->handle;
-        handle->queue.async([handle] { ax::frame(handle->element); });
+        WindowHandle::queueFor(id).async([element = *desktop.windowElement(id)] { ax::frame(element); });
     }
-    // The positions written to the window once tiling stops 0.1 s on.
-    std::vector<AXCall> positionsAfterStop(uint32_t id) {
-        settle(0.1);
-        const double stopped = now();
+    // As a pause ends tiling; the endings' tests end it by either road.
+    virtual void endTiling() {
         tiler->stop();
         settle();
+    }
+    // Tiling ends 0.1 s on; when it ended.
+    double endTilingSoon() {
+        settle(0.1);
+        const double ended = now();
+        endTiling();
+        return ended;
+    }
+    std::vector<AXCall> positionsSince(uint32_t id, double since) const {
         std::vector<AXCall> positions = desktop.writes(id);
-        std::erase_if(positions, [&](const AXCall& call) { return call.time < stopped || !call.point(); });
+        std::erase_if(positions, [&](const AXCall& call) { return call.time < since || !call.point(); });
         return positions;
+    }
+    // The positions written to the window once tiling stops 0.1 s on.
+    std::vector<AXCall> positionsAfterStop(uint32_t id) { return positionsSince(id, endTilingSoon()); }
+    // The reading of a window just opened, before its application's observer tells of it.
+    WindowInfo unread(uint32_t id) const {
+        return {.id = id,
+                .element = *desktop.windowElement(id),
+                .frame = frameOf(id),
+                .tileable = true,
+                .standard = true,
+                .windowLike = true,
+                .resizable = true};
     }
     static std::pair<int64_t, int64_t> restoredAndReturned() {
         TimeBack::Tally week = TimeBackLedger::shared().week();
@@ -115,7 +134,7 @@ TEST_F(TilerWorkspaces, FewerWorkspacesFoldIntoTheLastOneAndLoseNoWindow) {
 enum class Ending { quit, pause };
 
 struct TilerEndings : TilerWorkspaces, ::testing::WithParamInterface<Ending> {
-    void endTiling() {
+    void endTiling() override {
         if (GetParam() == Ending::pause) {
             tiler->stop();
         } else {
@@ -190,6 +209,31 @@ TEST_P(TilerEndings, WindowsHiddenWhileFloatingComeBackWhereTheyFloated) {
         EXPECT_EQ(managed == nullptr, GetParam() == Ending::pause) << id;  // a pause forgets it
         EXPECT_FALSE(managed && managed->hidden) << id;
     }
+}
+
+// Work queued behind a hang when tiling ends writes nothing: a new window's first placing,
+// a new window's placing again at the size it took, a move of a live drag. The reveal, when it moves
+// the window at all, is the next write.
+TEST_P(TilerEndings, WorkQueuedBehindAHangWritesNothingOnceTilingEnds) {
+    start();
+    const std::shared_ptr<AppHandle> editor = tiler->apps.at(app);
+    const uint32_t arriving = open(app, {300, 200, 600, 400}), refitted = open(app, {400, 200, 600, 400});
+    const CGRect asked = *tiler->plannedFrame(unread(refitted), editor), tile = tileOf(a);
+    for (uint32_t id : {arriving, refitted, a}) holdQueueInAHang(id);
+    tiler->prePlace(unread(arriving), editor, false);
+    tiler->fittedOnArrival(unread(refitted), editor, asked,
+                           {asked.midX() - 300, asked.midY() - 300, 600, 600});
+    tiler->moveLive(a, {0, 25, 700, 400});
+    const double ended = endTilingSoon();
+    auto written = [&](uint32_t id) {
+        Strings points;
+        for (const AXCall& call : positionsSince(id, ended))
+            points.push_back(NSStringFromPoint(*call.point()));
+        return points;
+    };
+    EXPECT_EQ(written(arriving), Strings{});
+    EXPECT_EQ(written(refitted), Strings{});
+    EXPECT_EQ(written(a), Strings{NSStringFromPoint(tile.origin)});
 }
 
 // A parked window larger than the room its tile leaves comes back inside the visible area,

@@ -248,12 +248,12 @@ TEST_F(TilerUpkeep, UnhidingTilesOnTheFocusedActiveDisplayWithItsColumns) {
     addDisplay({1700, 0, 700, 900});
     uint32_t a = open(editor, {}), b = open(editor, {}), c = open(viewer, {1800, 30, 400, 300});
     uint32_t wide = open(editor, {}), slim = open(viewer, {}), later = open(viewer, {});
-    uint32_t floating = open(viewer, {1750, 100, 300, 300});
+    uint32_t last = open(viewer, {}), floating = open(viewer, {1750, 100, 300, 300});
     tiler->userFloating.insert(floating);
     start();
     arrange(0, uuid(1), {{c}});
     show(0, {{a}, {b}});
-    for (uint32_t id : {wide, slim, later}) stash(id);
+    for (uint32_t id : {wide, slim, later, last}) stash(id);
     tiler->activate(b);
     tiler->unhide(wide);
     tiler->activate(c);
@@ -267,6 +267,9 @@ TEST_F(TilerUpkeep, UnhidingTilesOnTheFocusedActiveDisplayWithItsColumns) {
     settle();
     EXPECT_EQ(tiler->place(later), (Placement{0, uuid()}));
     EXPECT_TRUE(!isParked(later) && tiler->focusedID() == later);
+    tiler->activate(floating);  // in no layout: the window joins the layout's last one
+    tiler->unhide(last);
+    EXPECT_EQ(tiler->layoutAt(0, uuid())->columns.at(1).windows, (std::vector{b, wide, last}));
 }
 
 TEST_F(TilerUpkeep, FocusOnAnotherWorkspaceFollowsTheDockOrStaysHere) {
