@@ -639,6 +639,15 @@ TEST(Sessions, AWindowLeftParkedByAQuitInASlowSpellComesBackAtTheNextQuit) {
     EXPECT_TRUE(passes(941108901, 143));
 }
 
+// A window stood with a 210 pt strip on the second display, plugged in again moments before,
+// and the rest off every display, when tiling paused; the display then moved to the other side
+// of the main one. The simulated desktop carried along only windows whose centre lay on the
+// display and left this one behind, off every display: a window is on the display that holds
+// the largest part of it, and goes along with that display.
+TEST(Sessions, AWindowMostlyOffEveryDisplayGoesAlongWithTheDisplayThatHoldsTheRest) {
+    EXPECT_TRUE(passes(3610012932, 173));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
