@@ -20,6 +20,8 @@
 #include "CorvalenCore/Placeholder.h"
 #include "CorvalenWM/Animator.h"
 #include "CorvalenWM/AppDelegate.h"
+#include "CorvalenWM/HotkeyTap.h"
+#include "CorvalenWM/Onboarding.h"
 #include "CorvalenWM/TimeBackLedger.h"
 #include "Platform/AppKit/RunningApplications.h"
 #include "Platform/Clock.h"
@@ -800,10 +802,18 @@ private:
     // focused (not one the front application named instead as the command resolved it), and
     // not one that shared its moment with a window the tiler took in or let go: no key command
     // does either, so what the command did could not be told from what the window did.
-    // `expected`, when given, is the command the key stands for: a key that ran another is
-    // a finding whatever that command did.
-    void pressJudged(uint16_t code, uint64_t flags, std::optional<std::string> expected = std::nullopt) {
-        if (!settledForCommand()) return press(code, flags);
+    // `expected`, when given, is the command the key stands for: a key that ran another, or
+    // none, is a finding whatever that command did; but none is what the rules run for a key
+    // the guide's practice desk or the shortcut editor takes, and for one that `mayRunNone`
+    // (a plain arrow while resize mode has not taken hold). True when the key ran one command
+    // alone, on the window the tiler had focused.
+    bool pressJudged(uint16_t code, uint64_t flags, std::optional<std::string> expected = std::nullopt,
+                     bool mayRunNone = false) {
+        if (!settledForCommand()) {
+            press(code, flags);
+            return false;
+        }
+        const bool takenFromTheTiler = keysTakenFromTheTiler();
         const CommandState before = CommandState::of(tiler());
         const std::set<uint32_t> known = knownWindows(), tiled = tiledWindows();
         const std::size_t earlier = linesNow().size();
@@ -818,14 +828,61 @@ private:
             if (line.starts_with("resolve ") &&
                 line.find(fmt::format(": {}, ", before.focused ? std::to_string(*before.focused) : "nil")) ==
                     std::string::npos)
-                return;
+                return false;
         }
-        if (handled.size() != 1) return;
-        if (expected && handled.front() != *expected)
-            fail(fmt::format("the key for {} ran {}", *expected, handled.front()));
-        if (knownWindows() != known || !std::ranges::includes(tiled, tiledWindows())) return;
-        if (auto wrong = judgeCommand(handled.front(), before, CommandState::of(tiler())))
-            fail("the key command " + *wrong);
+        if (expected && handled.empty() && !mayRunNone && !takenFromTheTiler)
+            fail(fmt::format("the key for {} ran no command", *expected));
+        // A key that ends resize mode runs the mode's end beside its own command.
+        if (expected && !handled.empty() && std::ranges::find(handled, *expected) == handled.end())
+            fail(fmt::format("the key for {} ran {}", *expected, fmt::join(handled, " and ")));
+        if (handled.size() != 1) return false;
+        if (knownWindows() == known && std::ranges::includes(tiled, tiledWindows()))
+            if (auto wrong = judgeCommand(handled.front(), before, CommandState::of(tiler())))
+                fail("the key command " + *wrong);
+        return true;
+    }
+    // While the guide's practice step is the key window its desk takes every key command, and
+    // while the shortcut editor records, it takes the next key: neither reaches the tiler.
+    bool keysTakenFromTheTiler() {
+        return delegate->onboarding().capturesWindowActions() ||
+               delegate->tap().state.withLock(
+                   [](const HotkeyTap::State& state) { return bool(state.learner); });
+    }
+    // Resize mode's key turns the mode on, or off when pressed again within the mode's time:
+    // either way it runs one of the two. True when the mode took hold, so that the arrows
+    // pressed next push the edges of the focused window: turned on for a window tiled in the
+    // Workspace shown, on a display tiled. For any other window the arrows go back to the
+    // applications.
+    bool pressResizeKey() {
+        if (!settledForCommand()) {
+            press(15, leftCommand | shift);
+            platform.dispatch.advance(0);
+            return false;
+        }
+        const bool takenFromTheTiler = keysTakenFromTheTiler();
+        const std::size_t earlier = linesNow().size();
+        press(15, leftCommand | shift);
+        platform.dispatch.advance(0);
+        std::vector<std::string> lines = linesNow();
+        auto ran = [&](std::string_view command) {
+            return std::any_of(lines.begin() + static_cast<long>(earlier), lines.end(),
+                               [&](const std::string& line) {
+                                   return line.starts_with(fmt::format("{} handled in ", command));
+                               });
+        };
+        const bool on = ran("resizeMode(true)");
+        if (!on && !ran("resizeMode(false)") && !takenFromTheTiler)
+            fail("the key for resize mode ran no command");
+        return on && resizable(CommandState::of(tiler()));
+    }
+    static bool resizable(const CommandState& state) {
+        if (!state.focused || state.space < 0 || state.space >= static_cast<int>(state.spaces.size()))
+            return false;
+        const auto& layouts = state.spaces[static_cast<std::size_t>(state.space)];
+        return std::ranges::any_of(state.active, [&](const Display& display) {
+            auto layout = layouts.find(display.uuid);
+            return layout != layouts.end() && layout->second.contains(*state.focused);
+        });
     }
     std::set<uint32_t> knownWindows() {
         std::set<uint32_t> ids;
@@ -891,19 +948,27 @@ private:
                     pressJudged(e.b % 2 ? 24 : 27, leftCommand | shift);
                 }
                 break;
-            case 4:
-                // Resize mode, a few arrows, and sometimes Escape.
-                press(15, leftCommand | shift);
-                if (nineWorkspaces()) platform.dispatch.advance(0);
+            case 4: {
+                // Resize mode, a few arrows, and sometimes Escape. The arrows push edges while
+                // each of them, since the mode took hold, ran its push on the focused window.
+                bool engaged = false;
+                if (nineWorkspaces())
+                    engaged = pressResizeKey();
+                else
+                    press(15, leftCommand | shift);
                 for (uint32_t i = 0; i < e.c % 4; ++i) {
                     const uint32_t arrow = (e.b + i) % 4;
                     if (nineWorkspaces())
-                        pressJudged(arrows[arrow], 0, fmt::format("resizeAlong({})", arrowDirections[arrow]));
+                        engaged =
+                            pressJudged(arrows[arrow], 0,
+                                        fmt::format("resizeAlong({})", arrowDirections[arrow]), !engaged) &&
+                            engaged;
                     else
                         press(arrows[arrow], 0);
                 }
                 if (e.c % 2) press(53, 0);
                 break;
+            }
             case 5:
                 pressJudged(e.b % 3 == 0 ? 29 : 3, leftCommand | shift);
                 if (allGestures() && e.c % 3 == 0) pickFromShelf(e.c / 3);
@@ -917,7 +982,10 @@ private:
                     press(workspaceKey(space), leftCommand);
                 break;
             default:
-                pressJudged(workspaceKey(space), leftCommand | shift, fmt::format("sendToSpace({})", space));
+                // The key of a Workspace past the count (replays of fewer Workspaces press the
+                // first four's) is no command: it goes on to the front application.
+                pressJudged(workspaceKey(space), leftCommand | shift, fmt::format("sendToSpace({})", space),
+                            space >= tiler().spaceCount);
                 break;
         }
         desktop.flagsChanged(0);
@@ -1297,9 +1365,7 @@ private:
             // Later than now while it still hangs.
             const double answeredAgain = std::max(app->second.hungUntil, app->second.lastTrouble);
             const bool inFlight = now() - answeredAgain < callInFlight && heldAtStop.contains(id);
-            if (answeredAgain > now() || app->second.latency >= slowForQuit || inFlight ||
-                revealedUnanswered.contains(id))
-                continue;
+            if (answeredAgain > now() || app->second.latency >= slowForQuit || inFlight || revealedUnanswered.contains(id)) continue;
             // A full-screen window shows on a Space of its own at its display's frame: what
             // counts is the frame it gets back when it leaves full screen.
             if (auto back = desktop.frameAfterFullScreen(id); back && !outOfSight(*back)) continue;
