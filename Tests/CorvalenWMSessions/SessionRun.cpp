@@ -79,9 +79,6 @@ constexpr double readsWait = 90.0;
 // How far the main queue may fall behind: the longest wait the tiler allows itself
 // there (Summon's titles), with room for the work of one event.
 constexpr double mainQueueLag = 0.3;
-// An application slower than this may leave windows out of sight when the quit's wait
-// for them ends.
-constexpr double slowForQuit = 0.2;
 // A call to an application that hangs waits until it answers again or for the call's
 // timeout, 0.5 s, whichever comes first, and a slow one takes its time over each: the
 // reveal's writes of a window the tiler held may still wait behind a call in flight when
@@ -254,10 +251,10 @@ private:
     bool overviewShown = false;
     bool awayOnOtherSpace = false;
     bool paused = false;
-    // Windows of applications that did not answer, or answered slowly, when tiling was
-    // paused: the reveal's moves of them waited for them and landed on the displays of
-    // that later moment, and no tiler brings such a window back before it has read it, in
-    // that run or a later one (one on a Space not shown is read by none).
+    // Windows of applications that did not answer when tiling was paused: the reveal's
+    // moves of them waited for them and landed on the displays of that later moment, and no
+    // tiler brings such a window back before it has read it, in that run or a later one
+    // (one on a Space not shown is read by none).
     std::set<uint32_t> revealedUnanswered;
     // Windows that went full screen while parked and left it for that parked frame: the
     // frame, whether they came back while tiling was paused, and when.
@@ -407,14 +404,14 @@ private:
         desktop.postDistributedNotification(AppDelegate::commandChannel, text);
         advance(0.05);
         if (text == "pause") {
-            // Windows of applications hung or slow as tiling paused are judged at this pause as
-            // any window is, the reveal waiting only for the calls ahead of it; after it, they
-            // are left to a tiler that reads them.
+            // Windows of applications hung as tiling paused are judged at this pause as any
+            // window is, the reveal waiting only for the calls ahead of it; after it, they are
+            // left to a tiler that reads them. A slow application is no excuse: the reveal's
+            // writes of its windows land within the wait.
             std::set<uint32_t> unanswered;
             if (!paused)
                 for (const auto& [id, note] : opened)
-                    if (auto app = running.find(note.pid);
-                        app != running.end() && (app->second.hungUntil || app->second.latency >= slowForQuit))
+                    if (auto app = running.find(note.pid); app != running.end() && app->second.hungUntil)
                         unanswered.insert(id);
             paused = true;
             advance(1.5);
@@ -1355,9 +1352,11 @@ private:
         heldAtStop = knownWindows();
     }
     // What the tiler parked and left out of sight, for the checks after pausing and
-    // quitting: nothing, but for applications too slow or still hung to be brought back,
-    // or answering again only as the wait for the reveal ended, a call still in flight
-    // ahead of the reveal's writes of a window the tiler held.
+    // quitting: nothing, but for applications still hung when the wait for the reveal
+    // ended, or answering again (or at their usual pace again) only as it ended, a call
+    // still in flight ahead of the reveal's writes of a window the tiler held. An application
+    // that is merely slow, up to 0.3 s a call, is no excuse: the writes the reveal queues
+    // behind its calls in flight land within the wait.
     std::string leftOutOfSight() {
         for (const auto& [id, note] : opened) {
             auto app = running.find(note.pid);
@@ -1365,7 +1364,7 @@ private:
             // Later than now while it still hangs.
             const double answeredAgain = std::max(app->second.hungUntil, app->second.lastTrouble);
             const bool inFlight = now() - answeredAgain < callInFlight && heldAtStop.contains(id);
-            if (answeredAgain > now() || app->second.latency >= slowForQuit || inFlight || revealedUnanswered.contains(id)) continue;
+            if (answeredAgain > now() || inFlight || revealedUnanswered.contains(id)) continue;
             // A full-screen window shows on a Space of its own at its display's frame: what
             // counts is the frame it gets back when it leaves full screen.
             if (auto back = desktop.frameAfterFullScreen(id); back && !outOfSight(*back)) continue;
