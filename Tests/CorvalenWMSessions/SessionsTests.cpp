@@ -648,6 +648,14 @@ TEST(Sessions, AWindowMostlyOffEveryDisplayGoesAlongWithTheDisplayThatHoldsTheRe
     EXPECT_TRUE(passes(3610012932, 173));
 }
 
+// Latecomer's window, placed in a tile of a new size, was centred for the size it read back
+// before it applied the new one; Latecomer stopped answering before the retry, whose writes
+// timed out, and the last read found the window with its size beside its tile: the tiler took
+// that for where the placing ended and left it there.
+TEST(Sessions, AWindowLeftBesideItsTileByAPlacingItsApplicationStoppedAnsweringGoesBack) {
+    EXPECT_TRUE(passes(3622001879, 190));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
