@@ -988,6 +988,9 @@ private:
         desktop.flagsChanged(0);
     }
     void changeDisplays(const Event& e) {
+        std::map<uint32_t, CGRect> before;
+        for (const auto& [id, back] : backParked)
+            if (desktop.window(id)) before[id] = desktop.frame(id);
         if (e.a % 3 == 0 && second) {
             // Moved to either side, sometimes at another resolution.
             CGSize size = allGestures() && e.c % 3 == 0 ? CGSize{2560, 1440} : CGSize{1920, 1080};
@@ -1001,6 +1004,12 @@ private:
             plugSecond();
         }
         arrangements.emplace_back(now(), attachedFrames());
+        // A window back from full screen where it was parked that the system carries along with
+        // its display, still out of sight, is no nearer a tiler's reach than before.
+        for (auto& [id, back] : backParked)
+            if (auto was = before.find(id); was != before.end() && back.frame == was->second &&
+                                            desktop.frame(id) != was->second && outOfSight(desktop.frame(id)))
+                back.frame = desktop.frame(id);
     }
     // A click on an application's item in the Dock, if it has one there.
     bool clickDock(uint32_t r, MouseButton button) {

@@ -656,6 +656,14 @@ TEST(Sessions, AWindowLeftBesideItsTileByAPlacingItsApplicationStoppedAnsweringG
     EXPECT_TRUE(passes(3622001879, 190));
 }
 
+// A parked window went full screen on the second display, which held a point of it, and left
+// full screen for its parked frame while tiling was paused; its application hid, and no tiler
+// saw it again. The second display then moved to the other side, carrying the window along,
+// still out of sight: it was judged by the frame it had before, as one a tiler had left there.
+TEST(Sessions, AWindowBackFromFullScreenWhereItWasParkedStaysTheSystemsWhenItsDisplayCarriesIt) {
+    EXPECT_TRUE(passes(3624002310, 195));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
