@@ -872,6 +872,8 @@ private:
             fail("the key for resize mode ran no command");
         return on && resizable(CommandState::of(tiler()));
     }
+    // What resize mode takes hold of: the focused window, tiled in the Workspace shown on an
+    // active display.
     static bool resizable(const CommandState& state) {
         if (!state.focused || state.space < 0 || state.space >= static_cast<int>(state.spaces.size()))
             return false;
