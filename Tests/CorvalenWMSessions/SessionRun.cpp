@@ -20,6 +20,8 @@
 #include "CorvalenCore/Placeholder.h"
 #include "CorvalenWM/Animator.h"
 #include "CorvalenWM/AppDelegate.h"
+#include "CorvalenWM/HotkeyTap.h"
+#include "CorvalenWM/Onboarding.h"
 #include "CorvalenWM/TimeBackLedger.h"
 #include "Platform/AppKit/RunningApplications.h"
 #include "Platform/Clock.h"
@@ -77,9 +79,6 @@ constexpr double readsWait = 90.0;
 // How far the main queue may fall behind: the longest wait the tiler allows itself
 // there (Summon's titles), with room for the work of one event.
 constexpr double mainQueueLag = 0.3;
-// An application slower than this may leave windows out of sight when the quit's wait
-// for them ends.
-constexpr double slowForQuit = 0.2;
 // A call to an application that hangs waits until it answers again or for the call's
 // timeout, 0.5 s, whichever comes first, and a slow one takes its time over each: the
 // reveal's writes of a window the tiler held may still wait behind a call in flight when
@@ -252,10 +251,10 @@ private:
     bool overviewShown = false;
     bool awayOnOtherSpace = false;
     bool paused = false;
-    // Windows of applications that did not answer, or answered slowly, when tiling was
-    // paused: the reveal's moves of them waited for them and landed on the displays of
-    // that later moment, and no tiler brings such a window back before it has read it, in
-    // that run or a later one (one on a Space not shown is read by none).
+    // Windows of applications that did not answer when tiling was paused: the reveal's
+    // moves of them waited for them and landed on the displays of that later moment, and no
+    // tiler brings such a window back before it has read it, in that run or a later one
+    // (one on a Space not shown is read by none).
     std::set<uint32_t> revealedUnanswered;
     // Windows that went full screen while parked and left it for that parked frame: the
     // frame, whether they came back while tiling was paused, and when.
@@ -405,14 +404,14 @@ private:
         desktop.postDistributedNotification(AppDelegate::commandChannel, text);
         advance(0.05);
         if (text == "pause") {
-            // Windows of applications hung or slow as tiling paused are judged at this pause as
-            // any window is, the reveal waiting only for the calls ahead of it; after it, they
-            // are left to a tiler that reads them.
+            // Windows of applications hung as tiling paused are judged at this pause as any
+            // window is, the reveal waiting only for the calls ahead of it; after it, they are
+            // left to a tiler that reads them. A slow application is no excuse: the reveal's
+            // writes of its windows land within the wait.
             std::set<uint32_t> unanswered;
             if (!paused)
                 for (const auto& [id, note] : opened)
-                    if (auto app = running.find(note.pid);
-                        app != running.end() && (app->second.hungUntil || app->second.latency >= slowForQuit))
+                    if (auto app = running.find(note.pid); app != running.end() && app->second.hungUntil)
                         unanswered.insert(id);
             paused = true;
             advance(1.5);
@@ -800,10 +799,18 @@ private:
     // focused (not one the front application named instead as the command resolved it), and
     // not one that shared its moment with a window the tiler took in or let go: no key command
     // does either, so what the command did could not be told from what the window did.
-    // `expected`, when given, is the command the key stands for: a key that ran another is
-    // a finding whatever that command did.
-    void pressJudged(uint16_t code, uint64_t flags, std::optional<std::string> expected = std::nullopt) {
-        if (!settledForCommand()) return press(code, flags);
+    // `expected`, when given, is the command the key stands for: a key that ran another, or
+    // none, is a finding whatever that command did; but none is what the rules run for a key
+    // the guide's practice desk or the shortcut editor takes, and for one that `mayRunNone`
+    // (a plain arrow while resize mode has not taken hold). True when the key ran one command
+    // alone, on the window the tiler had focused.
+    bool pressJudged(uint16_t code, uint64_t flags, std::optional<std::string> expected = std::nullopt,
+                     bool mayRunNone = false) {
+        if (!settledForCommand()) {
+            press(code, flags);
+            return false;
+        }
+        const bool takenFromTheTiler = keysTakenFromTheTiler();
         const CommandState before = CommandState::of(tiler());
         const std::set<uint32_t> known = knownWindows(), tiled = tiledWindows();
         const std::size_t earlier = linesNow().size();
@@ -818,14 +825,63 @@ private:
             if (line.starts_with("resolve ") &&
                 line.find(fmt::format(": {}, ", before.focused ? std::to_string(*before.focused) : "nil")) ==
                     std::string::npos)
-                return;
+                return false;
         }
-        if (handled.size() != 1) return;
-        if (expected && handled.front() != *expected)
-            fail(fmt::format("the key for {} ran {}", *expected, handled.front()));
-        if (knownWindows() != known || !std::ranges::includes(tiled, tiledWindows())) return;
-        if (auto wrong = judgeCommand(handled.front(), before, CommandState::of(tiler())))
-            fail("the key command " + *wrong);
+        if (expected && handled.empty() && !mayRunNone && !takenFromTheTiler)
+            fail(fmt::format("the key for {} ran no command", *expected));
+        // A key that ends resize mode runs the mode's end beside its own command.
+        if (expected && !handled.empty() && std::ranges::find(handled, *expected) == handled.end())
+            fail(fmt::format("the key for {} ran {}", *expected, fmt::join(handled, " and ")));
+        if (handled.size() != 1) return false;
+        if (knownWindows() == known && std::ranges::includes(tiled, tiledWindows()))
+            if (auto wrong = judgeCommand(handled.front(), before, CommandState::of(tiler())))
+                fail("the key command " + *wrong);
+        return true;
+    }
+    // While the guide's practice step is the key window its desk takes every key command, and
+    // while the shortcut editor records, it takes the next key: neither reaches the tiler.
+    bool keysTakenFromTheTiler() {
+        return delegate->onboarding().capturesWindowActions() ||
+               delegate->tap().state.withLock(
+                   [](const HotkeyTap::State& state) { return bool(state.learner); });
+    }
+    // Resize mode's key turns the mode on, or off when pressed again within the mode's time:
+    // either way it runs one of the two. True when the mode took hold, so that the arrows
+    // pressed next push the edges of the focused window: turned on for a window tiled in the
+    // Workspace shown, on a display tiled. For any other window the arrows go back to the
+    // applications.
+    bool pressResizeKey() {
+        if (!settledForCommand()) {
+            press(15, leftCommand | shift);
+            platform.dispatch.advance(0);
+            return false;
+        }
+        const bool takenFromTheTiler = keysTakenFromTheTiler();
+        const std::size_t earlier = linesNow().size();
+        press(15, leftCommand | shift);
+        platform.dispatch.advance(0);
+        std::vector<std::string> lines = linesNow();
+        auto ran = [&](std::string_view command) {
+            return std::any_of(lines.begin() + static_cast<long>(earlier), lines.end(),
+                               [&](const std::string& line) {
+                                   return line.starts_with(fmt::format("{} handled in ", command));
+                               });
+        };
+        const bool on = ran("resizeMode(true)");
+        if (!on && !ran("resizeMode(false)") && !takenFromTheTiler)
+            fail("the key for resize mode ran no command");
+        return on && resizable(CommandState::of(tiler()));
+    }
+    // What resize mode takes hold of: the focused window, tiled in the Workspace shown on an
+    // active display.
+    static bool resizable(const CommandState& state) {
+        if (!state.focused || state.space < 0 || state.space >= static_cast<int>(state.spaces.size()))
+            return false;
+        const auto& layouts = state.spaces[static_cast<std::size_t>(state.space)];
+        return std::ranges::any_of(state.active, [&](const Display& display) {
+            auto layout = layouts.find(display.uuid);
+            return layout != layouts.end() && layout->second.contains(*state.focused);
+        });
     }
     std::set<uint32_t> knownWindows() {
         std::set<uint32_t> ids;
@@ -891,19 +947,27 @@ private:
                     pressJudged(e.b % 2 ? 24 : 27, leftCommand | shift);
                 }
                 break;
-            case 4:
-                // Resize mode, a few arrows, and sometimes Escape.
-                press(15, leftCommand | shift);
-                if (nineWorkspaces()) platform.dispatch.advance(0);
+            case 4: {
+                // Resize mode, a few arrows, and sometimes Escape. The arrows push edges while
+                // each of them, since the mode took hold, ran its push on the focused window.
+                bool engaged = false;
+                if (nineWorkspaces())
+                    engaged = pressResizeKey();
+                else
+                    press(15, leftCommand | shift);
                 for (uint32_t i = 0; i < e.c % 4; ++i) {
                     const uint32_t arrow = (e.b + i) % 4;
                     if (nineWorkspaces())
-                        pressJudged(arrows[arrow], 0, fmt::format("resizeAlong({})", arrowDirections[arrow]));
+                        engaged =
+                            pressJudged(arrows[arrow], 0,
+                                        fmt::format("resizeAlong({})", arrowDirections[arrow]), !engaged) &&
+                            engaged;
                     else
                         press(arrows[arrow], 0);
                 }
                 if (e.c % 2) press(53, 0);
                 break;
+            }
             case 5:
                 pressJudged(e.b % 3 == 0 ? 29 : 3, leftCommand | shift);
                 if (allGestures() && e.c % 3 == 0) pickFromShelf(e.c / 3);
@@ -917,12 +981,18 @@ private:
                     press(workspaceKey(space), leftCommand);
                 break;
             default:
-                pressJudged(workspaceKey(space), leftCommand | shift, fmt::format("sendToSpace({})", space));
+                // The key of a Workspace past the count (replays of fewer Workspaces press the
+                // first four's) is no command: it goes on to the front application.
+                pressJudged(workspaceKey(space), leftCommand | shift, fmt::format("sendToSpace({})", space),
+                            space >= tiler().spaceCount);
                 break;
         }
         desktop.flagsChanged(0);
     }
     void changeDisplays(const Event& e) {
+        std::map<uint32_t, CGRect> before;
+        for (const auto& [id, back] : backParked)
+            if (desktop.window(id)) before[id] = desktop.frame(id);
         if (e.a % 3 == 0 && second) {
             // Moved to either side, sometimes at another resolution.
             CGSize size = allGestures() && e.c % 3 == 0 ? CGSize{2560, 1440} : CGSize{1920, 1080};
@@ -936,6 +1006,12 @@ private:
             plugSecond();
         }
         arrangements.emplace_back(now(), attachedFrames());
+        // A window back from full screen where it was parked that the system carries along with
+        // its display, still out of sight, is no nearer a tiler's reach than before.
+        for (auto& [id, back] : backParked)
+            if (auto was = before.find(id); was != before.end() && back.frame == was->second &&
+                                            desktop.frame(id) != was->second && outOfSight(desktop.frame(id)))
+                back.frame = desktop.frame(id);
     }
     // A click on an application's item in the Dock, if it has one there.
     bool clickDock(uint32_t r, MouseButton button) {
@@ -1287,9 +1363,11 @@ private:
         heldAtStop = knownWindows();
     }
     // What the tiler parked and left out of sight, for the checks after pausing and
-    // quitting: nothing, but for applications too slow or still hung to be brought back,
-    // or answering again only as the wait for the reveal ended, a call still in flight
-    // ahead of the reveal's writes of a window the tiler held.
+    // quitting: nothing, but for applications still hung when the wait for the reveal
+    // ended, or answering again (or at their usual pace again) only as it ended, a call
+    // still in flight ahead of the reveal's writes of a window the tiler held. An application
+    // that is merely slow, up to 0.3 s a call, is no excuse: the writes the reveal queues
+    // behind its calls in flight land within the wait.
     std::string leftOutOfSight() {
         for (const auto& [id, note] : opened) {
             auto app = running.find(note.pid);
@@ -1297,9 +1375,7 @@ private:
             // Later than now while it still hangs.
             const double answeredAgain = std::max(app->second.hungUntil, app->second.lastTrouble);
             const bool inFlight = now() - answeredAgain < callInFlight && heldAtStop.contains(id);
-            if (answeredAgain > now() || app->second.latency >= slowForQuit || inFlight ||
-                revealedUnanswered.contains(id))
-                continue;
+            if (answeredAgain > now() || inFlight || revealedUnanswered.contains(id)) continue;
             // A full-screen window shows on a Space of its own at its display's frame: what
             // counts is the frame it gets back when it leaves full screen.
             if (auto back = desktop.frameAfterFullScreen(id); back && !outOfSight(*back)) continue;

@@ -639,6 +639,31 @@ TEST(Sessions, AWindowLeftParkedByAQuitInASlowSpellComesBackAtTheNextQuit) {
     EXPECT_TRUE(passes(941108901, 143));
 }
 
+// A window stood with a 210 pt strip on the second display, plugged in again moments before,
+// and the rest off every display, when tiling paused; the display then moved to the other side
+// of the main one. The simulated desktop carried along only windows whose centre lay on the
+// display and left this one behind, off every display: a window is on the display that holds
+// the largest part of it, and goes along with that display.
+TEST(Sessions, AWindowMostlyOffEveryDisplayGoesAlongWithTheDisplayThatHoldsTheRest) {
+    EXPECT_TRUE(passes(3610012932, 173));
+}
+
+// Latecomer's window, placed in a tile of a new size, was centred for the size it read back
+// before it applied the new one; Latecomer stopped answering before the retry, whose writes
+// timed out, and the last read found the window with its size beside its tile: the tiler took
+// that for where the placing ended and left it there.
+TEST(Sessions, AWindowLeftBesideItsTileByAPlacingItsApplicationStoppedAnsweringGoesBack) {
+    EXPECT_TRUE(passes(3622001879, 190));
+}
+
+// A parked window went full screen on the second display, which held a point of it, and left
+// full screen for its parked frame while tiling was paused; its application hid, and no tiler
+// saw it again. The second display then moved to the other side, carrying the window along,
+// still out of sight: it was judged by the frame it had before, as one a tiler had left there.
+TEST(Sessions, AWindowBackFromFullScreenWhereItWasParkedStaysTheSystemsWhenItsDisplayCarriesIt) {
+    EXPECT_TRUE(passes(3624002310, 195));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);

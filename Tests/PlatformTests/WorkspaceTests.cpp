@@ -190,14 +190,23 @@ TEST_F(WorkspaceTest, EachChangeSaysWhatAMacSaysInTheMacsOrder) {
     advance(0);
     EXPECT_EQ(listener.take(), (Strings{"screen"}));
     desktop.moveWindow(notesWindow, {1600, 100, 600, 400});
+    // A window is on the display that holds the largest part of it, however small: one with
+    // a strip on the second display and the rest off every display goes along with it; one
+    // wholly off every display stays where it is.
+    uint32_t strip = desktop.openWindow(mail, {.frame = {3150, 100, 842, 400}});
+    uint32_t astray = desktop.openWindow(mail, {.frame = {3400, 100, 300, 300}});
     listener.hear(notes, {"AXWindowMoved"});
     desktop.moveDisplay(second, {1440, 100, 1920, 1080});  // 100 pt higher: its windows go along
     EXPECT_EQ(desktop.frame(notesWindow).origin, (CGPoint{1600, 0}));
+    EXPECT_EQ(desktop.frame(strip).origin, (CGPoint{3150, 0}));
+    EXPECT_EQ(desktop.frame(astray).origin, (CGPoint{3400, 100}));
     advance(0);
     desktop.removeDisplay(second);
     advance(0);
     EXPECT_EQ(listener.take(), (Strings{"AXWindowMoved", "screen", "AXWindowMoved", "screen"}));
     EXPECT_EQ(desktop.frame(notesWindow).origin, (CGPoint{0, 25}));
+    EXPECT_EQ(desktop.frame(strip).origin, (CGPoint{0, 25}));
+    EXPECT_EQ(desktop.frame(astray).origin, (CGPoint{3400, 100}));
 
     // The Dock moves to the left: its setting, its band, its items, two notices.
     int32_t dock = desktop.launchDock({{.name = "Mail", .bundlePath = "/Applications/Mail.app"}});

@@ -827,6 +827,9 @@ public:
     // Checks for ghosts every 2 s while tiling.
     std::optional<Timer> ghostTimer = std::nullopt;
     PendingWork pendingDisplayChange;
+    // Until when the displays settle from their last change: a window that changes meanwhile
+    // may have been carried along by its display, which its application did not do.
+    double displaysSettleUntil = 0;
 
     // Owned objects and callbacks, made in this order.
     const std::shared_ptr<Animator> animator = Animator::make();

@@ -271,6 +271,7 @@ void Tiler::rescan(const NSNotification& notification, const std::vector<double>
 }
 
 void Tiler::displaysMayHaveChanged() {
+    displaysSettleUntil = CACurrentMediaTime() + displaySettle;
     pendingDisplayChange.schedule(displaySettle, weakly([](Tiler& tiler) { tiler.refreshDisplays(); }));
 }
 

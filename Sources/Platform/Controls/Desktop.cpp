@@ -89,7 +89,13 @@ void Desktop::removeDisplay(uint32_t id) {
         auto gone = std::find_if(s.displays.begin(), s.displays.end(),
                                  [&](const desktop::Display& d) { return d.id == id; });
         if (gone == s.displays.end()) return;
-        CGRect goneFrame = s.topLeft(gone->frame);
+        // The windows the display holds the largest part of are on it, however little.
+        std::set<uint64_t> gathered, gatheredWindowed;
+        for (const auto& [serial, window] : s.windows) {
+            if (window.setup.fullScreen && s.displayHolding(window.frameBeforeFullScreen) == &*gone)
+                gatheredWindowed.insert(serial);
+            if (window.open && s.displayHolding(window.setup.frame) == &*gone) gathered.insert(serial);
+        }
         std::set<uint64_t> goneSpaces(gone->spaces.begin(), gone->spaces.end());
         s.displays.erase(gone);
         s.arrangeDock();
@@ -103,11 +109,8 @@ void Desktop::removeDisplay(uint32_t id) {
                 std::erase_if(spaces, [&](uint64_t space) { return goneSpaces.contains(space); }) > 0;
             if (onGoneSpace && spaces.empty()) spaces.insert(homeSpace);
             // A full-screen window comes back out of full screen on a display that is there.
-            CGRect& windowed = window.frameBeforeFullScreen;
-            if (window.setup.fullScreen && goneFrame.contains({windowed.midX(), windowed.midY()}))
-                windowed.origin = {home.minX(), home.minY()};
-            CGPoint centre{window.setup.frame.midX(), window.setup.frame.midY()};
-            if (!window.open || !goneFrame.contains(centre)) continue;
+            if (gatheredWindowed.contains(serial)) window.frameBeforeFullScreen.origin = home.origin;
+            if (!gathered.contains(serial)) continue;
             CGRect old = window.setup.frame;
             window.setup.frame.origin = {home.minX(), home.minY()};
             s.postFrameChange(window, old);

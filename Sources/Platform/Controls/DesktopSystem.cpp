@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "Platform/AppKit/Screens.h"
 #include "Platform/Controls/Desktop.h"
@@ -132,19 +133,26 @@ void Desktop::moveDisplay(uint32_t id, CGRect frame) {
         auto& s = *state_;
         desktop::Display* display = s.display(id);
         if (!display) return;
+        // The windows on the display before it moves go with it, however little of them it
+        // holds: one mostly off every display is still on the one that holds the rest.
+        std::vector<desktop::Window*> carried, carriedWindowed;
+        for (auto& [serial, window] : s.windows) {
+            if (window.setup.fullScreen && s.displayHolding(window.frameBeforeFullScreen) == display)
+                carriedWindowed.push_back(&window);
+            if (window.open && s.displayHolding(window.setup.frame) == display) carried.push_back(&window);
+        }
         const CGRect before = s.topLeft(display->frame);
         display->frame = frame;
         const CGRect after = s.topLeft(frame);
-        for (auto& [serial, window] : s.windows) {
-            CGRect& windowed = window.frameBeforeFullScreen;
-            if (window.setup.fullScreen && before.contains({windowed.midX(), windowed.midY()}))
-                windowed.origin = {windowed.minX() + after.minX() - before.minX(),
-                                   windowed.minY() + after.minY() - before.minY()};
-            const CGRect old = window.setup.frame;
-            if (!window.open || !before.contains({old.midX(), old.midY()})) continue;
-            window.setup.frame.origin = {old.minX() + after.minX() - before.minX(),
-                                         old.minY() + after.minY() - before.minY()};
-            s.postFrameChange(window, old);
+        const CGPoint by{after.minX() - before.minX(), after.minY() - before.minY()};
+        for (desktop::Window* window : carriedWindowed) {
+            CGRect& windowed = window->frameBeforeFullScreen;
+            windowed.origin = {windowed.minX() + by.x, windowed.minY() + by.y};
+        }
+        for (desktop::Window* window : carried) {
+            const CGRect old = window->setup.frame;
+            window->setup.frame.origin = {old.minX() + by.x, old.minY() + by.y};
+            s.postFrameChange(*window, old);
         }
         s.arrangeDock();
         s.postScreenParameters();

@@ -187,7 +187,7 @@ AXError pressButton(State& state, Child& button) {
         return AXError::success;
     }
     if (button.subrole == "AXZoomButton") {
-        const Display* display = state.displayAt({window->setup.frame.midX(), window->setup.frame.midY()});
+        const Display* display = state.displayOf(window->setup.frame);
         if (display) window->setup.frame = state.topLeft(display->visibleFrame);
         state.postForWindow(*window, "AXWindowResized");
         return AXError::success;

@@ -64,6 +64,28 @@ const Display* State::displayAt(CGPoint point) const {
     return displays.empty() ? nullptr : &displays.front();
 }
 
+const Display* State::displayHolding(CGRect frame) const {
+    // A window with no area is where its corner is.
+    if (frame.isEmpty()) {
+        const Display* under = displayAt(frame.origin);
+        return under && topLeft(under->frame).contains(frame.origin) ? under : nullptr;
+    }
+    const Display* holding = nullptr;
+    CGFloat largest = 0;
+    for (const Display& display : displays) {
+        CGRect part = topLeft(display.frame).intersection(frame);
+        if (part.isEmpty() || part.width() * part.height() <= largest) continue;
+        largest = part.width() * part.height();
+        holding = &display;
+    }
+    return holding;
+}
+
+const Display* State::displayOf(CGRect frame) const {
+    const Display* holding = displayHolding(frame);
+    return holding || displays.empty() ? holding : &displays.front();
+}
+
 std::set<uint64_t> State::shownSpaces() const {
     std::set<uint64_t> shown;
     for (const Display& display : displays) shown.insert(display.currentSpace);
@@ -478,7 +500,7 @@ CGRect State::readFrame(Window& target, double now) {
 
 void State::open(App& owner, WindowSpec setup, uint32_t number) {
     if (!setup.spaces) {
-        const Display* under = displayAt({setup.frame.midX(), setup.frame.midY()});
+        const Display* under = displayOf(setup.frame);
         setup.spaces = under ? std::set{under->currentSpace} : std::set<uint64_t>{};
     }
     Window window{.serial = nextSerial++,
@@ -552,7 +574,7 @@ void State::setFullScreen(Window& target, bool fullScreen) {
     target.setup.fullScreen = fullScreen;
     CGRect old = target.setup.frame;
     if (fullScreen) {
-        const Display* under = displayAt({old.midX(), old.midY()});
+        const Display* under = displayOf(old);
         Display* display = under ? this->display(under->id) : nullptr;
         if (!display) return;
         target.frameBeforeFullScreen = old;

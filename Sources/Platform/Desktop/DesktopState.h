@@ -393,6 +393,11 @@ struct State : std::enable_shared_from_this<State> {
 
     // The display whose frame holds the point (top-left), else the first one.
     const Display* displayAt(CGPoint topLeftPoint) const;
+    // The display a window (top-left frame) is on, as the window server counts it: the one
+    // holding the largest part of it, however small; none when no display holds any.
+    const Display* displayHolding(CGRect topLeftFrame) const;
+    // The same, else the first display: where a window off every display goes full screen.
+    const Display* displayOf(CGRect topLeftFrame) const;
     std::set<uint64_t> shownSpaces() const;
     bool onShownSpace(const Window& window) const;
     bool isOnScreen(const Window& window) const;

@@ -89,6 +89,11 @@ void Tiler::settled(uint32_t id, std::optional<CGRect> frame) {
     bool shortOfSize = target && (std::abs(frame->width() - target->width()) > frameTolerance ||
                                   std::abs(frame->height() - target->height()) > frameTolerance);
     if (managed->resizable && shortOfSize) learnLimits(id, *target);
+    // A placing whose writes went unanswered to its last try (its application stopped
+    // answering) may leave the window with its size beside its tile: it is looked at again
+    // as a window that moved on its own, lest it stay there while the tiler believes it in.
+    // The reveal that ends tiling leaves the targets as they were and its windows elsewhere.
+    if (tilingRun.goesOn() && target && tookSizeButNotPlace(*target, *frame) && !heldByUser(id)) reassert(id);
 }
 
 void Tiler::scanAll(const std::vector<double>& delays) {

@@ -10,7 +10,8 @@
 // A tiled window that changes its frame without the tiler asking is put back into its
 // tile, teaches a size limit, or is left where the user put it. An application that
 // keeps moving its window wins after the first answer: the tiler answers at most every
-// 2 s, except on a display it does not tile, where it looks again once the pause is over.
+// 2 s, except on a display it does not tile, or while the displays settle from a change
+// that may have carried the window along, where it looks again once the pause is over.
 
 namespace corvalen {
 
@@ -134,7 +135,10 @@ void Tiler::judgeOwnChange(uint32_t id, std::optional<CGRect> frame, bool fullSc
     }
     const double wait = entryOf(lastReassert, id).value_or(0) + reassertPause - now;
     if (wait > 0) {
-        if (unmanaged) later(wait, [id](Tiler& tiler) { tiler.windowChangedOnItsOwn(id); });
+        // Its application wins, unless the window went where the tiler does not tile or its
+        // display carried it off its tile: those are looked at again once the pause is over.
+        if (unmanaged || now <= displaysSettleUntil)
+            later(wait, [id](Tiler& tiler) { tiler.windowChangedOnItsOwn(id); });
         return;
     }
     lastReassert[id] = now;

@@ -79,10 +79,19 @@ TEST_F(TilerFocus, SettledRecordsTheFrameOfShownWindowsAndRescansWhenUnconfirmed
     tiler->showRing(a);
     settle(0.05);
     CGRect off{tile.minX() + 1.5, tile.minY(), tile.width() - 1.5, tile.height()};
+    double before = now();
     tiler->settled(a, off);
     EXPECT_EQ(ringFrame(), tile);
     EXPECT_EQ(tiler->windows.at(a)->frame, off);
     EXPECT_EQ(tiler->windows.at(a)->settledSize, off.size);
+    // Short of its size, it is read only for what it learns; with its size beside its tile, as
+    // a placing whose writes went unanswered to its last try leaves it, it is looked at again
+    // as a window that moved on its own.
+    settle(0.5);
+    EXPECT_EQ(callCount(a, "read AXFullScreen", before), 0);
+    tiler->settled(a, tile.offsetBy(-35, 35));
+    settle(0.5);
+    EXPECT_EQ(callCount(a, "read AXFullScreen", before), 1);
 
     show(1, {{b}});
     CGRect parked = tiler->windows.at(b)->frame;

@@ -348,6 +348,15 @@ TEST_F(TilerUpkeep, AWindowMovingItselfIsPutBackAtMostEveryTwoSeconds) {
     desktop.moveWindow(id, narrower);  // resized about its centre
     settle();
     EXPECT_EQ(frameOf(id), narrower);
+
+    // Within 2 s of that answer the screens change and the window with them: carried along by
+    // its display, which its application did not do, it goes back once the pause is over.
+    desktop.setVisibleFrame(display, NSScreen::screens()[0].visibleFrame());
+    desktop.moveWindow(id, narrower.offsetBy(300, 0));
+    settle(0.5);
+    EXPECT_EQ(frameOf(id), narrower.offsetBy(300, 0));
+    settle(2);
+    EXPECT_EQ(frameOf(id), narrower);
 }
 
 TEST_F(TilerUpkeep, StraysAreParkedAgainAndUntiledWindowsRescannedSparingly) {
