@@ -798,7 +798,10 @@ private:
     // due at that moment has run: only a command that ran then, on the window the tiler had
     // focused (not one the front application named instead as the command resolved it), and
     // not one that shared its moment with a window the tiler took in or let go: no key command
-    // does either, so what the command did could not be told from what the window did.
+    // does either, so what the command did could not be told from what the window did. Nor
+    // one that shared it with a drop the tiler read back: a window dropped on another display
+    // joins the layout of the Workspace shown when the window's answer comes, which may be
+    // the one the key just went to.
     // `expected`, when given, is the command the key stands for: a key that ran another, or
     // none, is a finding whatever that command did; but none is what the rules run for a key
     // the guide's practice desk or the shortcut editor takes, and for one that `mayRunNone`
@@ -813,6 +816,7 @@ private:
         const bool takenFromTheTiler = keysTakenFromTheTiler();
         const CommandState before = CommandState::of(tiler());
         const std::set<uint32_t> known = knownWindows(), tiled = tiledWindows();
+        const std::map<uint32_t, double> drops = tiler().droppedAt;
         const std::size_t earlier = linesNow().size();
         press(code, flags);
         platform.dispatch.advance(0);
@@ -833,7 +837,8 @@ private:
         if (expected && !handled.empty() && std::ranges::find(handled, *expected) == handled.end())
             fail(fmt::format("the key for {} ran {}", *expected, fmt::join(handled, " and ")));
         if (handled.size() != 1) return false;
-        if (knownWindows() == known && std::ranges::includes(tiled, tiledWindows()))
+        if (knownWindows() == known && std::ranges::includes(tiled, tiledWindows()) &&
+            tiler().droppedAt == drops)
             if (auto wrong = judgeCommand(handled.front(), before, CommandState::of(tiler())))
                 fail("the key command " + *wrong);
         return true;

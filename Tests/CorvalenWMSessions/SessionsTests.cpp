@@ -664,6 +664,12 @@ TEST(Sessions, AWindowBackFromFullScreenWhereItWasParkedStaysTheSystemsWhenItsDi
     EXPECT_TRUE(passes(3624002310, 195));
 }
 
+// Latecomer's window was dragged from the second display onto the first in Workspace 3, and
+// the key of Workspace 1 pressed as the button came up. The drop's read-back answered after the
+// switch, and the window joined Workspace 1 on the first display, as a drop on another display
+// joins the Workspace shown: the switch was judged for what the drop did.
+TEST(Sessions, ADropAnsweredAsAWorkspaceKeyRunsIsNotTheSwitchsDoing) { EXPECT_TRUE(passes(991000239, 376)); }
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
