@@ -1385,7 +1385,8 @@ private:
             // and sees it come back.
             if (auto back = backParked.find(id);
                 back != backParked.end() && back->second.frame == desktop.frame(id) &&
-                (back->second.unseen || !desktop.isOnScreen(id) || !readSince(id, back->second.at)))
+                (back->second.unseen || !desktop.isOnScreen(id) || !readSince(id, back->second.at) ||
+                 fullScreenToTheTiler(id)))
                 continue;
             if (outOfSight(desktop.frame(id)) && movedOutOfSightByUs(id) && !headedIntoSight(id))
                 return fmt::format("window {} of {} is still out of sight, at {}{}{}{}{}", id,
@@ -1407,6 +1408,16 @@ private:
         return std::ranges::any_of(trail, [&](const AXCall& call) {
             return call.window == id && call.time >= since && call.time <= now();
         });
+    }
+    // Whether the tiler's record still has the window full screen: no reading of it since it
+    // came back has reached the tiler. A read begun is not yet a window seen, as a scan hands
+    // over its readings only once it has read every window of the application, which takes a
+    // slow application with several windows seconds. Tiling has stopped by the time this is
+    // asked, so the record is the one the reveal went by.
+    bool fullScreenToTheTiler(uint32_t id) {
+        if (!delegate || !delegate->tiler) return false;
+        auto managed = tiler().window(id);
+        return managed && managed->fullScreen;
     }
     // Whether the last position the application wrote to the window put it out of sight
     // of the displays there at the time: windows left off screen by a display moved or
