@@ -216,6 +216,7 @@ public:
 private:
     struct Running {
         std::size_t kind = 0;
+        // As the session last hid or showed it: brought forward, it shows again meanwhile.
         bool hidden = false;
         // The end of its hang, known as it begins; 0 once past.
         double hungUntil = 0;
@@ -1394,7 +1395,7 @@ private:
                                    desktop.isOnScreen(id) ? "" : " (off screen)",
                                    desktop.window(id)->minimized ? " minimized" : "",
                                    desktop.window(id)->fullScreen ? " full screen" : "",
-                                   app->second.hidden ? " app hidden" : "");
+                                   desktop.isHidden(note.pid) ? " app hidden" : "");
         }
         return {};
     }
