@@ -216,6 +216,7 @@ public:
 private:
     struct Running {
         std::size_t kind = 0;
+        // As the session last hid or showed it: brought forward, it shows again meanwhile.
         bool hidden = false;
         // The end of its hang, known as it begins; 0 once past.
         double hungUntil = 0;
@@ -1390,7 +1391,8 @@ private:
             // and sees it come back.
             if (auto back = backParked.find(id);
                 back != backParked.end() && back->second.frame == desktop.frame(id) &&
-                (back->second.unseen || !desktop.isOnScreen(id) || !readSince(id, back->second.at)))
+                (back->second.unseen || !desktop.isOnScreen(id) || !readSince(id, back->second.at) ||
+                 fullScreenToTheTiler(id)))
                 continue;
             if (outOfSight(desktop.frame(id)) && movedOutOfSightByUs(id) && !headedIntoSight(id))
                 return fmt::format("window {} of {} is still out of sight, at {}{}{}{}{}", id,
@@ -1398,7 +1400,7 @@ private:
                                    desktop.isOnScreen(id) ? "" : " (off screen)",
                                    desktop.window(id)->minimized ? " minimized" : "",
                                    desktop.window(id)->fullScreen ? " full screen" : "",
-                                   app->second.hidden ? " app hidden" : "");
+                                   desktop.isHidden(note.pid) ? " app hidden" : "");
         }
         return {};
     }
@@ -1412,6 +1414,16 @@ private:
         return std::ranges::any_of(trail, [&](const AXCall& call) {
             return call.window == id && call.time >= since && call.time <= now();
         });
+    }
+    // Whether the tiler's record still has the window full screen: no reading of it since it
+    // came back has reached the tiler. A read begun is not yet a window seen, as a scan hands
+    // over its readings only once it has read every window of the application, which takes a
+    // slow application with several windows seconds. Tiling has stopped by the time this is
+    // asked, so the record is the one the reveal went by.
+    bool fullScreenToTheTiler(uint32_t id) {
+        if (!delegate || !delegate->tiler) return false;
+        auto managed = tiler().window(id);
+        return managed && managed->fullScreen;
     }
     // Whether the last position the application wrote to the window put it out of sight
     // of the displays there at the time: windows left off screen by a display moved or

@@ -670,6 +670,14 @@ TEST(Sessions, AWindowBackFromFullScreenWhereItWasParkedStaysTheSystemsWhenItsDi
 // joins the Workspace shown: the switch was judged for what the drop did.
 TEST(Sessions, ADropAnsweredAsAWorkspaceKeyRunsIsNotTheSwitchsDoing) { EXPECT_TRUE(passes(991000239, 376)); }
 
+// A parked window of Slowpoke went full screen and left it for its parked frame 1.5 s before
+// the quit. The tiler had begun reading Slowpoke's six windows, this one first, but a scan
+// hands over its readings only once it has read them all, 0.8 s a window at Slowpoke's pace:
+// when tiling stopped the tiler still had the window full screen, and had not seen it come back.
+TEST(Sessions, AWindowBackFromFullScreenWhileASlowScanReadsOnIsLeftWhereItWasParked) {
+    EXPECT_TRUE(passes(991001640, 961));
+}
+
 // Long local runs and replays, from the environment; nothing without it.
 TEST(Sessions, Many) {
     std::size_t events = number("CORVALEN_SESSION_EVENTS").value_or(ciEvents);
