@@ -1296,7 +1296,7 @@ private:
         for (const auto& [id, note] : opened) {
             auto state = desktop.window(id);
             auto app = running.find(note.pid);
-            if (!state || !note.standard || app == running.end() || app->second.hidden || state->minimized ||
+            if (!state || !note.standard || app == running.end() || state->minimized ||
                 state->fullScreen || !desktop.isOnScreen(id) || troubled(note.pid, quietSpell) ||
                 stillBeingRead(note.pid))
                 continue;
