@@ -1296,9 +1296,8 @@ private:
         for (const auto& [id, note] : opened) {
             auto state = desktop.window(id);
             auto app = running.find(note.pid);
-            if (!state || !note.standard || app == running.end() || state->minimized ||
-                state->fullScreen || !desktop.isOnScreen(id) || troubled(note.pid, quietSpell) ||
-                stillBeingRead(note.pid))
+            if (!state || !note.standard || app == running.end() || state->minimized || state->fullScreen ||
+                !desktop.isOnScreen(id) || troubled(note.pid, quietSpell) || stillBeingRead(note.pid))
                 continue;
             if (tiled.contains(id)) continue;
             auto managed = tiler().window(id);
