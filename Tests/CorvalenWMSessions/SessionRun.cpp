@@ -821,17 +821,13 @@ private:
         const std::size_t earlier = linesNow().size();
         press(code, flags);
         platform.dispatch.advance(0);
-        std::vector<std::string> lines = linesNow();
-        std::vector<std::string> handled;
-        for (std::size_t i = earlier; i < lines.size(); ++i) {
-            const std::string& line = lines[i];
-            if (auto at = line.find(" handled in "); at != std::string::npos)
-                handled.push_back(line.substr(0, at));
-            if (line.starts_with("resolve ") &&
-                line.find(fmt::format(": {}, ", before.focused ? std::to_string(*before.focused) : "nil")) ==
-                    std::string::npos)
+        const std::vector<std::string> lines = linesNow();
+        const std::string resolvedAsBefore =
+            fmt::format(": {}, ", before.focused ? std::to_string(*before.focused) : "nil");
+        for (std::size_t i = earlier; i < lines.size(); ++i)
+            if (lines[i].starts_with("resolve ") && lines[i].find(resolvedAsBefore) == std::string::npos)
                 return false;
-        }
+        const std::vector<std::string> handled = commandsHandled(lines, earlier);
         if (expected && handled.empty() && !mayRunNone && !takenFromTheTiler)
             fail(fmt::format("the key for {} ran no command", *expected));
         // A key that ends resize mode runs the mode's end beside its own command.
@@ -866,17 +862,22 @@ private:
         const std::size_t earlier = linesNow().size();
         press(15, leftCommand | shift);
         platform.dispatch.advance(0);
-        std::vector<std::string> lines = linesNow();
+        const std::vector<std::string> handled = commandsHandled(linesNow(), earlier);
         auto ran = [&](std::string_view command) {
-            return std::any_of(lines.begin() + static_cast<long>(earlier), lines.end(),
-                               [&](const std::string& line) {
-                                   return line.starts_with(fmt::format("{} handled in ", command));
-                               });
+            return std::ranges::find(handled, command) != handled.end();
         };
         const bool on = ran("resizeMode(true)");
         if (!on && !ran("resizeMode(false)") && !takenFromTheTiler)
             fail("the key for resize mode ran no command");
         return on && resizable(CommandState::of(tiler()));
+    }
+    // The commands the log says ran, from its line `from` on.
+    static std::vector<std::string> commandsHandled(const std::vector<std::string>& lines, std::size_t from) {
+        std::vector<std::string> handled;
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (auto at = lines[i].find(" handled in "); at != std::string::npos)
+                handled.push_back(lines[i].substr(0, at));
+        return handled;
     }
     // What resize mode takes hold of: the focused window, tiled in the Workspace shown on an
     // active display.

@@ -89,13 +89,7 @@ void Desktop::removeDisplay(uint32_t id) {
         auto gone = std::find_if(s.displays.begin(), s.displays.end(),
                                  [&](const desktop::Display& d) { return d.id == id; });
         if (gone == s.displays.end()) return;
-        // The windows the display holds the largest part of are on it, however little.
-        std::set<uint64_t> gathered, gatheredWindowed;
-        for (const auto& [serial, window] : s.windows) {
-            if (window.setup.fullScreen && s.displayHolding(window.frameBeforeFullScreen) == &*gone)
-                gatheredWindowed.insert(serial);
-            if (window.open && s.displayHolding(window.setup.frame) == &*gone) gathered.insert(serial);
-        }
+        const desktop::State::Carried gathered = s.carriedBy(*gone);
         std::set<uint64_t> goneSpaces(gone->spaces.begin(), gone->spaces.end());
         s.displays.erase(gone);
         s.arrangeDock();
@@ -108,12 +102,13 @@ void Desktop::removeDisplay(uint32_t id) {
             bool onGoneSpace =
                 std::erase_if(spaces, [&](uint64_t space) { return goneSpaces.contains(space); }) > 0;
             if (onGoneSpace && spaces.empty()) spaces.insert(homeSpace);
-            // A full-screen window comes back out of full screen on a display that is there.
-            if (gatheredWindowed.contains(serial)) window.frameBeforeFullScreen.origin = home.origin;
-            if (!gathered.contains(serial)) continue;
-            CGRect old = window.setup.frame;
-            window.setup.frame.origin = {home.minX(), home.minY()};
-            s.postFrameChange(window, old);
+        }
+        // A full-screen window comes back out of full screen on a display that is there.
+        for (desktop::Window* window : gathered.windowed) window->frameBeforeFullScreen.origin = home.origin;
+        for (desktop::Window* window : gathered.open) {
+            CGRect old = window->setup.frame;
+            window->setup.frame.origin = home.origin;
+            s.postFrameChange(*window, old);
         }
     }
     flush();

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <vector>
 
 #include "Platform/AppKit/Screens.h"
 #include "Platform/Controls/Desktop.h"
@@ -135,21 +134,16 @@ void Desktop::moveDisplay(uint32_t id, CGRect frame) {
         if (!display) return;
         // The windows on the display before it moves go with it, however little of them it
         // holds: one mostly off every display is still on the one that holds the rest.
-        std::vector<desktop::Window*> carried, carriedWindowed;
-        for (auto& [serial, window] : s.windows) {
-            if (window.setup.fullScreen && s.displayHolding(window.frameBeforeFullScreen) == display)
-                carriedWindowed.push_back(&window);
-            if (window.open && s.displayHolding(window.setup.frame) == display) carried.push_back(&window);
-        }
+        const desktop::State::Carried carried = s.carriedBy(*display);
         const CGRect before = s.topLeft(display->frame);
         display->frame = frame;
         const CGRect after = s.topLeft(frame);
         const CGPoint by{after.minX() - before.minX(), after.minY() - before.minY()};
-        for (desktop::Window* window : carriedWindowed) {
+        for (desktop::Window* window : carried.windowed) {
             CGRect& windowed = window->frameBeforeFullScreen;
             windowed.origin = {windowed.minX() + by.x, windowed.minY() + by.y};
         }
-        for (desktop::Window* window : carried) {
+        for (desktop::Window* window : carried.open) {
             const CGRect old = window->setup.frame;
             window->setup.frame.origin = {old.minX() + by.x, old.minY() + by.y};
             s.postFrameChange(*window, old);

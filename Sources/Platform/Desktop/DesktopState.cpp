@@ -86,6 +86,16 @@ const Display* State::displayOf(CGRect frame) const {
     return holding || displays.empty() ? holding : &displays.front();
 }
 
+State::Carried State::carriedBy(const Display& display) {
+    Carried carried;
+    for (auto& [serial, window] : windows) {
+        if (window.setup.fullScreen && displayHolding(window.frameBeforeFullScreen) == &display)
+            carried.windowed.push_back(&window);
+        if (window.open && displayHolding(window.setup.frame) == &display) carried.open.push_back(&window);
+    }
+    return carried;
+}
+
 std::set<uint64_t> State::shownSpaces() const {
     std::set<uint64_t> shown;
     for (const Display& display : displays) shown.insert(display.currentSpace);

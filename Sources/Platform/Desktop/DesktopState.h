@@ -398,6 +398,12 @@ struct State : std::enable_shared_from_this<State> {
     const Display* displayHolding(CGRect topLeftFrame) const;
     // The same, else the first display: where a window off every display goes full screen.
     const Display* displayOf(CGRect topLeftFrame) const;
+    // What a display takes along when it moves or goes: the open windows it holds the largest
+    // part of, however little, and the full-screen ones whose windowed frame it holds.
+    struct Carried {
+        std::vector<Window*> open, windowed;
+    };
+    Carried carriedBy(const Display& display);
     std::set<uint64_t> shownSpaces() const;
     bool onShownSpace(const Window& window) const;
     bool isOnScreen(const Window& window) const;
